@@ -1,0 +1,43 @@
+// Web-address escaping and the headless device, which logs what a phone
+// would do instead of doing it.
+#include "engine/device.h"
+
+#include "engine/world.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace eng {
+
+// Characters that may appear somewhere in a web address: unreserved,
+// reserved (gen-delims and sub-delims) and the percent sign itself.
+static bool AllowedInUrl(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return true;
+  if (c >= 'A' && c <= 'Z') return true;
+  if (c >= '0' && c <= '9') return true;
+  return std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr && c != 0;
+}
+
+std::string EscapeURL(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (AllowedInUrl(c)) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+void HeadlessDevice::OpenURL(const std::string& url) { world_.log.Line("OpenURL " + url); }
+
+void HeadlessDevice::Quit() {
+  if (!quit_) world_.log.Line("Quit");
+  quit_ = true;
+}
+
+}  // namespace eng

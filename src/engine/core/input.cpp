@@ -1,0 +1,73 @@
+// The input layer: each source (keyboard, on-screen controls, script) writes
+// its own value for a named axis or button; readers see the value of largest
+// magnitude and a button held by any source.
+#include "engine/input.h"
+
+#include <cmath>
+
+namespace eng {
+
+float Input::GetAxis(const std::string& name) const {
+  float best = 0;
+  if (auto it = axes_.find(name); it != axes_.end())
+    for (auto& [src, v] : it->second)
+      if (std::fabs(v) > std::fabs(best)) best = v;
+  if (auto it = deltas_.find(name); it != deltas_.end())
+    if (std::fabs(it->second) > std::fabs(best)) best = it->second;
+  return best;
+}
+
+bool Input::GetButton(const std::string& name) const {
+  auto it = buttons_.find(name);
+  return it != buttons_.end() && !it->second.empty();
+}
+bool Input::GetButtonDown(const std::string& name) const { return buttons_down_.count(name) > 0; }
+bool Input::GetButtonUp(const std::string& name) const { return buttons_up_.count(name) > 0; }
+bool Input::GetKey(const std::string& key) const { return keys_.count(key) > 0; }
+bool Input::GetKeyDown(const std::string& key) const { return keys_down_.count(key) > 0; }
+
+bool Input::GetPointerButton(int b) const { return b >= 0 && b < 3 && pointer_held_[b]; }
+bool Input::GetPointerButtonDown(int b) const { return b >= 0 && b < 3 && pointer_down_[b]; }
+bool Input::GetPointerButtonUp(int b) const { return b >= 0 && b < 3 && pointer_up_[b]; }
+
+void Input::SetAxis(const std::string& name, float value) { SetAxisFrom("", name, value); }
+void Input::SetAxisFrom(const std::string& source, const std::string& name, float value) {
+  axes_[name][source] = value;
+}
+void Input::AddAxisDelta(const std::string& name, float delta) { deltas_[name] += delta; }
+
+void Input::SetButton(const std::string& name, bool held) { SetButtonFrom("", name, held); }
+void Input::SetButtonFrom(const std::string& source, const std::string& name, bool held) {
+  bool was = GetButton(name);
+  auto& holders = buttons_[name];
+  if (held) holders.insert(source);
+  else holders.erase(source);
+  bool now = !holders.empty();
+  if (now && !was) buttons_down_.insert(name);
+  if (!now && was) buttons_up_.insert(name);
+}
+
+void Input::SetKey(const std::string& key, bool held) {
+  if (held) {
+    if (keys_.insert(key).second) keys_down_.insert(key);
+  } else {
+    keys_.erase(key);
+  }
+}
+
+void Input::SetPointerButton(int b, bool held) {
+  if (b < 0 || b >= 3) return;
+  if (held && !pointer_held_[b]) pointer_down_[b] = true;
+  if (!held && pointer_held_[b]) pointer_up_[b] = true;
+  pointer_held_[b] = held;
+}
+
+void Input::EndFrame() {
+  buttons_down_.clear();
+  buttons_up_.clear();
+  keys_down_.clear();
+  deltas_.clear();
+  for (int i = 0; i < 3; ++i) pointer_down_[i] = pointer_up_[i] = false;
+}
+
+}  // namespace eng

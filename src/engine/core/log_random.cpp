@@ -1,0 +1,65 @@
+// The log and the random source. The random source is PCG32 with our own
+// mapping to ranges, so a seed gives the same sequence on every machine and
+// standard library.
+#include "engine/world.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace eng {
+
+void Log::Line(const std::string& text) {
+  if (to_stdout_) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+  if (file_.is_open()) file_ << text << '\n';
+  if (capture_) lines_.push_back(text);
+}
+
+bool Log::OpenFile(const std::string& path) {
+  file_.open(path, std::ios::out | std::ios::trunc);
+  return file_.is_open();
+}
+
+size_t Log::Count(const std::string& text) const {
+  size_t n = 0;
+  for (auto& l : lines_)
+    if (l == text) ++n;
+  return n;
+}
+
+void Random::Seed(uint64_t seed) {
+  state_ = 0;
+  inc_ = (seed << 1u) | 1u;
+  NextU32();
+  state_ += 0x853c49e6748fea9bULL ^ seed;
+  NextU32();
+}
+
+uint32_t Random::NextU32() {
+  uint64_t old = state_;
+  state_ = old * 6364136223846793005ULL + inc_;
+  uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
+  uint32_t rot = static_cast<uint32_t>(old >> 59u);
+  return (xorshifted >> rot) | (xorshifted << ((-rot) & 31));
+}
+
+int Random::Range(int a, int b) {
+  if (b <= a) return a;
+  uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a);
+  // Rejection sampling keeps every value equally likely.
+  uint64_t limit = (0x100000000ULL / span) * span;
+  uint64_t r;
+  do r = NextU32();
+  while (r >= limit);
+  return static_cast<int>(a + static_cast<int64_t>(r % span));
+}
+
+float Random::Range(float a, float b) {
+  // 24 random bits over [0, 1] inclusive.
+  float t = static_cast<float>(NextU32() >> 8) / static_cast<float>((1u << 24) - 1);
+  return a + (b - a) * t;
+}
+
+}  // namespace eng

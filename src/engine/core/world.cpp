@@ -1,0 +1,694 @@
+// The World: objects, the component lifecycle, the frame, scheduled calls,
+// routines and scene loads.
+//
+// Components are dispatched from one flat list in creation order; a
+// component runs a step only while it is "live" (woken, own flag on, object
+// active). Destroys and scene loads take effect at the end of the frame, so
+// the rest of a step still runs after it asks for them. Entries of destroyed
+// components are nulled and compacted at the end of the frame.
+#include "engine/world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <fstream>
+
+namespace eng {
+
+World::World() { device_ = std::make_unique<HeadlessDevice>(*this); }
+
+World::~World() {
+  // Components' OnDisable/OnDestroy may still call services, so objects go first.
+  for (auto* root : RootObjects()) DestroyNow(root);
+  for (auto& o : objects_)
+    if (!o->dead_ && !o->parent_) DestroyNow(o.get());
+  for (auto& r : routines_)
+    if (r.handle) r.handle.destroy();
+  routines_.clear();
+  objects_.clear();
+  while (!service_order_.empty()) service_order_.pop_back();
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+
+void World::AttachComponent(GameObject* object, std::unique_ptr<Component> component) {
+  assert(object && "AddComponent on a null object?");
+  assert(!object->dead_ && "AddComponent on a destroyed object?");
+  Component* raw = component.get();
+  raw->object_ = object;
+  raw->info_ = Registry::Get().Find(std::type_index(typeid(*raw)));
+  object->components_.push_back(std::move(component));
+  components_.push_back(raw);
+  if (batch_depth_ > 0) {
+    batch_pending_.push_back(raw);
+  } else if (object->activeInHierarchy() && !object->isTemplate) {
+    Wake(raw);
+  }
+}
+
+void World::Wake(Component* c) {
+  if (c->awoken_ || c->destroyed_) return;
+  c->awoken_ = true;
+  c->Awake();
+  if (c->enabled_ && c->object_->activeInHierarchy() && !c->destroyed_) SetLiveEnabled(c, true);
+}
+
+void World::SetLiveEnabled(Component* c, bool on) {
+  if (c->live_enabled_ == on) return;
+  c->live_enabled_ = on;
+  if (on) c->OnEnable();
+  else c->OnDisable();
+}
+
+void World::OnActiveChanged(const std::vector<GameObject*>& changed) {
+  for (GameObject* o : changed) {
+    if (o->isTemplate || o->dead_) continue;
+    bool active = o->activeInHierarchy();
+    // Index loop: a step may add components to the object.
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->destroyed_) continue;
+      if (active) {
+        if (!c->awoken_) {
+          if (batch_depth_ == 0) Wake(c);
+        } else if (c->enabled_) {
+          SetLiveEnabled(c, true);
+        }
+      } else {
+        SetLiveEnabled(c, false);
+        StopRoutines(c);  // timed sequences end when their object is deactivated
+      }
+    }
+  }
+}
+
+void World::OnComponentEnabledChanged(Component* c) {
+  if (!c->awoken_ || c->destroyed_) return;
+  SetLiveEnabled(c, c->enabled_ && c->object_->activeInHierarchy());
+}
+
+void World::ForEachComponentOf(GameObject* object, const std::function<void(Component&)>& fn) {
+  if (!object || object->dead_ || !object->activeInHierarchy()) return;
+  Ref<GameObject> keep = object;
+  for (size_t i = 0; i < object->components_.size(); ++i) {
+    if (!keep) return;
+    Component* c = object->components_[i].get();
+    if (c->awoken_ && !c->destroyed_) fn(*c);
+  }
+}
+
+void World::BeginBatch() { ++batch_depth_; }
+
+void World::EndBatch() {
+  assert(batch_depth_ > 0 && "EndBatch without BeginBatch?");
+  if (--batch_depth_ > 0) return;
+  std::vector<Component*> pending;
+  pending.swap(batch_pending_);
+  std::vector<Ref<Component>> refs(pending.begin(), pending.end());
+  for (auto& r : refs) {
+    Component* c = r.Get();
+    if (c && c->object_->activeInHierarchy() && !c->object_->isTemplate) Wake(c);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Frame
+
+void World::Frame(float dt) {
+  in_frame_ = true;
+  time.unscaledDeltaTime = dt;
+  time.deltaTime = dt * time.timeScale;
+  time.time += time.deltaTime;
+  time.unscaledTime += dt;
+
+  RunStarts();
+  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnPhysics(time.deltaTime);
+  RunScheduled();
+
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->live_enabled_) c->Update();
+  }
+
+  RunRoutines();
+  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnAfterUpdate(time.deltaTime);
+
+  n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->live_enabled_) c->LateUpdate();
+  }
+  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnAfterLateUpdate(time.deltaTime);
+
+  bool gui_done = false;
+  for (size_t i = 0; i < service_order_.size(); ++i) gui_done = service_order_[i]->OnGuiPasses() || gui_done;
+  if (!gui_done) DispatchGuiPass();
+
+  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnRender();
+
+  EndOfFrame();
+  ++time.frameCount;
+  in_frame_ = false;
+}
+
+void World::DispatchGuiPass() {
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->live_enabled_) c->OnGUI();
+  }
+}
+
+void World::RunStarts() {
+  // Grows while Start creates objects: those start in this same pass.
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c && !c->started_ && c->live_enabled_) {
+      c->started_ = true;
+      c->Start();
+    }
+  }
+}
+
+void World::EndOfFrame() {
+  // Delayed destroys that are due join the pending ones.
+  for (auto& d : delayed_destroys_) {
+    if (d.due > time.time) continue;
+    if (auto* o = d.object.Get()) Destroy(o);
+    if (auto* c = d.component.Get()) Destroy(c);
+    d.object.Reset();
+    d.component.Reset();
+  }
+  std::erase_if(delayed_destroys_, [](const DelayedDestroy& d) { return !d.object && !d.component; });
+  ProcessDestroys();
+
+  // Background loads: read at the first end of frame, activated once allowed.
+  for (auto& a : async_loads_) {
+    if (a->isDone) continue;
+    if (!a->prepared) {
+      a->prepared = true;
+      a->progress = 0.9f;
+    } else if (a->allowSceneActivation && !pending_load_) {
+      pending_load_ = std::make_unique<SceneEntry>(a->scene);
+      a->progress = 1.0f;
+      a->isDone = true;
+    }
+  }
+  std::erase_if(async_loads_, [](const std::shared_ptr<AsyncLoad>& a) { return a->isDone; });
+
+  if (pending_load_) {
+    SceneEntry scene = *pending_load_;
+    pending_load_.reset();
+    UnloadSceneObjects();
+    std::string err = LoadSceneNow(scene);
+    if (!err.empty()) SetFatalError(err);
+  }
+
+  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnEndFrame();
+  input.EndFrame();
+  CompactComponents();
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+GameObject* World::CreateObject(const std::string& name, GameObject* parent) {
+  objects_.push_back(std::make_unique<GameObject>(this, name));
+  GameObject* o = objects_.back().get();
+  o->sceneHandle = current_scene_handle_;
+  if (parent) {
+    o->isTemplate = parent->isTemplate;
+    o->SetParent(parent, false);
+  }
+  return o;
+}
+
+GameObject* World::CloneTree(const GameObject* src, GameObject* parent, CloneMap& map) {
+  GameObject* copy = CreateObject(src->name, nullptr);
+  copy->tag = src->tag;
+  copy->layer = src->layer;
+  copy->active_self_ = src->active_self_;
+  copy->transform_.localPosition = src->transform_.localPosition;
+  copy->transform_.localRotation = src->transform_.localRotation;
+  copy->transform_.localScale = src->transform_.localScale;
+  if (parent) {
+    copy->parent_ = parent;
+    parent->children_.push_back(copy);
+  }
+  map.objects[src] = copy;
+  for (auto& c : src->components_) {
+    if (c->destroyed_) continue;
+    const ClassInfo* info = c->classInfo();
+    if (!info) {
+      log.Line("Instantiate: " + src->Path() + " has a component that cannot be copied (" + c->ClassName() + ")");
+      continue;
+    }
+    Component* nc = copy->Attach(info->create());
+    nc->enabled_ = c->enabled_;
+    map.components[c.get()] = nc;
+  }
+  for (auto* child : src->children_)
+    if (!child->destroy_pending_) CloneTree(child, copy, map);
+  return copy;
+}
+
+GameObject* World::Instantiate(const GameObject* original) {
+  if (!original) return nullptr;
+  return Instantiate(original, original->transform().position(), original->transform().rotation());
+}
+
+GameObject* World::Instantiate(const GameObject* original, Vec3 position, Quat rotation, GameObject* parent) {
+  if (!original || original->dead_) return nullptr;
+  BeginBatch();
+  CloneMap map;
+  // Parent-less while building so that nothing wakes half-copied.
+  GameObject* copy = CloneTree(original, nullptr, map);
+  copy->name = original->name + "(Clone)";
+  // Copy fields in the original's order (map iteration order is not stable).
+  std::vector<std::pair<const Component*, Component*>> pairs;
+  std::vector<const GameObject*> stack{original};
+  while (!stack.empty()) {
+    const GameObject* o = stack.back();
+    stack.pop_back();
+    for (auto& c : o->components_)
+      if (auto it = map.components.find(c.get()); it != map.components.end()) pairs.emplace_back(c.get(), it->second);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+  for (auto& [src, dst] : pairs)
+    for (const FieldInfo* f : src->classInfo()->AllFields()) f->copy(*src, *dst, map);
+  for (auto& [src, dst] : map.objects) {
+    dst->isTemplate = false;
+    dst->active_in_hierarchy_ = false;  // recomputed below
+  }
+  if (parent) copy->SetParent(parent, false);
+  copy->transform_.SetPosition(position);
+  copy->transform_.SetRotation(rotation);
+  std::vector<GameObject*> changed;
+  copy->RefreshActive(changed);
+  EndBatch();
+  return copy;
+}
+
+void World::Destroy(GameObject* object, float delay) {
+  if (!object || object->dead_ || object->destroy_pending_) return;
+  if (delay > 0) {
+    delayed_destroys_.push_back({object, nullptr, time.time + delay});
+    return;
+  }
+  pending_destroys_.push_back(object);
+  if (!in_frame_) ProcessDestroys();
+}
+
+void World::Destroy(Component* component, float delay) {
+  if (!component || component->destroyed_) return;
+  if (delay > 0) {
+    delayed_destroys_.push_back({nullptr, component, time.time + delay});
+    return;
+  }
+  pending_component_destroys_.push_back(component);
+  if (!in_frame_) ProcessDestroys();
+}
+
+void World::DestroyImmediate(GameObject* object) {
+  if (object && !object->dead_) DestroyNow(object);
+  CompactComponents();
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+  if (!object) return;
+  GameObject* root = object;
+  while (root->parent_) root = root->parent_;
+  root->dontDestroyOnLoad = true;
+}
+
+void World::ProcessDestroys() {
+  // A destroy step may ask for more destroys; keep going until none are left.
+  while (!pending_destroys_.empty() || !pending_component_destroys_.empty()) {
+    auto objects = std::move(pending_destroys_);
+    pending_destroys_.clear();
+    for (auto& r : objects)
+      if (auto* o = r.Get(); o && !o->dead_) DestroyNow(o);
+    auto comps = std::move(pending_component_destroys_);
+    pending_component_destroys_.clear();
+    for (auto& r : comps)
+      if (auto* c = r.Get(); c && !c->destroyed_) DestroyComponentNow(c);
+  }
+  CompactComponents();
+}
+
+void World::DestroyComponentNow(Component* c) {
+  GameObject* o = c->object_;
+  SetLiveEnabled(c, false);
+  if (c->awoken_) c->OnDestroy();
+  c->destroyed_ = true;
+  StopRoutines(c);
+  c->life_.reset();
+  for (auto& slot : components_)
+    if (slot == c) slot = nullptr;
+  components_dirty_ = true;
+  auto& list = o->components_;
+  list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+}
+
+void World::DestroyNow(GameObject* object) {
+  std::vector<GameObject*> tree;
+  std::vector<GameObject*> stack{object};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (o->dead_) continue;
+    tree.push_back(o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+  for (auto* o : tree) o->destroy_pending_ = true;
+  for (auto* o : tree)
+    for (size_t i = 0; i < o->components_.size(); ++i) SetLiveEnabled(o->components_[i].get(), false);
+  for (auto* o : tree)
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component* c = o->components_[i].get();
+      if (c->awoken_ && !c->destroyed_) c->OnDestroy();
+      c->destroyed_ = true;
+      StopRoutines(c);
+    }
+  if (object->parent_) {
+    auto& sib = object->parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), object), sib.end());
+    object->parent_ = nullptr;
+  }
+  for (auto* o : tree) {
+    o->dead_ = true;
+    o->life_.reset();
+    for (auto& c : o->components_) {
+      c->life_.reset();
+      Component* raw = c.get();
+      for (auto& slot : components_)
+        if (slot == raw) slot = nullptr;
+    }
+  }
+  components_dirty_ = true;
+  objects_dirty_ = true;
+}
+
+void World::CompactComponents() {
+  if (components_dirty_) {
+    std::erase(components_, nullptr);
+    components_dirty_ = false;
+  }
+  if (objects_dirty_) {
+    // Routines of dead owners are dropped before their owners' memory goes.
+    std::erase_if(routines_, [](RunningRoutine& r) {
+      if (r.dead || !r.owner) {
+        if (r.handle && r.handle != Routine::Handle{}) r.handle.destroy();
+        return true;
+      }
+      return false;
+    });
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dead_; });
+    objects_dirty_ = false;
+  }
+}
+
+GameObject* World::Find(const std::string& name) const {
+  for (auto& o : objects_)
+    if (o->name == name && o->activeInHierarchy() && !o->destroy_pending_ && !o->isTemplate) return o.get();
+  return nullptr;
+}
+
+GameObject* World::FindWithTag(const std::string& tag) const {
+  for (auto& o : objects_)
+    if (o->tag == tag && o->activeInHierarchy() && !o->destroy_pending_ && !o->isTemplate) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (o->tag == tag && o->activeInHierarchy() && !o->destroy_pending_ && !o->isTemplate) out.push_back(o.get());
+  return out;
+}
+
+GameObject* World::FindByPath(const std::string& path) const {
+  size_t slash = path.find('/');
+  std::string head = path.substr(0, slash);
+  for (auto& o : objects_) {
+    if (o->parent_ || o->name != head || o->isTemplate || o->destroy_pending_) continue;
+    GameObject* found = slash == std::string::npos ? o.get() : o->FindChild(path.substr(slash + 1));
+    if (found && found->activeInHierarchy()) return found;
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> World::AllObjects() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (!o->dead_) out.push_back(o.get());
+  return out;
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (!o->dead_ && !o->parent_ && !o->isTemplate) out.push_back(o.get());
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Scheduled calls
+
+void World::Invoke(Component* owner, const std::string& operation, float delay) {
+  if (!owner) return;
+  scheduled_.push_back({owner, operation, time.time + std::max(0.0f, delay), -1.0f, schedule_seq_++});
+}
+
+void World::InvokeRepeating(Component* owner, const std::string& operation, float first, float every) {
+  if (!owner) return;
+  scheduled_.push_back({owner, operation, time.time + std::max(0.0f, first), std::max(0.0f, every), schedule_seq_++});
+}
+
+void World::CancelInvoke(Component* owner, const std::string* operation) {
+  for (auto& s : scheduled_)
+    if (s.owner == owner && (!operation || s.operation == *operation)) s.owner.Reset();
+}
+
+bool World::IsInvoking(const Component* owner, const std::string& operation) const {
+  for (auto& s : scheduled_)
+    if (s.owner.Get() == owner && owner && s.operation == operation) return true;
+  return false;
+}
+
+void World::RunScheduled() {
+  // Calls due now, earliest first; each entry fires at most once per frame.
+  std::vector<size_t> due;
+  for (size_t i = 0; i < scheduled_.size(); ++i)
+    if (scheduled_[i].owner && scheduled_[i].due <= time.time) due.push_back(i);
+  std::sort(due.begin(), due.end(), [this](size_t a, size_t b) {
+    if (scheduled_[a].due != scheduled_[b].due) return scheduled_[a].due < scheduled_[b].due;
+    return scheduled_[a].seq < scheduled_[b].seq;
+  });
+  std::vector<uint64_t> seqs;
+  for (size_t i : due) seqs.push_back(scheduled_[i].seq);
+  for (uint64_t seq : seqs) {
+    // Look the entry up again: a call may schedule or cancel others.
+    auto it = std::find_if(scheduled_.begin(), scheduled_.end(), [seq](const Scheduled& s) { return s.seq == seq; });
+    if (it == scheduled_.end() || !it->owner) continue;
+    Component* c = it->owner.Get();
+    std::string op = it->operation;
+    if (it->every >= 0) it->due += std::max(it->every, 1e-6f);
+    else it->owner.Reset();
+    if (c->destroyed_) continue;
+    if (!CallOperation(*c, op)) log.Line("Invoke: " + c->ClassName() + " has no operation " + op);
+  }
+  std::erase_if(scheduled_, [](const Scheduled& s) { return !s.owner; });
+}
+
+// ---------------------------------------------------------------------------
+// Routines
+
+void World::StartRoutine(Component* owner, Routine routine) {
+  Routine::Handle h = routine.Release();
+  if (!owner || !h) {
+    if (h) h.destroy();
+    return;
+  }
+  RunningRoutine r;
+  r.owner = owner;
+  r.owner_raw = owner;
+  r.handle = h;
+  r.start_frame = time.frameCount;
+  routines_.push_back(r);
+  size_t index = routines_.size() - 1;
+  if (!ResumeRoutine(routines_[index])) {
+    routines_[index].dead = true;
+  }
+}
+
+// Resumes one routine; returns false when it has finished or was stopped.
+bool World::ResumeRoutine(RunningRoutine& entry) {
+  Routine::Handle h = entry.handle;
+  Routine::Handle outer = running_routine_;
+  running_routine_ = h;
+  h.resume();
+  running_routine_ = outer;
+  // `entry` may have moved if the routine started others; find it again.
+  auto it = std::find_if(routines_.begin(), routines_.end(), [h](const RunningRoutine& r) { return r.handle == h; });
+  if (it == routines_.end()) return false;
+  if (it->dead || h.done()) {
+    it->dead = true;
+    return false;
+  }
+  ScheduleRoutineWait(*it);
+  return true;
+}
+
+void World::ScheduleRoutineWait(RunningRoutine& r) {
+  const WaitRequest& w = r.handle.promise().wait;
+  r.start_frame = time.frameCount;
+  switch (w.kind) {
+    case WaitKind::Seconds: r.resume_at = time.time + w.amount; break;
+    case WaitKind::RealSeconds: r.resume_at = time.unscaledTime + w.amount; break;
+    case WaitKind::Frames: r.resume_frame = time.frameCount + static_cast<uint64_t>(std::max(1.0f, w.amount)); break;
+    case WaitKind::Until:
+    case WaitKind::None: break;
+  }
+}
+
+void World::StopRoutines(const Component* owner) {
+  for (auto& r : routines_)
+    if (r.owner_raw == owner) r.dead = true;
+  objects_dirty_ = true;  // dead routines are dropped at the end of the frame
+}
+
+void World::RunRoutines() {
+  size_t n = routines_.size();
+  for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+    RunningRoutine& r = routines_[i];
+    if (r.dead) continue;
+    if (!r.owner) {
+      r.dead = true;
+      continue;
+    }
+    if (time.frameCount <= r.start_frame) continue;  // every wait lasts at least one frame
+    const WaitRequest& w = r.handle.promise().wait;
+    bool ready = false;
+    switch (w.kind) {
+      case WaitKind::Seconds: ready = time.time >= r.resume_at; break;
+      case WaitKind::RealSeconds: ready = time.unscaledTime >= r.resume_at; break;
+      case WaitKind::Frames: ready = time.frameCount >= r.resume_frame; break;
+      case WaitKind::Until: ready = !w.until || w.until(); break;
+      case WaitKind::None: ready = true; break;
+    }
+    if (ready && !ResumeRoutine(routines_[i])) {
+      // finished: marked dead inside
+    }
+  }
+  objects_dirty_ = true;
+}
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+std::string World::SetBuildList(std::vector<SceneEntry> scenes) {
+  for (size_t i = 0; i < scenes.size(); ++i)
+    for (size_t j = 0; j < i; ++j) {
+      if (scenes[i].index >= 0 && scenes[i].index == scenes[j].index)
+        return "scenes '" + scenes[j].name + "' and '" + scenes[i].name + "' share build index " +
+               std::to_string(scenes[i].index);
+      if (scenes[i].name == scenes[j].name) return "two scenes are named '" + scenes[i].name + "'";
+    }
+  build_list_ = std::move(scenes);
+  return "";
+}
+
+const SceneEntry* World::FindScene(const std::string& name) const {
+  for (auto& s : build_list_)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+const SceneEntry* World::FindScene(int build_index) const {
+  for (auto& s : build_list_)
+    if (s.index == build_index && build_index >= 0) return &s;
+  return nullptr;
+}
+
+void World::RequestLoad(const SceneEntry& scene) { pending_load_ = std::make_unique<SceneEntry>(scene); }
+
+void World::LoadScene(int build_index) {
+  if (const SceneEntry* s = FindScene(build_index)) RequestLoad(*s);
+  else log.Line("LoadScene: no scene has build index " + std::to_string(build_index));
+}
+
+void World::LoadScene(const std::string& name) {
+  if (const SceneEntry* s = FindScene(name)) RequestLoad(*s);
+  else log.Line("LoadScene: no scene is named '" + name + "'");
+}
+
+std::shared_ptr<AsyncLoad> World::LoadSceneAsync(int build_index) {
+  auto a = std::make_shared<AsyncLoad>();
+  if (const SceneEntry* s = FindScene(build_index)) {
+    a->scene = *s;
+    async_loads_.push_back(a);
+  } else {
+    log.Line("LoadSceneAsync: no scene has build index " + std::to_string(build_index));
+    a->isDone = true;
+  }
+  return a;
+}
+
+std::shared_ptr<AsyncLoad> World::LoadSceneAsync(const std::string& name) {
+  auto a = std::make_shared<AsyncLoad>();
+  if (const SceneEntry* s = FindScene(name)) {
+    a->scene = *s;
+    async_loads_.push_back(a);
+  } else {
+    log.Line("LoadSceneAsync: no scene is named '" + name + "'");
+    a->isDone = true;
+  }
+  return a;
+}
+
+void World::UnloadSceneObjects() {
+  for (auto* root : RootObjects())
+    if (!root->dontDestroyOnLoad) DestroyNow(root);
+  // Scheduled calls of destroyed owners go with them.
+  std::erase_if(scheduled_, [](const Scheduled& s) { return !s.owner; });
+  CompactComponents();
+  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnSceneUnloaded();
+}
+
+std::string World::LoadSceneNow(const SceneEntry& scene) {
+  if (!scene_loader_) return "no scene loader is set (cannot load '" + scene.name + "')";
+  current_scene_handle_ = ++scene_handle_counter_;
+  active_scene_ = scene;
+  return scene_loader_(*this, scene);
+}
+
+// ---------------------------------------------------------------------------
+// Device notices
+
+void World::NotifyFocus(bool has_focus) {
+  for (auto* o : AllObjects())
+    if (!o->isTemplate)
+      ForEachComponentOf(o, [&](Component& c) {
+        if (c.live_enabled_) c.OnApplicationFocus(has_focus);
+      });
+}
+
+void World::NotifyPause(bool paused) {
+  for (auto* o : AllObjects())
+    if (!o->isTemplate)
+      ForEachComponentOf(o, [&](Component& c) {
+        if (c.live_enabled_) c.OnApplicationPause(paused);
+      });
+}
+
+void World::NotifyLowMemory() {
+  for (auto* o : AllObjects())
+    if (!o->isTemplate)
+      ForEachComponentOf(o, [&](Component& c) {
+        if (c.live_enabled_) c.OnLowMemory();
+      });
+}
+
+}  // namespace eng

@@ -1,0 +1,57 @@
+// Device services: web addresses, quitting, network reachability, screen size.
+// The headless device logs what a phone would do; the desktop device opens the
+// browser (without a shell) and watches the window and the network.
+#pragma once
+
+#include "engine/math.h"
+
+#include <string>
+
+namespace eng {
+
+class World;
+
+enum class Reachability { NotReachable, ViaCarrier, ViaLocalArea };
+
+class Device {
+ public:
+  virtual ~Device() = default;
+  virtual void OpenURL(const std::string& url) = 0;
+  virtual void Quit() = 0;
+  virtual bool quitRequested() const = 0;
+  virtual Reachability reachability() const = 0;
+  virtual void SetReachable(bool reachable) = 0;  // script and test switch
+  virtual int screenWidth() const = 0;
+  virtual int screenHeight() const = 0;
+  virtual void SetScreenSize(int width, int height) = 0;
+};
+
+// Percent-encodes only the characters that may not appear anywhere in a web
+// address (spaces, controls, non-ASCII bytes, quotes, <>, {}, |, \, ^, `);
+// reserved characters such as / ? & = # : stay as they are.
+std::string EscapeURL(const std::string& text);
+
+// A device without hardware: URLs and quits go to the World's log.
+class HeadlessDevice : public Device {
+ public:
+  explicit HeadlessDevice(World& world) : world_(world) {}
+  void OpenURL(const std::string& url) override;
+  void Quit() override;
+  bool quitRequested() const override { return quit_; }
+  Reachability reachability() const override { return reachable_ ? Reachability::ViaLocalArea : Reachability::NotReachable; }
+  void SetReachable(bool reachable) override { reachable_ = reachable; }
+  int screenWidth() const override { return width_; }
+  int screenHeight() const override { return height_; }
+  void SetScreenSize(int width, int height) override {
+    width_ = width;
+    height_ = height;
+  }
+
+ protected:
+  World& world_;
+  bool quit_ = false;
+  bool reachable_ = true;
+  int width_ = 1280, height_ = 720;
+};
+
+}  // namespace eng

@@ -1,0 +1,69 @@
+// The input layer the game reads: named axes and buttons (the touch-control
+// layer of the mission scenes), keys, and the pointer. In a window it is fed
+// by the keyboard, mouse, touch and game controller; in a headless run by the
+// script. Values set during a frame are seen by that frame's steps;
+// "went down" flags last exactly one frame.
+#pragma once
+
+#include "engine/math.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace eng {
+
+class Input {
+ public:
+  // ---- read by the game ----
+  // "Vertical", "Horizontal" (-1..1), "Mouse X", "Mouse Y" (drag deltas this
+  // frame), "Mouse ScrollWheel". Unknown axes read 0. The touch layer does no
+  // smoothing, so the raw value equals the value.
+  float GetAxis(const std::string& name) const;
+  float GetAxisRaw(const std::string& name) const { return GetAxis(name); }
+  // "Jump", "Fire1", "Fire2": held, went down this frame, went up this frame.
+  bool GetButton(const std::string& name) const;
+  bool GetButtonDown(const std::string& name) const;
+  bool GetButtonUp(const std::string& name) const;
+  // Keys by lower-case name: "w", "space", "left shift", "escape", "p", "f11".
+  bool GetKey(const std::string& key) const;
+  bool GetKeyDown(const std::string& key) const;
+  // Pointer in pixels from the top-left corner; buttons 0 (left/finger), 1 (right), 2 (middle).
+  Vec2 pointerPosition() const { return pointer_; }
+  bool GetPointerButton(int button) const;
+  bool GetPointerButtonDown(int button) const;
+  bool GetPointerButtonUp(int button) const;
+
+  // ---- written by the front ends ----
+  void SetAxis(const std::string& name, float value);
+  // Adds to a per-frame axis (mouse deltas, wheel); cleared at the end of the frame.
+  void AddAxisDelta(const std::string& name, float delta);
+  void SetButton(const std::string& name, bool held);
+  void SetKey(const std::string& key, bool held);
+  void SetPointer(Vec2 position) { pointer_ = position; }
+  void SetPointerButton(int button, bool held);
+
+  // Axes and buttons may come from several sources (keyboard and on-screen
+  // stick); each source writes under its own name and the layer combines them:
+  // for axes the value of largest magnitude, for buttons any held.
+  void SetAxisFrom(const std::string& source, const std::string& name, float value);
+  void SetButtonFrom(const std::string& source, const std::string& name, bool held);
+
+  // Called by the frame loop after every step of the frame.
+  void EndFrame();
+  // Forgets everything (scene tests).
+  void Reset() { *this = Input(); }
+
+ private:
+  std::map<std::string, std::map<std::string, float>> axes_;  // name -> source -> value
+  std::map<std::string, float> deltas_;
+  std::map<std::string, std::set<std::string>> buttons_;  // name -> sources holding it
+  std::set<std::string> buttons_down_, buttons_up_;
+  std::set<std::string> keys_, keys_down_;
+  Vec2 pointer_{0, 0};
+  bool pointer_held_[3] = {false, false, false};
+  bool pointer_down_[3] = {false, false, false};
+  bool pointer_up_[3] = {false, false, false};
+};
+
+}  // namespace eng

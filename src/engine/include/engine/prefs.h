@@ -1,0 +1,78 @@
+// The preference store: string, int and float values by key, in SQLite.
+//
+// Writes are visible at once and kept in memory; Save() commits them to the
+// file in one transaction, so a kill at any moment leaves the last saved
+// values. A missing key reads as "" / 0 / 0. An unreadable or corrupt file is
+// moved aside (never overwritten or deleted) and a fresh store is started.
+//
+// Reading a key through the getter of another type gives that getter's
+// default: GetInt of a float key is 0, GetString of an int key is "". Use
+// TypeOf() to find what a key holds. Setting a key to another type replaces
+// it. Floats read back bit-exact, except that a NaN comes back as a quiet NaN.
+//
+// One store is used from one thread at a time.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace eng {
+
+class PrefStore {
+ public:
+  enum class Type { String, Int, Float };
+  using Value = std::variant<std::string, int, float>;
+
+  // Opens (or creates) the store at `path`. A corrupt file is moved to
+  // `path + ".corrupt-N"` (with its journal, if any); `report` (if set)
+  // receives one message naming both paths, and is cleared when nothing went
+  // wrong. If the file cannot be used at all (folder not writable, file
+  // locked, ...) the store still works, in memory only: `report` says why,
+  // and Save() fails with the same reason in lastError(). Never throws.
+  static PrefStore Open(const std::string& path, std::string* report = nullptr);
+  // A store in memory only (Save keeps nothing and succeeds).
+  static PrefStore InMemory();
+
+  PrefStore(PrefStore&&) noexcept;
+  PrefStore& operator=(PrefStore&&) noexcept;
+  ~PrefStore();  // does not save: a clean exit calls Save() itself
+
+  std::string GetString(const std::string& key) const;
+  int GetInt(const std::string& key) const;
+  float GetFloat(const std::string& key) const;
+  void SetString(const std::string& key, const std::string& value);
+  void SetInt(const std::string& key, int value);
+  void SetFloat(const std::string& key, float value);
+  bool HasKey(const std::string& key) const;
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+  // Commits every change since the last save. Returns false (with the reason
+  // in lastError()) if the file could not be written; memory keeps the values
+  // and a later Save() tries again.
+  bool Save();
+  // True while there are changes that Save() has not committed.
+  bool dirty() const;
+
+  std::optional<Type> TypeOf(const std::string& key) const;
+  std::optional<Value> Get(const std::string& key) const;
+  std::vector<std::string> Keys() const;  // sorted
+  const std::string& path() const;        // "" for InMemory()
+  // The most recent failure (open or save); cleared by a successful Save().
+  const std::string& lastError() const;
+
+  struct Impl;
+
+ private:
+  explicit PrefStore(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// The per-user default file (SDL_GetPrefPath("catgame", "catgame") + "prefs.db"),
+// or "" if SDL cannot find or create the folder.
+std::string DefaultPrefsPath();
+
+}  // namespace eng

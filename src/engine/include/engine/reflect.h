@@ -1,0 +1,370 @@
+// Designer fields and callable operations, declared once per component class
+// in its own .cpp:
+//
+//   static const bool kRegistered = eng::RegisterComponent<TP_Motor>("TP_Motor", [](auto& c) {
+//     c.Field("speed", &TP_Motor::speed);
+//     c.Op("UpdateMotor", &TP_Motor::UpdateMotor);
+//   });
+//
+// Scene files set fields by name, wire references and bind buttons and
+// scheduled calls to operations by name; dumps write the fields back out;
+// Instantiate copies them. A field's type is handled by FieldCodec<T>; new
+// value types (textures, clips) add a specialisation next to their own type.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/ref.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+using Json = nlohmann::json;
+
+// ---------------------------------------------------------------------------
+// Contexts used by the codecs
+
+// Resolves references while a scene file or template is read.
+class LoadContext {
+ public:
+  virtual ~LoadContext() = default;
+  // An object of the file being loaded by its path ("Root/Child"), or, failing
+  // that, any active object of the world by path. Null when nothing matches.
+  virtual GameObject* FindObject(const std::string& path) = 0;
+  // A template from content/templates/ by name (loaded once, kept outside scenes).
+  virtual GameObject* FindTemplate(const std::string& name) = 0;
+  // The content root folder (for textures, sounds, clips).
+  virtual const std::string& ContentRoot() const = 0;
+  virtual World& GetWorld() = 0;
+};
+
+// Maps the objects and components of an original to their copies, so that
+// references inside a copied hierarchy point into the copy.
+struct CloneMap {
+  std::unordered_map<const GameObject*, GameObject*> objects;
+  std::unordered_map<const Component*, Component*> components;
+  GameObject* Map(GameObject* o) const {
+    auto it = objects.find(o);
+    return it == objects.end() ? o : it->second;
+  }
+  Component* Map(Component* c) const {
+    auto it = components.find(c);
+    return it == components.end() ? c : it->second;
+  }
+};
+
+// What a reference looks like in text: "Root/Child", "template:Name", or
+// "Root/Child:ClassName" for a component.
+std::string RefText(const GameObject* o);
+std::string RefText(const Component* c);
+
+// ---------------------------------------------------------------------------
+// Codecs: Save to JSON, Load from JSON (returns an error text or ""), Copy.
+
+template <class T, class Enable = void>
+struct FieldCodec;  // no codec: registration fails to compile, on purpose
+
+template <class T>
+struct PlainCodec {
+  static Json Save(const T& v) { return Json(v); }
+  static void Copy(const T& src, T& dst, const CloneMap&) { dst = src; }
+};
+
+template <>
+struct FieldCodec<bool> : PlainCodec<bool> {
+  static std::string Load(bool& v, const Json& j, LoadContext&) {
+    if (!j.is_boolean()) return "expected true or false";
+    v = j.get<bool>();
+    return "";
+  }
+};
+template <>
+struct FieldCodec<int> : PlainCodec<int> {
+  static std::string Load(int& v, const Json& j, LoadContext&) {
+    if (!j.is_number_integer()) return "expected an integer";
+    v = j.get<int>();
+    return "";
+  }
+};
+template <>
+struct FieldCodec<float> : PlainCodec<float> {
+  static Json Save(const float& v);
+  static std::string Load(float& v, const Json& j, LoadContext&) {
+    if (!j.is_number()) return "expected a number";
+    v = j.get<float>();
+    return "";
+  }
+};
+template <>
+struct FieldCodec<std::string> : PlainCodec<std::string> {
+  static std::string Load(std::string& v, const Json& j, LoadContext&) {
+    if (!j.is_string()) return "expected a string";
+    v = j.get<std::string>();
+    return "";
+  }
+};
+template <>
+struct FieldCodec<Vec2> : PlainCodec<Vec2> {
+  static Json Save(const Vec2& v);
+  static std::string Load(Vec2& v, const Json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<Vec3> : PlainCodec<Vec3> {
+  static Json Save(const Vec3& v);
+  static std::string Load(Vec3& v, const Json& j, LoadContext&);
+};
+// Rotations are written as Euler angles in degrees [pitch, yaw, roll].
+template <>
+struct FieldCodec<Quat> : PlainCodec<Quat> {
+  static Json Save(const Quat& v);
+  static std::string Load(Quat& v, const Json& j, LoadContext&);
+};
+// Colours are [r, g, b] or [r, g, b, a] in 0..1.
+template <>
+struct FieldCodec<Color> : PlainCodec<Color> {
+  static Json Save(const Color& v);
+  static std::string Load(Color& v, const Json& j, LoadContext&);
+};
+template <>
+struct FieldCodec<Rect> : PlainCodec<Rect> {
+  static Json Save(const Rect& v);
+  static std::string Load(Rect& v, const Json& j, LoadContext&);
+};
+
+// A scene object or template; null is written as null.
+template <>
+struct FieldCodec<Ref<GameObject>> {
+  static Json Save(const Ref<GameObject>& v);
+  static std::string Load(Ref<GameObject>& v, const Json& j, LoadContext& ctx);
+  static void Copy(const Ref<GameObject>& src, Ref<GameObject>& dst, const CloneMap& m) {
+    dst = src ? m.Map(src.Get()) : nullptr;
+  }
+};
+
+std::string LoadComponentRef(Component*& out, const Json& j, LoadContext& ctx, const std::type_info& want,
+                             bool (*is_a)(Component*));
+
+// A component of type T on a scene object: "Path/To/Object:ClassName", or just
+// "Path/To/Object" for the first component of type T on it.
+template <class T>
+struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+  static Json Save(const Ref<T>& v) { return v ? Json(RefText(v.Get())) : Json(nullptr); }
+  static std::string Load(Ref<T>& v, const Json& j, LoadContext& ctx) {
+    Component* c = nullptr;
+    std::string err = LoadComponentRef(c, j, ctx, typeid(T), [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
+    if (err.empty()) v = c ? dynamic_cast<T*>(c) : nullptr;
+    return err;
+  }
+  static void Copy(const Ref<T>& src, Ref<T>& dst, const CloneMap& m) {
+    dst = src ? dynamic_cast<T*>(m.Map(static_cast<Component*>(src.Get()))) : nullptr;
+  }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static Json Save(const std::vector<T>& v) {
+    Json out = Json::array();
+    for (auto& e : v) out.push_back(FieldCodec<T>::Save(e));
+    return out;
+  }
+  static std::string Load(std::vector<T>& v, const Json& j, LoadContext& ctx) {
+    if (!j.is_array()) return "expected a list";
+    std::vector<T> tmp(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      std::string err = FieldCodec<T>::Load(tmp[i], j[i], ctx);
+      if (!err.empty()) return "item " + std::to_string(i) + ": " + err;
+    }
+    v = std::move(tmp);
+    return "";
+  }
+  static void Copy(const std::vector<T>& src, std::vector<T>& dst, const CloneMap& m) {
+    dst.resize(src.size());
+    for (size_t i = 0; i < src.size(); ++i) FieldCodec<T>::Copy(src[i], dst[i], m);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Operations callable by name
+
+enum class ArgKind { None, Int, Float, String };
+
+struct OpArg {
+  ArgKind kind = ArgKind::None;
+  int i = 0;
+  float f = 0;
+  std::string s;
+};
+
+struct OpInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Component&, const OpArg&)> call;
+};
+
+// A button binding or any by-name call: object, component class, operation, argument.
+struct Binding {
+  Ref<GameObject> object;
+  std::string component;
+  std::string operation;
+  OpArg arg;
+  // Calls the operation; returns false (and logs) when the target is gone or unknown.
+  bool Invoke() const;
+};
+
+template <>
+struct FieldCodec<Binding> {
+  static Json Save(const Binding& b);
+  static std::string Load(Binding& b, const Json& j, LoadContext& ctx);
+  static void Copy(const Binding& src, Binding& dst, const CloneMap& m) {
+    dst = src;
+    dst.object = src.object ? m.Map(src.object.Get()) : nullptr;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Class registration
+
+struct FieldInfo {
+  std::string name;
+  std::function<Json(const Component&)> save;
+  std::function<std::string(Component&, const Json&, LoadContext&)> load;
+  std::function<void(const Component&, Component&, const CloneMap&)> copy;
+};
+
+struct ClassInfo {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;  // this class's own
+  std::vector<OpInfo> ops;        // this class's own
+  std::type_index base = typeid(void);  // a registered base class, if any
+  // Own and inherited (base first), looked up when asked so that the order in
+  // which classes register does not matter.
+  std::vector<const FieldInfo*> AllFields() const;
+  const FieldInfo* FindField(const std::string& n) const;
+  const OpInfo* FindOp(const std::string& n) const;
+};
+
+class Registry {
+ public:
+  static Registry& Get();
+  ClassInfo& Add(ClassInfo info);
+  const ClassInfo* Find(const std::string& name) const;
+  const ClassInfo* Find(std::type_index type) const;
+  std::vector<const ClassInfo*> All() const;
+
+ private:
+  std::map<std::string, std::unique_ptr<ClassInfo>> by_name_;
+  std::unordered_map<std::type_index, ClassInfo*> by_type_;
+};
+
+template <class T>
+class ClassBuilder {
+ public:
+  explicit ClassBuilder(ClassInfo& info) : info_(info) {}
+
+  template <class F>
+  ClassBuilder& Field(const char* name, F T::*member) {
+    FieldInfo f;
+    f.name = name;
+    f.save = [member](const Component& c) { return FieldCodec<F>::Save(static_cast<const T&>(c).*member); };
+    f.load = [member](Component& c, const Json& j, LoadContext& ctx) {
+      return FieldCodec<F>::Load(static_cast<T&>(c).*member, j, ctx);
+    };
+    f.copy = [member](const Component& s, Component& d, const CloneMap& m) {
+      FieldCodec<F>::Copy(static_cast<const T&>(s).*member, static_cast<T&>(d).*member, m);
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // An enum field written by the names given here.
+  template <class E>
+  ClassBuilder& Enum(const char* name, E T::*member, std::vector<std::pair<std::string, E>> names) {
+    FieldInfo f;
+    f.name = name;
+    f.save = [member, names](const Component& c) {
+      E v = static_cast<const T&>(c).*member;
+      for (auto& [n, e] : names)
+        if (e == v) return Json(n);
+      return Json(static_cast<int>(v));
+    };
+    f.load = [member, names](Component& c, const Json& j, LoadContext&) -> std::string {
+      if (j.is_string()) {
+        for (auto& [n, e] : names)
+          if (n == j.get<std::string>()) {
+            static_cast<T&>(c).*member = e;
+            return "";
+          }
+      }
+      std::string list;
+      for (auto& [n, e] : names) list += (list.empty() ? "" : ", ") + n;
+      return "expected one of " + list;
+    };
+    f.copy = [member](const Component& s, Component& d, const CloneMap&) {
+      static_cast<T&>(d).*member = static_cast<const T&>(s).*member;
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  ClassBuilder& Op(const char* name, void (T::*fn)()) {
+    info_.ops.push_back({name, ArgKind::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
+    return *this;
+  }
+  ClassBuilder& Op(const char* name, void (T::*fn)(int)) {
+    info_.ops.push_back({name, ArgKind::Int, [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(a.i); }});
+    return *this;
+  }
+  ClassBuilder& Op(const char* name, void (T::*fn)(float)) {
+    info_.ops.push_back({name, ArgKind::Float, [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(a.f); }});
+    return *this;
+  }
+  ClassBuilder& Op(const char* name, void (T::*fn)(std::string)) {
+    info_.ops.push_back({name, ArgKind::String, [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(a.s); }});
+    return *this;
+  }
+  ClassBuilder& Op(const char* name, void (T::*fn)(const std::string&)) {
+    info_.ops.push_back({name, ArgKind::String, [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(a.s); }});
+    return *this;
+  }
+
+  // Inherits the fields and operations of a registered base class.
+  template <class B>
+  ClassBuilder& Base() {
+    static_assert(std::is_base_of_v<B, T>);
+    info_.base = typeid(B);
+    return *this;
+  }
+
+ private:
+  ClassInfo& info_;
+};
+
+template <class T, class Describe>
+bool RegisterComponent(const char* name, Describe describe) {
+  static_assert(std::is_base_of_v<Component, T>);
+  ClassInfo info;
+  info.name = name;
+  info.type = typeid(T);
+  info.create = [] { return std::make_unique<T>(); };
+  ClassInfo& stored = Registry::Get().Add(std::move(info));
+  ClassBuilder<T> builder(stored);
+  describe(builder);
+  return true;
+}
+
+// Calls a registered operation of a component by name; false if it has none.
+bool CallOperation(Component& c, const std::string& operation, const OpArg& arg = {});
+
+}  // namespace eng

@@ -1,0 +1,331 @@
+// The World owns the scene objects and runs the frame. One frame:
+//
+//   1. time advances (frame time x time scale)
+//   2. Start for components that have not started and are enabled on active objects
+//   3. services: physics step, with trigger/collision notices
+//   4. scheduled calls that are due
+//   5. Update
+//   6. timed sequences (routines) whose wait is over
+//   7. services: animation sampling
+//   8. LateUpdate
+//   9. services: after-late (audio listener)
+//  10. GUI passes (OnGUI; the GUI service decides how many)
+//  11. services: render (window only)
+//  12. end of frame: destroys that are due, then a pending scene load, then
+//      input's one-frame flags are cleared
+//
+// Headless and window front ends both call Frame(); only what feeds input
+// and what draws differs.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/device.h"
+#include "engine/input.h"
+#include "engine/object.h"
+#include "engine/prefs.h"
+#include "engine/reflect.h"
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+// ---------------------------------------------------------------------------
+// Time
+
+struct Time {
+  float deltaTime = 0;          // scaled frame time
+  float unscaledDeltaTime = 0;  // the fixed or measured frame time
+  float timeScale = 1;
+  double time = 0;              // scaled seconds since start
+  double unscaledTime = 0;
+  uint64_t frameCount = 0;      // frames completed
+};
+
+// ---------------------------------------------------------------------------
+// Random: one seedable source (PCG32); same seed, same sequence on every machine.
+
+class Random {
+ public:
+  explicit Random(uint64_t seed = 1) { Seed(seed); }
+  void Seed(uint64_t seed);
+  uint32_t NextU32();
+  // Integer in [a, b); a when b <= a.
+  int Range(int a, int b);
+  // Float in [a, b] (inclusive at both ends).
+  float Range(float a, float b);
+  float Value() { return Range(0.0f, 1.0f); }
+
+ private:
+  uint64_t state_ = 0, inc_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Log: plain lines, no levels or timestamps.
+
+class Log {
+ public:
+  void Line(const std::string& text);
+  void SetStdout(bool on) { to_stdout_ = on; }
+  bool OpenFile(const std::string& path);  // false if it cannot be opened
+  // Keeps every line in memory too (tests read them back).
+  void SetCapture(bool on) { capture_ = on; }
+  const std::vector<std::string>& captured() const { return lines_; }
+  void ClearCaptured() { lines_.clear(); }
+  size_t Count(const std::string& text) const;
+  bool Contains(const std::string& text) const { return Count(text) > 0; }
+
+ private:
+  bool to_stdout_ = false;
+  bool capture_ = false;
+  std::ofstream file_;
+  std::vector<std::string> lines_;
+};
+
+// ---------------------------------------------------------------------------
+// Services: engine parts that step with the frame (physics, animation, GUI,
+// audio, renderer). World::GetService<T>() makes one on first use.
+
+class Service {
+ public:
+  virtual ~Service() = default;
+  virtual void OnPhysics(float /*dt*/) {}
+  virtual void OnAfterUpdate(float /*dt*/) {}
+  virtual void OnAfterLateUpdate(float /*dt*/) {}
+  // Return true if this service ran the GUI passes itself.
+  virtual bool OnGuiPasses() { return false; }
+  virtual void OnRender() {}
+  virtual void OnEndFrame() {}
+  // Objects of the unloaded scene are gone (called after they are destroyed).
+  virtual void OnSceneUnloaded() {}
+};
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+struct SceneEntry {
+  int index = -1;
+  std::string name;
+  std::string file;  // path of the scene file
+};
+
+// Progress of a background scene load: rises to 0.9 once the scene is read,
+// and stays there until activation is allowed; then 1 and done.
+struct AsyncLoad {
+  float progress = 0;
+  bool allowSceneActivation = true;
+  bool isDone = false;
+  SceneEntry scene;
+  bool prepared = false;
+};
+
+// Loads one scene file into the world; returns "" or an error naming the
+// file, the object and the field. Set by the scene-file module.
+using SceneFileLoader = std::function<std::string(World&, const SceneEntry&)>;
+
+// ---------------------------------------------------------------------------
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // ---- frame ----
+  // Runs one frame with `dt` seconds of unscaled time.
+  void Frame(float dt);
+  // Runs the OnGUI steps once (called by the GUI service for each pass).
+  void DispatchGuiPass();
+  Time time;
+  Random random;
+  Log log;
+  Input input;
+
+  // ---- objects ----
+  GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+  // Copies an object (a scene object or a template) with its children and
+  // components' designer fields; references inside the copy point into the copy.
+  GameObject* Instantiate(const GameObject* original, Vec3 position, Quat rotation, GameObject* parent = nullptr);
+  GameObject* Instantiate(const GameObject* original);
+  // Destroyed at the end of the frame in which `delay` seconds (scaled) have passed.
+  void Destroy(GameObject* object, float delay = 0);
+  void Destroy(Component* component, float delay = 0);
+  // Destroys at once (tools and tests; game code uses Destroy).
+  void DestroyImmediate(GameObject* object);
+  void DontDestroyOnLoad(GameObject* object);
+
+  // The first active object with this name / tag (creation order); null if none.
+  GameObject* Find(const std::string& name) const;
+  GameObject* FindWithTag(const std::string& tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+  // By path from a root ("Canvas/Panel/Button"); active objects only.
+  GameObject* FindByPath(const std::string& path) const;
+  template <class T>
+  T* FindObjectOfType() const {
+    for (auto& o : objects_)
+      if (o->activeInHierarchy() && !o->IsDestroyed() && !o->isTemplate)
+        if (auto* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (auto& o : objects_)
+      if (o->activeInHierarchy() && !o->IsDestroyed() && !o->isTemplate)
+        for (auto* t : o->GetComponents<T>()) out.push_back(t);
+    return out;
+  }
+  // Every object, roots and children, in creation order (templates included).
+  std::vector<GameObject*> AllObjects() const;
+  std::vector<GameObject*> RootObjects() const;
+
+  // While a batch is open, new components do not wake; EndBatch wakes them in
+  // creation order. Scene files and Instantiate set fields inside a batch.
+  void BeginBatch();
+  void EndBatch();
+
+  // ---- scheduled calls ----
+  void Invoke(Component* owner, const std::string& operation, float delay);
+  void InvokeRepeating(Component* owner, const std::string& operation, float first, float every);
+  void CancelInvoke(Component* owner, const std::string* operation);
+  bool IsInvoking(const Component* owner, const std::string& operation) const;
+
+  // ---- routines ----
+  void StartRoutine(Component* owner, Routine routine);
+  void StopRoutines(const Component* owner);
+  size_t RoutineCount() const { return routines_.size(); }
+
+  // ---- scenes ----
+  // Returns "" or an error naming two entries that share a build index or a name.
+  std::string SetBuildList(std::vector<SceneEntry> scenes);
+  const std::vector<SceneEntry>& buildList() const { return build_list_; }
+  void SetSceneFileLoader(SceneFileLoader loader) { scene_loader_ = std::move(loader); }
+  // Takes effect at the end of the current frame. Unknown scenes are logged and ignored.
+  void LoadScene(int build_index);
+  void LoadScene(const std::string& name);
+  std::shared_ptr<AsyncLoad> LoadSceneAsync(int build_index);
+  std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& name);
+  // Loads a scene at once (start-up, tests). Returns "" or the loader's error.
+  std::string LoadSceneNow(const SceneEntry& scene);
+  const SceneEntry* FindScene(const std::string& name) const;
+  const SceneEntry* FindScene(int build_index) const;
+  int activeSceneIndex() const { return active_scene_.index; }
+  const std::string& activeSceneName() const { return active_scene_.name; }
+  // A scene file that failed to load during play stops the run with this error.
+  const std::string& fatalError() const { return fatal_error_; }
+  void SetFatalError(const std::string& e) {
+    if (fatal_error_.empty()) fatal_error_ = e;
+  }
+
+  // ---- device and store ----
+  Device& device() { return *device_; }
+  void SetDevice(std::unique_ptr<Device> d) { device_ = std::move(d); }
+  // The store is set by the front end (or a test); null until then.
+  PrefStore& prefs() { return *prefs_; }
+  bool hasPrefs() const { return prefs_ != nullptr; }
+  void SetPrefs(std::shared_ptr<PrefStore> p) { prefs_ = std::move(p); }
+  // Device notices, delivered to every component of every active object.
+  void NotifyFocus(bool has_focus);
+  void NotifyPause(bool paused);
+  void NotifyLowMemory();
+
+  // ---- services ----
+  template <class T>
+  T& GetService() {
+    auto it = services_.find(typeid(T));
+    if (it != services_.end()) return static_cast<T&>(*it->second);
+    auto s = std::make_unique<T>(*this);
+    T& ref = *s;
+    services_[typeid(T)] = s.get();
+    service_order_.push_back(std::move(s));
+    return ref;
+  }
+  template <class T>
+  T* FindService() const {
+    auto it = services_.find(typeid(T));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // ---- used by GameObject and Component ----
+  void AttachComponent(GameObject* object, std::unique_ptr<Component> component);
+  // `changed` lists the objects whose active-in-hierarchy flipped, parents first.
+  void OnActiveChanged(const std::vector<GameObject*>& changed);
+  void OnComponentEnabledChanged(Component* component);
+  // Calls a step on every component of an active object, safely against removal.
+  void ForEachComponentOf(GameObject* object, const std::function<void(Component&)>& fn);
+
+ private:
+  struct Scheduled {
+    Ref<Component> owner;
+    std::string operation;
+    double due = 0;
+    float every = -1;  // < 0: once
+    uint64_t seq = 0;
+  };
+  struct RunningRoutine {
+    Ref<Component> owner;
+    const Component* owner_raw = nullptr;
+    Routine::Handle handle;
+    uint64_t start_frame = 0;
+    double resume_at = 0;
+    uint64_t resume_frame = 0;
+    bool dead = false;
+  };
+  struct DelayedDestroy {
+    Ref<GameObject> object;
+    Ref<Component> component;
+    double due = 0;
+  };
+
+  void Wake(Component* c);
+  void SetLiveEnabled(Component* c, bool on);
+  void RunStarts();
+  void RunScheduled();
+  void RunRoutines();
+  bool ResumeRoutine(RunningRoutine& r);  // false when finished
+  void EndOfFrame();
+  void DestroyNow(GameObject* object);
+  void ProcessDestroys();
+  void ScheduleRoutineWait(RunningRoutine& r);
+  void DestroyComponentNow(Component* c);
+  void UnloadSceneObjects();
+  void CompactComponents();
+  GameObject* CloneTree(const GameObject* src, GameObject* parent, CloneMap& map);
+  void RequestLoad(const SceneEntry& scene);
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> components_;  // creation order, for dispatch
+  bool components_dirty_ = false;
+  int batch_depth_ = 0;
+  std::vector<Component*> batch_pending_;
+  std::vector<Scheduled> scheduled_;
+  uint64_t schedule_seq_ = 0;
+  std::vector<RunningRoutine> routines_;
+  std::vector<DelayedDestroy> delayed_destroys_;
+  std::vector<Ref<GameObject>> pending_destroys_;
+  std::vector<Ref<Component>> pending_component_destroys_;
+  bool objects_dirty_ = false;
+  Routine::Handle running_routine_{};
+  std::vector<SceneEntry> build_list_;
+  SceneFileLoader scene_loader_;
+  SceneEntry active_scene_;
+  int scene_handle_counter_ = 0;
+  int current_scene_handle_ = 0;
+  std::unique_ptr<SceneEntry> pending_load_;
+  std::vector<std::shared_ptr<AsyncLoad>> async_loads_;
+  std::string fatal_error_;
+  std::unique_ptr<Device> device_;
+  std::shared_ptr<PrefStore> prefs_;
+  std::unordered_map<std::type_index, Service*> services_;
+  std::vector<std::unique_ptr<Service>> service_order_;
+  bool in_frame_ = false;
+};
+
+}  // namespace eng

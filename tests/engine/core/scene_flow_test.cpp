@@ -1,0 +1,154 @@
+// Scene loads: taking effect at the end of the frame, objects kept across
+// loads, background loads with held activation, and Instantiate.
+#include "engine/reflect.h"
+#include "engine/world.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Counter : eng::Component {
+  int value = 0;
+  eng::Ref<eng::GameObject> buddy;
+  void Add() { ++value; }
+};
+const bool kCounterRegistered = eng::RegisterComponent<Counter>("TestCounter", [](auto& c) {
+  c.Field("value", &Counter::value);
+  c.Field("buddy", &Counter::buddy);
+  c.Op("Add", &Counter::Add);
+});
+
+// Loads whatever scene it is asked for as one object named after the scene.
+struct SceneFlowTest : ::testing::Test {
+  eng::World world;
+  std::vector<std::string> loads;
+  void SetUp() override {
+    world.log.SetCapture(true);
+    ASSERT_EQ(world.SetBuildList({{0, "Splash", ""}, {1, "Menu", ""}, {-1, "Mission1", ""}}), "");
+    world.SetSceneFileLoader([this](eng::World& w, const eng::SceneEntry& s) {
+      loads.push_back(s.name);
+      w.CreateObject("root of " + s.name);
+      return std::string();
+    });
+    ASSERT_EQ(world.LoadSceneNow(*world.FindScene(0)), "");
+  }
+};
+
+TEST_F(SceneFlowTest, ALoadTakesEffectAtTheEndOfTheFrameAndLaterStatementsStillRun) {
+  struct Loader : eng::Component {
+    bool* old_scene_seen_after_call = nullptr;
+    void Update() override {
+      world().LoadScene("Mission1");
+      // Statements after the call still run, in the old scene.
+      *old_scene_seen_after_call = world().Find("root of Splash") != nullptr;
+    }
+  };
+  bool old_scene_seen = false;
+  world.Find("root of Splash")->AddComponent<Loader>()->old_scene_seen_after_call = &old_scene_seen;
+  world.Frame(0.1f);
+  EXPECT_TRUE(old_scene_seen);
+  EXPECT_EQ(loads, (std::vector<std::string>{"Splash", "Mission1"}));
+  EXPECT_EQ(world.activeSceneName(), "Mission1");
+  EXPECT_EQ(world.activeSceneIndex(), -1);
+  EXPECT_EQ(world.Find("root of Splash"), nullptr);
+  EXPECT_NE(world.Find("root of Mission1"), nullptr);
+}
+
+TEST_F(SceneFlowTest, ObjectsMarkedToSurviveAreKeptWithTheirChildren) {
+  eng::GameObject* music = world.CreateObject("SoundManager");
+  world.CreateObject("Child", music);
+  world.DontDestroyOnLoad(music);
+  world.LoadScene(1);
+  world.Frame(0.1f);
+  EXPECT_EQ(world.activeSceneIndex(), 1);
+  EXPECT_EQ(world.Find("SoundManager"), music);
+  EXPECT_NE(world.FindByPath("SoundManager/Child"), nullptr);
+  EXPECT_EQ(world.Find("root of Splash"), nullptr);
+}
+
+TEST_F(SceneFlowTest, UnknownScenesAreLoggedAndIgnored) {
+  world.LoadScene("Nowhere");
+  world.LoadScene(9);
+  world.Frame(0.1f);
+  EXPECT_EQ(world.activeSceneName(), "Splash");
+  EXPECT_TRUE(world.log.Contains("LoadScene: no scene is named 'Nowhere'"));
+  EXPECT_TRUE(world.log.Contains("LoadScene: no scene has build index 9"));
+}
+
+TEST_F(SceneFlowTest, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
+  auto op = world.LoadSceneAsync(1);
+  op->allowSceneActivation = false;
+  EXPECT_FLOAT_EQ(op->progress, 0.0f);
+  for (int i = 0; i < 5; ++i) world.Frame(0.1f);
+  EXPECT_FLOAT_EQ(op->progress, 0.9f);
+  EXPECT_FALSE(op->isDone);
+  EXPECT_EQ(world.activeSceneName(), "Splash");
+  op->allowSceneActivation = true;
+  world.Frame(0.1f);
+  EXPECT_TRUE(op->isDone);
+  EXPECT_FLOAT_EQ(op->progress, 1.0f);
+  EXPECT_EQ(world.activeSceneName(), "Menu");
+}
+
+TEST_F(SceneFlowTest, DuplicateBuildIndicesAreRejected) {
+  EXPECT_EQ(world.SetBuildList({{0, "A", ""}, {0, "B", ""}}), "scenes 'A' and 'B' share build index 0");
+  EXPECT_EQ(world.SetBuildList({{0, "A", ""}, {1, "A", ""}}), "two scenes are named 'A'");
+  EXPECT_EQ(world.buildList().size(), 3u) << "a rejected list leaves the old one";
+}
+
+TEST_F(SceneFlowTest, InstantiateCopiesFieldsAndPointsInnerReferencesIntoTheCopy) {
+  eng::GameObject* rat = world.CreateObject("Rat");
+  rat->tag = "Gray";
+  eng::GameObject* eye = world.CreateObject("Eye", rat);
+  eng::GameObject* outsider = world.CreateObject("Outsider");
+  auto* c = rat->AddComponent<Counter>();
+  c->value = 7;
+  c->buddy = eye;
+  auto* c2 = eye->AddComponent<Counter>();
+  c2->buddy = outsider;
+
+  eng::GameObject* copy = world.Instantiate(rat, {1, 2, 3}, eng::Euler(0, 90, 0));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->name, "Rat(Clone)");
+  EXPECT_EQ(copy->tag, "Gray");
+  EXPECT_EQ(copy->transform().position(), eng::Vec3(1, 2, 3));
+  auto* cc = copy->GetComponent<Counter>();
+  ASSERT_NE(cc, nullptr);
+  EXPECT_EQ(cc->value, 7);
+  EXPECT_EQ(cc->buddy.Get(), copy->FindChild("Eye")) << "a reference inside the copy points into the copy";
+  EXPECT_EQ(copy->FindChild("Eye")->GetComponent<Counter>()->buddy.Get(), outsider)
+      << "a reference outside the copy is kept";
+}
+
+TEST_F(SceneFlowTest, TemplatesAreNeverFoundOrUpdatedButCanBeCopied) {
+  struct Spy : eng::Component {
+    int updates = 0;
+    void Update() override { ++updates; }
+  };
+  eng::GameObject* tmpl = world.CreateObject("Dog");
+  tmpl->isTemplate = true;
+  auto* counter = tmpl->AddComponent<Counter>();
+  counter->value = 3;
+  world.Frame(0.1f);
+  EXPECT_EQ(world.Find("Dog"), nullptr);
+  eng::GameObject* dog = world.Instantiate(tmpl, {0, 0, 0}, eng::Quat(1, 0, 0, 0));
+  EXPECT_FALSE(dog->isTemplate);
+  EXPECT_EQ(world.Find("Dog(Clone)"), dog);
+  EXPECT_EQ(dog->GetComponent<Counter>()->value, 3);
+}
+
+TEST_F(SceneFlowTest, ButtonBindingsCallOperationsByName) {
+  eng::GameObject* target = world.CreateObject("Target");
+  auto* counter = target->AddComponent<Counter>();
+  eng::Binding b;
+  b.object = target;
+  b.component = "TestCounter";
+  b.operation = "Add";
+  EXPECT_TRUE(b.Invoke());
+  EXPECT_EQ(counter->value, 1);
+  b.operation = "Nope";
+  EXPECT_FALSE(b.Invoke());
+  EXPECT_TRUE(world.log.Contains("Binding: TestCounter has no operation Nope"));
+}
+
+}  // namespace
