@@ -1,0 +1,236 @@
+// `catgame prefs dump|get|set|delete`, for players and testers poking at
+// their settings without starting the game.
+//
+// The whole command line is checked (including the VALUE of `set`) before the
+// store is opened, so a mistake never touches the file. Floats are printed in
+// the shortest text that reads back to the same float (std::to_chars), so
+// `dump` output can be fed back through `set` without drift. In `dump`, tabs,
+// newlines, carriage returns and backslashes inside keys and strings are
+// written as \t \n \r \\ so that every key stays on one line.
+
+#include "engine/prefs_cli.h"
+
+#include <SDL.h>
+
+#include <charconv>
+#include <optional>
+#include <system_error>
+
+#include "engine/prefs.h"
+
+namespace eng {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+void PrintUsage(std::ostream& os) {
+  os << "usage: catgame prefs COMMAND [--prefs PATH]\n"
+        "commands:\n"
+        "  dump                           print KEY<TAB>TYPE<TAB>VALUE for every key, sorted by key\n"
+        "  get KEY                        print the value of KEY\n"
+        "  set KEY string|int|float VALUE set KEY and save\n"
+        "  delete KEY                     delete KEY and save\n"
+        "options:\n"
+        "  --prefs PATH   the preference file (default: prefs.db in the per-user data folder)\n"
+        "  --             everything after this is a key, type or value, even if it starts with --\n";
+}
+
+int UsageError(std::ostream& err, const std::string& what) {
+  err << "prefs: " << what << "\n";
+  PrintUsage(err);
+  return kExitUsage;
+}
+
+const char* TypeName(const PrefStore::Value& v) {
+  switch (v.index()) {
+    case 0: return "string";
+    case 1: return "int";
+    default: return "float";
+  }
+}
+
+std::string FormatFloat(float f) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, f);
+  return ec == std::errc() ? std::string(buf, end) : std::string("nan");
+}
+
+std::string FormatValue(const PrefStore::Value& v) {
+  if (const std::string* s = std::get_if<std::string>(&v)) return *s;
+  if (const int* i = std::get_if<int>(&v)) return std::to_string(*i);
+  return FormatFloat(std::get<float>(v));
+}
+
+std::string EscapeForDump(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// Parses VALUE of `set` as `type`; on failure says what is wrong with it.
+std::optional<PrefStore::Value> ParseValue(const std::string& type, const std::string& text,
+                                           std::string* error) {
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (type == "string") return PrefStore::Value(text);
+  if (type == "int") {
+    int v = 0;
+    auto [end, ec] = std::from_chars(first, last, v);
+    if (ec == std::errc::result_out_of_range) {
+      *error = "'" + text + "' is out of range for type int";
+    } else if (ec != std::errc() || end != last) {
+      *error = "'" + text + "' is not a valid value for type int (expected a whole number like 42 or -7)";
+    } else {
+      return PrefStore::Value(v);
+    }
+    return std::nullopt;
+  }
+  if (type == "float") {
+    float v = 0;
+    auto [end, ec] = std::from_chars(first, last, v);
+    if (ec == std::errc::result_out_of_range) {
+      *error = "'" + text + "' is out of range for type float";
+    } else if (ec != std::errc() || end != last) {
+      *error = "'" + text + "' is not a valid value for type float (expected a number like 0.5 or -1e3)";
+    } else {
+      return PrefStore::Value(v);
+    }
+    return std::nullopt;
+  }
+  *error = "unknown type '" + type + "' for '" + text + "' (expected string, int or float)";
+  return std::nullopt;
+}
+
+void SetValue(PrefStore& store, const std::string& key, const PrefStore::Value& v) {
+  if (const std::string* s = std::get_if<std::string>(&v)) {
+    store.SetString(key, *s);
+  } else if (const int* i = std::get_if<int>(&v)) {
+    store.SetInt(key, *i);
+  } else {
+    store.SetFloat(key, std::get<float>(v));
+  }
+}
+
+// Saves after set/delete; on failure explains, without repeating the open report.
+int SaveOrFail(PrefStore& store, const std::string& report, std::ostream& err) {
+  if (store.Save()) return kExitOk;
+  if (store.lastError() != report) err << store.lastError() << "\n";
+  err << "prefs: nothing was written to " << store.path() << "\n";
+  return kExitFailed;
+}
+
+}  // namespace
+
+int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::optional<std::string> prefs_path;
+  std::vector<std::string> words;
+  bool options_done = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    // Single-dash words are values ("set volume int -3"), never options.
+    if (options_done || a.size() < 2 || a.compare(0, 2, "--") != 0) {
+      words.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      options_done = true;
+    } else if (a == "--help") {
+      PrintUsage(out);
+      return kExitOk;
+    } else if (a == "--prefs" || a.compare(0, 8, "--prefs=") == 0) {
+      std::string value;
+      if (a == "--prefs") {
+        if (i + 1 >= args.size()) return UsageError(err, "--prefs needs a file path");
+        value = args[++i];
+      } else {
+        value = a.substr(8);
+      }
+      if (value.empty()) return UsageError(err, "--prefs needs a file path");
+      if (prefs_path) return UsageError(err, "--prefs given more than once");
+      prefs_path = value;
+    } else {
+      return UsageError(err, "unknown option '" + a + "'");
+    }
+  }
+
+  if (words.empty()) return UsageError(err, "missing command");
+  const std::string& command = words[0];
+  struct Shape {
+    const char* command;
+    size_t words;
+    const char* usage;
+  };
+  static constexpr Shape kShapes[] = {
+      {"dump", 1, "dump takes no arguments"},
+      {"get", 2, "get takes one KEY"},
+      {"set", 4, "set takes KEY, a type (string, int or float) and VALUE"},
+      {"delete", 2, "delete takes one KEY"},
+  };
+  if (command == "help") {
+    PrintUsage(out);
+    return kExitOk;
+  }
+  const Shape* shape = nullptr;
+  for (const Shape& s : kShapes) {
+    if (command == s.command) shape = &s;
+  }
+  if (shape == nullptr) return UsageError(err, "unknown command '" + command + "'");
+  if (words.size() != shape->words) return UsageError(err, shape->usage);
+
+  std::optional<PrefStore::Value> new_value;
+  if (command == "set") {
+    std::string error;
+    new_value = ParseValue(words[2], words[3], &error);
+    if (!new_value) {
+      err << "prefs: " << error << "; nothing was written\n";
+      return kExitUsage;
+    }
+  }
+
+  std::string path = prefs_path ? *prefs_path : DefaultPrefsPath();
+  if (path.empty()) {
+    err << "prefs: could not find the per-user data folder (" << SDL_GetError()
+        << "); pass --prefs PATH\n";
+    return kExitFailed;
+  }
+  std::string report;
+  PrefStore store = PrefStore::Open(path, &report);
+  if (!report.empty()) err << report << "\n";
+
+  if (command == "dump") {
+    for (const std::string& key : store.Keys()) {
+      PrefStore::Value v = *store.Get(key);
+      out << EscapeForDump(key) << '\t' << TypeName(v) << '\t' << EscapeForDump(FormatValue(v)) << '\n';
+    }
+    return kExitOk;
+  }
+  const std::string& key = words[1];
+  if (command == "set") {
+    SetValue(store, key, *new_value);
+    return SaveOrFail(store, report, err);
+  }
+  std::optional<PrefStore::Value> current = store.Get(key);
+  if (!current) {
+    err << "prefs: no key '" << key << "' in " << path << "\n";
+    return kExitFailed;
+  }
+  if (command == "get") {
+    out << FormatValue(*current) << '\n';
+    return kExitOk;
+  }
+  store.DeleteKey(key);
+  return SaveOrFail(store, report, err);
+}
+
+}  // namespace eng
