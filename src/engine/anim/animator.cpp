@@ -1,0 +1,117 @@
+// The animation state machine: one current state at a time, each state a
+// clip played at its own speed, looping or holding its last frame.
+//
+// The first state in the list is the entry state, entered on the first step.
+// Play() switches at once (no blending). The AnimationService steps only
+// animators that are enabled on active objects, so a disabled Animator leaves
+// the parts where it last put them and its state time stands still until it
+// is enabled again.
+#include "engine/animation.h"
+
+namespace eng {
+
+Json FieldCodec<AnimatorStateDef>::Save(const AnimatorStateDef& v) {
+  return Json{{"state", v.state}, {"clip", v.clip}, {"speed", FieldCodec<float>::Save(v.speed)}, {"loop", v.loop}};
+}
+
+std::string FieldCodec<AnimatorStateDef>::Load(AnimatorStateDef& v, const Json& j, LoadContext&) {
+  if (!j.is_object()) return "expected {\"state\", \"clip\", \"speed\", \"loop\"}";
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    if (k != "state" && k != "clip" && k != "speed" && k != "loop")
+      return "unknown key \"" + k + "\" (expected state, clip, speed, loop)";
+  }
+  AnimatorStateDef d;
+  if (!j.contains("state") || !j["state"].is_string() || j["state"].get<std::string>().empty())
+    return "state: expected a state name";
+  d.state = j["state"].get<std::string>();
+  if (!j.contains("clip") || !j["clip"].is_string()) return "clip: expected a clip name";
+  d.clip = j["clip"].get<std::string>();
+  if (j.contains("speed")) {
+    if (!j["speed"].is_number()) return "speed: expected a number";
+    d.speed = j["speed"].get<float>();
+  }
+  if (j.contains("loop")) {
+    if (!j["loop"].is_boolean()) return "loop: expected true or false";
+    d.loop = j["loop"].get<bool>();
+  }
+  v = std::move(d);
+  return "";
+}
+
+void Animator::Awake() { world().GetService<AnimationService>().Register(this); }
+
+const AnimatorStateDef* Animator::FindDef(const std::string& state) const {
+  for (auto& d : states)
+    if (d.state == state) return &d;
+  return nullptr;
+}
+
+std::shared_ptr<const AnimationClip> Animator::ClipFor(const AnimatorStateDef& def) {
+  if (auto it = clips_.find(def.clip); it != clips_.end()) return it->second;
+  if (failed_.count(def.clip)) return nullptr;
+  std::string err;
+  auto c = world().GetService<AnimationService>().library().Get(def.clip, &err);
+  if (!c) {
+    failed_.insert(def.clip);
+    world().log.Line("Animator on " + gameObject()->Path() + ", state \"" + def.state + "\": " + err);
+    return nullptr;
+  }
+  clips_[def.clip] = c;
+  return c;
+}
+
+bool Animator::Play(const std::string& state, float normalized_time) {
+  const AnimatorStateDef* def = FindDef(state);
+  if (!def) {
+    world().log.Line("Animator on " + gameObject()->Path() + ": no state \"" + state + "\"");
+    return false;
+  }
+  if (normalized_time < 0) {
+    if (current_ == state) return true;
+    time_ = 0;
+  } else {
+    auto c = ClipFor(*def);
+    time_ = normalized_time * (c ? c->length : 0);
+  }
+  current_ = state;
+  fresh_ = true;
+  return true;
+}
+
+float Animator::normalizedTime() const {
+  const AnimatorStateDef* def = FindDef(current_);
+  if (!def) return 0;
+  auto it = clips_.find(def->clip);
+  if (it == clips_.end() || !(it->second->length > 0)) return 0;
+  return time_ / it->second->length;
+}
+
+void Animator::Step(float dt) {
+  if (states.empty()) return;
+  if (current_.empty()) {
+    current_ = states.front().state;
+    time_ = 0;
+    fresh_ = true;
+  }
+  const AnimatorStateDef* def = FindDef(current_);
+  if (!def) return;  // the state list was changed under us; Play() picks a new state
+  auto c = ClipFor(*def);
+  if (!fresh_) time_ += dt * def->speed * speed;
+  fresh_ = false;
+  if (!c) return;
+  WrappedTime t = WrapClipTime(def->loop ? WrapMode::Loop : WrapMode::ClampForever, time_, c->length);
+  mixer_.Begin();
+  mixer_.BeginLayer();
+  mixer_.Add(*c, t.time, 1);
+  mixer_.EndLayer();
+  mixer_.Write(*gameObject(), world().log, "Animator on " + gameObject()->Path());
+}
+
+static const bool kAnimatorRegistered = RegisterComponent<Animator>("Animator", [](auto& c) {
+  c.Field("states", &Animator::states);
+  c.Field("speed", &Animator::speed);
+  c.Op("Play", &Animator::PlayOp);
+});
+
+}  // namespace eng

@@ -1,0 +1,37 @@
+// The one OpenAL device and context of the process, shared by every World
+// (tests make many worlds; OpenAL has one current context per process).
+// Opened when the first AudioService needs it, closed when the last holder
+// (a service or a clip with a buffer) lets go.
+#pragma once
+
+#include "engine/audio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class AlDevice {
+ public:
+  // The open device, or a newly opened one; null with `error` set when none opens.
+  // Silent asks OpenAL Soft for its null backend, which plays nothing but
+  // accepts every call; this only works if OpenAL was not used yet in this
+  // process, as it reads its driver list once.
+  static std::shared_ptr<AlDevice> Acquire(AudioDeviceMode mode, std::string& error);
+  ~AlDevice();
+  AlDevice(const AlDevice&) = delete;
+  AlDevice& operator=(const AlDevice&) = delete;
+
+  const std::string& name() const { return name_; }
+
+ private:
+  AlDevice() = default;
+  ALCdevice* device_ = nullptr;
+  ALCcontext* context_ = nullptr;
+  std::string name_;
+};
+
+}  // namespace eng

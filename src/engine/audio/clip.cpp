@@ -1,0 +1,79 @@
+// Sound clips: read from a file once, decoded whole, and handed to OpenAL as
+// one buffer the first time they play on a device.
+//
+// The file type comes from the name (.wav / .ogg); a file with neither ending
+// is recognised by its first bytes. Errors always start with the file path.
+#include "audio/al_device.h"
+#include "engine/audio.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
+namespace eng {
+
+AudioClip::AudioClip(std::string name, PcmData data) : name_(std::move(name)), data_(std::move(data)) {}
+
+AudioClip::~AudioClip() {
+  if (buffer_ && device_) alDeleteBuffers(1, &buffer_);
+}
+
+float AudioClip::length() const {
+  return data_.frequency > 0 ? static_cast<float>(static_cast<double>(samples()) / data_.frequency) : 0.0f;
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, const std::string& name, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot open the file";
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = path + ": read error";
+    return nullptr;
+  }
+  std::string lower = path;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  auto ends_with = [&](const char* ext) { return lower.ends_with(ext); };
+  bool is_wav = ends_with(".wav");
+  bool is_ogg = ends_with(".ogg");
+  if (!is_wav && !is_ogg) {
+    is_wav = bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFF");
+    is_ogg = bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "OggS");
+  }
+  if (!is_wav && !is_ogg) {
+    error = path + ": not a WAV or Ogg Vorbis file";
+    return nullptr;
+  }
+  PcmData pcm;
+  std::string err = is_wav ? DecodeWav(bytes, pcm) : DecodeOgg(bytes, pcm);
+  if (!err.empty()) {
+    error = path + ": " + err;
+    return nullptr;
+  }
+  return std::make_shared<AudioClip>(name, std::move(pcm));
+}
+
+// ---------------------------------------------------------------------------
+
+Json FieldCodec<std::shared_ptr<AudioClip>>::Save(const std::shared_ptr<AudioClip>& v) {
+  return v ? Json(v->name()) : Json(nullptr);
+}
+
+std::string FieldCodec<std::shared_ptr<AudioClip>>::Load(std::shared_ptr<AudioClip>& v, const Json& j,
+                                                         LoadContext& ctx) {
+  if (j.is_null()) {
+    v = nullptr;
+    return "";
+  }
+  if (!j.is_string()) return "expected a sound file name under sounds/ (\"meow.wav\") or null";
+  std::string err;
+  auto c = ctx.GetWorld().GetService<AudioService>().GetClipFrom(ctx.ContentRoot(), j.get<std::string>(), &err);
+  if (!c) return err;
+  v = std::move(c);
+  return "";
+}
+
+}  // namespace eng

@@ -1,0 +1,343 @@
+// The audio step of the frame (after LateUpdate, so the camera has moved):
+// the listener follows its object, every playing source advances its time
+// by the unscaled frame time (sound does not slow down with the time scale),
+// sources that ran to the end stop, one-shots whose length has passed are
+// dropped, and the OpenAL sources are moved to their objects.
+//
+// The bookkeeping (state, time, what played) is the truth the game reads and
+// is the same with or without a device; OpenAL calls are made only when a
+// device is open. A source started during a frame starts counting time on
+// the next one, so a 0.5 s clip played at frame N is over at the step of
+// frame N + 0.5 s.
+//
+// Our world is left-handed (x right, y up, z forward), OpenAL's is
+// right-handed, so z is flipped on the way in.
+#include "audio/al_device.h"
+#include "engine/audio.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+Vec3 ToAl(Vec3 v) { return {v.x, v.y, -v.z}; }
+
+ALenum FormatOf(const PcmData& d) {
+  if (d.channels == 2) return d.bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+  return d.bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+}
+
+bool NameIsSafe(const std::string& name) {
+  return !name.empty() && name.front() != '/' && name.find("..") == std::string::npos;
+}
+
+}  // namespace
+
+AudioService::AudioService(World& world) : world_(world), root_(CATGAME_CONTENT_DIR) {}
+
+AudioService::~AudioService() {
+  for (auto& os : one_shots_) DeleteAlSource(os.al_source);
+  one_shots_.clear();
+  for (auto& r : sources_)
+    if (AudioSource* s = r.Get()) {
+      DeleteAlSource(s->al_source_);
+      s->service_ = nullptr;
+      s->state_ = AudioSource::State::Stopped;
+    }
+  for (auto& r : listeners_)
+    if (AudioListener* l = r.Get()) l->service_ = nullptr;
+}
+
+void AudioService::SetDeviceMode(AudioDeviceMode mode) {
+  if (device_tried_ && mode != mode_) {
+    world_.log.Line("audio: the sound device is already chosen; the new device mode takes effect in the next run");
+    return;
+  }
+  mode_ = mode;
+}
+
+bool AudioService::OpenDevice() {
+  if (device_tried_) return device_ != nullptr;
+  device_tried_ = true;
+  std::string err;
+  device_ = AlDevice::Acquire(mode_, err);
+  if (!device_) {
+    world_.log.Line("audio: " + err + "; carrying on without sound");
+    return false;
+  }
+  alListenerf(AL_GAIN, listener_volume_);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Clips
+
+std::shared_ptr<AudioClip> AudioService::GetClip(const std::string& name, std::string* error) {
+  return GetClipFrom(root_, name, error);
+}
+
+std::shared_ptr<AudioClip> AudioService::GetClipFrom(const std::string& content_root, const std::string& name,
+                                                     std::string* error) {
+  std::string path = content_root + "/sounds/" + name;
+  if (auto it = clips_.find(path); it != clips_.end()) return it->second;
+  std::string err;
+  std::shared_ptr<AudioClip> c;
+  if (!NameIsSafe(name))
+    err = "sound name \"" + name + "\" is not a file name under sounds/";
+  else
+    c = AudioClip::LoadFile(path, name, err);
+  if (!c) {
+    if (error) *error = err;
+    return nullptr;
+  }
+  clips_[path] = c;
+  return c;
+}
+
+bool AudioService::EnsureBuffer(AudioClip& c) {
+  if (!OpenDevice()) return false;
+  if (c.buffer_) return true;
+  alGetError();
+  ALuint b = 0;
+  alGenBuffers(1, &b);
+  if (alGetError() != AL_NO_ERROR) return false;
+  const PcmData& d = c.data();
+  alBufferData(b, FormatOf(d), d.bytes.data(), static_cast<ALsizei>(d.bytes.size()), d.frequency);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &b);
+    world_.log.Line("audio: OpenAL refused the samples of " + c.name());
+    return false;
+  }
+  c.buffer_ = b;
+  c.device_ = device_;
+  return true;
+}
+
+unsigned AudioService::NewAlSource() {
+  if (!OpenDevice()) return 0;
+  alGetError();
+  ALuint id = 0;
+  alGenSources(1, &id);
+  if (alGetError() != AL_NO_ERROR) return 0;
+  ++al_sources_;
+  return id;
+}
+
+void AudioService::DeleteAlSource(unsigned& id) {
+  if (id && device_) {
+    alSourceStop(id);
+    alSourcei(id, AL_BUFFER, 0);
+    alDeleteSources(1, &id);
+    --al_sources_;
+  }
+  id = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Listener
+
+void AudioService::SetListenerVolume(float volume) {
+  listener_volume_ = Clamp01(volume);
+  if (OpenDevice()) alListenerf(AL_GAIN, listener_volume_);
+}
+
+AudioListener* AudioService::CurrentListener() const {
+  for (auto& r : listeners_)
+    if (AudioListener* l = r.Get(); l && l->isActiveAndEnabled()) return l;
+  return nullptr;
+}
+
+void AudioService::Register(AudioListener* l) {
+  for (auto& r : listeners_)
+    if (r == l) return;
+  listeners_.emplace_back(l);
+}
+void AudioService::Unregister(AudioListener* l) {
+  std::erase_if(listeners_, [l](const Ref<AudioListener>& r) { return !r || r == l; });
+}
+
+// ---------------------------------------------------------------------------
+// Sources
+
+void AudioService::Register(AudioSource* s) {
+  for (auto& r : sources_)
+    if (r == s) return;
+  sources_.emplace_back(s);
+}
+
+void AudioService::Unregister(AudioSource* s) {
+  StopSource(*s, true);
+  DeleteAlSource(s->al_source_);
+  std::erase_if(sources_, [s](const Ref<AudioSource>& r) { return !r || r == s; });
+}
+
+std::vector<AudioSource*> AudioService::PlayingSources() const {
+  std::vector<AudioSource*> out;
+  for (auto& r : sources_)
+    if (AudioSource* s = r.Get(); s && s->isPlaying()) out.push_back(s);
+  return out;
+}
+
+void AudioService::Record(const std::string& clip, const std::string& object, float volume, Vec3 position,
+                          bool one_shot) {
+  play_log_.push_back({clip, object, volume, position, one_shot, world_.time.frameCount});
+}
+
+void AudioService::PlaceAlSource(unsigned id, const AudioSource* s, Vec3 position, float gain) {
+  if (!id || !device_) return;
+  float blend = s ? Clamp01(s->spatialBlend) : 1.0f;
+  // A partly 2-D source is heard from between the listener and the object.
+  Vec3 ears{0, 0, 0};
+  if (AudioListener* l = CurrentListener()) ears = l->transform().position();
+  Vec3 at = ears + (position - ears) * blend;
+  alSourcei(id, AL_SOURCE_RELATIVE, AL_FALSE);
+  Vec3 p = ToAl(at);
+  alSource3f(id, AL_POSITION, p.x, p.y, p.z);
+  alSourcef(id, AL_GAIN, std::max(gain, 0.0f));
+  alSourcef(id, AL_PITCH, s ? std::max(s->pitch, 0.01f) : 1.0f);
+  alSourcef(id, AL_REFERENCE_DISTANCE, s ? std::max(s->minDistance, 0.0f) : 1.0f);
+  alSourcef(id, AL_MAX_DISTANCE, s ? std::max(s->maxDistance, 0.0f) : 500.0f);
+  alSourcef(id, AL_ROLLOFF_FACTOR, 1.0f);
+}
+
+void AudioService::StartSource(AudioSource& s) {
+  std::string who = s.gameObject()->Path();
+  if (!s.clip) {
+    world_.log.Line("AudioSource on " + who + ": no clip to play");
+    return;
+  }
+  s.playing_ = s.clip;
+  s.state_ = AudioSource::State::Playing;
+  s.time_ = 0;
+  s.fresh_ = true;
+  Record(s.playing_->name(), who, s.volume, s.transform().position(), false);
+  if (!EnsureBuffer(*s.playing_)) return;
+  if (!s.al_source_) s.al_source_ = NewAlSource();
+  if (!s.al_source_) return;
+  alSourceStop(s.al_source_);
+  alSourcei(s.al_source_, AL_BUFFER, static_cast<ALint>(s.playing_->buffer_));
+  alSourcei(s.al_source_, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+  PlaceAlSource(s.al_source_, &s, s.transform().position(), s.mute ? 0 : s.volume);
+  alSourcePlay(s.al_source_);
+}
+
+void AudioService::StopSource(AudioSource& s, bool with_one_shots) {
+  s.state_ = AudioSource::State::Stopped;
+  s.time_ = 0;
+  s.fresh_ = false;
+  if (s.al_source_ && device_) alSourceStop(s.al_source_);
+  if (!with_one_shots) return;
+  for (auto& os : one_shots_)
+    if (os.has_owner && os.owner.Get() == &s) DeleteAlSource(os.al_source);
+  std::erase_if(one_shots_, [&](const OneShot& os) { return os.has_owner && os.owner.Get() == &s; });
+}
+
+void AudioService::PauseSource(AudioSource& s, bool pause) {
+  if (pause && s.state_ == AudioSource::State::Playing) {
+    s.state_ = AudioSource::State::Paused;
+    if (s.al_source_ && device_) alSourcePause(s.al_source_);
+  } else if (!pause && s.state_ == AudioSource::State::Paused) {
+    s.state_ = AudioSource::State::Playing;
+    if (s.al_source_ && device_) alSourcePlay(s.al_source_);
+  }
+}
+
+void AudioService::SeekSource(AudioSource& s) {
+  if (s.al_source_ && device_ && s.state_ != AudioSource::State::Stopped) alSourcef(s.al_source_, AL_SEC_OFFSET, s.time_);
+}
+
+void AudioService::AddOneShot(AudioSource* owner, std::shared_ptr<AudioClip> c, float volume_scale, Vec3 position) {
+  if (!c) return;
+  OneShot os;
+  os.owner = owner;
+  os.has_owner = owner != nullptr;
+  os.volume_scale = volume_scale;
+  os.position = position;
+  float pitch = owner && owner->pitch > 0.01f ? owner->pitch : 1.0f;
+  os.remaining = c->length() / pitch;
+  float volume = (owner ? owner->volume : 1.0f) * volume_scale;
+  Record(c->name(), owner ? owner->gameObject()->Path() : "", volume, position, true);
+  if (EnsureBuffer(*c) && (os.al_source = NewAlSource())) {
+    alSourcei(os.al_source, AL_BUFFER, static_cast<ALint>(c->buffer_));
+    alSourcei(os.al_source, AL_LOOPING, AL_FALSE);
+    PlaceAlSource(os.al_source, owner, position, owner && owner->mute ? 0 : volume);
+    alSourcePlay(os.al_source);
+  }
+  os.clip = std::move(c);
+  one_shots_.push_back(std::move(os));
+}
+
+void AudioService::PlayClipAtPoint(std::shared_ptr<AudioClip> c, Vec3 position, float volume) {
+  AddOneShot(nullptr, std::move(c), volume, position);
+}
+
+// ---------------------------------------------------------------------------
+// The step
+
+void AudioService::OnAfterLateUpdate(float /*scaled_dt*/) {
+  const float dt = world_.time.unscaledDeltaTime;
+
+  if (AudioListener* l = device_ ? CurrentListener() : nullptr) {
+    Transform& t = l->transform();
+    Vec3 p = ToAl(t.position());
+    Vec3 f = ToAl(t.forward());
+    Vec3 u = ToAl(t.up());
+    float orientation[6] = {f.x, f.y, f.z, u.x, u.y, u.z};
+    alListener3f(AL_POSITION, p.x, p.y, p.z);
+    alListenerfv(AL_ORIENTATION, orientation);
+  }
+
+  std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
+  for (auto& r : sources_) {
+    AudioSource* s = r.Get();
+    if (s->state_ != AudioSource::State::Playing) continue;
+    if (s->fresh_) {
+      s->fresh_ = false;
+    } else {
+      s->time_ += dt * std::max(s->pitch, 0.0f);
+    }
+    float len = s->playing_ ? s->playing_->length() : 0;
+    if (s->time_ >= len) {
+      if (s->loop && len > 0) {
+        s->time_ = std::fmod(s->time_, len);
+      } else {
+        StopSource(*s, false);
+        continue;
+      }
+    }
+    if (s->al_source_ && device_) {
+      alSourcei(s->al_source_, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
+      PlaceAlSource(s->al_source_, s, s->transform().position(), s->mute ? 0 : s->volume);
+    }
+  }
+
+  for (auto& os : one_shots_) {
+    AudioSource* owner = os.owner.Get();
+    if (os.has_owner && (!owner || owner->IsDestroyed())) {
+      os.remaining = 0;  // the object is gone: so is its sound
+    } else if (os.fresh) {
+      os.fresh = false;
+    } else {
+      os.remaining -= dt;
+    }
+    if (os.remaining <= 0) {
+      DeleteAlSource(os.al_source);
+      continue;
+    }
+    if (owner) os.position = owner->transform().position();
+    float gain = (owner ? (owner->mute ? 0 : owner->volume) : 1.0f) * os.volume_scale;
+    PlaceAlSource(os.al_source, owner, os.position, gain);
+  }
+  std::erase_if(one_shots_, [](const OneShot& os) { return os.remaining <= 0; });
+}
+
+void AudioService::OnSceneUnloaded() {
+  // Sounds played at a point belong to the scene they were played in.
+  for (auto& os : one_shots_)
+    if (!os.has_owner || !os.owner) DeleteAlSource(os.al_source);
+  std::erase_if(one_shots_, [](const OneShot& os) { return !os.has_owner || !os.owner; });
+}
+
+}  // namespace eng

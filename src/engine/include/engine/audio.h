@@ -1,0 +1,257 @@
+// Sound: clips from content/sounds/ (WAV or Ogg Vorbis), sources on scene
+// objects, one listener (on the camera), all on OpenAL.
+//
+// What the game sees (playing, time, what was played) is kept by the
+// AudioService on the frame clock, unscaled: a source plays for its clip's
+// length of frame time whatever the time scale, exactly the same in a
+// headless run as in a window. OpenAL only makes the sound. Headless runs
+// open OpenAL's silent device; with no device at all everything still works
+// except that nothing is heard.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/reflect.h"
+#include "engine/world.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// ---------------------------------------------------------------------------
+// Decoded sound
+
+// Interleaved PCM: 8-bit unsigned or 16-bit signed little-endian, as OpenAL takes it.
+struct PcmData {
+  int channels = 0;       // 1 or 2
+  int frequency = 0;      // samples per second
+  int bitsPerSample = 0;  // 8 or 16
+  std::vector<uint8_t> bytes;
+  size_t frames() const {
+    size_t frame = static_cast<size_t>(channels) * static_cast<size_t>(bitsPerSample / 8);
+    return frame ? bytes.size() / frame : 0;
+  }
+};
+
+// Reads a RIFF/WAVE file (PCM 8 or 16 bit, mono or stereo). Returns "" or
+// what is wrong, with the byte offset where it matters.
+std::string DecodeWav(std::span<const uint8_t> data, PcmData& out);
+// Reads an Ogg Vorbis file (mono or stereo) to 16-bit PCM. Returns "" or what is wrong.
+std::string DecodeOgg(std::span<const uint8_t> data, PcmData& out);
+
+class AlDevice;
+
+class AudioClip {
+ public:
+  AudioClip(std::string name, PcmData data);
+  ~AudioClip();
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
+
+  // Reads a .wav or .ogg file. `name` is what scene files call it
+  // ("meow.wav"). On failure returns null and sets `error` to a text naming
+  // the file and what is wrong.
+  static std::shared_ptr<AudioClip> LoadFile(const std::string& path, const std::string& name, std::string& error);
+
+  const std::string& name() const { return name_; }
+  int channels() const { return data_.channels; }
+  int frequency() const { return data_.frequency; }
+  size_t samples() const { return data_.frames(); }  // per channel
+  float length() const;                               // seconds
+  const PcmData& data() const { return data_; }
+
+ private:
+  friend class AudioService;
+  std::string name_;
+  PcmData data_;
+  unsigned buffer_ = 0;                // OpenAL buffer, made on first play with a device
+  std::shared_ptr<AlDevice> device_;  // keeps the device open while the buffer exists
+};
+
+// Scene files name clips by file name under sounds/ ("meow.wav"); null is no clip.
+template <>
+struct FieldCodec<std::shared_ptr<AudioClip>> {
+  static Json Save(const std::shared_ptr<AudioClip>& v);
+  static std::string Load(std::shared_ptr<AudioClip>& v, const Json& j, LoadContext& ctx);
+  static void Copy(const std::shared_ptr<AudioClip>& src, std::shared_ptr<AudioClip>& dst, const CloneMap&) {
+    dst = src;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Components
+
+class AudioService;
+
+class AudioSource : public Component {
+ public:
+  // ---- designer fields ----
+  std::shared_ptr<AudioClip> clip;
+  float volume = 1;
+  float pitch = 1;
+  float minDistance = 1;    // full volume up to here (3-D), then falls off as minDistance / distance
+  float maxDistance = 500;  // no further fall-off beyond here
+  bool loop = false;
+  bool playOnAwake = true;  // plays `clip` whenever the component is enabled
+  float spatialBlend = 0;   // 0: heard the same everywhere (2-D), 1: placed at the object (3-D)
+  bool mute = false;
+
+  // Starts `clip` from the beginning (also when paused or already playing).
+  void Play();
+  // Stops the clip and this source's one-shots.
+  void Stop();
+  void Pause();
+  void UnPause();
+  bool isPlaying() const { return state_ == State::Playing; }
+  bool isPaused() const { return state_ == State::Paused; }
+  // Plays `c` once on top of whatever this source plays, at volume x volume_scale,
+  // without touching `clip`. It ends with its length, or with Stop() or the object.
+  void PlayOneShot(std::shared_ptr<AudioClip> c, float volume_scale = 1);
+  // Seconds into the clip.
+  float time() const { return time_; }
+  void SetTime(float seconds);
+
+  void PlayOp() { Play(); }
+  // The OpenAL source playing `clip` (0 without a device or before the first Play).
+  unsigned alSource() const { return al_source_; }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  friend class AudioService;
+  enum class State { Stopped, Playing, Paused };
+  bool CanPlay(const char* what);
+  AudioService* service_ = nullptr;
+  State state_ = State::Stopped;
+  float time_ = 0;
+  bool fresh_ = false;  // started this frame: time starts counting next frame
+  std::shared_ptr<AudioClip> playing_;  // what Play() started (the field may change meanwhile)
+  unsigned al_source_ = 0;
+};
+
+// The ears: on the camera. Position and orientation follow the object.
+class AudioListener : public Component {
+ public:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  friend class AudioService;
+  AudioService* service_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+
+// What was played, for tests and headless runs.
+struct PlayRecord {
+  std::string clip;    // clip name
+  std::string object;  // path of the playing object ("" for PlayClipAtPoint)
+  float volume = 1;    // volume x volume scale at the start
+  Vec3 position{0, 0, 0};
+  bool oneShot = false;
+  uint64_t frame = 0;  // world frame count when it started
+};
+
+enum class AudioDeviceMode {
+  System,  // the platform's sound output
+  Silent,  // OpenAL's silent device (headless runs and tests)
+  None,    // no OpenAL at all: bookkeeping only
+};
+
+class AudioService : public Service {
+ public:
+  explicit AudioService(World& world);
+  ~AudioService() override;
+
+  // Choose before anything plays or loads: the device is opened on first use.
+  // Silent sets ALSOFT_DRIVERS=null in the process environment, which OpenAL
+  // Soft reads once per process, at its first call.
+  void SetDeviceMode(AudioDeviceMode mode);
+  void UseSilentDevice(bool silent) { SetDeviceMode(silent ? AudioDeviceMode::Silent : AudioDeviceMode::System); }
+  // Opens the device now if not yet tried; false when there is none.
+  bool OpenDevice();
+  bool hasDevice() const { return device_ != nullptr; }
+
+  // Clips by file name under <content root>/sounds/, loaded once and kept.
+  void SetContentRoot(std::string root) { root_ = std::move(root); }
+  const std::string& contentRoot() const { return root_; }
+  std::shared_ptr<AudioClip> GetClip(const std::string& name, std::string* error = nullptr);
+  // Same, from another content root (scene files give their own).
+  std::shared_ptr<AudioClip> GetClipFrom(const std::string& content_root, const std::string& name, std::string* error);
+
+  // The master volume of everything heard, 0 (silent) .. 1 (full).
+  void SetListenerVolume(float volume);
+  float GetListenerVolume() const { return listener_volume_; }
+
+  // Plays a clip once at a world position, tied to no object.
+  void PlayClipAtPoint(std::shared_ptr<AudioClip> c, Vec3 position, float volume = 1);
+
+  // ---- bookkeeping ----
+  const std::vector<PlayRecord>& playLog() const { return play_log_; }
+  void ClearPlayLog() { play_log_.clear(); }
+  // Sources whose clip is playing, in the order they woke.
+  std::vector<AudioSource*> PlayingSources() const;
+  // One-shots (PlayOneShot and PlayClipAtPoint) still sounding.
+  size_t OneShotCount() const { return one_shots_.size(); }
+  // OpenAL sources in use (always 0 without a device); a sound that was not
+  // cleaned up shows here.
+  size_t alSourceCount() const { return al_sources_; }
+
+  void OnAfterLateUpdate(float dt) override;
+  void OnSceneUnloaded() override;
+
+ private:
+  friend class AudioSource;
+  friend class AudioListener;
+  struct OneShot {
+    Ref<AudioSource> owner;  // null for PlayClipAtPoint
+    bool has_owner = false;
+    std::shared_ptr<AudioClip> clip;
+    float volume_scale = 1;
+    Vec3 position{0, 0, 0};
+    float remaining = 0;  // seconds of frame time left
+    bool fresh = true;
+    unsigned al_source = 0;
+  };
+
+  void Register(AudioSource* s);
+  void Unregister(AudioSource* s);
+  void Register(AudioListener* l);
+  void Unregister(AudioListener* l);
+  // Called by AudioSource.
+  void StartSource(AudioSource& s);
+  void StopSource(AudioSource& s, bool with_one_shots);
+  void PauseSource(AudioSource& s, bool pause);
+  void SeekSource(AudioSource& s);
+  void AddOneShot(AudioSource* owner, std::shared_ptr<AudioClip> c, float volume_scale, Vec3 position);
+
+  bool EnsureBuffer(AudioClip& c);
+  unsigned NewAlSource();
+  void DeleteAlSource(unsigned& id);
+  void PlaceAlSource(unsigned id, const AudioSource* s, Vec3 position, float gain);
+  AudioListener* CurrentListener() const;
+  void Record(const std::string& clip, const std::string& object, float volume, Vec3 position, bool one_shot);
+
+  World& world_;
+  AudioDeviceMode mode_ = AudioDeviceMode::System;
+  bool device_tried_ = false;
+  std::shared_ptr<AlDevice> device_;
+  std::string root_;
+  std::map<std::string, std::shared_ptr<AudioClip>> clips_;  // by full path
+  float listener_volume_ = 1;
+  std::vector<Ref<AudioSource>> sources_;  // awake and not destroyed
+  std::vector<Ref<AudioListener>> listeners_;
+  std::vector<OneShot> one_shots_;
+  std::vector<PlayRecord> play_log_;
+  size_t al_sources_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,351 @@
+// Sources, one-shots, the listener and the bookkeeping, on OpenAL's silent
+// device and with no device at all: both must tell the game the same story.
+#include "engine/audio.h"
+#include "sound_files.h"
+
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using eng::AudioDeviceMode;
+using eng::AudioService;
+using eng::AudioSource;
+
+// Frames of 1/8 s; beep.wav lasts 0.5 s (4 frames), meow.wav 0.375 s (3 frames).
+constexpr float kFrame = 0.125f;
+
+class NoScene : public eng::LoadContext {
+ public:
+  NoScene(eng::World& w, std::string root) : world_(w), root_(std::move(root)) {}
+  eng::GameObject* FindObject(const std::string&) override { return nullptr; }
+  eng::GameObject* FindTemplate(const std::string&) override { return nullptr; }
+  const std::string& ContentRoot() const override { return root_; }
+  eng::World& GetWorld() override { return world_; }
+
+ private:
+  eng::World& world_;
+  std::string root_;
+};
+
+class AudioWorld : public ::testing::Test {
+ protected:
+  void Open(AudioDeviceMode mode) {
+    world_.log.SetCapture(true);
+    audio().SetDeviceMode(mode);
+    std::filesystem::create_directories(dir_.path() / "sounds");
+    soundgen::WriteFile(dir_.path() / "sounds" / "beep.wav", soundgen::MakeWav({1, 8000, 16, 4000}));
+    soundgen::WriteFile(dir_.path() / "sounds" / "meow.wav", soundgen::MakeWav({2, 8000, 8, 3000}));
+    audio().SetContentRoot(dir_.path().string());
+    cat_ = world_.CreateObject("Cat");
+    cat_->transform().localPosition = {1, 2, 3};
+  }
+  AudioService& audio() { return world_.GetService<AudioService>(); }
+  std::shared_ptr<eng::AudioClip> Clip(const std::string& name) {
+    std::string err;
+    auto c = audio().GetClip(name, &err);
+    EXPECT_NE(c, nullptr) << err;
+    return c;
+  }
+  AudioSource* AddSource(eng::GameObject* o, const std::string& clip) {
+    auto* s = o->AddComponent<AudioSource>();
+    s->clip = Clip(clip);
+    return s;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world_.Frame(kFrame);
+  }
+
+  soundgen::TempDir dir_;
+  eng::World world_;
+  eng::GameObject* cat_ = nullptr;
+};
+
+class Devices : public AudioWorld, public ::testing::WithParamInterface<AudioDeviceMode> {
+ protected:
+  void SetUp() override { Open(GetParam()); }
+};
+
+TEST_P(Devices, PlayIsRecordedAndEndsWithItsClip) {
+  Frames(2);
+  AudioSource* src = AddSource(cat_, "beep.wav");
+  src->volume = 0.8f;
+  src->Play();
+  ASSERT_EQ(audio().playLog().size(), 1u);
+  const eng::PlayRecord& r = audio().playLog()[0];
+  EXPECT_EQ(r.clip, "beep.wav");
+  EXPECT_EQ(r.object, "Cat");
+  EXPECT_FLOAT_EQ(r.volume, 0.8f);
+  EXPECT_EQ(r.position, eng::Vec3(1, 2, 3));
+  EXPECT_FALSE(r.oneShot);
+  EXPECT_EQ(r.frame, 2u);
+
+  Frames(4);  // started this frame, then 3 frames of sound: 0.375 s
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_FLOAT_EQ(src->time(), 0.375f);
+  EXPECT_EQ(audio().PlayingSources(), std::vector<AudioSource*>{src});
+  Frames(1);
+  EXPECT_FALSE(src->isPlaying());
+  EXPECT_EQ(src->time(), 0);
+  EXPECT_TRUE(audio().PlayingSources().empty());
+}
+
+TEST_P(Devices, LoopingSourceWrapsAndPlaysOn) {
+  AudioSource* src = AddSource(cat_, "beep.wav");
+  src->loop = true;
+  src->Play();
+  Frames(7);  // 0.75 s
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_FLOAT_EQ(src->time(), 0.25f);
+  EXPECT_EQ(audio().playLog().size(), 1u);  // one start, not one per loop
+}
+
+TEST_P(Devices, OneShotsCarryTheirVolumeScaleAndLastTheirLength) {
+  AudioSource* src = AddSource(cat_, "beep.wav");
+  src->volume = 0.5f;
+  world_.Frame(kFrame);
+  src->PlayOneShot(Clip("meow.wav"), 0.4f);
+  src->PlayOneShot(Clip("meow.wav"));
+  ASSERT_EQ(audio().playLog().size(), 2u);
+  EXPECT_EQ(audio().playLog()[0].clip, "meow.wav");
+  EXPECT_TRUE(audio().playLog()[0].oneShot);
+  EXPECT_FLOAT_EQ(audio().playLog()[0].volume, 0.2f);
+  EXPECT_FLOAT_EQ(audio().playLog()[1].volume, 0.5f);
+  EXPECT_EQ(audio().playLog()[0].frame, 1u);
+  EXPECT_FALSE(src->isPlaying());  // a one-shot leaves the source's own clip alone
+
+  Frames(3);  // the frame it started, then 0.25 s
+  EXPECT_EQ(audio().OneShotCount(), 2u);
+  Frames(1);  // 0.375 s: over
+  EXPECT_EQ(audio().OneShotCount(), 0u);
+}
+
+TEST_P(Devices, ListenerVolumeIsKeptBetweenSilentAndFull) {
+  EXPECT_EQ(audio().GetListenerVolume(), 1.0f);
+  audio().SetListenerVolume(0);
+  EXPECT_EQ(audio().GetListenerVolume(), 0.0f);
+  AudioSource* src = AddSource(cat_, "beep.wav");
+  src->Play();  // still plays (and is recorded) while nothing is heard
+  Frames(1);
+  EXPECT_TRUE(src->isPlaying());
+  if (audio().hasDevice()) {
+    ALfloat gain = -1;
+    alGetListenerf(AL_GAIN, &gain);
+    EXPECT_EQ(gain, 0.0f);
+  }
+  audio().SetListenerVolume(1.5f);
+  EXPECT_EQ(audio().GetListenerVolume(), 1.0f);
+  audio().SetListenerVolume(-2);
+  EXPECT_EQ(audio().GetListenerVolume(), 0.0f);
+  audio().SetListenerVolume(1);
+  Frames(1);
+  if (audio().hasDevice()) {
+    ALfloat gain = -1;
+    alGetListenerf(AL_GAIN, &gain);
+    EXPECT_EQ(gain, 1.0f);
+  }
+}
+
+TEST_P(Devices, DestroyingTheObjectStopsItsSounds) {
+  AudioSource* src = AddSource(cat_, "beep.wav");
+  src->loop = true;
+  src->Play();
+  src->PlayOneShot(Clip("meow.wav"));
+  audio().PlayClipAtPoint(Clip("meow.wav"), {5, 0, 0});  // tied to no object
+  Frames(1);
+  ASSERT_EQ(audio().PlayingSources().size(), 1u);
+  ASSERT_EQ(audio().OneShotCount(), 2u);
+  EXPECT_EQ(audio().alSourceCount(), audio().hasDevice() ? 3u : 0u);
+
+  world_.Destroy(cat_);
+  Frames(1);
+  EXPECT_TRUE(audio().PlayingSources().empty());
+  EXPECT_EQ(audio().OneShotCount(), 1u);
+  EXPECT_EQ(audio().playLog().back().object, "");
+  EXPECT_EQ(audio().alSourceCount(), audio().hasDevice() ? 1u : 0u);  // OpenAL let go of the cat's sounds
+}
+
+TEST_P(Devices, EnablingPlaysOnAwakeAndDisablingStops) {
+  eng::GameObject* dog = world_.CreateObject("Dog");
+  dog->SetActive(false);
+  auto* bark = dog->AddComponent<AudioSource>();
+  bark->clip = Clip("beep.wav");
+  bark->loop = true;
+  EXPECT_TRUE(audio().playLog().empty());
+  dog->SetActive(true);
+  EXPECT_TRUE(bark->isPlaying());
+  EXPECT_EQ(audio().playLog().size(), 1u);
+  bark->PlayOneShot(Clip("meow.wav"));
+  Frames(1);
+  dog->SetActive(false);
+  EXPECT_FALSE(bark->isPlaying());
+  EXPECT_EQ(audio().OneShotCount(), 0u);
+  bark->Play();  // refused while inactive
+  EXPECT_FALSE(bark->isPlaying());
+  EXPECT_TRUE(world_.log.Contains("AudioSource on Dog: Play on a disabled source or inactive object"));
+}
+
+TEST_P(Devices, PauseHoldsTimeAndPlayRestarts) {
+  AudioSource* src = AddSource(cat_, "beep.wav");
+  src->Play();
+  Frames(3);
+  src->Pause();
+  EXPECT_FALSE(src->isPlaying());
+  EXPECT_TRUE(src->isPaused());
+  Frames(5);
+  EXPECT_FLOAT_EQ(src->time(), 0.25f);
+  src->UnPause();
+  Frames(1);
+  EXPECT_FLOAT_EQ(src->time(), 0.375f);
+  src->Play();
+  EXPECT_EQ(src->time(), 0);
+}
+
+TEST_P(Devices, SoundRunsOnUnscaledTime) {
+  AudioSource* src = AddSource(cat_, "beep.wav");
+  src->Play();
+  world_.time.timeScale = 0;  // the game is paused; the beep still ends
+  Frames(5);
+  EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_P(Devices, PlayWithoutAClipIsLoggedAndIgnored) {
+  auto* src = cat_->AddComponent<AudioSource>();
+  src->Play();
+  src->PlayOneShot(nullptr);
+  EXPECT_FALSE(src->isPlaying());
+  EXPECT_TRUE(audio().playLog().empty());
+  EXPECT_TRUE(world_.log.Contains("AudioSource on Cat: no clip to play"));
+  EXPECT_TRUE(world_.log.Contains("AudioSource on Cat: PlayOneShot without a clip"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Audio, Devices, ::testing::Values(AudioDeviceMode::Silent, AudioDeviceMode::None),
+                         [](const auto& info) {
+                           return std::string(info.param == AudioDeviceMode::Silent ? "SilentDevice" : "NoDevice");
+                         });
+
+// ---------------------------------------------------------------------------
+
+TEST_F(AudioWorld, NoDeviceIsSaidOnceAndEverythingElseCarriesOn) {
+  Open(AudioDeviceMode::None);
+  AudioSource* src = AddSource(cat_, "beep.wav");
+  src->Play();
+  src->PlayOneShot(Clip("meow.wav"));
+  Frames(2);
+  EXPECT_FALSE(audio().hasDevice());
+  EXPECT_EQ(world_.log.Count("audio: sound is switched off; carrying on without sound"), 1u);
+  EXPECT_TRUE(src->isPlaying());
+}
+
+TEST_F(AudioWorld, SilentDeviceOpensAndTheListenerFollowsTheCamera) {
+  Open(AudioDeviceMode::Silent);
+  ASSERT_TRUE(audio().OpenDevice());
+  eng::GameObject* cam = world_.CreateObject("Camera");
+  cam->AddComponent<eng::AudioListener>();
+  cam->transform().localPosition = {4, 5, 6};
+  cam->transform().localRotation = eng::Euler(0, 90, 0);  // facing +x
+  Frames(1);
+  ALfloat p[3] = {0, 0, 0}, o[6] = {0, 0, 0, 0, 0, 0};
+  alGetListenerfv(AL_POSITION, p);
+  alGetListenerfv(AL_ORIENTATION, o);
+  // OpenAL's z points the other way.
+  EXPECT_FLOAT_EQ(p[0], 4);
+  EXPECT_FLOAT_EQ(p[1], 5);
+  EXPECT_FLOAT_EQ(p[2], -6);
+  EXPECT_NEAR(o[0], 1, 1e-5f);
+  EXPECT_NEAR(o[2], 0, 1e-5f);
+  EXPECT_NEAR(o[4], 1, 1e-5f);
+}
+
+// Where OpenAL hears a source: at the object for 3-D, at the ears for 2-D,
+// in between for a blend; volume, mute and distances passed on.
+struct Placement {
+  const char* label;
+  float blend;
+  eng::Vec3 heard_at;  // in the game's coordinates
+};
+
+class SpatialBlend : public AudioWorld, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(SpatialBlend, SourceIsHeardWhereItShouldBe) {
+  Open(AudioDeviceMode::Silent);
+  eng::GameObject* cam = world_.CreateObject("Camera");
+  cam->AddComponent<eng::AudioListener>();
+  cam->transform().localPosition = {1, 0, 0};
+  AudioSource* src = AddSource(cat_, "beep.wav");
+  src->loop = true;
+  src->spatialBlend = GetParam().blend;
+  src->minDistance = 2;
+  src->maxDistance = 40;
+  src->volume = 0.7f;
+  src->Play();
+  cat_->transform().localPosition = {9, 2, -4};  // moves after starting: the sound follows
+  Frames(1);
+  ASSERT_TRUE(audio().hasDevice());
+  unsigned id = src->alSource();
+  ASSERT_NE(id, 0u);
+  ALint state = 0;
+  alGetSourcei(id, AL_SOURCE_STATE, &state);
+  EXPECT_EQ(state, AL_PLAYING);
+  ALfloat p[3], gain = 0, ref = 0, max = 0;
+  alGetSourcefv(id, AL_POSITION, p);
+  alGetSourcef(id, AL_GAIN, &gain);
+  alGetSourcef(id, AL_REFERENCE_DISTANCE, &ref);
+  alGetSourcef(id, AL_MAX_DISTANCE, &max);
+  eng::Vec3 want = GetParam().heard_at;
+  EXPECT_NEAR(p[0], want.x, 1e-5f);
+  EXPECT_NEAR(p[1], want.y, 1e-5f);
+  EXPECT_NEAR(p[2], -want.z, 1e-5f);
+  EXPECT_FLOAT_EQ(gain, 0.7f);
+  EXPECT_FLOAT_EQ(ref, 2);
+  EXPECT_FLOAT_EQ(max, 40);
+
+  src->mute = true;
+  Frames(1);
+  alGetSourcef(id, AL_GAIN, &gain);
+  EXPECT_EQ(gain, 0);
+  src->Stop();
+  alGetSourcei(id, AL_SOURCE_STATE, &state);
+  EXPECT_EQ(state, AL_STOPPED);
+}
+
+INSTANTIATE_TEST_SUITE_P(Audio, SpatialBlend,
+                         ::testing::Values(Placement{"TwoD", 0, {1, 0, 0}}, Placement{"Half", 0.5f, {5, 1, -2}},
+                                           Placement{"ThreeD", 1, {9, 2, -4}}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(AudioWorld, SceneFilesNameClipsByFileName) {
+  Open(AudioDeviceMode::None);
+  NoScene ctx(world_, dir_.path().string());
+  using Codec = eng::FieldCodec<std::shared_ptr<eng::AudioClip>>;
+  std::shared_ptr<eng::AudioClip> clip;
+  ASSERT_EQ(Codec::Load(clip, "beep.wav", ctx), "");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip, audio().GetClip("beep.wav"));  // loaded once
+  EXPECT_EQ(Codec::Save(clip), eng::Json("beep.wav"));
+
+  EXPECT_EQ(Codec::Load(clip, nullptr, ctx), "");
+  EXPECT_EQ(clip, nullptr);
+  EXPECT_EQ(Codec::Save(clip), eng::Json(nullptr));
+
+  EXPECT_EQ(Codec::Load(clip, "gone.wav", ctx), (dir_.path() / "sounds" / "gone.wav").string() + ": cannot open the file");
+  EXPECT_EQ(Codec::Load(clip, 7, ctx), "expected a sound file name under sounds/ (\"meow.wav\") or null");
+  EXPECT_EQ(Codec::Load(clip, "../../etc/passwd", ctx),
+            "sound name \"../../etc/passwd\" is not a file name under sounds/");
+}
+
+TEST_F(AudioWorld, AudioSourceFieldsLoadByName) {
+  Open(AudioDeviceMode::None);
+  NoScene ctx(world_, dir_.path().string());
+  const eng::ClassInfo* info = eng::Registry::Get().Find("AudioSource");
+  ASSERT_NE(info, nullptr);
+  auto* src = cat_->AddComponent<AudioSource>();
+  ASSERT_NE(info->FindField("clip"), nullptr);
+  EXPECT_EQ(info->FindField("clip")->load(*src, "meow.wav", ctx), "");
+  ASSERT_NE(src->clip, nullptr);
+  EXPECT_EQ(src->clip->name(), "meow.wav");
+  for (const char* f : {"volume", "minDistance", "maxDistance", "loop", "playOnAwake", "spatialBlend", "mute"})
+    EXPECT_NE(info->FindField(f), nullptr) << f;
+}
+
+}  // namespace
