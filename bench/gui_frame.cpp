@@ -1,0 +1,77 @@
+// GUI cost of one frame of a mission: the touch HUD (stick, buttons, look
+// area, counters and icons on a canvas) with a finger moving on the stick,
+// plus an immediate-mode pause menu of 12 buttons and a slider, in a city of
+// 2,000 plain scene objects. Everything but the GUI is idle, so the frame
+// time is the GUI's: layout, routing, the passes and the ImGui draw lists.
+// Goal (release build, desktop): at most 100 us a frame, leaving room for phones.
+#include "engine/gui.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct PauseMenu : eng::Component {
+  float volume = 0.5f;
+  void OnGUI() override {
+    eng::GUI::depth = 1;
+    eng::GUI::Box({200, 50, 400, 500}, "Paused");
+    for (int i = 0; i < 12; ++i) eng::GUI::Button({220, 90 + 36.0f * i, 360, 30}, "Option " + std::to_string(i));
+    volume = eng::GUI::HorizontalSlider({220, 530, 360, 16}, volume, 0, 1);
+  }
+};
+
+eng::GameObject* Box(eng::World& world, eng::GameObject* parent, const std::string& name, eng::Vec2 centre,
+                     eng::Vec2 size) {
+  eng::GameObject* o = world.CreateObject(name, parent);
+  auto* rt = o->AddComponent<eng::RectTransform>();
+  rt->anchorMin = rt->anchorMax = {0, 0};
+  rt->anchoredPosition = {centre.x, 600 - centre.y};
+  rt->sizeDelta = size;
+  return o;
+}
+
+void BM_MissionHudFrame(benchmark::State& state) {
+  eng::World world;
+  world.device().SetScreenSize(800, 600);
+  world.GetService<eng::GuiService>();
+  for (int i = 0; i < 2000; ++i) world.CreateObject("Prop" + std::to_string(i));
+
+  eng::GameObject* hud = world.CreateObject("HUD");
+  hud->AddComponent<eng::Canvas>();
+  eng::GameObject* look = world.CreateObject("Look", hud);
+  auto* lrt = look->AddComponent<eng::RectTransform>();
+  lrt->anchorMin = {0.5f, 0};
+  lrt->anchorMax = {1, 1};
+  lrt->sizeDelta = {0, 0};
+  look->AddComponent<eng::TouchDragArea>();
+  Box(world, hud, "Stick", {100, 500}, {100, 100})->AddComponent<eng::TouchStick>()->radius = 50;
+  for (int i = 0; i < 3; ++i) {
+    eng::GameObject* b = Box(world, hud, "Button" + std::to_string(i), {700, 500 - 90.0f * i}, {80, 80});
+    b->AddComponent<eng::Image>();
+    b->AddComponent<eng::TouchButton>()->button = "Jump";
+  }
+  for (int i = 0; i < 10; ++i) {
+    Box(world, hud, "Icon" + std::to_string(i), {30 + 40.0f * i, 30}, {32, 32})->AddComponent<eng::Image>();
+    Box(world, hud, "Count" + std::to_string(i), {30 + 40.0f * i, 70}, {40, 20})->AddComponent<eng::Text>()->text =
+        "x" + std::to_string(i);
+  }
+  world.CreateObject("Menu")->AddComponent<PauseMenu>();
+
+  world.input.SetPointer({100, 500});
+  world.input.SetPointerButton(0, true);
+  world.Frame(1.0f / 60);
+  float t = 0;
+  for (auto _ : state) {
+    t += 1;
+    world.input.SetPointer({100 + 40 * std::sin(t * 0.1f), 500 + 40 * std::cos(t * 0.1f)});
+    world.Frame(1.0f / 60);
+  }
+}
+BENCHMARK(BM_MissionHudFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

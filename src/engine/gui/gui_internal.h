@@ -1,0 +1,22 @@
+// Pieces shared by the GUI module's files: text placement and the link to
+// the renderer's textures (the only place that knows what a Texture is).
+#pragma once
+
+#include "engine/gui.h"
+
+#include <string>
+
+namespace eng::gui_detail {
+
+// Top-left corner of a text block of `size` placed in `box` by `a`.
+Vec2 AlignedTextOrigin(const Rect& box, Vec2 size, TextAnchor a);
+
+// The ImGui texture id of a texture (it uploads itself when a window draws it).
+void* ImGuiTextureOf(Texture& t);
+// Pixel size of a texture.
+Vec2 TextureSize(const Texture& t);
+// A texture field as the renderer's codec reads and writes it.
+std::string LoadTexture(TexturePtr& out, const Json& j, LoadContext& ctx);
+Json SaveTexture(const TexturePtr& t);
+
+}  // namespace eng::gui_detail

@@ -1,0 +1,291 @@
+// Skins: the built-in look, and skins read from JSON (content/skins/<Name>.json
+// or written inline in a scene file's field).
+//
+// A skin in JSON starts from the built-in skin and gives only what differs:
+//
+//   {"name": "Menu", "fontSize": 20,
+//    "button": {"normal": {"background": "ui/button", "textColor": [1, 1, 1]},
+//               "hover": {"background": "ui/button_lit"}, "alignment": "MiddleCenter"},
+//    "customStyles": [{"name": "Title", "fontSize": 40, "alignment": "UpperCenter"}]}
+//
+// Within a style, "hover" and "active" start as the style's "normal" state.
+// Every key is checked, so a misspelt one is an error naming where it is
+// rather than a silently ignored look.
+#include "engine/gui.h"
+
+#include "gui/gui_internal.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace eng {
+
+namespace {
+
+std::string KeyList(std::initializer_list<const char*> keys) {
+  std::string out;
+  for (const char* k : keys) out += (out.empty() ? "" : ", ") + std::string(k);
+  return out;
+}
+
+// "" when every key of `j` is one of `keys`.
+std::string CheckKeys(const Json& j, std::initializer_list<const char*> keys) {
+  for (auto& [k, v] : j.items()) {
+    bool known = false;
+    for (const char* want : keys) known = known || k == want;
+    if (!known) return "unknown key '" + k + "' (expected " + KeyList(keys) + ")";
+  }
+  return "";
+}
+
+std::string Prefixed(const std::string& where, const std::string& err) { return err.empty() ? err : where + ": " + err; }
+
+std::string LoadState(GUIStyleState& s, const Json& j, LoadContext& ctx) {
+  if (!j.is_object()) return "expected an object with textColor, background, backgroundColor";
+  if (auto e = CheckKeys(j, {"textColor", "background", "backgroundColor"}); !e.empty()) return e;
+  if (j.contains("textColor"))
+    if (auto e = FieldCodec<Color>::Load(s.textColor, j["textColor"], ctx); !e.empty()) return Prefixed("textColor", e);
+  if (j.contains("backgroundColor"))
+    if (auto e = FieldCodec<Color>::Load(s.backgroundColor, j["backgroundColor"], ctx); !e.empty())
+      return Prefixed("backgroundColor", e);
+  if (j.contains("background"))
+    if (auto e = gui_detail::LoadTexture(s.background, j["background"], ctx); !e.empty())
+      return Prefixed("background", e);
+  return "";
+}
+
+Json SaveState(const GUIStyleState& s) {
+  return {{"textColor", FieldCodec<Color>::Save(s.textColor)},
+          {"backgroundColor", FieldCodec<Color>::Save(s.backgroundColor)},
+          {"background", gui_detail::SaveTexture(s.background)}};
+}
+
+std::string LoadNumber(float& out, const Json& j) {
+  if (!j.is_number()) return "expected a number";
+  out = j.get<float>();
+  return "";
+}
+
+std::string LoadStyle(GUIStyle& s, const Json& j, LoadContext& ctx) {
+  if (!j.is_object()) return "expected a style object";
+  if (auto e = CheckKeys(j, {"name", "fontSize", "alignment", "wordWrap", "padding", "fixedWidth", "fixedHeight",
+                             "normal", "hover", "active"});
+      !e.empty())
+    return e;
+  if (j.contains("name"))
+    if (auto e = FieldCodec<std::string>::Load(s.name, j["name"], ctx); !e.empty()) return Prefixed("name", e);
+  if (j.contains("fontSize")) {
+    if (auto e = FieldCodec<int>::Load(s.fontSize, j["fontSize"], ctx); !e.empty()) return Prefixed("fontSize", e);
+    if (s.fontSize < 0) return "fontSize: must not be negative";
+  }
+  if (j.contains("alignment")) {
+    const Json& a = j["alignment"];
+    if (!a.is_string() || !ParseTextAnchor(a.get<std::string>(), s.alignment)) {
+      std::string names;
+      for (auto& [n, v] : TextAnchorNames()) names += (names.empty() ? "" : ", ") + n;
+      return "alignment: expected one of " + names;
+    }
+  }
+  if (j.contains("wordWrap"))
+    if (auto e = FieldCodec<bool>::Load(s.wordWrap, j["wordWrap"], ctx); !e.empty()) return Prefixed("wordWrap", e);
+  if (j.contains("padding")) {
+    const Json& p = j["padding"];
+    if (!p.is_array() || p.size() != 4 || !p[0].is_number() || !p[1].is_number() || !p[2].is_number() ||
+        !p[3].is_number())
+      return "padding: expected [left, right, top, bottom]";
+    s.padding = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>(), p[3].get<float>()};
+  }
+  if (j.contains("fixedWidth"))
+    if (auto e = LoadNumber(s.fixedWidth, j["fixedWidth"]); !e.empty()) return Prefixed("fixedWidth", e);
+  if (j.contains("fixedHeight"))
+    if (auto e = LoadNumber(s.fixedHeight, j["fixedHeight"]); !e.empty()) return Prefixed("fixedHeight", e);
+  if (j.contains("normal")) {
+    if (auto e = LoadState(s.normal, j["normal"], ctx); !e.empty()) return Prefixed("normal", e);
+    s.hover = s.active = s.normal;
+  }
+  if (j.contains("hover"))
+    if (auto e = LoadState(s.hover, j["hover"], ctx); !e.empty()) return Prefixed("hover", e);
+  if (j.contains("active"))
+    if (auto e = LoadState(s.active, j["active"], ctx); !e.empty()) return Prefixed("active", e);
+  return "";
+}
+
+Json SaveStyle(const GUIStyle& s) {
+  return {{"name", s.name},
+          {"fontSize", s.fontSize},
+          {"alignment", TextAnchorName(s.alignment)},
+          {"wordWrap", s.wordWrap},
+          {"padding", {s.padding.left, s.padding.right, s.padding.top, s.padding.bottom}},
+          {"fixedWidth", FieldCodec<float>::Save(s.fixedWidth)},
+          {"fixedHeight", FieldCodec<float>::Save(s.fixedHeight)},
+          {"normal", SaveState(s.normal)},
+          {"hover", SaveState(s.hover)},
+          {"active", SaveState(s.active)}};
+}
+
+GUIStyle MakeStyle(const char* name, TextAnchor align, Color normal_bg, Color hover_bg, Color active_bg,
+                   RectOffset padding) {
+  GUIStyle s;
+  s.name = name;
+  s.alignment = align;
+  s.padding = padding;
+  s.normal.backgroundColor = normal_bg;
+  s.hover = s.active = s.normal;
+  s.hover.backgroundColor = hover_bg;
+  s.active.backgroundColor = active_bg;
+  return s;
+}
+
+GUISkin MakeDefaultSkin() {
+  GUISkin s;
+  s.name = "Default";
+  s.fontSize = 16;
+  Color clear = Color::Clear();
+  s.box = MakeStyle("box", TextAnchor::UpperCenter, {0, 0, 0, 0.55f}, {0, 0, 0, 0.55f}, {0, 0, 0, 0.55f}, {4, 4, 4, 4});
+  s.button = MakeStyle("button", TextAnchor::MiddleCenter, {0.25f, 0.25f, 0.25f, 0.9f}, {0.35f, 0.35f, 0.35f, 0.9f},
+                       {0.15f, 0.15f, 0.15f, 0.95f}, {6, 6, 3, 3});
+  s.label = MakeStyle("label", TextAnchor::UpperLeft, clear, clear, clear, {2, 2, 2, 2});
+  s.label.wordWrap = true;
+  s.horizontalSlider = MakeStyle("horizontalSlider", TextAnchor::MiddleLeft, {0.2f, 0.2f, 0.2f, 0.9f},
+                                 {0.25f, 0.25f, 0.25f, 0.9f}, {0.25f, 0.25f, 0.25f, 0.9f}, {});
+  s.horizontalSliderThumb = MakeStyle("horizontalSliderThumb", TextAnchor::MiddleCenter, {0.75f, 0.75f, 0.75f, 1},
+                                      {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {});
+  s.horizontalSliderThumb.fixedWidth = 12;
+  return s;
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, TextAnchor>>& TextAnchorNames() {
+  static const std::vector<std::pair<std::string, TextAnchor>> names = {
+      {"UpperLeft", TextAnchor::UpperLeft},     {"UpperCenter", TextAnchor::UpperCenter},
+      {"UpperRight", TextAnchor::UpperRight},   {"MiddleLeft", TextAnchor::MiddleLeft},
+      {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
+      {"LowerLeft", TextAnchor::LowerLeft},     {"LowerCenter", TextAnchor::LowerCenter},
+      {"LowerRight", TextAnchor::LowerRight}};
+  return names;
+}
+
+bool ParseTextAnchor(const std::string& name, TextAnchor& out) {
+  for (auto& [n, a] : TextAnchorNames())
+    if (n == name) {
+      out = a;
+      return true;
+    }
+  return false;
+}
+
+const char* TextAnchorName(TextAnchor a) {
+  for (auto& [n, v] : TextAnchorNames())
+    if (v == a) return n.c_str();
+  return "UpperLeft";
+}
+
+const char* GuiEventName(GuiEvent e) {
+  switch (e) {
+    case GuiEvent::None: return "None";
+    case GuiEvent::Layout: return "Layout";
+    case GuiEvent::PointerDown: return "PointerDown";
+    case GuiEvent::PointerDrag: return "PointerDrag";
+    case GuiEvent::PointerUp: return "PointerUp";
+    case GuiEvent::Repaint: return "Repaint";
+  }
+  return "?";
+}
+
+const GUISkin& GUISkin::Default() {
+  static const GUISkin skin = MakeDefaultSkin();
+  return skin;
+}
+
+const GUIStyle* GUISkin::FindStyle(const std::string& style_name) const {
+  for (const GUIStyle* s : {&box, &button, &label, &horizontalSlider, &horizontalSliderThumb})
+    if (s->name == style_name) return s;
+  for (auto& s : customStyles)
+    if (s.name == style_name) return &s;
+  return nullptr;
+}
+
+std::string LoadSkinJson(GUISkin& skin, const Json& j, LoadContext& ctx) {
+  if (!j.is_object()) return "expected a skin object";
+  if (auto e = CheckKeys(j, {"name", "fontSize", "box", "button", "label", "horizontalSlider", "horizontalSliderThumb",
+                             "customStyles"});
+      !e.empty())
+    return e;
+  if (j.contains("name"))
+    if (auto e = FieldCodec<std::string>::Load(skin.name, j["name"], ctx); !e.empty()) return Prefixed("name", e);
+  if (j.contains("fontSize")) {
+    if (auto e = FieldCodec<int>::Load(skin.fontSize, j["fontSize"], ctx); !e.empty()) return Prefixed("fontSize", e);
+    if (skin.fontSize <= 0) return "fontSize: must be positive";
+  }
+  struct Named {
+    const char* key;
+    GUIStyle* style;
+  };
+  for (Named n : {Named{"box", &skin.box}, Named{"button", &skin.button}, Named{"label", &skin.label},
+                  Named{"horizontalSlider", &skin.horizontalSlider},
+                  Named{"horizontalSliderThumb", &skin.horizontalSliderThumb}})
+    if (j.contains(n.key))
+      if (auto e = LoadStyle(*n.style, j[n.key], ctx); !e.empty()) return Prefixed(n.key, e);
+  if (j.contains("customStyles")) {
+    const Json& list = j["customStyles"];
+    if (!list.is_array()) return "customStyles: expected a list of styles";
+    std::vector<GUIStyle> styles(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+      if (auto e = LoadStyle(styles[i], list[i], ctx); !e.empty())
+        return "customStyles item " + std::to_string(i) + ": " + e;
+    skin.customStyles = std::move(styles);
+  }
+  return "";
+}
+
+Json SaveSkinJson(const GUISkin& skin) {
+  Json custom = Json::array();
+  for (auto& s : skin.customStyles) custom.push_back(SaveStyle(s));
+  return {{"name", skin.name},
+          {"fontSize", skin.fontSize},
+          {"box", SaveStyle(skin.box)},
+          {"button", SaveStyle(skin.button)},
+          {"label", SaveStyle(skin.label)},
+          {"horizontalSlider", SaveStyle(skin.horizontalSlider)},
+          {"horizontalSliderThumb", SaveStyle(skin.horizontalSliderThumb)},
+          {"customStyles", custom}};
+}
+
+std::string LoadSkinFile(GUISkin& skin, const std::string& name, LoadContext& ctx) {
+  if (name.empty()) return "expected a skin name";
+  std::string file = name.size() > 5 && name.ends_with(".json") ? name : name + ".json";
+  std::string path = ctx.ContentRoot() + "/skins/" + file;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return path + ": cannot read skin file";
+  std::stringstream text;
+  text << in.rdbuf();
+  Json j;
+  try {
+    j = Json::parse(text.str());
+  } catch (const Json::parse_error& e) {
+    return path + ": JSON syntax error: " + e.what();  // names the line and column
+  }
+  GUISkin loaded = GUISkin::Default();
+  loaded.name = name;
+  if (auto e = LoadSkinJson(loaded, j, ctx); !e.empty()) return path + ": " + e;
+  loaded.sourceFile = name;
+  skin = std::move(loaded);
+  return "";
+}
+
+Json FieldCodec<GUISkin>::Save(const GUISkin& v) {
+  if (!v.sourceFile.empty()) return v.sourceFile;
+  return SaveSkinJson(v);
+}
+
+std::string FieldCodec<GUISkin>::Load(GUISkin& v, const Json& j, LoadContext& ctx) {
+  if (j.is_string()) return LoadSkinFile(v, j.get<std::string>(), ctx);
+  if (!j.is_object()) return "expected a skin name (content/skins/<name>.json) or a skin object";
+  GUISkin loaded = GUISkin::Default();
+  if (auto e = LoadSkinJson(loaded, j, ctx); !e.empty()) return e;
+  v = std::move(loaded);
+  return "";
+}
+
+}  // namespace eng

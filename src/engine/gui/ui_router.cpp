@@ -1,0 +1,170 @@
+// Pointer routing for canvases, and the headless PressButton.
+//
+// Once per frame (from the GuiService, before Update) the router walks the
+// active canvases back to front, finds what is under the pointer and plays
+// the frame's pointer changes in the order they happened: down (the handler
+// under the pointer takes it, if it is interactable), held (the widget that
+// took it follows the pointer), up (it lets go; a button clicks when the
+// pointer is still over it). The widget that took the pointer keeps it until
+// it goes up, even when the pointer leaves it; if it is hidden or destroyed
+// meanwhile, it is dropped (its own OnDisable lets go of what it fed).
+#include "engine/ui.h"
+
+#include <algorithm>
+
+namespace eng {
+
+namespace {
+
+bool HasCanvasAbove(const GameObject& o) {
+  for (const GameObject* p = o.parent(); p; p = p->parent())
+    if (auto* c = p->GetComponent<Canvas>(); c && c->enabled()) return true;
+  return false;
+}
+
+void Walk(GameObject* o, const Rect& box, Canvas* canvas, float scale, float screen_h,
+          std::vector<UiRouter::Placed>& out) {
+  Rect px{box.x * scale, screen_h - (box.y + box.height) * scale, box.width * scale, box.height * scale};
+  for (auto& c : o->components())
+    if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->isActiveAndEnabled()) out.push_back({w, canvas, px, scale});
+  for (GameObject* child : o->children()) {
+    if (!child->activeInHierarchy() || child->IsDestroyed()) continue;
+    auto* rt = child->GetComponent<RectTransform>();
+    Walk(child, rt ? rt->Place(box) : box, canvas, scale, screen_h, out);
+  }
+}
+
+}  // namespace
+
+void UiRouter::AddCanvas(Canvas* canvas) {
+  for (auto& c : canvases_)
+    if (c == canvas) return;
+  if (canvas->order_ == 0) canvas->order_ = ++canvas_counter_;
+  canvases_.push_back(canvas);
+}
+
+void UiRouter::RemoveCanvas(Canvas* canvas) {
+  std::erase_if(canvases_, [canvas](const Ref<Canvas>& c) { return !c || c == canvas; });
+}
+
+std::vector<UiRouter::Placed> UiRouter::Collect() const {
+  std::vector<Canvas*> canvases;
+  for (auto& ref : canvases_)
+    if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && !HasCanvasAbove(*c->gameObject())) canvases.push_back(c);
+  std::sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+    return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->order_ < b->order_;
+  });
+  Vec2 screen{static_cast<float>(world_.device().screenWidth()), static_cast<float>(world_.device().screenHeight())};
+  std::vector<Placed> out;
+  for (Canvas* c : canvases) {
+    float scale = c->ScaleFor(screen);
+    Walk(c->gameObject(), {0, 0, screen.x / scale, screen.y / scale}, c, scale, screen.y, out);
+  }
+  return out;
+}
+
+namespace {
+
+Widget* HandlerAt(const std::vector<UiRouter::Placed>& placed, Vec2 p, Rect* rect_out) {
+  for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+    if (!it->widget->TakesPointer() || !it->rect.Contains(p)) continue;
+    // The front-most thing under the pointer; its handler is on it or above it.
+    GameObject* stop = it->canvas->gameObject();
+    for (GameObject* o = it->widget->gameObject(); o; o = o->parent()) {
+      for (auto& c : o->components())
+        if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->isActiveAndEnabled() && w->HandlesPointer()) {
+          if (rect_out) ScreenRectOf(*o, *rect_out);
+          return w;
+        }
+      if (o == stop) break;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Widget* UiRouter::HandlerAt(Vec2 p) const { return eng::HandlerAt(Collect(), p, nullptr); }
+
+void UiRouter::Route() {
+  if (routed_frame_ == world_.time.frameCount) return;
+  routed_frame_ = world_.time.frameCount;
+
+  const Input& in = world_.input;
+  Vec2 p = in.pointerPosition();
+  bool down = in.GetPointerButtonDown(0), up = in.GetPointerButtonUp(0), held = in.GetPointerButton(0);
+  std::vector<Placed> placed = Collect();
+  Rect under_rect;
+  Widget* under = eng::HandlerAt(placed, p, &under_rect);
+  hovered_ = under;
+
+  if (Widget* w = pressed_.Get(); w && !w->isActiveAndEnabled()) pressed_.Reset();
+
+  auto press = [&] {
+    if (!under || !under->Interactable()) return;
+    pressed_ = under;
+    pressed_rect_ = under_rect;
+    under->OnPointerDown(p, under_rect);
+  };
+  auto release = [&] {
+    Widget* w = pressed_.Get();
+    if (!w) return;
+    pressed_.Reset();
+    w->OnPointerUp(p, under == w);
+  };
+
+  bool just_pressed = false;
+  if (down && up) {
+    if (held) {  // let go, then touched again
+      release();
+      press();
+      just_pressed = true;
+    } else {  // a tap within the frame
+      press();
+      release();
+    }
+  } else if (down) {
+    release();  // an up we never saw
+    press();
+    just_pressed = true;
+  } else if (up) {
+    release();
+  }
+
+  if (held && !just_pressed) {
+    if (Widget* w = pressed_.Get()) {
+      ScreenRectOf(*w->gameObject(), pressed_rect_);  // the layout may follow a resize
+      w->OnPointerHeld(p, p - last_pointer_, pressed_rect_);
+    }
+  }
+  if (!held) release();  // an up we never saw (input reset)
+  last_pointer_ = p;
+}
+
+void UiRouter::Draw(GuiService& gui) {
+  for (auto& pl : Collect()) pl.widget->Draw(gui, pl.rect, pl.scale);
+}
+
+bool PressButton(World& world, const std::string& object_path, std::string* why) {
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  GameObject* o = world.FindByPath(object_path);
+  if (!o) {
+    for (GameObject* any : world.AllObjects())
+      if (!any->isTemplate && !any->IsDestroyed() && any->Path() == object_path)
+        return fail(object_path + " is inactive");
+    return fail("no object " + object_path);
+  }
+  auto* button = o->GetComponent<Button>();
+  if (!button) return fail(object_path + " has no Button");
+  if (!button->isActiveAndEnabled()) return fail("the Button on " + object_path + " is disabled");
+  if (!button->interactable) return fail("the Button on " + object_path + " is not interactable");
+  button->Click();
+  if (why) why->clear();
+  return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,131 @@
+// On-screen touch controls of the mission scenes. They are canvas widgets:
+// the UiRouter gives them the finger (eng::Input's pointer, which the window
+// feeds from the first finger or the mouse) when it goes down on them, every
+// frame while it is held, and when it comes up. They write eng::Input under
+// the source "touch", before the frame's Update, so the cat moves in the same
+// frame the finger does. Hiding a control (or its canvas) while it is held
+// lets go of everything it was feeding.
+#include "engine/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kSource = "touch";
+
+const bool kRegistered = [] {
+  RegisterComponent<TouchStick>("TouchStick", [](auto& c) {
+    c.Field("radius", &TouchStick::radius);
+    c.Field("horizontalAxis", &TouchStick::horizontalAxis);
+    c.Field("verticalAxis", &TouchStick::verticalAxis);
+    c.Field("baseColor", &TouchStick::baseColor);
+    c.Field("knobColor", &TouchStick::knobColor);
+  });
+  RegisterComponent<TouchButton>("TouchButton", [](auto& c) {
+    c.Field("button", &TouchButton::button);
+    c.Field("key", &TouchButton::key);
+    c.Field("onPress", &TouchButton::onPress);
+    c.Field("interactable", &TouchButton::interactable);
+  });
+  RegisterComponent<TouchDragArea>("TouchDragArea", [](auto& c) {
+    c.Field("sensitivity", &TouchDragArea::sensitivity);
+    c.Field("button", &TouchDragArea::button);
+    c.Field("axisX", &TouchDragArea::axisX);
+    c.Field("axisY", &TouchDragArea::axisY);
+  });
+  return true;
+}();
+
+float StickRadius(const TouchStick& s, const Rect& rect) {
+  return s.radius > 0 ? s.radius : std::min(rect.width, rect.height) * 0.5f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+Vec2 TouchStick::ValueAt(const Rect& rect, Vec2 pointer) const {
+  float r = StickRadius(*this, rect);
+  if (r <= 0) return {0, 0};
+  Vec2 centre{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
+  Vec2 v = (pointer - centre) / r;
+  v.y = -v.y;  // screen y runs down; "Vertical" is up-positive
+  float len = glm::length(v);
+  return len > 1 ? v / len : v;
+}
+
+void TouchStick::Feed(Vec2 v) {
+  value_ = v;
+  world().input.SetAxisFrom(kSource, horizontalAxis, v.x);
+  world().input.SetAxisFrom(kSource, verticalAxis, v.y);
+}
+
+void TouchStick::OnPointerDown(Vec2 pointer, const Rect& rect) { Feed(ValueAt(rect, pointer)); }
+void TouchStick::OnPointerHeld(Vec2 pointer, Vec2 /*delta*/, const Rect& rect) { Feed(ValueAt(rect, pointer)); }
+void TouchStick::OnPointerUp(Vec2 /*pointer*/, bool /*over_it*/) { Feed({0, 0}); }
+void TouchStick::OnDisable() {
+  if (value_ != Vec2(0, 0)) Feed({0, 0});
+}
+
+void TouchStick::Draw(GuiService& gui, const Rect& rect, float /*scale*/) {
+  float r = StickRadius(*this, rect);
+  if (r <= 0) return;
+  Vec2 centre{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
+  GuiDrawOp base;
+  base.kind = GuiDrawOp::Kind::Circle;
+  base.rect = {centre.x - r, centre.y - r, 2 * r, 2 * r};
+  base.color = baseColor;
+  gui.AddCanvasOp(base);
+  float kr = r * 0.4f;
+  Vec2 knob = centre + Vec2(value_.x, -value_.y) * r;
+  GuiDrawOp k;
+  k.kind = GuiDrawOp::Kind::Circle;
+  k.rect = {knob.x - kr, knob.y - kr, 2 * kr, 2 * kr};
+  k.color = knobColor;
+  gui.AddCanvasOp(k);
+}
+
+// ---------------------------------------------------------------------------
+
+void TouchButton::OnPointerDown(Vec2 /*pointer*/, const Rect& /*rect*/) {
+  held_ = true;
+  if (!button.empty()) world().input.SetButtonFrom(kSource, button, true);
+  if (!key.empty()) world().input.SetKey(key, true);
+  std::vector<Binding> calls = onPress;
+  for (auto& b : calls) b.Invoke();
+}
+
+void TouchButton::Release() {
+  if (!held_) return;
+  held_ = false;
+  if (!button.empty()) world().input.SetButtonFrom(kSource, button, false);
+  if (!key.empty()) world().input.SetKey(key, false);
+}
+
+void TouchButton::OnPointerUp(Vec2 /*pointer*/, bool /*over_it*/) { Release(); }
+void TouchButton::OnDisable() { Release(); }
+
+// ---------------------------------------------------------------------------
+
+void TouchDragArea::OnPointerDown(Vec2 /*pointer*/, const Rect& /*rect*/) {
+  held_ = true;
+  if (!button.empty()) world().input.SetButtonFrom(kSource, button, true);
+}
+
+void TouchDragArea::OnPointerHeld(Vec2 /*pointer*/, Vec2 delta, const Rect& /*rect*/) {
+  if (delta.x != 0) world().input.AddAxisDelta(axisX, delta.x * sensitivity);
+  if (delta.y != 0) world().input.AddAxisDelta(axisY, -delta.y * sensitivity);
+}
+
+void TouchDragArea::OnPointerUp(Vec2 /*pointer*/, bool /*over_it*/) {
+  if (!held_) return;
+  held_ = false;
+  if (!button.empty()) world().input.SetButtonFrom(kSource, button, false);
+}
+
+void TouchDragArea::OnDisable() { OnPointerUp({0, 0}, false); }
+
+}  // namespace eng

@@ -1,0 +1,217 @@
+// Canvas widgets: Image, Text, Button, Toggle, Slider, and their scene-file
+// registrations. Presses come from the UiRouter (ui_router.cpp), which has
+// already checked that the widget is active, enabled and interactable; the
+// scripted Press() operations check that themselves.
+//
+// A Selectable tints its target graphic every LateUpdate from the router's
+// state of this frame (pressed, under the pointer, not interactable).
+// Sliders keep their fill and handle in step with the value in LateUpdate,
+// so a value set by game code shows in the same frame.
+#include "engine/render.h"
+#include "engine/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+void InvokeAll(const std::vector<Binding>& bindings) {
+  // A binding may change the list (a menu rebuilding itself): call a copy.
+  std::vector<Binding> calls = bindings;
+  for (auto& b : calls) b.Invoke();
+}
+
+template <class T>
+void GraphicFields(ClassBuilder<T>& c) {
+  c.Field("color", static_cast<Color T::*>(&T::color));
+  c.Field("raycastTarget", static_cast<bool T::*>(&T::raycastTarget));
+}
+
+template <class T>
+void SelectableFields(ClassBuilder<T>& c) {
+  // Members of the base, seen as members of T.
+  c.Field("interactable", static_cast<bool T::*>(&T::interactable));
+  c.Field("targetGraphic", static_cast<Ref<Image> T::*>(&T::targetGraphic));
+  c.Field("normalColor", static_cast<Color T::*>(&T::normalColor));
+  c.Field("highlightedColor", static_cast<Color T::*>(&T::highlightedColor));
+  c.Field("pressedColor", static_cast<Color T::*>(&T::pressedColor));
+  c.Field("disabledColor", static_cast<Color T::*>(&T::disabledColor));
+}
+
+const bool kRegistered = [] {
+  RegisterComponent<Canvas>("Canvas", [](auto& c) {
+    c.Field("sortingOrder", &Canvas::sortingOrder);
+    c.Field("referenceResolution", &Canvas::referenceResolution);
+    c.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+  });
+  RegisterComponent<RectTransform>("RectTransform", [](auto& c) {
+    c.Field("anchorMin", &RectTransform::anchorMin);
+    c.Field("anchorMax", &RectTransform::anchorMax);
+    c.Field("anchoredPosition", &RectTransform::anchoredPosition);
+    c.Field("sizeDelta", &RectTransform::sizeDelta);
+    c.Field("pivot", &RectTransform::pivot);
+  });
+  RegisterComponent<Image>("Image", [](auto& c) {
+    GraphicFields(c);
+    c.Field("texture", &Image::texture);
+    c.Field("uvRect", &Image::uvRect);
+    c.Field("fillAmount", &Image::fillAmount);
+  });
+  RegisterComponent<Text>("Text", [](auto& c) {
+    GraphicFields(c);
+    c.Field("text", &Text::text);
+    c.Field("fontSize", &Text::fontSize);
+    c.Enum("alignment", &Text::alignment, TextAnchorNames());
+    c.Field("wordWrap", &Text::wordWrap);
+  });
+  RegisterComponent<Button>("Button", [](auto& c) {
+    SelectableFields(c);
+    c.Field("onClick", &Button::onClick);
+    c.Op("Press", &Button::Press);
+  });
+  RegisterComponent<Toggle>("Toggle", [](auto& c) {
+    SelectableFields(c);
+    c.Field("isOn", &Toggle::isOn);
+    c.Field("graphic", &Toggle::graphic);
+    c.Field("onValueChanged", &Toggle::onValueChanged);
+    c.Op("Press", &Toggle::Press);
+  });
+  RegisterComponent<Slider>("Slider", [](auto& c) {
+    SelectableFields(c);
+    c.Field("minValue", &Slider::minValue);
+    c.Field("maxValue", &Slider::maxValue);
+    c.Field("value", &Slider::value);
+    c.Field("wholeNumbers", &Slider::wholeNumbers);
+    c.Field("fill", &Slider::fill);
+    c.Field("handle", &Slider::handle);
+    c.Field("onValueChanged", &Slider::onValueChanged);
+    c.Op("SetValue", &Slider::SetValue);
+  });
+  return true;
+}();
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void Image::Draw(GuiService& gui, const Rect& rect, float /*scale*/) {
+  float fill_amount = Clamp01(fillAmount);
+  if (fill_amount <= 0) return;
+  GuiDrawOp op;
+  op.kind = texture ? GuiDrawOp::Kind::Image : GuiDrawOp::Kind::Fill;
+  op.rect = {rect.x, rect.y, rect.width * fill_amount, rect.height};
+  op.texture = texture;
+  op.uv = {uvRect.x, uvRect.y, uvRect.width * fill_amount, uvRect.height};
+  op.color = Mul(color, stateTint);
+  gui.AddCanvasOp(std::move(op));
+}
+
+void Text::Draw(GuiService& gui, const Rect& rect, float scale) {
+  if (text.empty()) return;
+  GuiDrawOp op;
+  op.kind = GuiDrawOp::Kind::Text;
+  op.rect = rect;
+  op.text = text;
+  op.fontSize = static_cast<float>(std::max(1, fontSize)) * scale;
+  op.alignment = alignment;
+  op.wordWrap = wordWrap;
+  op.color = Mul(color, stateTint);
+  gui.AddCanvasOp(std::move(op));
+}
+
+// ---------------------------------------------------------------------------
+
+void Selectable::LateUpdate() {
+  Image* target = targetGraphic ? targetGraphic.Get() : gameObject()->GetComponent<Image>();
+  if (!target) return;
+  const UiRouter* router = nullptr;
+  if (auto* gui = world().FindService<GuiService>()) router = &gui->router();
+  bool pressed = router && router->pressed() == this;
+  bool over = router && router->hovered() == this;
+  if (!interactable) target->stateTint = disabledColor;
+  else if (pressed && over) target->stateTint = pressedColor;
+  else if (pressed || over) target->stateTint = highlightedColor;
+  else target->stateTint = normalColor;
+}
+
+bool Button::Click() {
+  if (!isActiveAndEnabled() || !interactable) return false;
+  InvokeAll(onClick);
+  return true;
+}
+
+void Button::Press() { Click(); }
+
+void Button::OnPointerUp(Vec2 /*pointer*/, bool over_it) {
+  if (over_it) Click();
+}
+
+void Toggle::Start() {
+  if (auto* g = graphic.Get()) g->SetEnabled(isOn);
+}
+
+void Toggle::SetIsOn(bool on) {
+  if (auto* g = graphic.Get()) g->SetEnabled(on);
+  if (on == isOn) return;
+  isOn = on;
+  InvokeAll(onValueChanged);
+}
+
+void Toggle::Press() {
+  if (isActiveAndEnabled() && interactable) SetIsOn(!isOn);
+}
+
+void Toggle::OnPointerUp(Vec2 /*pointer*/, bool over_it) {
+  if (over_it) Press();
+}
+
+float Slider::normalizedValue() const {
+  if (maxValue == minValue) return 0;
+  return Clamp01((value - minValue) / (maxValue - minValue));
+}
+
+void Slider::SetValue(float v) {
+  float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+  v = std::clamp(v, lo, hi);
+  if (wholeNumbers) v = std::round(v);
+  if (v == value) {
+    SyncVisuals();
+    return;
+  }
+  value = v;
+  SyncVisuals();
+  InvokeAll(onValueChanged);
+}
+
+float Slider::ValueAt(const Rect& rect, float x) const {
+  float t = rect.width > 0 ? Clamp01((x - rect.x) / rect.width) : 0.0f;
+  return minValue + (maxValue - minValue) * t;
+}
+
+void Slider::Start() {
+  float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+  value = std::clamp(value, lo, hi);
+  if (wholeNumbers) value = std::round(value);
+  SyncVisuals();
+}
+
+void Slider::LateUpdate() {
+  Selectable::LateUpdate();
+  SyncVisuals();
+}
+
+void Slider::OnPointerDown(Vec2 pointer, const Rect& rect) { SetValue(ValueAt(rect, pointer.x)); }
+
+void Slider::OnPointerHeld(Vec2 pointer, Vec2 /*delta*/, const Rect& rect) { SetValue(ValueAt(rect, pointer.x)); }
+
+void Slider::SyncVisuals() {
+  float t = normalizedValue();
+  if (auto* f = fill.Get()) f->fillAmount = t;
+  if (auto* h = handle.Get()) h->anchorMin.x = h->anchorMax.x = t;
+}
+
+}  // namespace eng

@@ -1,0 +1,259 @@
+// The immediate-mode GUI the game's menus, HUD counters and pause screens are
+// written in. Components call the GUI:: functions from OnGUI(); rectangles are
+// in pixels from the top-left corner of the screen.
+//
+//   void PauseMenu::OnGUI() {
+//     GUI::skin = &skin;          // a designer field, loaded from content/skins/
+//     GUI::depth = 1;             // smaller depth: drawn in front, takes the pointer first
+//     if (GUI::Button({20, 20, 160, 48}, "Resume")) Resume();
+//     volume = GUI::HorizontalSlider({20, 80, 160, 20}, volume, 0, 1);
+//   }
+//
+// OnGUI runs several times a frame, once per pass: a layout pass (controls
+// note where they are), one pass per pointer event of the frame (down, drag,
+// up, in the order they happened) and a repaint pass (controls draw). A
+// button reports true in the pass of the pointer going up inside it, after
+// it went down inside it. GUI::skin, GUI::depth and GUI::color go back to
+// the default skin, depth 0 and white at the start of every pass; a component
+// sets them at the top of its OnGUI.
+//
+// Canvas widgets (engine/ui.h) are drawn behind everything drawn here.
+#pragma once
+
+#include "engine/math.h"
+#include "engine/reflect.h"
+#include "engine/world.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct ImFont;
+struct ImGuiContext;
+
+namespace eng {
+
+class Texture;  // engine/render.h
+using TexturePtr = std::shared_ptr<Texture>;
+
+// Where text sits inside its rectangle.
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+// "UpperLeft" ... "LowerRight"; false when the name is not one of them.
+bool ParseTextAnchor(const std::string& name, TextAnchor& out);
+const char* TextAnchorName(TextAnchor a);
+// The names, for component registrations.
+const std::vector<std::pair<std::string, TextAnchor>>& TextAnchorNames();
+
+// Space inside a control's rectangle kept free of text, in pixels.
+struct RectOffset {
+  float left = 0, right = 0, top = 0, bottom = 0;
+  bool operator==(const RectOffset&) const = default;
+  Rect Remove(const Rect& r) const { return {r.x + left, r.y + top, r.width - left - right, r.height - top - bottom}; }
+};
+
+// How a control looks in one state (normal, hovered, held down).
+struct GUIStyleState {
+  Color textColor = Color::White();
+  TexturePtr background;  // stretched over the control's rectangle
+  // Filled behind the control when there is no background texture (clear: nothing).
+  Color backgroundColor = Color::Clear();
+};
+
+struct GUIStyle {
+  std::string name;
+  int fontSize = 0;  // 0: the skin's font size
+  GUIStyleState normal, hover, active;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  bool wordWrap = false;
+  RectOffset padding;
+  // Slider thumbs: the thumb's width (0: as wide as the slider is high).
+  float fixedWidth = 0;
+  float fixedHeight = 0;
+};
+
+// A set of styles: the named ones used by the controls when none is given,
+// and the designer's own in `customStyles`, picked by index in the game code.
+class GUISkin {
+ public:
+  std::string name;
+  int fontSize = 16;  // the size of text whose style says 0
+  GUIStyle box, button, label, horizontalSlider, horizontalSliderThumb;
+  std::vector<GUIStyle> customStyles;
+
+  // A named or custom style by its name; null when there is none.
+  const GUIStyle* FindStyle(const std::string& style_name) const;
+
+  // The look used when no skin is set.
+  static const GUISkin& Default();
+
+  // The skin file it came from ("" when written inline); dumps write it back as the name.
+  std::string sourceFile;
+};
+
+// Reads a skin from its JSON form over `skin` (fields not given keep their
+// values). Returns "" or an error naming the place: "customStyles item 1: normal: textColor: ...".
+std::string LoadSkinJson(GUISkin& skin, const Json& j, LoadContext& ctx);
+Json SaveSkinJson(const GUISkin& skin);
+// Reads content/skins/<name>.json (or <name> when it ends in .json) under the content root.
+std::string LoadSkinFile(GUISkin& skin, const std::string& name, LoadContext& ctx);
+
+// A skin field is the name of a skin file ("Menu" -> content/skins/Menu.json)
+// or the skin itself written inline as an object.
+template <>
+struct FieldCodec<GUISkin> {
+  static Json Save(const GUISkin& v);
+  static std::string Load(GUISkin& v, const Json& j, LoadContext& ctx);
+  static void Copy(const GUISkin& src, GUISkin& dst, const CloneMap&) { dst = src; }
+};
+
+enum class GuiEvent { None, Layout, PointerDown, PointerDrag, PointerUp, Repaint };
+const char* GuiEventName(GuiEvent e);
+
+// One thing to draw, in pixels from the top-left corner. The frame's list is
+// kept back to front so that tests can see what a frame would show.
+struct GuiDrawOp {
+  enum class Kind { Fill, Image, Text, Circle };
+  Kind kind = Kind::Fill;
+  Rect rect;                 // Fill, Image, Text (the text's box); Circle: the circle's bounds
+  Color color;
+  TexturePtr texture;        // Image
+  Rect uv{0, 0, 1, 1};       // Image: part of the texture
+  std::string text;          // Text
+  float fontSize = 0;        // Text
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  bool wordWrap = false;
+  float thickness = 0;       // Circle: 0 filled, otherwise the ring's width
+};
+
+class GUI {
+ public:
+  static inline const GUISkin* skin = nullptr;  // null: GUISkin::Default()
+  static inline int depth = 0;
+  static inline Color color = Color::White();
+
+  // The pass being run (None outside GUI passes).
+  static GuiEvent currentEvent();
+
+  static void DrawTexture(const Rect& position, const TexturePtr& texture);
+  static void Label(const Rect& position, const std::string& text);
+  static void Label(const Rect& position, const std::string& text, const GUIStyle& style);
+  static void Box(const Rect& position, const std::string& text);
+  static void Box(const Rect& position, const std::string& text, const GUIStyle& style);
+  // True in the pass in which the pointer goes up inside, having gone down inside.
+  static bool Button(const Rect& position, const std::string& text);
+  static bool Button(const Rect& position, const std::string& text, const GUIStyle& style);
+  static bool Button(const Rect& position, const TexturePtr& image);
+  static bool Button(const Rect& position, const TexturePtr& image, const GUIStyle& style);
+  // The value set by the pointer going down on the slider or dragging it;
+  // `value` itself otherwise. `left` may be larger than `right`.
+  static float HorizontalSlider(const Rect& position, float value, float left, float right);
+  static float HorizontalSlider(const Rect& position, float value, float left, float right, const GUIStyle& slider,
+                                const GUIStyle& thumb);
+
+  // The value of a horizontal slider for a pointer at `pointer_x` (thumb
+  // centre under the pointer, clamped at both ends).
+  static float SliderValueAt(const Rect& position, float pointer_x, float left, float right, float thumb_width);
+};
+
+class UiRouter;  // canvas widgets' pointer routing (ui.h)
+
+// Owns the GUI passes, the Dear ImGui context and the frame's drawing, and
+// routes the pointer to canvas widgets and touch controls. The app makes it at
+// start-up (world.GetService<GuiService>()); an enabled canvas makes it too.
+class GuiService : public Service {
+ public:
+  explicit GuiService(World& world);
+  ~GuiService() override;
+
+  // Routes the pointer to canvas widgets and touch controls, so that a touch
+  // stick's axes are there for this frame's Update.
+  void OnPhysics(float dt) override;
+  // Layout pass, pointer-event passes, repaint pass; then the frame's drawing.
+  bool OnGuiPasses() override;
+  void OnEndFrame() override { drew_this_frame_ = false; }
+
+  // Draws the frame's GUI into the window (nothing without one). The service
+  // hangs this on the RenderService as an overlay as soon as there is one.
+  void DrawOverlay();
+  ImGuiContext* imguiContext() const { return imgui_; }
+
+  int passesThisFrame() const { return passes_this_frame_; }
+  uint64_t totalPasses() const { return total_passes_; }
+  // The passes of the last frame, in order.
+  const std::vector<GuiEvent>& passesOfFrame() const { return frame_passes_; }
+  GuiEvent currentEvent() const { return event_; }
+  // What the last frame drew, back to front (canvases, then the immediate GUI by depth).
+  const std::vector<GuiDrawOp>& drawList() const { return draw_list_; }
+  // Makes a TrueType/OpenType file the GUI font (between frames). "" or what
+  // is wrong with the file; on an error the built-in font is used. At start
+  // the service takes content/fonts/ui.ttf when the content has one.
+  std::string UseFont(const std::string& ttf_path);
+  // Pixel size of `text` in the GUI font at `font_size`.
+  Vec2 TextSize(const std::string& text, float font_size, float wrap_width = 0) const;
+
+  UiRouter& router() { return *router_; }
+  World& world() { return world_; }
+
+  // ---- used by the GUI:: controls ----
+  static GuiService* Current() { return current_; }
+  int NextControlId() { return ++control_counter_; }
+  // Interactive control at `depth`: noted in the layout pass.
+  void NoteControl(const Rect& r, int depth);
+  // True when a control noted at a smaller depth contains `p`.
+  bool Covered(Vec2 p, int depth) const;
+  Vec2 eventPointer() const { return event_pointer_; }
+  bool eventUsed() const { return event_used_; }
+  void UseEvent() { event_used_ = true; }
+  int hotControl() const { return hot_control_; }
+  void SetHotControl(int id) { hot_control_ = id; }
+  void AddImmediateOp(GuiDrawOp op);
+  void AddCanvasOp(GuiDrawOp op) { canvas_ops_.push_back(std::move(op)); }
+  float DefaultFontSize() const;
+
+ private:
+  struct PointerEvent {
+    GuiEvent type;
+    Vec2 position;
+  };
+  struct NotedControl {
+    Rect rect;
+    int depth;
+  };
+  struct ImmediateOp {
+    int depth;
+    GuiDrawOp op;
+  };
+  void RunPass(GuiEvent type, Vec2 pointer);
+  void EmitDrawList();
+  void HookOverlay();
+
+  World& world_;
+  ImGuiContext* imgui_ = nullptr;
+  ImFont* font_ = nullptr;
+  TexturePtr font_texture_;
+  std::unique_ptr<UiRouter> router_;
+  bool drew_this_frame_ = false;
+  bool overlay_hooked_ = false;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the overlay checks we still exist
+
+  GuiEvent event_ = GuiEvent::None;
+  Vec2 event_pointer_{0, 0};
+  bool event_used_ = false;
+  int control_counter_ = 0;
+  int hot_control_ = 0;
+  bool have_last_pointer_ = false;
+  Vec2 last_pointer_{0, 0};
+  std::vector<NotedControl> noted_;
+  int passes_this_frame_ = 0;
+  uint64_t total_passes_ = 0;
+  std::vector<GuiEvent> frame_passes_;
+  std::vector<ImmediateOp> immediate_ops_;
+  std::vector<GuiDrawOp> canvas_ops_;
+  std::vector<GuiDrawOp> draw_list_;
+
+  static inline GuiService* current_ = nullptr;
+};
+
+}  // namespace eng

@@ -1,0 +1,301 @@
+// Canvas widgets: menus, HUD and the on-screen touch controls, made in scene
+// files as components on objects under a "Canvas" object.
+//
+// Layout follows the screen. Each object under a canvas has a box: the
+// canvas's is the whole screen, an object without a RectTransform has its
+// parent's, and a RectTransform places its box in its parent's box:
+//
+//   anchorMin / anchorMax   corners of the anchor box as fractions of the
+//                           parent's box, (0, 0) bottom-left, (1, 1) top-right
+//   sizeDelta               the box's size minus the anchor box's size
+//   anchoredPosition        where the pivot sits from the anchor box's pivot point
+//   pivot                   the box's own reference point, (0, 0) bottom-left
+//
+// in canvas units, y up, as in the designer runtime the scenes were laid out
+// in; a canvas with a reference resolution scales its units to the screen.
+// Boxes come out in screen pixels from the top-left corner.
+//
+// Drawing: canvases by sorting order (higher in front), inside a canvas in
+// hierarchy order (children in front of their parent, later siblings in front
+// of earlier ones). An inactive object (or disabled widget) neither draws nor
+// takes the pointer. The pointer goes down on the front-most widget under it
+// that takes the pointer (an Image, a Text marked raycastTarget, or any
+// interactive widget); the first interactive widget on that object or above
+// it then handles the press. A panel image in front therefore blocks the
+// buttons behind it. Canvases and the immediate GUI (engine/gui.h) each route
+// the pointer on their own: a tap over both reaches both.
+#pragma once
+
+#include "engine/gui.h"
+#include "engine/reflect.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Canvas : public Component {
+ public:
+  int sortingOrder = 0;
+  // 0 x 0: one canvas unit is one pixel. Otherwise units are scaled so that a
+  // screen of this size is matched, by width (0) or height (1) or between.
+  Vec2 referenceResolution{0, 0};
+  float matchWidthOrHeight = 0;
+
+  // Screen pixels per canvas unit for a screen of this size.
+  float ScaleFor(Vec2 screen) const;
+  void OnEnable() override;   // joins the GUI service's canvases
+  void OnDisable() override;  // and leaves them
+
+ private:
+  friend class UiRouter;
+  uint64_t order_ = 0;  // when it first joined: among equal sorting orders, later is in front
+};
+
+class RectTransform : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 anchoredPosition{0, 0};
+  Vec2 sizeDelta{100, 100};
+  Vec2 pivot{0.5f, 0.5f};
+
+  // The box in the parent's box; both in canvas units, y up, (x, y) bottom-left.
+  Rect Place(const Rect& parent) const;
+  // Sets the box by its corners' distances from the anchor box's corners.
+  void SetOffsets(Vec2 offset_min, Vec2 offset_max);
+};
+
+// The screen rectangle of an object under a canvas (pixels, top-left origin),
+// and the canvas it is on; false when the object has no canvas above it.
+bool ScreenRectOf(const GameObject& object, Rect& out, Canvas** canvas = nullptr);
+
+// Anything on a canvas that draws or takes the pointer.
+class Widget : public Component {
+ public:
+  // Adds this widget's draw ops; `rect` is its box in screen pixels, `scale`
+  // the canvas's pixels per unit (for font sizes and line widths).
+  virtual void Draw(GuiService& /*gui*/, const Rect& /*rect*/, float /*scale*/) {}
+  // Takes the pointer over its box (hit tests stop at it).
+  virtual bool TakesPointer() const { return false; }
+  // Handles presses (buttons, sliders, touch controls).
+  virtual bool HandlesPointer() const { return false; }
+  virtual bool Interactable() const { return true; }
+  // The pointer went down on it; then every frame while it stays held; then up.
+  virtual void OnPointerDown(Vec2 /*pointer*/, const Rect& /*rect*/) {}
+  virtual void OnPointerHeld(Vec2 /*pointer*/, Vec2 /*delta*/, const Rect& /*rect*/) {}
+  virtual void OnPointerUp(Vec2 /*pointer*/, bool /*over_it*/) {}
+};
+
+class Graphic : public Widget {
+ public:
+  Color color = Color::White();
+  bool raycastTarget = true;
+  bool TakesPointer() const override { return raycastTarget; }
+  // Set by a button, toggle or slider this graphic shows the state of.
+  Color stateTint = Color::White();
+};
+
+class Image : public Graphic {
+ public:
+  TexturePtr texture;   // none: a plain block of colour
+  Rect uvRect{0, 0, 1, 1};  // the part of the texture shown (a sprite in a sheet)
+  // Shown from the left up to this fraction of the width (health bars, slider fills).
+  float fillAmount = 1;
+  void Draw(GuiService& gui, const Rect& rect, float scale) override;
+};
+
+class Text : public Graphic {
+ public:
+  Text() {
+    color = Color(0.196f, 0.196f, 0.196f, 1);
+    raycastTarget = false;
+  }
+  std::string text;
+  int fontSize = 14;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  bool wordWrap = true;
+  void Draw(GuiService& gui, const Rect& rect, float scale) override;
+};
+
+// Buttons, toggles and sliders: interactable, and the tints they give their
+// target graphic (the Image on the same object when none is set).
+class Selectable : public Widget {
+ public:
+  bool interactable = true;
+  Ref<Image> targetGraphic;
+  Color normalColor = Color::White();
+  Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+  Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+  Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+  bool TakesPointer() const override { return true; }
+  bool HandlesPointer() const override { return true; }
+  bool Interactable() const override { return interactable; }
+  void LateUpdate() override;  // tints the target graphic
+};
+
+class Button : public Selectable {
+ public:
+  std::vector<Binding> onClick;
+  // Clicks it as a press would (only when active and interactable).
+  void Press();
+  // The same; true when it clicked.
+  bool Click();
+  void OnPointerUp(Vec2 pointer, bool over_it) override;
+};
+
+class Toggle : public Selectable {
+ public:
+  bool isOn = true;
+  Ref<Image> graphic;  // the check mark, shown while on
+  std::vector<Binding> onValueChanged;
+  void SetIsOn(bool on);  // calls onValueChanged when it changes
+  void Press();           // flips it (only when active and interactable)
+  void Start() override;
+  void OnPointerUp(Vec2 pointer, bool over_it) override;
+};
+
+class Slider : public Selectable {
+ public:
+  float minValue = 0;
+  float maxValue = 1;
+  float value = 0;
+  bool wholeNumbers = false;
+  Ref<Image> fill;             // its fillAmount follows the value
+  Ref<RectTransform> handle;   // its anchors follow the value
+  std::vector<Binding> onValueChanged;
+
+  // Clamped to min..max (and rounded with wholeNumbers); calls onValueChanged when it changes.
+  void SetValue(float v);
+  float normalizedValue() const;
+  // The value for a pointer at `x` over a slider whose box is `rect`.
+  float ValueAt(const Rect& rect, float x) const;
+  void Start() override;
+  void LateUpdate() override;
+  void OnPointerDown(Vec2 pointer, const Rect& rect) override;
+  void OnPointerHeld(Vec2 pointer, Vec2 delta, const Rect& rect) override;
+
+ private:
+  void SyncVisuals();
+};
+
+// ---------------------------------------------------------------------------
+// Touch controls (mission scenes). They write eng::Input under the source
+// "touch", so the keyboard and the on-screen controls combine.
+
+// Axes from the finger's offset from the stick's centre: (offset / radius),
+// held inside the circle; "Vertical" is up-positive. Zero when let go.
+class TouchStick : public Widget {
+ public:
+  float radius = 0;  // pixels; 0: half the smaller side of its box
+  std::string horizontalAxis = "Horizontal";
+  std::string verticalAxis = "Vertical";
+  Color baseColor{1, 1, 1, 0.25f};
+  Color knobColor{1, 1, 1, 0.6f};
+
+  Vec2 value() const { return value_; }
+  // The axes for a finger at `pointer` over a stick whose box is `rect`.
+  Vec2 ValueAt(const Rect& rect, Vec2 pointer) const;
+
+  bool TakesPointer() const override { return true; }
+  bool HandlesPointer() const override { return true; }
+  void OnPointerDown(Vec2 pointer, const Rect& rect) override;
+  void OnPointerHeld(Vec2 pointer, Vec2 delta, const Rect& rect) override;
+  void OnPointerUp(Vec2 pointer, bool over_it) override;
+  void OnDisable() override;
+  void Draw(GuiService& gui, const Rect& rect, float scale) override;
+
+ private:
+  void Feed(Vec2 v);
+  Vec2 value_{0, 0};
+};
+
+// Holds a named button ("Jump", "Fire1") and/or a key ("p" for pause) while
+// the finger is on it, and calls onPress when it goes down.
+class TouchButton : public Widget {
+ public:
+  std::string button;
+  std::string key;
+  std::vector<Binding> onPress;
+  bool interactable = true;
+
+  bool held() const { return held_; }
+  bool TakesPointer() const override { return true; }
+  bool HandlesPointer() const override { return true; }
+  bool Interactable() const override { return interactable; }
+  void OnPointerDown(Vec2 pointer, const Rect& rect) override;
+  void OnPointerUp(Vec2 pointer, bool over_it) override;
+  void OnDisable() override;
+
+ private:
+  void Release();
+  bool held_ = false;
+};
+
+// Camera look: while a finger is down in it, holds "Fire2" and adds the
+// drag's movement to "Mouse X" / "Mouse Y" (pixels x sensitivity, Y up-positive).
+class TouchDragArea : public Widget {
+ public:
+  float sensitivity = 0.1f;
+  std::string button = "Fire2";
+  std::string axisX = "Mouse X";
+  std::string axisY = "Mouse Y";
+
+  bool TakesPointer() const override { return true; }
+  bool HandlesPointer() const override { return true; }
+  void OnPointerDown(Vec2 pointer, const Rect& rect) override;
+  void OnPointerHeld(Vec2 pointer, Vec2 delta, const Rect& rect) override;
+  void OnPointerUp(Vec2 pointer, bool over_it) override;
+  void OnDisable() override;
+
+ private:
+  bool held_ = false;
+};
+
+// ---------------------------------------------------------------------------
+
+// Routes eng::Input's pointer to canvas widgets once per frame and draws the
+// canvases. Owned by the GuiService.
+class UiRouter {
+ public:
+  explicit UiRouter(World& world) : world_(world) {}
+
+  struct Placed {
+    Widget* widget;
+    Canvas* canvas;
+    Rect rect;   // screen pixels
+    float scale; // the canvas's pixels per unit
+  };
+  // Every drawable widget of every active canvas, back to front.
+  std::vector<Placed> Collect() const;
+  // The widget that handles a press at `p` (null when none, or when what is
+  // in front there handles nothing).
+  Widget* HandlerAt(Vec2 p) const;
+
+  void Route();  // once per frame; later calls in the same frame do nothing
+  void Draw(GuiService& gui);
+  void AddCanvas(Canvas* canvas);
+  void RemoveCanvas(Canvas* canvas);
+  Widget* pressed() const { return pressed_.Get(); }
+  Widget* hovered() const { return hovered_.Get(); }
+
+ private:
+  World& world_;
+  std::vector<Ref<Canvas>> canvases_;  // enabled canvases on active objects
+  uint64_t canvas_counter_ = 0;
+  uint64_t routed_frame_ = UINT64_MAX;
+  Ref<Widget> pressed_;
+  Ref<Widget> hovered_;
+  Rect pressed_rect_;
+  Vec2 last_pointer_{0, 0};
+};
+
+// Presses the Button on the object at `object_path` ("Canvas/Menu/Play") as a
+// tap would, for headless scripts. False, with the reason in `why` when given,
+// when there is no such object, it or the button is inactive, it has no
+// Button, or the button is not interactable.
+bool PressButton(World& world, const std::string& object_path, std::string* why = nullptr);
+
+}  // namespace eng

@@ -1,0 +1,234 @@
+// The on-screen controls of mission scenes, driven by the pointer as a
+// finger: what the game's Update reads from eng::Input in the same frame.
+#include "gui_fixture.h"
+
+#include <cmath>
+
+using eng::Vec2;
+
+namespace {
+
+using GuiTest = guitest::GuiTest;
+
+// What a player motor would read in its Update.
+class InputReader : public eng::Component {
+ public:
+  float h = 0, v = 0, mouse_x = 0, mouse_y = 0;
+  bool jump = false, jump_down = false, jump_up = false, fire2 = false, pause_key = false, pause_down = false;
+  void Update() override {
+    const eng::Input& in = world().input;
+    h = in.GetAxis("Horizontal");
+    v = in.GetAxis("Vertical");
+    mouse_x = in.GetAxis("Mouse X");
+    mouse_y = in.GetAxis("Mouse Y");
+    jump = in.GetButton("Jump");
+    jump_down = in.GetButtonDown("Jump");
+    jump_up = in.GetButtonUp("Jump");
+    fire2 = in.GetButton("Fire2");
+    pause_key = in.GetKey("p");
+    pause_down = in.GetKeyDown("p");
+  }
+};
+
+class Pauser : public eng::Component {
+ public:
+  int pauses = 0;
+  void TogglePause() { ++pauses; }
+};
+const bool kPauserRegistered =
+    eng::RegisterComponent<Pauser>("TouchTestPauser", [](auto& c) { c.Op("TogglePause", &Pauser::TogglePause); });
+
+// A mission HUD on an 800x600 screen: stick centred at (100, 500) with a
+// radius of 50, jump button at (700, 500), pause at (760, 40), and a look
+// area over the right half behind the buttons.
+class TouchTest : public GuiTest {
+ protected:
+  TouchTest() {
+    reader = world.CreateObject("Player")->AddComponent<InputReader>();
+    pauser = world.CreateObject("Game")->AddComponent<Pauser>();
+    hud = world.CreateObject("HUD");
+    hud->AddComponentByName("Canvas");
+
+    eng::GameObject* look = world.CreateObject("Look", hud);
+    auto* lrt = look->AddComponent<eng::RectTransform>();
+    lrt->anchorMin = {0.5f, 0};
+    lrt->anchorMax = {1, 1};
+    lrt->sizeDelta = {0, 0};
+    drag = static_cast<eng::TouchDragArea*>(look->AddComponentByName("TouchDragArea"));
+    drag->sensitivity = 0.5f;
+
+    stick = static_cast<eng::TouchStick*>(Box("Stick", {100, 500}, {100, 100})->AddComponentByName("TouchStick"));
+    stick->radius = 50;
+
+    jump = static_cast<eng::TouchButton*>(Box("Jump", {700, 500}, {80, 80})->AddComponentByName("TouchButton"));
+    jump->button = "Jump";
+
+    pause = static_cast<eng::TouchButton*>(Box("Pause", {760, 40}, {40, 40})->AddComponentByName("TouchButton"));
+    pause->key = "p";
+    guitest::SetField(*pause, "onPress",
+                      eng::Json::array({{{"object", "Game"}, {"component", "TouchTestPauser"}, {"operation", "TogglePause"}}}),
+                      ctx);
+    Frame();
+  }
+  eng::GameObject* Box(const std::string& name, Vec2 centre, Vec2 size) {
+    eng::GameObject* o = world.CreateObject(name, hud);
+    auto* rt = o->AddComponent<eng::RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->anchoredPosition = {centre.x, 600 - centre.y};
+    rt->sizeDelta = size;
+    return o;
+  }
+
+  InputReader* reader;
+  Pauser* pauser;
+  eng::GameObject* hud;
+  eng::TouchStick* stick;
+  eng::TouchButton* jump;
+  eng::TouchButton* pause;
+  eng::TouchDragArea* drag;
+};
+
+// ---------------------------------------------------------------------------
+
+struct StickCase {
+  const char* name;
+  Vec2 down;
+  Vec2 drag;  // where the finger moves while held (NaN: stays)
+  float h, v;
+};
+
+class TouchStickTest : public TouchTest, public ::testing::WithParamInterface<StickCase> {};
+
+TEST_P(TouchStickTest, AxesFromFingerOffsetWithinRadius) {
+  const StickCase& c = GetParam();
+  Down(c.down);
+  if (!std::isnan(c.drag.x)) MoveTo(c.drag);
+  EXPECT_NEAR(reader->h, c.h, 1e-4f) << "read in the same frame's Update";
+  EXPECT_NEAR(reader->v, c.v, 1e-4f);
+  EXPECT_NEAR(stick->value().x, c.h, 1e-4f);
+  EXPECT_FALSE(reader->fire2) << "the stick is not the look area";
+  Up(std::isnan(c.drag.x) ? c.down : c.drag);
+  EXPECT_EQ(reader->h, 0);
+  EXPECT_EQ(reader->v, 0);
+}
+
+const float kStay = std::nanf("");
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TouchStickTest,
+    ::testing::Values(StickCase{"Centre", {100, 500}, {kStay, kStay}, 0, 0},
+                      StickCase{"FullRight", {100, 500}, {150, 500}, 1, 0},
+                      StickCase{"FullLeft", {100, 500}, {50, 500}, -1, 0},
+                      StickCase{"FullUpIsPositive", {100, 500}, {100, 450}, 0, 1},
+                      StickCase{"HalfDownLeft", {100, 500}, {75, 525}, -0.5f, -0.5f},
+                      StickCase{"BeyondRadiusClamped", {100, 500}, {300, 500}, 1, 0},
+                      StickCase{"BeyondRadiusDown", {100, 500}, {100, 590}, 0, -1},
+                      StickCase{"DiagonalInside", {100, 500}, {130, 460}, 0.6f, 0.8f},
+                      StickCase{"DiagonalBeyondKeepsDirection", {100, 500}, {200, 400}, 0.70710678f, 0.70710678f},
+                      StickCase{"DownOffCentreCountsAtOnce", {125, 500}, {kStay, kStay}, 0.5f, 0},
+                      StickCase{"DownBesideTheStickNothing", {300, 500}, {150, 500}, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TouchTest, KeyboardAndStickCombine) {
+  world.input.SetAxisFrom("keyboard", "Horizontal", -1);
+  Down({100, 500});
+  MoveTo({125, 500});
+  EXPECT_FLOAT_EQ(reader->h, -1) << "the larger of keyboard and stick";
+  world.input.SetAxisFrom("keyboard", "Horizontal", 0);
+  Frame();
+  EXPECT_FLOAT_EQ(reader->h, 0.5f);
+}
+
+TEST_F(TouchTest, HidingTheHudWhileHeldLetsGo) {
+  Down({100, 500});
+  MoveTo({150, 500});
+  ASSERT_FLOAT_EQ(reader->h, 1);
+  hud->SetActive(false);
+  MoveTo({100, 450});
+  EXPECT_EQ(reader->h, 0);
+  EXPECT_EQ(reader->v, 0);
+  hud->SetActive(true);
+  MoveTo({100, 450});
+  EXPECT_EQ(reader->v, 0) << "the finger that was let go is not taken back";
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(TouchTest, JumpButtonHoldsJumpWhileTheFingerIsOnIt) {
+  Down({700, 500});
+  EXPECT_TRUE(reader->jump);
+  EXPECT_TRUE(reader->jump_down);
+  MoveTo({710, 505});
+  EXPECT_TRUE(reader->jump);
+  EXPECT_FALSE(reader->jump_down) << "went down only once";
+  EXPECT_FALSE(reader->fire2) << "the button is in front of the look area";
+  EXPECT_EQ(reader->mouse_x, 0);
+  Up({710, 505});
+  EXPECT_FALSE(reader->jump);
+  EXPECT_TRUE(reader->jump_up);
+}
+
+TEST_F(TouchTest, JumpButtonLetsGoWhenHidden) {
+  Down({700, 500});
+  ASSERT_TRUE(reader->jump);
+  jump->gameObject()->SetActive(false);
+  Frame();
+  EXPECT_FALSE(reader->jump);
+}
+
+TEST_F(TouchTest, PauseButtonPressesKeyPAndCallsItsBinding) {
+  Down({760, 40});
+  EXPECT_TRUE(reader->pause_key);
+  EXPECT_TRUE(reader->pause_down);
+  EXPECT_EQ(pauser->pauses, 1);
+  Frame();
+  EXPECT_FALSE(reader->pause_down);
+  Up({760, 40});
+  EXPECT_FALSE(reader->pause_key);
+  Tap({760, 40});
+  EXPECT_EQ(pauser->pauses, 2);
+}
+
+TEST_F(TouchTest, NotInteractableTouchButtonDoesNothing) {
+  jump->interactable = false;
+  Down({700, 500});
+  EXPECT_FALSE(reader->jump);
+  EXPECT_FALSE(reader->fire2) << "and the look area behind it does not get the finger";
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(TouchTest, DragAreaHoldsFire2AndGivesScaledDeltas) {
+  Down({600, 300});
+  EXPECT_TRUE(reader->fire2);
+  EXPECT_EQ(reader->mouse_x, 0);
+  MoveTo({620, 290});
+  EXPECT_FLOAT_EQ(reader->mouse_x, 10);  // 20 px * 0.5
+  EXPECT_FLOAT_EQ(reader->mouse_y, 5);   // 10 px up * 0.5
+  MoveTo({620, 290});
+  EXPECT_EQ(reader->mouse_x, 0) << "no movement, no delta";
+  EXPECT_EQ(reader->mouse_y, 0);
+  MoveTo({100, 500});  // over the stick: the look area keeps the finger
+  EXPECT_FLOAT_EQ(reader->mouse_x, -260);
+  EXPECT_EQ(reader->h, 0);
+  Up({100, 500});
+  EXPECT_FALSE(reader->fire2);
+}
+
+TEST_F(TouchTest, ControlsComeFromSceneFields) {
+  eng::GameObject* o = Box("Fire", {600, 100}, {60, 60});
+  eng::Component* b = o->AddComponentByName("TouchButton");
+  guitest::SetField(*b, "button", "Fire1", ctx);
+  eng::Component* s = Box("Stick2", {300, 100}, {60, 60})->AddComponentByName("TouchStick");
+  guitest::SetField(*s, "horizontalAxis", "Turn", ctx);
+  guitest::SetField(*s, "radius", 20, ctx);
+  Frame();
+  Down({600, 100});
+  EXPECT_TRUE(world.input.GetButton("Fire1"));
+  Up({600, 100});
+  Down({300, 100});
+  MoveTo({310, 100});
+  EXPECT_FLOAT_EQ(world.input.GetAxis("Turn"), 0.5f);
+  EXPECT_EQ(world.input.GetAxis("Horizontal"), 0);
+}
+
+}  // namespace
