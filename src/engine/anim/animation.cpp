@@ -145,7 +145,10 @@ bool Animation::CrossFade(const std::string& name, float fade_length, PlayMode m
   s->stop_when_faded_ = false;
   s->fading_ = s->weight != 1;
   s->fade_target_ = 1;
-  s->fade_rate_ = std::fabs(1 - s->weight) / fade_length;
+  // A full weight change per fade length, whatever the weight now: a cross-fade
+  // asked for again every frame (as the cat's controller does) still finishes
+  // within the fade length instead of creeping towards its end.
+  s->fade_rate_ = 1.0f / fade_length;
   for (auto& o : states_) {
     if (o.get() == s || !o->enabled || (mode != PlayMode::StopAll && o->layer != s->layer)) continue;
     if (o->weight <= 0) {
@@ -154,7 +157,7 @@ bool Animation::CrossFade(const std::string& name, float fade_length, PlayMode m
     }
     o->fading_ = true;
     o->fade_target_ = 0;
-    o->fade_rate_ = o->weight / fade_length;
+    o->fade_rate_ = 1.0f / fade_length;
     o->stop_when_faded_ = true;
   }
   return true;

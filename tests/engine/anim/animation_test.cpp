@@ -214,6 +214,16 @@ TEST_F(CrossFades, FadingBackToAStateThatIsFadingOutKeepsIt) {
   EXPECT_NEAR(TailX(), 10, 1e-4f);
 }
 
+TEST_F(CrossFades, ACrossFadeAskedForEveryFrameStillFinishesWithinItsLength) {
+  for (int i = 0; i < 20; ++i) {  // 0.4 s at 50 frames a second
+    anim_->CrossFade("run", 0.3f);
+    world_.Frame(0.02f);
+  }
+  EXPECT_TRUE(anim_->IsPlaying("run"));
+  EXPECT_FALSE(anim_->IsPlaying("walk")) << "the old clip must stop, not linger at a tiny weight";
+  EXPECT_EQ(anim_->GetState("run")->weight, 1.0f);
+}
+
 // ---------------------------------------------------------------------------
 // Layers: a higher layer takes the properties it animates; the rest stay
 // with the layers below.
