@@ -1,0 +1,18 @@
+// Any collider entering the trigger turns the object; its forward then
+// points at cameraMy's position.
+#include "game/player/cube_check.h"
+
+#include "engine/physics.h"
+#include "engine/reflect.h"
+#include "engine/world.h"
+
+namespace game {
+
+static const bool kRegistered =
+    eng::RegisterComponent<CubeCheck>("CubeCheck", [](auto& c) { c.Field("cameraMy", &CubeCheck::cameraMy); });
+
+void CubeCheck::OnTriggerEnter(eng::Collider& /*other*/) {
+  if (eng::GameObject* camera = cameraMy.Get()) transform().LookAt(camera->transform().position());
+}
+
+}  // namespace game

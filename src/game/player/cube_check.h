@@ -1,0 +1,16 @@
+// Turns its object to face a given camera when anything enters its trigger.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/ref.h"
+
+namespace game {
+
+class CubeCheck : public eng::Component {
+ public:
+  eng::Ref<eng::GameObject> cameraMy;  // the camera (or any object) to face
+
+  void OnTriggerEnter(eng::Collider& other) override;
+};
+
+}  // namespace game

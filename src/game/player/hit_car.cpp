@@ -1,0 +1,17 @@
+// Every collision makes one more copy, at the car's position and rotation.
+#include "game/player/hit_car.h"
+
+#include "engine/physics.h"
+#include "engine/reflect.h"
+#include "engine/world.h"
+
+namespace game {
+
+static const bool kRegistered = eng::RegisterComponent<HitCar>("HitCar", [](auto& c) { c.Field("cat", &HitCar::cat); });
+
+void HitCar::OnCollisionEnter(const eng::Collision& /*collision*/) {
+  if (eng::GameObject* original = cat.Get())
+    world().Instantiate(original, transform().position(), transform().rotation());
+}
+
+}  // namespace game

@@ -1,0 +1,96 @@
+#include "cat_world.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "engine/render.h"
+
+namespace player_test {
+
+CatWorld::CatWorld() : physics(world.GetService<eng::PhysicsWorld>()) {
+  game::ResetGameWide();
+  world.log.SetCapture(true);
+  prefs = std::make_shared<eng::PrefStore>(eng::PrefStore::InMemory());
+  world.SetPrefs(prefs);
+}
+
+CatWorld::~CatWorld() { game::ResetGameWide(); }
+
+eng::GameObject* CatWorld::AddGround(float top, eng::Vec3 size) {
+  return AddBox("Ground", {0, top - size.y / 2, 0}, size);
+}
+
+eng::GameObject* CatWorld::AddBox(const std::string& name, eng::Vec3 center, eng::Vec3 size, int layer) {
+  eng::GameObject* o = world.CreateObject(name);
+  o->layer = layer;
+  o->transform().SetPosition(center);
+  auto* box = o->AddComponent<eng::BoxCollider>();
+  box->size = size;
+  return o;
+}
+
+eng::GameObject* CatWorld::AddRamp(eng::Vec3 at, float angle, float width, float length) {
+  eng::GameObject* o = world.CreateObject("Ramp");
+  o->transform().SetPosition(at);
+  world.BeginBatch();
+  auto* mesh = o->AddComponent<eng::MeshCollider>();
+  std::ostringstream d;
+  d << "ramp " << width << " " << length << " " << angle;
+  mesh->mesh = d.str();
+  world.EndBatch();
+  return o;
+}
+
+eng::GameObject* CatWorld::AddMainCamera(eng::Vec3 position, eng::Quat rotation) {
+  eng::GameObject* o = world.CreateObject("Main Camera");
+  o->tag = "MainCamera";
+  o->transform().SetPosition(position);
+  o->transform().SetRotation(rotation);
+  o->AddComponent<eng::Camera>();
+  return o;
+}
+
+void CatWorld::MakeCat(eng::Vec3 feet) {
+  cat = world.CreateObject("Cat");
+  cat->tag = "Player";
+  cat->transform().SetPosition(feet);
+  // Components wake together, as they do from a scene file: the controller
+  // finds the capsule when it is created.
+  world.BeginBatch();
+  controller_cc = cat->AddComponent<eng::CharacterController>();
+  controller_cc->height = 1;
+  controller_cc->radius = 0.3f;
+  controller_cc->center = {0, 0.5f, 0};
+  AddCatParts(cat);
+  controller = cat->AddComponent<game::TP_Controller>();
+  motor = cat->AddComponent<game::TP_Motor>();
+  pusher = cat->AddComponent<game::PushObjects>();
+  world.EndBatch();
+}
+
+void CatWorld::MakeCatOnFloor(eng::Vec3 feet) {
+  AddGround();
+  AddMainCamera();
+  MakeCat(feet);
+  Frames(5);
+}
+
+void CatWorld::Frames(int n, float dt) {
+  for (int i = 0; i < n; ++i) world.Frame(dt);
+}
+
+void CatWorld::Settle() {
+  physics.SyncTransforms();
+  controller_cc->Move({0, -0.05f, 0});
+}
+
+testing::AssertionResult Near(eng::Vec3 actual, eng::Vec3 expected, float tolerance) {
+  if (std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance &&
+      std::fabs(actual.z - expected.z) <= tolerance)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
+                                     << expected.x << ", " << expected.y << ", " << expected.z << ") within "
+                                     << tolerance;
+}
+
+}  // namespace player_test

@@ -1,0 +1,110 @@
+// The shipped test level loads and plays: the cat and its camera are wired
+// as the game expects, its clips exist, the props are set up to be pushed
+// and paid for, and the cat walks, turns the camera's way and pushes.
+#include <gtest/gtest.h>
+
+#include "engine/animation.h"
+#include "engine/physics.h"
+#include "engine/scene_file.h"
+#include "engine/world.h"
+#include "game/core/game_wide.h"
+#include "game/player/arpg_camera_controller.h"
+#include "game/player/push_objects.h"
+#include "game/player/tp_controller.h"
+#include "game/player/tp_motor.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+class TestLevel : public testing::Test {
+ protected:
+  void SetUp() override {
+    game::ResetGameWide();
+    world.log.SetCapture(true);
+    prefs = std::make_shared<eng::PrefStore>(eng::PrefStore::InMemory());
+    world.SetPrefs(prefs);
+    ASSERT_EQ(eng::InstallSceneFiles(world, eng::DefaultSceneFileSettings()), "");
+    const eng::SceneEntry* scene = world.FindScene("test_level");
+    ASSERT_NE(scene, nullptr) << "test_level is in content/scenes.json";
+    ASSERT_EQ(world.LoadSceneNow(*scene), "");
+    cat = world.FindWithTag("Player");
+    ASSERT_NE(cat, nullptr);
+  }
+  void TearDown() override { game::ResetGameWide(); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.Frame(kDt);
+  }
+
+  eng::World world;
+  std::shared_ptr<eng::PrefStore> prefs;
+  eng::GameObject* cat = nullptr;
+};
+
+TEST_F(TestLevel, TheCatCarriesEverythingTheGameLooksFor) {
+  EXPECT_NE(cat->GetComponent<eng::CharacterController>(), nullptr);
+  EXPECT_NE(cat->GetComponent<game::PushObjects>(), nullptr);
+  EXPECT_EQ(game::TP_Controller::Instance.Get(), cat->GetComponent<game::TP_Controller>());
+  EXPECT_EQ(game::TP_Motor::Instance.Get(), cat->GetComponent<game::TP_Motor>());
+  EXPECT_EQ(game::TP_Controller::CharacterController.Get(), cat->GetComponent<eng::CharacterController>());
+
+  auto* animation = cat->GetComponent<eng::Animation>();
+  ASSERT_NE(animation, nullptr);
+  auto* controller = cat->GetComponent<game::TP_Controller>();
+  for (const std::string& clip : {controller->run, controller->idle, controller->jump, std::string("A_idle")})
+    EXPECT_NE(animation->GetState(clip), nullptr) << clip;
+
+  eng::GameObject* camera = world.FindWithTag("MainCamera");
+  ASSERT_NE(camera, nullptr);
+  auto* follow = camera->GetComponent<game::ARPGCameraController>();
+  ASSERT_NE(follow, nullptr);
+  EXPECT_EQ(follow->target.Get(), cat);
+  EXPECT_TRUE(follow->mySlider && follow->mySlider2 && follow->mySlider3);
+
+  for (const char* name :
+       {"ContainerLaundry", "Laundry_detergent", "Props", "Iron_LOD_0", "Plant_1_LOD_0", "Plant_1"}) {
+    eng::GameObject* prop = world.Find(name);
+    ASSERT_NE(prop, nullptr) << name;
+    auto* body = prop->GetComponent<eng::Rigidbody>();
+    ASSERT_NE(body, nullptr) << name;
+    EXPECT_TRUE(body->isKinematic) << name;
+    bool has_trigger = false;
+    for (auto* c : prop->GetComponents<eng::Collider>()) has_trigger = has_trigger || c->isTrigger;
+    EXPECT_TRUE(has_trigger) << name;
+  }
+}
+
+TEST_F(TestLevel, PlaysWithoutComplaints) {
+  world.input.SetAxis("Vertical", 1);
+  Frames(120);
+  for (const std::string& line : world.log.captured()) {
+    EXPECT_EQ(line.find("Animation on"), std::string::npos) << line;
+    EXPECT_EQ(line.find("No taget"), std::string::npos) << line;
+  }
+  EXPECT_GT(cat->transform().position().z, 2) << "the cat walks away from the camera";
+}
+
+TEST_F(TestLevel, TheShopBehindTheCatIsFadedAtTheStart) {
+  Frames(2);
+  auto* follow = world.FindWithTag("MainCamera")->GetComponent<game::ARPGCameraController>();
+  ASSERT_NE(follow->fadedObject(), nullptr);
+  EXPECT_EQ(follow->fadedObject()->name, "Shop");
+}
+
+TEST_F(TestLevel, WalkingIntoThePropsPushesOneIntoTheCarAndPaysACoin) {
+  world.input.SetAxis("Horizontal", -1);
+  Frames(22);
+  world.input.SetAxis("Horizontal", 0);
+  world.input.SetAxis("Vertical", 1);
+  Frames(100);
+  world.input.SetAxis("Vertical", 0);
+  auto* body = world.Find("Props")->GetComponent<eng::Rigidbody>();
+  EXPECT_FALSE(body->isKinematic);
+  EXPECT_GT(world.Find("Props")->transform().position().z, 6);
+  EXPECT_GE(prefs->GetInt("Coins"), 1);
+  // The prop flies on into the car parked across the street, which leaves a puff.
+  Frames(80);
+  EXPECT_NE(world.Find("CatPuff(Clone)"), nullptr);
+}
+
+}  // namespace
