@@ -8,7 +8,7 @@
 #include "engine/physics.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
-#include "game/player/main_camera.h"
+#include "engine/render.h"
 #include "game/player/tp_motor.h"
 
 namespace game {
@@ -45,7 +45,7 @@ void TP_Controller::Awake() {
 
 void TP_Controller::Update() {
   world().log.Line(std::string("IsGrounded") + (IsGrounded() ? "True" : "False"));
-  if (!MainCameraTransform(world())) return;
+  if (!eng::MainCamera(world())) return;
 
   GetLocomotionInput();
   HandleActionInput();

@@ -10,7 +10,7 @@
 #include "engine/reflect.h"
 #include "engine/world.h"
 #include "game/core/game_wide.h"
-#include "game/player/main_camera.h"
+#include "engine/render.h"
 #include "game/player/tp_controller.h"
 
 namespace game {
@@ -54,7 +54,8 @@ void TP_Motor::UpdateMotor() {
 void TP_Motor::RotateTowardsMoveDirection() {
   const float x = MoveVector.x;
   const float z = MoveVector.z;
-  eng::Transform* camera = MainCameraTransform(world());
+  eng::Camera* main_camera = eng::MainCamera(world());
+  eng::Transform* camera = main_camera ? &main_camera->transform() : nullptr;
   if ((x != 0 || z != 0) && camera) {
     const float Y = camera->eulerAngles().y;
     const eng::Vec3 F = camera->forward();

@@ -1,0 +1,133 @@
+// Frame rate of the renderer at 1280x720 (run under xvfb-run for Mesa's
+// software GL, as CI does): a street of 500 lit, shadow-casting boxes all in
+// view, against a frame that only clears. Counters: fps of each, and for the
+// scene "vs_empty", its frame rate as a share of the empty frame's (how much
+// of the frame the scene costs, whatever the machine's speed). Skipped with
+// an error when no display can be opened.
+#include "engine/render.h"
+#include "engine/window.h"
+#include "engine/world.h"
+
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One frame, finished on the GPU before the clock is read.
+void OneFrame(eng::Window& window, eng::World& world) {
+  window.PumpEvents(world);
+  world.Frame(1.0f / 60);
+  glFinish();
+  window.Present();
+}
+
+double MeasureFps(eng::Window& window, eng::World& world, int frames) {
+  auto start = Clock::now();
+  for (int i = 0; i < frames; ++i) OneFrame(window, world);
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return seconds > 0 ? frames / seconds : 0;
+}
+
+eng::Camera* AddCamera(eng::World& world, eng::CameraClearFlags clear) {
+  auto* o = world.CreateObject("Main Camera");
+  o->tag = "MainCamera";
+  o->transform().localPosition = {0, 14, -10};
+  o->transform().LookAt({0, 0, 22});
+  auto* cam = o->AddComponent<eng::Camera>();
+  cam->clearFlags = clear;
+  return cam;
+}
+
+void BuildStreet(eng::World& world, int count) {
+  auto* sun = world.CreateObject("Sun");
+  sun->transform().localRotation = eng::Euler(50, -30, 0);
+  sun->AddComponent<eng::Light>()->shadows = eng::LightShadows::Soft;
+  auto* ground = world.CreateObject("Ground");
+  ground->transform().localScale = {6, 1, 6};
+  auto* g = ground->AddComponent<eng::MeshRenderer>();
+  g->mesh = eng::Mesh::Primitive(eng::PrimitiveType::Plane);
+  g->material().color = {0.6f, 0.6f, 0.55f, 1};
+  auto brick = std::make_shared<eng::Material>();
+  brick->color = {0.7f, 0.35f, 0.25f, 1};
+  const int columns = 25;
+  for (int i = 0; i < count; ++i) {
+    auto* o = world.CreateObject("house");
+    int col = i % columns, row = i / columns;
+    o->transform().localPosition = {-12.0f + col, 0.5f, 8.0f + 1.5f * row};
+    o->transform().localScale = {0.6f, 0.6f + 0.05f * static_cast<float>(i % 7), 0.6f};
+    auto* r = o->AddComponent<eng::MeshRenderer>();
+    r->mesh = eng::Mesh::Primitive(i % 3 == 0 ? eng::PrimitiveType::Sphere : eng::PrimitiveType::Box);
+    r->sharedMaterial = brick;
+    if (i % 10 == 0) r->material().color = {0.2f, 0.5f, 0.8f, 1};
+  }
+}
+
+bool OpenWindow(eng::Window& window, benchmark::State& state) {
+  if (!eng::Window::DisplayAvailable()) {
+    state.SkipWithError("no display can be opened (run under xvfb-run -a -s \"-screen 0 1280x720x24\")");
+    return false;
+  }
+  eng::WindowSettings s = eng::DefaultWindowSettings();
+  s.width = 1280;
+  s.height = 720;
+  s.vsync = false;
+  s.title = "render benchmark";
+  if (std::string err = window.Open(s); !err.empty()) {
+    state.SkipWithError(("cannot open the window: " + err).c_str());
+    return false;
+  }
+  return true;
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+  eng::Window window;
+  if (!OpenWindow(window, state)) return;
+  eng::World world;
+  AddCamera(world, eng::CameraClearFlags::SolidColor);
+  OneFrame(window, world);
+  for (auto _ : state) OneFrame(window, world);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Scene500(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  eng::Window window;
+  if (!OpenWindow(window, state)) return;
+
+  double empty_fps = 0;
+  {
+    eng::World empty;
+    AddCamera(empty, eng::CameraClearFlags::SolidColor);
+    OneFrame(window, empty);
+    empty_fps = MeasureFps(window, empty, 30);
+  }
+
+  eng::World world;
+  AddCamera(world, eng::CameraClearFlags::Sky);
+  BuildStreet(world, count);
+  OneFrame(window, world);  // uploads
+  const auto& stats = world.GetService<eng::RenderService>().lastFrame();
+  if (stats.objectsDrawn != count + 1) {
+    state.SkipWithError(("only " + std::to_string(stats.objectsDrawn - 1) + " of the " + std::to_string(count) +
+                         " objects are in view")
+                            .c_str());
+    return;
+  }
+
+  auto start = Clock::now();
+  for (auto _ : state) OneFrame(window, world);
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  double fps = seconds > 0 ? static_cast<double>(state.iterations()) / seconds : 0;
+  state.counters["fps"] = fps;
+  state.counters["empty_fps"] = empty_fps;
+  state.counters["vs_empty"] = empty_fps > 0 ? fps / empty_fps : 0;
+  state.counters["objects"] = stats.objectsDrawn - 1;
+}
+BENCHMARK(BM_Scene500)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

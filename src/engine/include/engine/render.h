@@ -1,0 +1,396 @@
+// What the game draws with: textures, meshes, materials, and the components
+// that draw (MeshRenderer), look (Camera) and light (Light, RenderSettings).
+//
+// Everything here works without a window: textures are filled and read pixel
+// by pixel, materials are copied per object, cameras project points and cast
+// rays. GL objects are made lazily, the first time an open window draws them,
+// and forgotten when the window's GL context goes away.
+//
+// Space is the game's: x right, y up, z forward. A camera looks along its
+// transform's forward; screen pixels count from the top-left corner.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/reflect.h"
+#include "engine/world.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// ---------------------------------------------------------------------------
+// Textures
+
+enum class TextureFormat { RGB24, RGBA32 };
+enum class FilterMode { Point, Bilinear };
+enum class TextureWrapMode { Repeat, Clamp };
+
+// A 2D image, 8 bits per channel. Pixel (0, 0) is the bottom-left corner, as
+// texture coordinates run (uv (0, 0) is the bottom-left of the image).
+//
+// Changes (SetPixel, SetPixels, SetPixelData) are kept on the CPU side until
+// Apply(); the GPU copy is then refreshed once, the next time the texture is
+// drawn. A texture drawn before its first Apply() shows what it holds then.
+class Texture {
+ public:
+  // Sizes below 1 become 1. New textures are opaque black (RGB24) or clear (RGBA32).
+  Texture(int width, int height, TextureFormat format = TextureFormat::RGBA32, std::string name = "");
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  // Reads an image file (PNG, JPEG, BMP, TGA). Images with an alpha channel
+  // become RGBA32, others RGB24; the result is applied. Null, with `error`
+  // naming the file and the problem, when the file is missing or broken.
+  static std::shared_ptr<Texture> Load(const std::string& path, std::string* error);
+  // content_root/textures/NAME (".png" is added when NAME has no extension).
+  // The same file gives the same texture while anyone holds it.
+  static std::shared_ptr<Texture> LoadNamed(const std::string& content_root, const std::string& name,
+                                            std::string* error);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  TextureFormat format() const { return format_; }
+  int bytesPerPixel() const { return format_ == TextureFormat::RGB24 ? 3 : 4; }
+  const std::string& name() const { return name_; }
+  // The name it was loaded by from the content folder ("" for textures made in code).
+  const std::string& contentName() const { return content_name_; }
+
+  FilterMode filterMode = FilterMode::Bilinear;
+  TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+
+  // "" or an error naming the texture, the pixel and the size. Colours are
+  // stored at 8 bits per channel; RGB24 ignores alpha.
+  std::string SetPixel(int x, int y, Color c);
+  // Outside the image: Color::Clear() and `error` (if given) says why.
+  Color GetPixel(int x, int y, std::string* error = nullptr) const;
+  // Row by row from the bottom; exactly width * height colours.
+  std::string SetPixels(const std::vector<Color>& pixels);
+  std::vector<Color> GetPixels() const;
+  // Raw bytes in the texture's format, rows from the bottom (width * height * bytesPerPixel()).
+  std::string SetPixelData(const uint8_t* bytes, size_t size);
+  const std::vector<uint8_t>& pixelData() const { return pixels_; }
+
+  // Queues the current pixels for the GPU (one upload, at the next draw).
+  void Apply();
+  // Pixels changed since the last Apply().
+  bool hasUnappliedChanges() const { return unapplied_; }
+  // Applied (or never uploaded) and not yet on the GPU.
+  bool uploadPending() const { return upload_pending_; }
+  // How many times the pixels went to the GPU.
+  int uploadCount() const { return upload_count_; }
+
+  // The GL texture, uploading first if needed; 0 when no GL context is open.
+  // For the renderer and the GUI renderer.
+  unsigned GlName();
+
+ private:
+  friend struct TextureAccess;
+  std::string OutsideError(int x, int y) const;
+  void ReleaseGl();
+
+  int width_, height_;
+  TextureFormat format_;
+  std::string name_, content_name_;
+  std::vector<uint8_t> pixels_;
+  bool unapplied_ = false;
+  bool upload_pending_ = true;
+  int upload_count_ = 0;
+  unsigned gl_name_ = 0;
+  uint64_t gl_generation_ = 0;
+  FilterMode gl_filter_ = FilterMode::Bilinear;
+  TextureWrapMode gl_wrap_ = TextureWrapMode::Repeat;
+};
+
+// In scene files a texture is its name under content/textures/ ("grass" or
+// "grass.png"); textures made in code are written as null.
+template <>
+struct FieldCodec<std::shared_ptr<Texture>> {
+  static Json Save(const std::shared_ptr<Texture>& v);
+  static std::string Load(std::shared_ptr<Texture>& v, const Json& j, LoadContext& ctx);
+  static void Copy(const std::shared_ptr<Texture>& src, std::shared_ptr<Texture>& dst, const CloneMap&) { dst = src; }
+};
+
+// ---------------------------------------------------------------------------
+// Meshes
+
+enum class PrimitiveType { Box, Sphere, Capsule, Cylinder, Plane, Quad };
+
+// Triangles with per-vertex normals and texture coordinates. Seen from the
+// front, a triangle's corners run clockwise (cross(b - a, c - a) points out of
+// the front face). After editing the arrays call MarkChanged() so the bounds
+// and the GPU copy follow.
+class Mesh {
+ public:
+  Mesh() = default;
+  ~Mesh();
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
+
+  std::string name;
+  std::vector<Vec3> vertices;
+  std::vector<Vec3> normals;  // empty: computed from the triangles
+  std::vector<Vec2> uv;       // empty: all (0, 0)
+  std::vector<uint32_t> triangles;
+
+  // The shared built-in shapes, centred on the origin: a 1x1x1 box, a sphere
+  // of diameter 1, a capsule and a cylinder 2 high and 1 across (along y), a
+  // 10x10 plane facing up and a 1x1 quad in x/y facing -z (towards a camera
+  // that looks along +z at it). Every call returns the same instance.
+  static std::shared_ptr<Mesh> Primitive(PrimitiveType type);
+  // A fresh, unshared copy of a built-in shape (to edit).
+  static std::unique_ptr<Mesh> Build(PrimitiveType type);
+  // The built-in shape this is the shared instance of, if any.
+  const PrimitiveType* primitive() const { return primitive_ ? &primitive_type_ : nullptr; }
+
+  // "" or what is wrong (counts that do not match, indices out of range).
+  std::string Validate() const;
+  // Smooth normals from the triangles.
+  void RecalculateNormals();
+  void MarkChanged();
+  uint64_t revision() const { return revision_; }
+  // Axis-aligned bounds of the vertices (as of the last MarkChanged()).
+  Vec3 boundsMin() const { return bounds_min_; }
+  Vec3 boundsMax() const { return bounds_max_; }
+
+  // Binds the GL vertex array, uploading first if needed; returns the index
+  // count to draw, 0 when there is nothing to draw or no GL context.
+  int BindGl(std::string* error);
+
+ private:
+  void ReleaseGl();
+  bool primitive_ = false;
+  PrimitiveType primitive_type_ = PrimitiveType::Box;
+  uint64_t revision_ = 1;
+  Vec3 bounds_min_{0, 0, 0}, bounds_max_{0, 0, 0};
+  unsigned gl_vao_ = 0, gl_vbo_ = 0, gl_ebo_ = 0;
+  uint64_t gl_generation_ = 0, gl_revision_ = 0;
+  int gl_count_ = 0;
+};
+
+// In scene files a mesh is a built-in shape by name ("Box" or "Cube",
+// "Sphere", "Capsule", "Cylinder", "Plane", "Quad") or a generated mesh:
+// {"vertices": [[x,y,z],...], "triangles": [...], "normals": [...], "uv": [[u,v],...]}.
+template <>
+struct FieldCodec<std::shared_ptr<Mesh>> {
+  static Json Save(const std::shared_ptr<Mesh>& v);
+  static std::string Load(std::shared_ptr<Mesh>& v, const Json& j, LoadContext& ctx);
+  static void Copy(const std::shared_ptr<Mesh>& src, std::shared_ptr<Mesh>& dst, const CloneMap&) { dst = src; }
+};
+
+// ---------------------------------------------------------------------------
+// Materials
+
+// Colour times texture, lit by the scene's lights. An alpha below 1 draws the
+// object see-through (after the opaque ones, farthest first).
+class Material {
+ public:
+  Material() = default;
+  // A copy belongs to no one, whoever the original belonged to.
+  Material(const Material& other);
+  Material& operator=(const Material& other);
+
+  std::string name;
+  Color color = Color::White();
+  std::shared_ptr<Texture> mainTexture;
+  Vec2 textureScale{1, 1};
+  Vec2 textureOffset{0, 0};
+  bool lit = true;  // false: colour and texture as they are (no light, no shadow)
+
+  bool IsTransparent() const { return color.a < 1.0f; }
+  // Whether this is the instance made by material() of `renderer`.
+  bool IsInstanceOf(const Component* renderer) const;
+
+ private:
+  friend class MeshRenderer;
+  friend struct FieldCodec<std::shared_ptr<Material>>;
+  Ref<Component> owner_;
+};
+
+// In scene files: {"color": [r,g,b,a], "texture": "name", "tiling": [x,y],
+// "offset": [x,y], "lit": true, "name": "..."}; every key is optional.
+// Copying an object that has its own material instance gives the copy its
+// own instance too (an object's instance is never shared).
+template <>
+struct FieldCodec<std::shared_ptr<Material>> {
+  static Json Save(const std::shared_ptr<Material>& v);
+  static std::string Load(std::shared_ptr<Material>& v, const Json& j, LoadContext& ctx);
+  static void Copy(const std::shared_ptr<Material>& src, std::shared_ptr<Material>& dst, const CloneMap&);
+};
+
+// ---------------------------------------------------------------------------
+// Components
+
+// Draws a mesh with a material at its object's transform while enabled on an
+// active object. Scene fields: "mesh", "material", "castShadows", "receiveShadows".
+class MeshRenderer : public Component {
+ public:
+  std::shared_ptr<Mesh> mesh = Mesh::Primitive(PrimitiveType::Box);
+  // The material as assigned: possibly shared with other objects (changing it
+  // changes them all). Null draws plain white.
+  std::shared_ptr<Material> sharedMaterial;
+  bool castShadows = true;
+  bool receiveShadows = true;
+
+  // This object's own material: on first use a copy of the shared one (or a
+  // new white one) is made and assigned; later calls return that copy.
+  Material& material();
+  bool hasOwnMaterial() const { return sharedMaterial && sharedMaterial->IsInstanceOf(this); }
+
+  // The material to draw with (never null).
+  const Material& drawMaterial() const;
+  // World-space bounding sphere of the mesh (centre, radius).
+  Vec4 worldBoundingSphere() const;
+};
+
+enum class CameraClearFlags { Sky, SolidColor, DepthOnly, Nothing };
+
+struct ScreenRay {
+  Vec3 origin{0, 0, 0};
+  Vec3 direction{0, 0, 1};  // unit length
+  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+// A perspective view from its object along the object's forward, drawn over
+// the whole screen. Cameras draw in order of `depth` (lowest first).
+class Camera : public Component {
+ public:
+  float fieldOfView = 60;  // vertical, degrees
+  float nearClipPlane = 0.3f;
+  float farClipPlane = 1000;
+  Color clearColor{0.19f, 0.30f, 0.47f, 1};
+  CameraClearFlags clearFlags = CameraClearFlags::Sky;
+  float depth = 0;
+
+  // The screen (device) size in pixels.
+  int pixelWidth() const;
+  int pixelHeight() const;
+  float aspect() const;
+
+  Mat4 ViewMatrix() const;
+  Mat4 ProjectionMatrix() const;
+  Mat4 ViewProjectionMatrix() const { return ProjectionMatrix() * ViewMatrix(); }
+
+  // The ray from the near plane through a pixel (from the top-left corner).
+  ScreenRay ScreenPointToRay(Vec2 pixel) const;
+  // x, y: pixels from the top-left corner; z: distance in front of the camera
+  // along its forward (negative for points behind it).
+  Vec3 WorldToScreenPoint(Vec3 world_point) const;
+  // The inverse: a pixel and a distance in front of the camera to a world point.
+  Vec3 ScreenToWorldPoint(Vec3 screen_point) const;
+};
+
+// The enabled camera on an active object tagged "MainCamera" (the first in
+// creation order); null if there is none.
+Camera* MainCamera(World& world);
+
+enum class LightType { Directional, Point };
+enum class LightShadows { None, Hard, Soft };
+
+// A directional light shines along its object's forward; a point light from
+// its position out to `range`. The first directional light with shadows casts
+// them (from a shadow map covering what the main view sees nearby).
+class Light : public Component {
+ public:
+  LightType type = LightType::Directional;
+  Color color = Color::White();
+  float intensity = 1;
+  float range = 10;  // point lights
+  LightShadows shadows = LightShadows::None;
+  float shadowStrength = 1;  // 0: no darkening .. 1: full
+  float shadowBias = 0.05f;  // metres
+};
+
+enum class FogMode { Linear, Exponential, ExponentialSquared };
+
+// Scene-wide light and air: ambient light, fog and the sky gradient drawn
+// behind cameras that clear to the sky.
+struct EnvironmentSettings {
+  Color ambientLight{0.35f, 0.37f, 0.42f, 1};
+  bool fog = false;
+  FogMode fogMode = FogMode::ExponentialSquared;
+  Color fogColor{0.5f, 0.5f, 0.5f, 1};
+  float fogDensity = 0.01f;
+  float fogStartDistance = 0;
+  float fogEndDistance = 300;
+  Color skyColor{0.30f, 0.50f, 0.85f, 1};
+  Color horizonColor{0.75f, 0.83f, 0.92f, 1};
+  Color groundColor{0.37f, 0.35f, 0.32f, 1};
+};
+EnvironmentSettings DefaultEnvironmentSettings();
+
+// A scene's environment, as a component (the first active one wins). Its
+// fields are those of EnvironmentSettings, by the same names.
+class RenderSettings : public Component, public EnvironmentSettings {
+ public:
+  RenderSettings() : EnvironmentSettings(DefaultEnvironmentSettings()) {}
+};
+
+// ---------------------------------------------------------------------------
+// The renderer
+
+struct RendererSettings {
+  bool shadows = true;
+  int shadowMapSize = 2048;
+  float shadowDistance = 40;  // how far from the camera shadows reach
+  int maxPointLights = 8;     // nearest to the camera
+};
+RendererSettings DefaultRendererSettings();
+
+// One renderer that a camera will draw, in drawing order.
+struct DrawItem {
+  MeshRenderer* renderer = nullptr;
+  bool transparent = false;
+  float distance = 0;  // from the camera along its forward
+};
+
+// Draws the world into the open window each frame (World step 11): every
+// camera in depth order, opaque objects, then see-through ones farthest
+// first, then the overlays (the GUI). Without an open window it draws nothing
+// and makes no GL calls.
+class RenderService : public Service {
+ public:
+  explicit RenderService(World& world);
+  ~RenderService() override;
+
+  void OnRender() override;
+
+  RendererSettings settings = DefaultRendererSettings();
+  // Used when the scene has no RenderSettings component.
+  EnvironmentSettings environment = DefaultEnvironmentSettings();
+  EnvironmentSettings CurrentEnvironment() const;
+
+  // Something drawn after the scene each frame, in the order added (the GUI
+  // service adds its ImGui pass here). Returns an id for RemoveOverlay.
+  int AddOverlay(std::function<void()> draw);
+  void RemoveOverlay(int id);
+
+  // What `camera` would draw now: visible, enabled renderers on active
+  // objects, opaque first (nearest first), then see-through (farthest first).
+  std::vector<DrawItem> BuildDrawList(const Camera& camera) const;
+
+  struct FrameStats {
+    int cameras = 0;
+    int objectsDrawn = 0;
+    int transparentDrawn = 0;
+    int culled = 0;
+    int shadowCasters = 0;
+  };
+  const FrameStats& lastFrame() const { return stats_; }
+
+ private:
+  struct Gl;
+  World& world_;
+  std::unique_ptr<Gl> gl_;
+  std::vector<std::pair<int, std::function<void()>>> overlays_;
+  int next_overlay_ = 1;
+  FrameStats stats_;
+  std::vector<std::string> reported_;  // mesh errors already logged
+};
+
+}  // namespace eng

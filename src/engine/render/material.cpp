@@ -1,0 +1,120 @@
+// Materials and the MeshRenderer component.
+//
+// An object's own material instance is marked with its owner (a Ref to the
+// renderer), so material() knows whether sharedMaterial is already its own.
+// Copying a material never copies the mark; Instantiate copies an owned
+// instance instead of sharing it, so a faded cat never fades its clones.
+#include "engine/render.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+Material::Material(const Material& other)
+    : name(other.name),
+      color(other.color),
+      mainTexture(other.mainTexture),
+      textureScale(other.textureScale),
+      textureOffset(other.textureOffset),
+      lit(other.lit) {}
+
+Material& Material::operator=(const Material& other) {
+  if (this != &other) {
+    name = other.name;
+    color = other.color;
+    mainTexture = other.mainTexture;
+    textureScale = other.textureScale;
+    textureOffset = other.textureOffset;
+    lit = other.lit;
+  }
+  return *this;  // the owner stays what it was
+}
+
+bool Material::IsInstanceOf(const Component* renderer) const { return renderer && owner_.Get() == renderer; }
+
+Material& MeshRenderer::material() {
+  if (!hasOwnMaterial()) {
+    auto own = sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
+    own->owner_ = Ref<Component>(this);
+    own->name = (own->name.empty() ? std::string("Default") : own->name) + " (Instance)";
+    sharedMaterial = std::move(own);
+  }
+  return *sharedMaterial;
+}
+
+const Material& MeshRenderer::drawMaterial() const {
+  static const Material kWhite;
+  return sharedMaterial ? *sharedMaterial : kWhite;
+}
+
+Vec4 MeshRenderer::worldBoundingSphere() const {
+  if (!mesh) return {transform().position(), 0};
+  Mat4 m = transform().LocalToWorld();
+  Vec3 centre = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
+  Vec3 half = (mesh->boundsMax() - mesh->boundsMin()) * 0.5f;
+  float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+  return {Vec3(m * Vec4(centre, 1)), glm::length(half) * scale};
+}
+
+// ---------------------------------------------------------------------------
+
+Json FieldCodec<std::shared_ptr<Material>>::Save(const std::shared_ptr<Material>& v) {
+  if (!v) return nullptr;
+  Json out = Json::object();
+  if (!v->name.empty()) out["name"] = v->name;
+  out["color"] = FieldCodec<Color>::Save(v->color);
+  out["texture"] = FieldCodec<std::shared_ptr<Texture>>::Save(v->mainTexture);
+  out["tiling"] = FieldCodec<Vec2>::Save(v->textureScale);
+  out["offset"] = FieldCodec<Vec2>::Save(v->textureOffset);
+  out["lit"] = v->lit;
+  return out;
+}
+
+std::string FieldCodec<std::shared_ptr<Material>>::Load(std::shared_ptr<Material>& v, const Json& j, LoadContext& ctx) {
+  if (j.is_null()) {
+    v = nullptr;
+    return "";
+  }
+  if (!j.is_object()) return "expected a material {\"color\": ..., \"texture\": ...} or null";
+  auto m = std::make_shared<Material>();
+  for (auto& [key, value] : j.items()) {
+    std::string err;
+    if (key == "color") {
+      err = FieldCodec<Color>::Load(m->color, value, ctx);
+    } else if (key == "texture") {
+      err = FieldCodec<std::shared_ptr<Texture>>::Load(m->mainTexture, value, ctx);
+    } else if (key == "tiling") {
+      err = FieldCodec<Vec2>::Load(m->textureScale, value, ctx);
+    } else if (key == "offset") {
+      err = FieldCodec<Vec2>::Load(m->textureOffset, value, ctx);
+    } else if (key == "lit") {
+      err = FieldCodec<bool>::Load(m->lit, value, ctx);
+    } else if (key == "name") {
+      err = FieldCodec<std::string>::Load(m->name, value, ctx);
+    } else {
+      err = "unknown key (expected color, texture, tiling, offset, lit, name)";
+    }
+    if (!err.empty()) return "material " + key + ": " + err;
+  }
+  v = std::move(m);
+  return "";
+}
+
+void FieldCodec<std::shared_ptr<Material>>::Copy(const std::shared_ptr<Material>& src, std::shared_ptr<Material>& dst,
+                                                   const CloneMap&) {
+  if (src && src->owner_)
+    dst = std::make_shared<Material>(*src);  // an object's own instance stays its own
+  else
+    dst = src;
+}
+
+[[maybe_unused]] static const bool kMeshRendererRegistered =
+    RegisterComponent<MeshRenderer>("MeshRenderer", [](auto& c) {
+      c.Field("mesh", &MeshRenderer::mesh);
+      c.Field("material", &MeshRenderer::sharedMaterial);
+      c.Field("castShadows", &MeshRenderer::castShadows);
+      c.Field("receiveShadows", &MeshRenderer::receiveShadows);
+    });
+
+}  // namespace eng

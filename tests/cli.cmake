@@ -1,0 +1,11 @@
+# Scripted end-to-end checks, run by ctest next to the unit tests. Included
+# (optionally) from the top-level CMakeLists.txt.
+
+# The window smoke tests in a virtual display: a real window, a small scene,
+# 60 frames, a screenshot checked for content. Needs xvfb-run (package xvfb).
+find_program(CATGAME_XVFB_RUN xvfb-run)
+if(CATGAME_XVFB_RUN AND TARGET test_engine_render)
+  add_test(NAME render_window_smoke
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/render_smoke.sh $<TARGET_FILE:test_engine_render>)
+  set_tests_properties(render_window_smoke PROPERTIES TIMEOUT 300 LABELS "window")
+endif()

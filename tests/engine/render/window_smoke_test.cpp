@@ -1,0 +1,329 @@
+// A real window (skipped only when no display can be opened; CI runs it under
+// xvfb-run with Mesa's software GL). A small scene built in code: a ground
+// plane, a red box straight ahead of the camera, a blue box to its right, a
+// textured yellow box on the left behind a half-faded blue pane, two
+// one-sided quads (facing the camera and away), and a sun with shadows. After 60 frames the picture must not be blank and must show
+// the camera's view: red in the middle, blue to the right, sky above, the
+// pane blended, the box's shadow on the ground. Also: the ImGui renderer,
+// screenshots, reopening the window, and resizing it.
+#include "render_fixture.h"
+
+#include "../../../src/engine/render/imgui_gl.h"
+#include "engine/window.h"
+
+#include <SDL2/SDL.h>
+#include <stb_image.h>
+
+#include <cmath>
+
+using eng::Color;
+using eng::Vec3;
+using eng::Window;
+using render_test::ScratchDir;
+
+namespace {
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  Color At(int x, int y) const {
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+  }
+  Color At(Vec3 screen) const { return At(static_cast<int>(screen.x), static_cast<int>(screen.y)); }
+};
+
+Image ReadPng(const std::string& path) {
+  Image img;
+  int comp = 0;
+  unsigned char* data = stbi_load(path.c_str(), &img.width, &img.height, &comp, 3);
+  if (!data) return img;
+  img.rgb.assign(data, data + static_cast<size_t>(img.width) * img.height * 3);
+  stbi_image_free(data);
+  return img;
+}
+
+float StdDev(const Image& img) {
+  double sum = 0, sq = 0;
+  size_t n = img.rgb.size();
+  for (uint8_t v : img.rgb) {
+    sum += v / 255.0;
+    sq += (v / 255.0) * (v / 255.0);
+  }
+  double mean = sum / static_cast<double>(n);
+  return static_cast<float>(std::sqrt(std::max(0.0, sq / static_cast<double>(n) - mean * mean)));
+}
+
+float Brightness(Color c) { return (c.r + c.g + c.b) / 3; }
+
+std::string Text(Color c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+class WindowSmoke : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Window::DisplayAvailable()) GTEST_SKIP() << "no display can be opened (run under xvfb-run)";
+    eng::WindowSettings s = eng::DefaultWindowSettings();
+    s.title = "render smoke test";
+    s.vsync = false;
+    s.screenshotFolder = shots_.path().string();
+    ASSERT_EQ(window_.Open(s), "");
+    world_.SetDevice(std::make_unique<eng::DesktopDevice>(world_, &window_));
+    world_.log.SetCapture(true);
+    BuildScene();
+  }
+
+  eng::MeshRenderer* Box(const std::string& name, Vec3 at, Vec3 scale, Color color) {
+    auto* o = world_.CreateObject(name);
+    o->transform().localPosition = at;
+    o->transform().localScale = scale;
+    auto* r = o->AddComponent<eng::MeshRenderer>();
+    r->material().color = color;
+    return r;
+  }
+
+  void BuildScene() {
+    auto* cam_obj = world_.CreateObject("Main Camera");
+    cam_obj->tag = "MainCamera";
+    cam_obj->transform().localPosition = {0, 2, -6};
+    cam_obj->transform().LookAt({0, 1, 0});
+    camera_ = cam_obj->AddComponent<eng::Camera>();
+
+    auto* sun = world_.CreateObject("Sun");
+    light_dir_ = eng::Normalized({1, -1, 0.6f});  // from the camera's left, shining away and down
+    sun->transform().localRotation = eng::LookRotation(light_dir_);
+    auto* light = sun->AddComponent<eng::Light>();
+    light->shadows = eng::LightShadows::Soft;
+
+    auto* ground = world_.CreateObject("Ground");
+    ground->transform().localScale = {3, 1, 3};
+    auto* g = ground->AddComponent<eng::MeshRenderer>();
+    g->mesh = eng::Mesh::Primitive(eng::PrimitiveType::Plane);
+    g->material().color = {0.8f, 0.8f, 0.8f, 1};
+
+    red_ = Box("Red Box", {0, 1, 0}, {1.5f, 1.5f, 1.5f}, Color::Red());
+    blue_ = Box("Blue Box", {3.5f, 1, 0}, {1, 1, 1}, {0, 0, 1, 1});
+    yellow_ = Box("Yellow Box", {-3, 1, 0}, {1.5f, 1.5f, 1.5f}, Color::White());
+    yellow_tex_ = std::make_shared<eng::Texture>(2, 2, eng::TextureFormat::RGB24, "yellow");
+    yellow_tex_->filterMode = eng::FilterMode::Point;
+    yellow_tex_->SetPixels(std::vector<Color>(4, {1, 1, 0, 1}));
+    yellow_tex_->Apply();
+    yellow_->material().mainTexture = yellow_tex_;
+    pane_ = Box("Faded Pane", {-3, 1, -1.5f}, {0.6f, 0.6f, 0.1f}, {0, 0, 1, 0.5f});
+    // One-sided quads above the boxes: one faces the camera, one faces away.
+    facing_ = Box("Facing Quad", {-1.2f, 2.6f, 0}, {0.8f, 0.8f, 1}, Color::Green());
+    facing_->mesh = eng::Mesh::Primitive(eng::PrimitiveType::Quad);
+    facing_->material().lit = false;
+    away_ = Box("Away Quad", {1.2f, 2.6f, 0}, {0.8f, 0.8f, 1}, {1, 0, 1, 1});
+    away_->mesh = eng::Mesh::Primitive(eng::PrimitiveType::Quad);
+    away_->material().lit = false;
+    away_->transform().localRotation = eng::Euler(0, 180, 0);
+  }
+
+  // One frame drawn but not yet shown, so it can be read back.
+  void Draw() {
+    window_.PumpEvents(world_);
+    world_.Frame(1.0f / 60);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      Draw();
+      window_.Present();
+    }
+  }
+  Image Shot(const std::string& name) {
+    std::string path = shots_ / name;
+    std::string err = window_.Screenshot(path);
+    EXPECT_EQ(err, "");
+    return ReadPng(path);
+  }
+
+  ScratchDir shots_{"smoke"};
+  Window window_;  // outlives the world, as in the game
+  eng::World world_;
+  eng::Camera* camera_ = nullptr;
+  eng::MeshRenderer *red_ = nullptr, *blue_ = nullptr, *yellow_ = nullptr, *pane_ = nullptr;
+  eng::MeshRenderer *facing_ = nullptr, *away_ = nullptr;
+  std::shared_ptr<eng::Texture> yellow_tex_;
+  Vec3 light_dir_;
+};
+
+}  // namespace
+
+TEST_F(WindowSmoke, SixtyFramesShowTheCamerasView) {
+  Frames(59);
+  Draw();
+  Image img = Shot("scene.png");
+  ASSERT_EQ(img.width, 1280);
+  ASSERT_EQ(img.height, 720);
+  EXPECT_EQ(world_.device().screenWidth(), 1280);
+
+  EXPECT_GT(StdDev(img), 0.08f) << "the picture is (nearly) blank";
+
+  Color centre = img.At(640, 360);
+  EXPECT_GT(centre.r, 0.45f) << "centre " << Text(centre);
+  EXPECT_LT(centre.g, 0.12f) << "centre " << Text(centre);
+  EXPECT_LT(centre.b, 0.12f) << "centre " << Text(centre);
+
+  Vec3 blue_px = camera_->WorldToScreenPoint(blue_->transform().position());
+  EXPECT_GT(blue_px.x, 640) << "the box on the right is drawn on the right";
+  Color blue = img.At(blue_px);
+  EXPECT_GT(blue.b, 0.45f) << Text(blue);
+  EXPECT_LT(blue.r + blue.g, 0.2f) << Text(blue);
+
+  Color sky = img.At(640, 5);
+  EXPECT_GT(sky.b, sky.r + 0.1f) << "sky above " << Text(sky);
+  Color ground = img.At(640, 715);
+  EXPECT_LT(ground.b, ground.r + 0.1f) << "grey ground below, not sky " << Text(ground);
+  EXPECT_GT(Brightness(ground), 0.3f) << Text(ground);
+
+  // The yellow comes from the texture (the material itself is white).
+  Vec3 yellow_edge = camera_->WorldToScreenPoint(yellow_->transform().position() + Vec3(-0.6f, 0.5f, -0.75f));
+  Color yellow = img.At(yellow_edge);
+  EXPECT_GT(yellow.r, 0.4f) << Text(yellow);
+  EXPECT_GT(yellow.g, 0.4f) << Text(yellow);
+  EXPECT_LT(yellow.b, 0.1f) << Text(yellow);
+  // Through the half-faded blue pane: both yellow and blue.
+  Color through = img.At(camera_->WorldToScreenPoint(pane_->transform().position()));
+  EXPECT_GT(through.b, 0.2f) << "pane " << Text(through);
+  EXPECT_GT(through.r, 0.15f) << "pane " << Text(through);
+  EXPECT_LT(through.b, 0.9f * (through.b + through.r)) << "pane " << Text(through);
+
+  // Front faces are drawn, back faces are not; unlit colours come out as they are.
+  Color front = img.At(camera_->WorldToScreenPoint(facing_->transform().position()));
+  EXPECT_EQ(front, Color(0, 1, 0, 1)) << "quad facing the camera " << Text(front);
+  Color back = img.At(camera_->WorldToScreenPoint(away_->transform().position()));
+  EXPECT_GT(back.b, back.r + 0.1f) << "a quad seen from behind is not drawn: sky shows " << Text(back);
+  EXPECT_LT(back.g + 0.05f, back.b) << Text(back);
+
+  // The red box's shadow falls beside it, towards +x; a bit nearer the camera the ground is lit.
+  Color shade = img.At(camera_->WorldToScreenPoint({1.8f, 0, 0.3f}));
+  Color lit = img.At(camera_->WorldToScreenPoint({1.8f, 0, -2.5f}));
+  EXPECT_LT(Brightness(shade), 0.75f * Brightness(lit)) << "shadow " << Text(shade) << " lit " << Text(lit);
+
+  const auto& stats = world_.GetService<eng::RenderService>().lastFrame();
+  EXPECT_EQ(stats.cameras, 1);
+  EXPECT_EQ(stats.objectsDrawn, 7);
+  EXPECT_EQ(stats.transparentDrawn, 1);
+  EXPECT_GT(stats.shadowCasters, 0);
+
+  // Applied once, uploaded once; a change goes up after its Apply, once.
+  EXPECT_EQ(yellow_tex_->uploadCount(), 1);
+  yellow_tex_->SetPixel(0, 0, Color::Red());
+  Frames(2);
+  EXPECT_EQ(yellow_tex_->uploadCount(), 1) << "not applied yet";
+  yellow_tex_->Apply();
+  Frames(3);
+  EXPECT_EQ(yellow_tex_->uploadCount(), 2);
+
+  // Hidden objects are not drawn.
+  red_->SetEnabled(false);
+  blue_->gameObject()->SetActive(false);
+  Draw();
+  EXPECT_EQ(world_.GetService<eng::RenderService>().lastFrame().objectsDrawn, 5);
+  Image after = Shot("hidden.png");
+  EXPECT_LT(after.At(640, 360).r - after.At(640, 360).g, 0.2f) << "the red box is gone from the middle";
+  window_.Present();
+}
+
+TEST_F(WindowSmoke, ImGuiDrawsOverTheScene) {
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(1280, 720);
+  io.IniFilename = nullptr;
+  auto font = eng::ImGuiCreateFontTexture();
+  ASSERT_TRUE(font);
+  // A 1x2 image: bottom row blue, top row yellow (our rows run bottom-up).
+  auto stripes = std::make_shared<eng::Texture>(1, 2, eng::TextureFormat::RGBA32, "stripes");
+  stripes->filterMode = eng::FilterMode::Point;
+  stripes->SetPixel(0, 0, {0, 0, 1, 1});
+  stripes->SetPixel(0, 1, {1, 1, 0, 1});
+  stripes->Apply();
+
+  auto& renderer = world_.GetService<eng::RenderService>();
+  int overlay = renderer.AddOverlay([&] {
+    io.DeltaTime = 1.0f / 60;
+    ImGui::NewFrame();
+    ImDrawList* dl = ImGui::GetForegroundDrawList();
+    dl->AddRectFilled({10, 10}, {60, 60}, IM_COL32(0, 255, 0, 255));
+    dl->AddImage(eng::ImGuiTextureId(stripes), {100, 10}, {150, 60});
+    ImGui::Begin("Hello");
+    ImGui::Text("Meow");
+    ImGui::End();
+    ImGui::Render();
+    eng::RenderImGuiDrawData(ImGui::GetDrawData());
+  });
+  Frames(5);
+  Draw();
+  Image img = Shot("imgui.png");
+  Color green = img.At(35, 35);
+  EXPECT_GT(green.g, 0.9f) << Text(green);
+  EXPECT_LT(green.r + green.b, 0.1f) << Text(green);
+  Color top = img.At(125, 20), bottom = img.At(125, 50);
+  EXPECT_GT(top.r, 0.9f) << "image top " << Text(top);
+  EXPECT_LT(top.b, 0.1f) << "image top " << Text(top);
+  EXPECT_GT(bottom.b, 0.9f) << "image bottom " << Text(bottom);
+  EXPECT_LT(bottom.r, 0.1f) << "image bottom " << Text(bottom);
+  Color centre = img.At(640, 360);
+  EXPECT_GT(centre.r, 0.45f) << "the scene is still under the GUI " << Text(centre);
+  EXPECT_EQ(font->uploadCount(), 1);
+  EXPECT_EQ(stripes->uploadCount(), 1);
+  window_.Present();
+
+  renderer.RemoveOverlay(overlay);
+  Draw();
+  Image plain = Shot("no-gui.png");
+  EXPECT_LT(plain.At(35, 35).g, 0.9f) << "the overlay is gone";
+  eng::ImGuiDestroyFontTexture();
+  ImGui::DestroyContext();
+}
+
+TEST_F(WindowSmoke, ScreenshotsReopeningAndResizing) {
+  Frames(3);
+  // F12 saves the next presented frame into the screenshot folder.
+  SDL_Event f12{};
+  f12.type = SDL_KEYDOWN;
+  f12.key.keysym.sym = SDLK_F12;
+  f12.key.keysym.scancode = SDL_SCANCODE_F12;
+  window_.FeedEvent(f12, world_);
+  Frames(1);
+  EXPECT_EQ(window_.lastScreenshotError(), "");
+  Image f12_shot = ReadPng((shots_.path() / "catgame-0001.png").string());
+  EXPECT_EQ(f12_shot.width, 1280);
+  EXPECT_GT(StdDev(f12_shot), 0.08f);
+
+  std::string bad = shots_ / "no-such-folder/shot.png";
+  std::string err = window_.Screenshot(bad);
+  EXPECT_NE(err.find(bad), std::string::npos) << err;
+
+  // Resizing: the device, the camera and the picture follow.
+  SDL_SetWindowSize(window_.sdlWindow(), 800, 600);
+  for (int i = 0; i < 20 && world_.device().screenWidth() != 800; ++i) {
+    SDL_Delay(20);
+    Frames(1);
+  }
+  ASSERT_EQ(world_.device().screenWidth(), 800);
+  EXPECT_EQ(world_.device().screenHeight(), 600);
+  Draw();
+  Image small = Shot("small.png");
+  EXPECT_EQ(small.width, 800);
+  EXPECT_EQ(small.height, 600);
+  EXPECT_GT(small.At(400, 300).r, 0.45f) << Text(small.At(400, 300));
+  window_.Present();
+
+  // Closing drops the GL objects; reopening draws the same scene again.
+  int uploads = yellow_tex_->uploadCount();
+  window_.Close();
+  EXPECT_NE(window_.Screenshot(shots_ / "closed.png").find("no window is open"), std::string::npos);
+  world_.Frame(1.0f / 60);  // nothing to draw into: no GL calls, no crash
+  eng::WindowSettings s = eng::DefaultWindowSettings();
+  s.vsync = false;
+  ASSERT_EQ(window_.Open(s), "");
+  Frames(2);
+  Draw();
+  Image again = Shot("reopened.png");
+  EXPECT_GT(again.At(640, 360).r, 0.45f) << Text(again.At(640, 360));
+  EXPECT_EQ(yellow_tex_->uploadCount(), uploads + 1) << "uploaded again into the new context";
+  window_.Present();
+}
