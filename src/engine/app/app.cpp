@@ -1,0 +1,450 @@
+// The `catgame` program: command line, start-up, and the three ways to run
+// (headless, demo, window).
+//
+// Assumes a run must be repeatable: the frame time is fixed (--dt), the
+// random source is seeded (--seed), headless input comes only from the
+// script, and the clock is never read during a headless run. So the same
+// arguments give the same log and the same dump, byte for byte.
+//
+// Start-up checks everything it can before it writes anything: flags and
+// their values, the content folder and its manifest, the scene, the script,
+// and that no output file (--log, --dump, --screenshot) would land on an
+// input (the script, the preference file, the content). Only then are the
+// log opened, the preference store opened and the scene loaded. A clean end
+// writes the dump and saves the preference store; a failed run does neither.
+#include "engine/app.h"
+
+#include "engine/prefs.h"
+#include "engine/prefs_cli.h"
+#include "engine/scene_file.h"
+#include "engine/window.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kMaxFrames = 1000000000;
+constexpr int64_t kDemoFrames = 600;
+constexpr const char* kMemoryPrefs = ":memory:";
+
+int Usage(std::ostream& err, const std::string& what) {
+  err << "catgame: " << what << "\nRun 'catgame --help' for the options.\n";
+  return kAppUsage;
+}
+
+int Failed(std::ostream& err, const std::string& what) {
+  err << "catgame: " << what << "\n";
+  return kAppFailed;
+}
+
+bool ParseWhole(const std::string& s, uint64_t& out) {
+  if (s.empty() || s.size() > 20) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseNumber(const std::string& s, double& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto [p, ec] = std::from_chars(b, e, out);
+  return !s.empty() && ec == std::errc() && p == e && std::isfinite(out);
+}
+
+std::string Canon(const std::string& p) {
+  std::error_code ec;
+  fs::path c = fs::weakly_canonical(fs::absolute(p, ec), ec);
+  return ec ? p : c.string();
+}
+
+bool Inside(const std::string& file, const std::string& folder) {
+  std::string f = Canon(file), d = Canon(folder);
+  if (!d.empty() && d.back() != '/') d += '/';
+  return f.rfind(d, 0) == 0;
+}
+
+std::string DemoNumber(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  std::string s = buf;
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
+std::string VecText(Vec3 v) { return "(" + DemoNumber(v.x) + ", " + DemoNumber(v.y) + ", " + DemoNumber(v.z) + ")"; }
+
+// One run: what start-up found, and the world it runs.
+class Session {
+ public:
+  Session(const AppSettings& s, std::ostream& out, std::ostream& err) : s_(s), out_(out), err_(err) {}
+
+  // Checks and opens everything; -1 to go on, or the exit code.
+  int Prepare(bool in_memory_prefs_by_default) {
+    content_ = s_.content.empty() ? DefaultSceneFileSettings().contentRoot : s_.content;
+    std::error_code ec;
+    if (!fs::is_directory(content_, ec)) return Usage(err_, "--content: no folder '" + content_ + "'");
+
+    prefs_path_ = s_.prefs.empty() ? (in_memory_prefs_by_default ? kMemoryPrefs : DefaultPrefsPath()) : s_.prefs;
+    if (int code = CheckOutputs(); code >= 0) return code;
+
+    if (!s_.script.empty()) {
+      Script script;
+      if (auto e = ReadScript(s_.script, script); !e.empty()) return Usage(err_, e);
+      if (s_.frames >= 0)
+        for (auto& c : script.commands)
+          if (c.frame >= static_cast<uint64_t>(s_.frames)) {
+            err_ << "catgame: note: " << script.file << ":" << c.line << ": frame " << c.frame
+                 << " is not reached (the run has " << s_.frames << " frames)\n";
+            break;
+          }
+      player_ = std::make_unique<ScriptPlayer>(std::move(script));
+    }
+
+    if (auto e = InstallSceneFiles(world_, {content_}); !e.empty()) return Failed(err_, e);
+    if (int code = FindStartScene(); code >= 0) return code;
+
+    // Nothing is wrong with the command line: outputs and the store may be touched now.
+    world_.log.SetStdout(!s_.quiet);
+    if (!s_.log.empty() && !world_.log.OpenFile(s_.log)) return Usage(err_, "--log: cannot write '" + s_.log + "'");
+    if (prefs_path_ == kMemoryPrefs) {
+      prefs_ = std::make_shared<PrefStore>(PrefStore::InMemory());
+    } else {
+      std::string report;
+      prefs_ = std::make_shared<PrefStore>(PrefStore::Open(prefs_path_, &report));
+      if (!report.empty()) err_ << "catgame: " << report << "\n";
+    }
+    world_.SetPrefs(prefs_);
+    world_.random.Seed(s_.seed);
+    return -1;
+  }
+
+  // After the device is set: game set-up, then the first scene.
+  int Start() {
+    RunWorldSetup(world_);
+    if (auto e = world_.LoadSceneNow(scene_); !e.empty()) return Failed(err_, e);
+    return -1;
+  }
+
+  // Before frame `f` (from 0); -1 to go on, or the exit code.
+  int BeforeFrame(uint64_t f) {
+    if (player_)
+      if (auto e = player_->BeforeFrame(world_, f); !e.empty()) return Failed(err_, e);
+    return -1;
+  }
+  // After a frame; -1 to go on, 0 when the game asked to quit, or an exit code.
+  int AfterFrame() {
+    if (!world_.fatalError().empty()) return Failed(err_, world_.fatalError());
+    if (world_.device().quitRequested()) return kAppOk;
+    return -1;
+  }
+
+  // The end of a clean run: the dump, then the store.
+  int Finish() {
+    if (!s_.dump.empty())
+      if (auto e = WriteDump(world_, s_.dump); !e.empty()) return Failed(err_, e);
+    if (prefs_ && !prefs_->Save()) return Failed(err_, "--prefs " + prefs_path_ + ": not saved: " + prefs_->lastError());
+    return kAppOk;
+  }
+
+  int RunHeadless() {
+    if (s_.offline) world_.device().SetReachable(false);
+    if (int code = Start(); code >= 0) return code;
+    for (int64_t f = 0; f < s_.frames; ++f) {
+      if (int code = BeforeFrame(static_cast<uint64_t>(f)); code >= 0) return code;
+      world_.Frame(s_.dt);
+      if (int code = AfterFrame(); code > 0) return code;
+      else if (code == 0) break;
+    }
+    return Finish();
+  }
+
+  int RunWindow() {
+    Window window;
+    WindowSettings ws = DefaultWindowSettings();
+    if (auto e = window.Open(ws); !e.empty()) return Failed(err_, "cannot open the window: " + e);
+    auto device = std::make_unique<DesktopDevice>(world_, &window);
+    device->SetOffline(s_.offline);
+    device->SetScreenSize(window.drawableWidth(), window.drawableHeight());
+    world_.SetDevice(std::move(device));
+    if (int code = Start(); code >= 0) return code;
+    using Clock = std::chrono::steady_clock;
+    auto frame_time = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s_.dt));
+    auto next = Clock::now();
+    for (uint64_t f = 0;; ++f) {
+      window.PumpEvents(world_);
+      window.UpdateHeldControls(world_, s_.dt);
+      if (int code = BeforeFrame(f); code >= 0) return code;
+      world_.Frame(s_.dt);
+      int code = AfterFrame();
+      if (code > 0) return code;
+      bool last = code == 0 || (s_.frames >= 0 && f + 1 >= static_cast<uint64_t>(s_.frames));
+      if (last && !s_.screenshot.empty()) {
+        if (auto e = window.Screenshot(s_.screenshot); !e.empty()) return Failed(err_, e);
+      }
+      window.Present();
+      if (last) break;
+      // Real time: one fixed step per frame time, whatever vsync does.
+      next += frame_time;
+      auto now = Clock::now();
+      if (next > now) std::this_thread::sleep_until(next);
+      else if (now - next > 10 * frame_time) next = now;  // fell far behind (a breakpoint): do not rush
+    }
+    return Finish();
+  }
+
+  // A headless run that tells what happened, for machines without a display.
+  int RunDemo(const std::string& why) {
+    int64_t frames = s_.frames >= 0 ? s_.frames : kDemoFrames;
+    out_ << "catgame headless demo" << (why.empty() ? "" : " (" + why + ")") << ": no window; the game runs " << frames
+         << " frames (" << DemoNumber(frames * double(s_.dt)) << " s of game time) and tells what happened.\n";
+    world_.log.SetStdout(false);
+    world_.log.SetCapture(true);
+    if (s_.offline) world_.device().SetReachable(false);
+    if (int code = Start(); code >= 0) return code;
+    std::vector<std::pair<Ref<GameObject>, Vec3>> start;
+    int count = 0;
+    std::string roots;
+    for (auto* o : world_.AllObjects()) {
+      if (o->isTemplate) continue;
+      ++count;
+      start.emplace_back(o, o->transform().position());
+      if (!o->parent()) roots += (roots.empty() ? "" : ", ") + o->name;
+    }
+    out_ << "Scene " << (scene_.index >= 0 ? std::to_string(scene_.index) + " " : "") << "'" << scene_.name
+         << "' loaded from " << scene_.file << ": " << count << " objects (" << roots << ").\n";
+    int64_t ran = 0;
+    for (int64_t f = 0; f < frames; ++f) {
+      if (int code = BeforeFrame(static_cast<uint64_t>(f)); code >= 0) return code;
+      world_.Frame(s_.dt);
+      ++ran;
+      if (int code = AfterFrame(); code > 0) return code;
+      else if (code == 0) break;
+    }
+    out_ << "Ran " << ran << " frames; game time " << DemoNumber(world_.time.time) << " s"
+         << (world_.device().quitRequested() ? "; the game asked to quit" : "") << ".\n";
+    int moved = 0;
+    for (auto& [ref, from] : start) {
+      GameObject* o = ref.Get();
+      if (!o) continue;
+      Vec3 to = o->transform().position();
+      if (Length(to - from) > 1e-3f && moved++ < 12) out_ << "  moved: " << o->Path() << " " << VecText(from) << " -> " << VecText(to) << "\n";
+    }
+    if (moved == 0) out_ << "  nothing moved.\n";
+    else if (moved > 12) out_ << "  ... and " << moved - 12 << " more moved.\n";
+    const auto& lines = world_.log.captured();
+    out_ << "Log: " << lines.size() << " line" << (lines.size() == 1 ? "" : "s") << (lines.empty() ? "." : ":") << "\n";
+    for (size_t i = 0; i < lines.size() && i < 20; ++i) out_ << "  " << lines[i] << "\n";
+    if (lines.size() > 20) out_ << "  ... " << lines.size() - 20 << " more.\n";
+    int code = Finish();
+    if (code == kAppOk && !s_.dump.empty()) out_ << "Dump written to " << s_.dump << ".\n";
+    return code;
+  }
+
+  World& world() { return world_; }
+
+ private:
+  int CheckOutputs() {
+    std::vector<std::pair<std::string, std::string>> outputs;  // flag, path
+    if (!s_.log.empty()) outputs.emplace_back("--log", s_.log);
+    if (!s_.dump.empty()) outputs.emplace_back("--dump", s_.dump);
+    if (!s_.screenshot.empty()) outputs.emplace_back("--screenshot", s_.screenshot);
+    std::vector<std::pair<std::string, std::string>> inputs;
+    if (!s_.script.empty()) inputs.emplace_back("--script", s_.script);
+    if (prefs_path_ != kMemoryPrefs) inputs.emplace_back("--prefs", prefs_path_);
+    std::map<std::string, std::string> seen;
+    for (auto& [flag, path] : outputs) {
+      std::error_code ec;
+      fs::path parent = fs::path(path).parent_path();
+      if (fs::is_directory(path, ec)) return Usage(err_, flag + ": '" + path + "' is a folder");
+      if (!parent.empty() && !fs::is_directory(parent, ec))
+        return Usage(err_, flag + ": no folder '" + parent.string() + "' to write '" + path + "' into");
+      if (Inside(path, content_))
+        return Usage(err_, flag + ": '" + path + "' is inside the content folder; write it somewhere else");
+      for (auto& [in_flag, in_path] : inputs)
+        if (Canon(path) == Canon(in_path))
+          return Usage(err_, flag + ": '" + path + "' is the " + in_flag + " file; it would be overwritten");
+      if (auto [it, fresh] = seen.emplace(Canon(path), flag); !fresh)
+        return Usage(err_, flag + " and " + it->second + " name the same file '" + path + "'");
+    }
+    return -1;
+  }
+
+  int FindStartScene() {
+    const SceneEntry* e = nullptr;
+    uint64_t index = 0;
+    if (s_.scene.empty()) {
+      e = world_.FindScene(0);
+      if (!e) return Failed(err_, content_ + "/scenes.json has no scene with build index 0; choose one with --scene");
+    } else if (ParseWhole(s_.scene, index) && index <= 100000) {
+      e = world_.FindScene(static_cast<int>(index));
+    } else {
+      e = world_.FindScene(s_.scene);
+    }
+    if (!e) {
+      std::string known;
+      for (auto& sc : world_.buildList())
+        known += (known.empty() ? "" : ", ") + (sc.index >= 0 ? std::to_string(sc.index) + " " : "") + sc.name;
+      return Usage(err_, "--scene: no scene '" + s_.scene + "' in " + content_ + "/scenes.json (scenes: " +
+                             (known.empty() ? "none" : known) + ")");
+    }
+    scene_ = *e;
+    return -1;
+  }
+
+  const AppSettings& s_;
+  std::ostream& out_;
+  std::ostream& err_;
+  World world_;
+  std::string content_;
+  std::string prefs_path_;
+  std::shared_ptr<PrefStore> prefs_;
+  std::unique_ptr<ScriptPlayer> player_;
+  SceneEntry scene_;
+};
+
+}  // namespace
+
+AppSettings DefaultAppSettings() { return AppSettings{}; }
+
+int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ostream& out, std::ostream& err) {
+  AppSettings d = DefaultAppSettings();
+  CLI::App app{"Cat Game: a cat roams a small city, catches rats and is chased by dogs.", "catgame"};
+  std::string frames, dt, seed;
+  app.add_flag("--headless", s.headless,
+               "Run without a window or sound, as fast as possible, for --frames frames; input comes from --script");
+  app.add_flag("--demo", s.demo,
+               "Run headless and print what happened (the scene, what moved, the log); the default without a display");
+  app.add_option("--scene", s.scene, "Scene to start in: its name or build index in scenes.json (default: build index 0)")
+      ->type_name("NAME|INDEX");
+  app.add_option("--frames", frames,
+                 "Frames to run, 0 or more; needed with --headless and --screenshot (a window without it runs until "
+                 "closed; the demo runs " + std::to_string(kDemoFrames) + ")")
+      ->type_name("N");
+  app.add_option("--dt", dt, "Fixed frame time in seconds, more than 0 and at most 1 (default 1/60)")->type_name("SECONDS");
+  app.add_option("--seed", seed, "Seed of the game's random numbers, a whole number (default " + std::to_string(d.seed) + ")")
+      ->type_name("N");
+  app.add_option("--script", s.script, "Input script: one command per line by frame number (docs/script-format.md)")
+      ->type_name("FILE");
+  app.add_option("--content", s.content,
+                 "Content folder holding scenes.json, scenes/ and templates/ (default: " +
+                     DefaultSceneFileSettings().contentRoot + ")")
+      ->type_name("DIR");
+  app.add_option("--prefs", s.prefs,
+                 "Preference file (default: prefs.db in the per-user data folder; the demo keeps them in memory); "
+                 "':memory:' keeps nothing")
+      ->type_name("PATH");
+  app.add_option("--log", s.log, "Also write the log lines to FILE")->type_name("FILE");
+  app.add_option("--dump", s.dump,
+                 "At the end of a clean run, write the scene's objects, their components and fields, and the game-wide "
+                 "values to FILE as JSON")
+      ->type_name("FILE");
+  app.add_option("--screenshot", s.screenshot, "With a window: after frame N of --frames N, save the window as a PNG and quit")
+      ->type_name("FILE");
+  app.add_flag("--offline", s.offline, "Behave as if there were no network");
+  app.add_flag("--quiet", s.quiet, "Do not print log lines on stdout (--log still gets them)");
+  app.footer(
+      "Other commands:\n"
+      "  catgame prefs dump|get KEY|set KEY string|int|float VALUE|delete KEY [--prefs PATH]\n"
+      "                             look at or change the preference store\n"
+      "\n"
+      "Exit codes: 0 done, 1 the run failed (broken content, a script target missing, a file not written),\n"
+      "2 a bad command line or script (nothing ran).\n"
+      "\n"
+      "Example: catgame --headless --scene test_ground --frames 300 --script run.txt --log run.log --dump end.json");
+  // A flag that takes a value but is followed by another flag would take
+  // that flag as its value; say what is missing instead.
+  const std::set<std::string> takes_value = {"--scene", "--frames", "--dt",   "--seed", "--script",    "--content",
+                                             "--prefs", "--log",    "--dump", "--screenshot"};
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--") break;
+    size_t eq = a.find('=');
+    std::string flag = a.substr(0, eq);
+    if (!takes_value.count(flag)) continue;
+    if (eq != std::string::npos) {
+      if (eq + 1 == a.size()) return Usage(err, flag + ": needs a value");
+    } else if (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0) {
+      return Usage(err, flag + ": needs a value" +
+                            (i + 1 < argc ? std::string(" (found the flag ") + argv[i + 1] + ")" : std::string()));
+    } else {
+      ++i;
+    }
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return kAppOk;
+  } catch (const CLI::ParseError& e) {
+    return Usage(err, e.what());
+  }
+  uint64_t whole = 0;
+  if (!frames.empty()) {
+    if (!ParseWhole(frames, whole) || whole > static_cast<uint64_t>(kMaxFrames))
+      return Usage(err, "--frames: '" + frames + "' is not a frame count (a whole number from 0 to " +
+                            std::to_string(kMaxFrames) + ")");
+    s.frames = static_cast<int64_t>(whole);
+  }
+  if (!dt.empty()) {
+    double v = 0;
+    if (!ParseNumber(dt, v)) return Usage(err, "--dt: '" + dt + "' is not a number of seconds");
+    if (!(v > 0) || v > 1) return Usage(err, "--dt: " + dt + " is not a frame time (more than 0, at most 1 second)");
+    s.dt = static_cast<float>(v);
+  }
+  if (!seed.empty()) {
+    if (!ParseWhole(seed, whole)) return Usage(err, "--seed: '" + seed + "' is not a whole number 0 or more");
+    s.seed = whole;
+  }
+  const std::pair<const char*, const std::string*> valued[] = {
+      {"--scene", &s.scene}, {"--script", &s.script}, {"--content", &s.content}, {"--prefs", &s.prefs},
+      {"--log", &s.log},     {"--dump", &s.dump},     {"--screenshot", &s.screenshot}};
+  for (auto& [flag, value] : valued)
+    if (app.count(flag) > 0 && value->empty()) return Usage(err, std::string(flag) + ": needs a value");
+  if (s.headless && s.frames < 0) return Usage(err, "--headless needs --frames N");
+  if (!s.screenshot.empty()) {
+    if (s.headless || s.demo) return Usage(err, "--screenshot needs a window; leave out --headless and --demo");
+    if (s.frames < 1) return Usage(err, "--screenshot needs --frames N (1 or more): the window is saved after frame N");
+  }
+  return -1;
+}
+
+int RunApp(const AppSettings& s, std::ostream& out, std::ostream& err) {
+  bool window = !s.headless && !s.demo;
+  std::string why;
+  if (window && !Window::DisplayAvailable()) {
+    if (!s.screenshot.empty()) return Failed(err, "--screenshot: no display to open a window on");
+    window = false;
+    why = "no display found";
+  }
+  bool demo = !s.headless && !window;
+  Session session(s, out, err);
+  if (int code = session.Prepare(demo); code >= 0) return code;
+  if (window) return session.RunWindow();
+  if (demo) return session.RunDemo(why);
+  return session.RunHeadless();
+}
+
+int RunCatgame(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  if (argc >= 2 && std::string(argv[1]) == "prefs")
+    return RunPrefsCommand(std::vector<std::string>(argv + 2, argv + argc), out, err);
+  AppSettings s = DefaultAppSettings();
+  if (int code = ParseCommandLine(argc, argv, s, out, err); code >= 0) return code;
+  return RunApp(s, out, err);
+}
+
+}  // namespace eng

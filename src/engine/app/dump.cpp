@@ -1,0 +1,103 @@
+// The end-of-run dump and the hooks game code registers with the front end.
+//
+// Assumes the dump is compared byte for byte between runs: objects go in
+// creation order, fields and game-wide values under sorted keys, and every
+// number is written by the field codecs. Templates are not part of any scene
+// and are left out; references to them read "template:Name".
+#include "engine/app.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace eng {
+
+namespace {
+
+std::vector<std::function<Json()>>& GameWideHooks() {
+  static std::vector<std::function<Json()>> hooks;
+  return hooks;
+}
+
+std::vector<std::function<void(World&)>>& SetupHooks() {
+  static std::vector<std::function<void(World&)>> hooks;
+  return hooks;
+}
+
+Json DumpComponent(const Component& c) {
+  Json j;
+  j["type"] = c.ClassName();
+  j["enabled"] = c.enabled();
+  Json fields = Json::object();
+  if (const ClassInfo* info = c.classInfo())
+    for (const FieldInfo* f : info->AllFields()) fields[f->name] = f->save(c);
+  j["fields"] = fields;
+  return j;
+}
+
+}  // namespace
+
+void RegisterGameWideDump(std::function<Json()> fn) { GameWideHooks().push_back(std::move(fn)); }
+void RegisterWorldSetup(std::function<void(World&)> fn) { SetupHooks().push_back(std::move(fn)); }
+void RunWorldSetup(World& world) {
+  for (auto& fn : SetupHooks()) fn(world);
+}
+
+Json DumpWorld(World& world) {
+  Json out;
+  out["scene"] = {{"index", world.activeSceneIndex()}, {"name", world.activeSceneName()}};
+  out["frames"] = world.time.frameCount;
+  out["time"] = world.time.time;
+  Json objects = Json::array();
+  for (GameObject* o : world.AllObjects()) {
+    if (o->isTemplate || o->IsDestroyed()) continue;
+    Json j;
+    j["path"] = o->Path();
+    j["tag"] = o->tag;
+    j["layer"] = o->layer;
+    j["active"] = o->activeSelf();
+    j["activeInHierarchy"] = o->activeInHierarchy();
+    j["position"] = FieldCodec<Vec3>::Save(o->transform().position());
+    j["rotation"] = FieldCodec<Quat>::Save(o->transform().rotation());
+    Json comps = Json::array();
+    for (auto& c : o->components())
+      if (!c->IsDestroyed()) comps.push_back(DumpComponent(*c));
+    j["components"] = comps;
+    objects.push_back(j);
+  }
+  out["objects"] = objects;
+  Json game = Json::object();
+  int n = 0;
+  for (auto& fn : GameWideHooks()) {
+    Json v = fn();
+    if (v.is_object()) {
+      for (auto& [k, x] : v.items()) game[k] = x;
+    } else {
+      game["value" + std::to_string(n)] = v;  // a hook that returned no object still shows
+    }
+    ++n;
+  }
+  out["gameWide"] = game;
+  return out;
+}
+
+std::string WriteDump(World& world, const std::string& path) {
+  std::string text = DumpWorld(world).dump(2) + "\n";
+  std::string tmp = path + ".writing";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) return "--dump " + path + ": cannot write " + tmp;
+    f << text;
+    f.flush();
+    if (!f) return "--dump " + path + ": writing failed (disk full?)";
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    return "--dump " + path + ": cannot replace the file (" + ec.message() + ")";
+  }
+  return "";
+}
+
+}  // namespace eng

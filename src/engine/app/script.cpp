@@ -1,0 +1,198 @@
+// The input script of headless runs: one command per line, by frame number
+// (docs/script-format.md).
+//
+// Assumes names of axes, buttons and keys may hold spaces ("Mouse X",
+// "left shift"), so a command's fixed words are taken from the ends of the
+// line and the name is what is left in the middle. The whole file is checked
+// before the first frame; only what depends on the world (an object path, a
+// button that can be pressed) is checked when its frame comes.
+#include "engine/app.h"
+
+#include "engine/scene_file.h"
+#include "engine/ui.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kCommands = "axis, button, key, pointer, press, move, network, focus, pause, lowmemory, quit";
+constexpr uint64_t kMaxFrame = 1000000000ULL;
+
+// Axes that hold a movement of this frame only (mouse drags, the wheel).
+bool IsDeltaAxis(const std::string& name) {
+  return name == "Mouse X" || name == "Mouse Y" || name == "Mouse ScrollWheel";
+}
+
+bool ParseFloat(const std::string& s, float& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  if (b != e && *b == '+') ++b;
+  auto [p, ec] = std::from_chars(b, e, out);
+  return ec == std::errc() && p == e && std::isfinite(out);
+}
+
+bool ParseUInt(const std::string& s, uint64_t& out) {
+  if (s.empty() || s.size() > 12) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::string Join(const std::vector<std::string>& words, size_t from, size_t to) {
+  std::string out;
+  for (size_t i = from; i < to; ++i) out += (i > from ? " " : "") + words[i];
+  return out;
+}
+
+// Reads one command's words (after the frame number); "" or what is wrong.
+std::string ParseCommand(const std::vector<std::string>& w, ScriptCommand& c) {
+  const std::string& cmd = w[0];
+  size_t n = w.size();
+  // "down"/"up" and the like; what is wrong names the command (and its name).
+  auto pair_word = [&](const std::string& word, const char* yes, const char* no, bool& out) -> std::string {
+    if (word == yes) out = true;
+    else if (word == no) out = false;
+    else return cmd + (c.name.empty() ? "" : " " + c.name) + ": expected '" + yes + "' or '" + no + "', not '" + word + "'";
+    return "";
+  };
+  if (cmd == "axis") {
+    if (n < 3) return "axis needs a name and a value, e.g. '10 axis Vertical 1'";
+    c.op = ScriptOp::Axis;
+    c.name = Join(w, 1, n - 1);
+    if (!ParseFloat(w[n - 1], c.value)) return "axis value '" + w[n - 1] + "' is not a number";
+    if (!IsDeltaAxis(c.name) && std::fabs(c.value) > 1)
+      return "axis value " + w[n - 1] + " is outside -1..1 (only Mouse X, Mouse Y and Mouse ScrollWheel go further)";
+    return "";
+  }
+  if (cmd == "button" || cmd == "key") {
+    if (n < 3) return cmd + " needs a name and 'down' or 'up', e.g. '12 " + cmd + (cmd == "key" ? " escape" : " Jump") +
+                      " down'";
+    c.op = cmd == "button" ? ScriptOp::Button : ScriptOp::Key;
+    c.name = Join(w, 1, n - 1);
+    if (cmd == "key" && std::any_of(c.name.begin(), c.name.end(), [](char ch) { return std::isupper(static_cast<unsigned char>(ch)); }))
+      return "key names are lower case ('" + c.name + "')";
+    return pair_word(w[n - 1], "down", "up", c.on);
+  }
+  if (cmd == "pointer") {
+    if (n == 3 && (w[1] == "down" || w[1] == "up")) {
+      c.op = ScriptOp::PointerButton;
+      c.on = w[1] == "down";
+      uint64_t b = 0;
+      if (!ParseUInt(w[2], b) || b > 2) return "pointer button '" + w[2] + "' is not 0, 1 or 2";
+      c.button = static_cast<int>(b);
+      return "";
+    }
+    if (n != 3) return "pointer takes 'X Y' in pixels, or 'down B' / 'up B' with button 0, 1 or 2";
+    c.op = ScriptOp::Pointer;
+    if (!ParseFloat(w[1], c.position.x)) return "pointer x '" + w[1] + "' is not a number";
+    if (!ParseFloat(w[2], c.position.y)) return "pointer y '" + w[2] + "' is not a number";
+    return "";
+  }
+  if (cmd == "press") {
+    if (n < 2) return "press needs an object path, e.g. '30 press Canvas/Menu/PlayButton'";
+    c.op = ScriptOp::Press;
+    c.name = Join(w, 1, n);
+    return "";
+  }
+  if (cmd == "move") {
+    if (n < 5) return "move needs an object path and a position, e.g. '40 move Player 1 0 5'";
+    c.op = ScriptOp::Move;
+    c.name = Join(w, 1, n - 3);
+    for (int i = 0; i < 3; ++i)
+      if (!ParseFloat(w[n - 3 + i], c.position[i])) return "move position '" + w[n - 3 + i] + "' is not a number";
+    return "";
+  }
+  if (cmd == "network" || cmd == "focus" || cmd == "pause") {
+    if (n != 2) return cmd + " takes one word";
+    c.op = cmd == "network" ? ScriptOp::Network : cmd == "focus" ? ScriptOp::Focus : ScriptOp::Pause;
+    if (cmd == "focus") return pair_word(w[1], "gained", "lost", c.on);
+    return pair_word(w[1], "on", "off", c.on);
+  }
+  if (cmd == "lowmemory" || cmd == "quit") {
+    if (n != 1) return cmd + " takes nothing after it";
+    c.op = cmd == "quit" ? ScriptOp::Quit : ScriptOp::LowMemory;
+    return "";
+  }
+  return "unknown command '" + cmd + "' (commands: " + kCommands + ")";
+}
+
+}  // namespace
+
+std::string ParseScript(const std::string& text, const std::string& label, Script& out) {
+  Script script;
+  script.file = label;
+  std::istringstream in(text);
+  std::string raw;
+  int line = 0;
+  while (std::getline(in, raw)) {
+    ++line;
+    std::istringstream words(raw);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty() || w[0][0] == '#') continue;
+    std::string at = label + ":" + std::to_string(line) + ": ";
+    ScriptCommand c;
+    c.line = line;
+    if (!ParseUInt(w[0], c.frame) || c.frame > kMaxFrame)
+      return at + "'" + w[0] + "' is not a frame number (a whole number from 0 to " + std::to_string(kMaxFrame) + ")";
+    if (w.size() < 2) return at + "a command is missing after the frame number (commands: " + kCommands + ")";
+    w.erase(w.begin());
+    if (auto e = ParseCommand(w, c); !e.empty()) return at + e;
+    script.commands.push_back(c);
+  }
+  std::stable_sort(script.commands.begin(), script.commands.end(),
+                   [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
+  out = std::move(script);
+  return "";
+}
+
+std::string ReadScript(const std::string& path, Script& out) {
+  std::string text;
+  if (auto e = ReadTextFile(path, text); !e.empty()) return e;
+  return ParseScript(text, path, out);
+}
+
+std::string ScriptPlayer::BeforeFrame(World& world, uint64_t frame) {
+  static const std::string kSource = "script";
+  for (; next_ < script_.commands.size() && script_.commands[next_].frame <= frame; ++next_) {
+    const ScriptCommand& c = script_.commands[next_];
+    std::string at = script_.file + ":" + std::to_string(c.line) + ": ";
+    switch (c.op) {
+      case ScriptOp::Axis:
+        if (IsDeltaAxis(c.name)) world.input.AddAxisDelta(c.name, c.value);
+        else world.input.SetAxisFrom(kSource, c.name, c.value);
+        break;
+      case ScriptOp::Button: world.input.SetButtonFrom(kSource, c.name, c.on); break;
+      case ScriptOp::Key: world.input.SetKey(c.name, c.on); break;
+      case ScriptOp::Pointer: world.input.SetPointer({c.position.x, c.position.y}); break;
+      case ScriptOp::PointerButton: world.input.SetPointerButton(c.button, c.on); break;
+      case ScriptOp::Press: {
+        std::string why;
+        if (!PressButton(world, c.name, &why))
+          return at + "press " + c.name + " at frame " + std::to_string(frame) + ": " +
+                 (why.empty() ? "the button cannot be pressed" : why);
+        break;
+      }
+      case ScriptOp::Move: {
+        GameObject* o = world.FindByPath(c.name);
+        if (!o) return at + "move: no active object at path '" + c.name + "' at frame " + std::to_string(frame);
+        o->transform().SetPosition(c.position);
+        break;
+      }
+      case ScriptOp::Network: world.device().SetReachable(c.on); break;
+      case ScriptOp::Focus: world.NotifyFocus(c.on); break;
+      case ScriptOp::Pause: world.NotifyPause(c.on); break;
+      case ScriptOp::LowMemory: world.NotifyLowMemory(); break;
+      case ScriptOp::Quit: world.device().Quit(); break;
+    }
+  }
+  return "";
+}
+
+}  // namespace eng

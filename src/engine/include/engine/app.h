@@ -1,0 +1,119 @@
+// The game's front end: the `catgame` command line, the headless and window
+// runs, the input script of headless runs (docs/script-format.md) and the
+// end-of-run dump.
+//
+//   catgame --headless --scene NAME|INDEX --frames N [--dt S] [--seed N]
+//           [--script FILE] [--content DIR] [--prefs PATH] [--log FILE] [--dump FILE]
+//   catgame [--scene ...] [--frames N --screenshot FILE] [--offline]   (a window)
+//   catgame --demo                                                     (headless, with a summary)
+//   catgame prefs dump|get KEY|set KEY TYPE VALUE|delete KEY [--prefs PATH]
+//
+// Exit codes: 0 done, 1 the run failed (broken content, a script target that
+// is not there, a file that cannot be written), 2 a bad command line or
+// script (nothing ran, nothing was written).
+#pragma once
+
+#include "engine/math.h"
+#include "engine/reflect.h"
+#include "engine/world.h"
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+inline constexpr int kAppOk = 0;
+inline constexpr int kAppFailed = 1;
+inline constexpr int kAppUsage = 2;
+
+struct AppSettings {
+  bool headless = false;
+  bool demo = false;
+  std::string scene;     // a name or a build index; "" for build index 0
+  int64_t frames = -1;   // -1: not given (a window then runs until closed)
+  float dt = 1.0f / 60.0f;
+  uint64_t seed = 1;
+  std::string script;
+  std::string content;   // "" for the content that ships with the game
+  std::string prefs;     // "" for DefaultPrefsPath(); ":memory:" keeps nothing
+  std::string log;
+  std::string dump;
+  std::string screenshot;
+  bool offline = false;
+  bool quiet = false;    // no log lines on stdout
+};
+AppSettings DefaultAppSettings();
+
+// Reads the command line (everything but `catgame prefs ...`) into
+// `settings`. Returns -1 to go on, or the exit code to stop with: 0 after
+// --help (printed to `out`), 2 for a bad flag or value (the reason, naming
+// the flag, printed to `err`).
+int ParseCommandLine(int argc, const char* const* argv, AppSettings& settings, std::ostream& out, std::ostream& err);
+
+// The whole program.
+int RunCatgame(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// A run with settings already read (headless, demo or window).
+int RunApp(const AppSettings& settings, std::ostream& out, std::ostream& err);
+
+// ---------------------------------------------------------------------------
+// The input script
+
+enum class ScriptOp { Axis, Button, Key, Pointer, PointerButton, Press, Move, Network, Focus, Pause, LowMemory, Quit };
+
+struct ScriptCommand {
+  int line = 0;         // in the file, from 1
+  uint64_t frame = 0;   // applied before this frame runs (frames count from 0)
+  ScriptOp op = ScriptOp::Axis;
+  std::string name;     // axis, button or key name; object path for press and move
+  float value = 0;      // axis value
+  bool on = false;      // down / on / gained
+  int button = 0;       // pointer button
+  Vec3 position{0, 0, 0};  // move; pointer uses x and y
+};
+
+struct Script {
+  std::string file;
+  std::vector<ScriptCommand> commands;  // by frame, then by line
+};
+
+// "" or "<label>:<line>: <what is wrong>"; `out` is untouched on error.
+std::string ParseScript(const std::string& text, const std::string& label, Script& out);
+std::string ReadScript(const std::string& path, Script& out);
+
+// Feeds a script into a world frame by frame.
+class ScriptPlayer {
+ public:
+  explicit ScriptPlayer(Script script) : script_(std::move(script)) {}
+  // Applies the commands of `frame` (and any earlier ones not yet applied).
+  // "" or an error naming the line (an object that is not there, a button
+  // that cannot be pressed).
+  std::string BeforeFrame(World& world, uint64_t frame);
+  const Script& script() const { return script_; }
+
+ private:
+  Script script_;
+  size_t next_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The dump
+
+// Game code adds its game-wide values (scores, counters, flags) to every
+// dump: the function returns a JSON object whose keys go under "gameWide".
+void RegisterGameWideDump(std::function<Json()> fn);
+// Game code prepares each new world (services, managers) before its first
+// scene loads.
+void RegisterWorldSetup(std::function<void(World&)> fn);
+void RunWorldSetup(World& world);
+
+// The loaded scenes' objects (path, tag, layer, active, world position and
+// rotation, components with their enabled flags and designer fields) and the
+// game-wide values.
+Json DumpWorld(World& world);
+// Writes DumpWorld as indented JSON through a temporary file; "" or an error.
+std::string WriteDump(World& world, const std::string& path);
+
+}  // namespace eng

@@ -1,0 +1,112 @@
+// Scene files, templates and the scene manifest (docs/scene-format.md).
+//
+// A scene file is JSON: {"objects": [...]}. Loading happens in three steps:
+//   1. read and check: JSON syntax, object shapes, component classes and
+//      field names, templates (files exist and are well formed). Nothing in
+//      the world is touched; a broken file stops here.
+//   2. build: inside World::BeginBatch(), create every object and component,
+//      then set every field (so references may point forward in the file).
+//      Errors found here (a wrong value type, a reference to nothing) take
+//      back everything this load created before anything wakes.
+//   3. World::EndBatch() wakes the new components.
+//
+// Templates (content/templates/Name.json) are loaded once per world on first
+// use and kept as dormant objects marked isTemplate, outside every scene (the
+// World never wakes, updates or finds them; their own active flags stay as
+// designed so that copies start as designed). Scene files place them with
+// {"template": "Name", ...} and game code copies them with World::Instantiate.
+//
+// Every error is one line naming the file, the object path and the field.
+#pragma once
+
+#include "engine/reflect.h"
+#include "engine/world.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct SceneFileSettings {
+  // Folder holding scenes.json, scenes/ and templates/.
+  std::string contentRoot;
+};
+// The content that ships with the game (CATGAME_CONTENT_DIR).
+SceneFileSettings DefaultSceneFileSettings();
+
+// ---------------------------------------------------------------------------
+// The manifest (content/scenes.json): the build list, plus scenes without an
+// index that are loaded by name. Each entry's file is resolved against
+// `content_root` and must exist. Returns "" or an error naming the manifest
+// and the entry (both entries for a duplicate index or name).
+std::string ParseSceneManifest(const std::string& text, const std::string& label, const std::string& content_root,
+                               std::vector<SceneEntry>& out);
+std::string ReadSceneManifest(const std::string& content_root, std::vector<SceneEntry>& out);
+
+// Parses JSON text; on a syntax error returns "<label>:<line>:<column>: JSON
+// syntax error: ...". Shared by scene files, templates and the manifest.
+std::string ParseJsonText(const std::string& text, const std::string& label, Json& out);
+// Reads a whole file; "" or "<path>: cannot read file".
+std::string ReadTextFile(const std::string& path, std::string& out);
+
+// ---------------------------------------------------------------------------
+// The scene-file service of one world: the loader the World calls, and the
+// template cache.
+class SceneFiles : public Service {
+ public:
+  explicit SceneFiles(World& world);
+  ~SceneFiles() override;
+
+  void SetContentRoot(std::string root);
+  const std::string& contentRoot() const { return content_root_; }
+
+  // The World's SceneFileLoader: reads `scene.file` and adds its objects.
+  std::string Load(const SceneEntry& scene);
+  // The same from text already in memory; `label` names it in errors.
+  std::string LoadText(const std::string& text, const std::string& label);
+  // Step 1 only: "" when the file would get past reading and checking.
+  std::string Check(const SceneEntry& scene);
+
+  // A template by name, loaded on first use. Null when it is missing or
+  // broken; `error` (if set) then receives the reason.
+  GameObject* Template(const std::string& name, std::string* error = nullptr);
+  // Names of the templates loaded so far (sorted).
+  std::vector<std::string> LoadedTemplates() const;
+
+  struct TemplateEntry;
+  class Loader;
+
+ private:
+  friend class Loader;
+  // One load (scene or template) and the loads it sets off; what failed is
+  // destroyed when the outermost one ends, after every batch is closed.
+  struct Operation {
+    explicit Operation(SceneFiles& files);
+    ~Operation();
+    void Fail();  // also takes back the templates first built during it
+    SceneFiles& files;
+    size_t mark;
+  };
+  void Discard(GameObject* root);
+  const Json* CheckedTemplate(const std::string& name, std::string& err);
+  const Json* NodeInTemplate(const Json& root, const std::string& sub);
+
+  World& world_;
+  std::string content_root_;
+  std::map<std::string, std::unique_ptr<TemplateEntry>> templates_;
+  std::vector<std::string> checking_;   // templates being checked (to refuse loops)
+  std::set<std::string> building_;      // templates being built
+  std::vector<std::string> loaded_;     // templates built during the current operation
+  std::vector<Ref<GameObject>> trash_;  // taken back, destroyed when the operation ends
+  int depth_ = 0;
+};
+
+// Installs scene files into `world`: the SceneFiles service with the content
+// root, the manifest as the build list, and the world's scene loader.
+// Returns "" or the manifest's error (the world is then left as it was).
+std::string InstallSceneFiles(World& world, const SceneFileSettings& settings);
+
+}  // namespace eng

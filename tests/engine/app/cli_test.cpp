@@ -1,0 +1,261 @@
+// The catgame program as a shell sees it: --help, refused command lines
+// (exit 2, a message naming the flag, nothing written), repeatable headless
+// runs, and what a run leaves behind.
+#include "engine/scene/content_folder.h"
+#include "run_catgame.h"
+
+#include <nlohmann/json.hpp>
+#include <stb_image.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ReadAll;
+using test_support::RunCatgameBinary;
+
+const std::string kData = CATGAME_TEST_DATA "/app";
+const std::string kContent = kData + "/content";
+
+std::set<std::string> Listing(const std::string& folder) {
+  std::set<std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(folder)) out.insert(e.path().string() + ":" + std::to_string(e.is_regular_file() ? fs::file_size(e) : 0));
+  return out;
+}
+
+TEST(Cli, HelpListsEveryFlag) {
+  auto r = RunCatgameBinary({"--help"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  for (const char* flag : {"--headless", "--demo", "--scene", "--frames", "--dt", "--seed", "--script", "--content",
+                           "--prefs", "--log", "--dump", "--screenshot", "--offline", "--quiet", "--help"})
+    EXPECT_NE(r.out.find(flag), std::string::npos) << flag << " is not explained in:\n" << r.out;
+  EXPECT_NE(r.out.find("catgame prefs dump|get KEY|set KEY string|int|float VALUE|delete KEY"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Refused command lines
+
+struct BadArgs {
+  const char* name;
+  std::vector<std::string> args;  // {tmp}, {content}, {script}, {bad_script} are filled in
+  const char* expect;
+};
+void PrintTo(const BadArgs& c, std::ostream* os) { *os << c.name; }
+
+class CliRefusesTest : public testing::TestWithParam<BadArgs> {};
+
+TEST_P(CliRefusesTest, ExitsTwoNamingTheFlagAndWritesNothing) {
+  test_support::ContentFolder tmp;
+  std::string script = tmp.Write("run.txt", "3 axis Vertical 1\n");
+  std::string bad_script = tmp.Write("bad.txt", "1 axis Vertical 1\n2 button Jump maybe\n");
+  std::vector<std::string> args;
+  for (std::string a : GetParam().args) {
+    for (auto [key, value] : {std::pair<std::string, std::string>{"{tmp}", tmp.root()}, {"{content}", kContent},
+                              {"{script}", script}, {"{bad_script}", bad_script}})
+      if (size_t at = a.find(key); at != std::string::npos) a.replace(at, key.size(), value);
+    args.push_back(a);
+  }
+  args.insert(args.end(), {"--prefs", tmp.Path("prefs.db")});
+  std::set<std::string> before = Listing(tmp.root());
+  std::set<std::string> content_before = Listing(kContent);
+
+  auto r = RunCatgameBinary(args);
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_EQ(r.err.rfind("catgame: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(GetParam().expect), std::string::npos) << r.err;
+  EXPECT_EQ(Listing(tmp.root()), before) << "a refused run wrote files";
+  EXPECT_EQ(Listing(kContent), content_before);
+  EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliRefusesTest,
+    testing::Values(
+        BadArgs{"NegativeFrames", {"--headless", "--content", "{content}", "--frames", "-3"}, "--frames: '-3' is not a frame count"},
+        BadArgs{"FramesNotNumber", {"--headless", "--content", "{content}", "--frames", "ten"}, "--frames: 'ten'"},
+        BadArgs{"FramesFraction", {"--headless", "--content", "{content}", "--frames", "1.5"}, "--frames: '1.5'"},
+        BadArgs{"DtZero", {"--headless", "--content", "{content}", "--frames", "1", "--dt", "0"}, "--dt: 0 is not a frame time"},
+        BadArgs{"DtNegative", {"--headless", "--content", "{content}", "--frames", "1", "--dt=-0.01"}, "--dt: -0.01 is not a frame time"},
+        BadArgs{"DtNotNumber", {"--headless", "--content", "{content}", "--frames", "1", "--dt", "fast"}, "--dt: 'fast' is not a number"},
+        BadArgs{"DtTooLong", {"--headless", "--content", "{content}", "--frames", "1", "--dt", "2"}, "--dt: 2 is not a frame time"},
+        BadArgs{"SeedNotNumber", {"--headless", "--content", "{content}", "--frames", "1", "--seed", "abc"}, "--seed: 'abc'"},
+        BadArgs{"SeedNegative", {"--headless", "--content", "{content}", "--frames", "1", "--seed=-5"}, "--seed: '-5'"},
+        BadArgs{"UnknownScene", {"--headless", "--content", "{content}", "--frames", "1", "--scene", "nowhere"},
+                "--scene: no scene 'nowhere'"},
+        BadArgs{"UnknownSceneIndex", {"--headless", "--content", "{content}", "--frames", "1", "--scene", "42"},
+                "(scenes: 0 drop, 1 empty)"},
+        BadArgs{"HeadlessWithoutFrames", {"--headless", "--content", "{content}"}, "--headless needs --frames"},
+        BadArgs{"UnknownFlag", {"--headless", "--frames", "1", "--fly"}, "--fly"},
+        BadArgs{"StrayWord", {"--headless", "--frames", "1", "drop"}, "drop"},
+        BadArgs{"EmptyValue", {"--headless", "--frames", "1", "--scene="}, "--scene: needs a value"},
+        BadArgs{"ValueIsAFlag", {"--headless", "--scene", "--frames", "1"}, "--scene: needs a value (found the flag --frames)"},
+        BadArgs{"ContentMissing", {"--headless", "--frames", "1", "--content", "{tmp}/nope"}, "--content: no folder"},
+        BadArgs{"ScriptBadLine", {"--headless", "--content", "{content}", "--frames", "5", "--script", "{bad_script}"},
+                "bad.txt:2: button Jump: expected 'down' or 'up', not 'maybe'"},
+        BadArgs{"ScriptMissing", {"--headless", "--content", "{content}", "--frames", "5", "--script", "{tmp}/none.txt"},
+                "none.txt: cannot read file"},
+        BadArgs{"DumpFolderMissing", {"--headless", "--content", "{content}", "--frames", "1", "--dump", "{tmp}/no/d.json"},
+                "--dump: no folder"},
+        BadArgs{"LogOverScript",
+                {"--headless", "--content", "{content}", "--frames", "1", "--script", "{script}", "--log", "{script}"},
+                "--log: '"},
+        BadArgs{"DumpIntoContent",
+                {"--headless", "--content", "{content}", "--frames", "1", "--dump", "{content}/scenes/drop.json"},
+                "inside the content folder"},
+        BadArgs{"LogAndDumpSameFile",
+                {"--headless", "--content", "{content}", "--frames", "1", "--log", "{tmp}/x", "--dump", "{tmp}/x"},
+                "name the same file"},
+        BadArgs{"ScreenshotHeadless",
+                {"--headless", "--content", "{content}", "--frames", "1", "--screenshot", "{tmp}/s.png"},
+                "--screenshot needs a window"}),
+    [](const testing::TestParamInfo<BadArgs>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------
+// Runs
+
+class CliRunTest : public testing::Test {
+ protected:
+  std::vector<std::string> DropRun(int frames) const {
+    return {"--headless", "--content", kContent,  "--scene", "drop", "--frames", std::to_string(frames), "--seed", "7",
+            "--script",   kData + "/drop_script.txt", "--prefs", "prefs.db", "--log", "run.log", "--dump", "dump.json"};
+  }
+  const nlohmann::json* Object(const nlohmann::json& dump, const std::string& path) const {
+    for (auto& o : dump["objects"])
+      if (o["path"] == path) return &o;
+    return nullptr;
+  }
+  test_support::ContentFolder tmp;
+};
+
+TEST_F(CliRunTest, SameArgumentsGiveTheSameLogAndDump) {
+  fs::create_directories(tmp.Path("a"));
+  fs::create_directories(tmp.Path("b"));
+  auto a = RunCatgameBinary(DropRun(240), tmp.Path("a"));
+  auto b = RunCatgameBinary(DropRun(240), tmp.Path("b"));
+  ASSERT_EQ(a.exit_code, 0) << a.err;
+  ASSERT_EQ(b.exit_code, 0) << b.err;
+  std::string log_a = ReadAll(tmp.Path("a/run.log")), dump_a = ReadAll(tmp.Path("a/dump.json"));
+  EXPECT_EQ(log_a, ReadAll(tmp.Path("b/run.log")));
+  EXPECT_EQ(dump_a, ReadAll(tmp.Path("b/dump.json")));
+  EXPECT_EQ(a.out, log_a) << "stdout carries the log lines";
+
+  // And the dump tells what happened: the box fell and settled, the script moved the flag.
+  auto dump = nlohmann::json::parse(dump_a);
+  EXPECT_EQ(dump["frames"], 240);
+  EXPECT_EQ(dump["scene"]["name"], "drop");
+  EXPECT_TRUE(dump["gameWide"].is_object());
+  const nlohmann::json* box = Object(dump, "Box");
+  ASSERT_NE(box, nullptr) << dump_a;
+  EXPECT_LT(box->at("position")[1].get<float>(), 1.0f) << "the box did not fall";
+  EXPECT_GT(box->at("position")[1].get<float>(), 0.2f) << "the box fell through the ground";
+  const nlohmann::json* flag = Object(dump, "Flag");
+  ASSERT_NE(flag, nullptr);
+  EXPECT_EQ(flag->at("position"), nlohmann::json::parse("[1.0, 2.0, 3.0]"));
+  const nlohmann::json* crate = Object(dump, "Crate 2");
+  ASSERT_NE(crate, nullptr);
+  EXPECT_EQ(crate->at("tag"), "Crate");
+  ASSERT_EQ(crate->at("components").size(), 3u);
+  EXPECT_EQ(crate->at("components")[0]["type"], "Rigidbody");
+  EXPECT_EQ(crate->at("components")[0]["enabled"], true);
+  EXPECT_EQ(crate->at("components")[0]["fields"]["mass"], 2.0);
+  EXPECT_EQ(Object(dump, "Crate"), nullptr) << "the template itself is not part of the scene";
+}
+
+TEST_F(CliRunTest, QuitEndsTheRunAfterThatFrame) {
+  std::string script = tmp.Write("quit.txt", "5 quit\n");
+  auto r = RunCatgameBinary({"--headless", "--content", kContent, "--scene", "1", "--frames", "100", "--script", script,
+                             "--prefs", ":memory:", "--dump", tmp.Path("d.json"), "--quiet"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "") << "--quiet prints no log";
+  EXPECT_EQ(nlohmann::json::parse(ReadAll(tmp.Path("d.json")))["frames"], 6);
+}
+
+TEST_F(CliRunTest, BrokenSceneFailsNamingFileObjectAndField) {
+  test_support::ContentFolder content;
+  content.Write("scenes.json", R"([{"index": 0, "name": "bad", "file": "scenes/bad.json"}])");
+  std::string bad = content.Write("scenes/bad.json", R"({"objects": [{"name": "Crate",
+      "components": [{"type": "Rigidbody", "fields": {"mass": "heavy"}}]}]})");
+  auto r = RunCatgameBinary({"--headless", "--content", content.root(), "--frames", "10", "--prefs", ":memory:", "--dump",
+                             tmp.Path("d.json")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("object 'Crate'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("field 'mass'"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(tmp.Path("d.json"))) << "a failed run wrote a dump";
+}
+
+TEST_F(CliRunTest, ScriptTargetMissingFailsNamingTheLine) {
+  std::string script = tmp.Write("s.txt", "# moves\n12 move Nobody 0 0 0\n");
+  auto r = RunCatgameBinary({"--headless", "--content", kContent, "--frames", "30", "--script", script, "--prefs",
+                             ":memory:", "--dump", tmp.Path("d.json")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("s.txt:2: move: no active object at path 'Nobody' at frame 12"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(tmp.Path("d.json")));
+}
+
+TEST_F(CliRunTest, CorruptPrefsAreReportedAndKept) {
+  std::string prefs = tmp.Write("prefs.db", "this is not a database, it is a cat sitting on the keyboard");
+  auto r = RunCatgameBinary({"--headless", "--content", kContent, "--frames", "2", "--prefs", prefs, "--quiet"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find(prefs), std::string::npos) << "no report of the corrupt store: " << r.err;
+  bool kept = false;
+  for (auto& e : fs::directory_iterator(tmp.root()))
+    if (e.path().filename().string().rfind("prefs.db.corrupt", 0) == 0 &&
+        ReadAll(e.path().string()).find("cat sitting") != std::string::npos)
+      kept = true;
+  EXPECT_TRUE(kept) << "the corrupt file was not kept";
+}
+
+TEST_F(CliRunTest, PrefsCommandsReachTheStore) {
+  std::string prefs = tmp.Path("p.db");
+  auto set = RunCatgameBinary({"prefs", "set", "bestScore", "int", "42", "--prefs", prefs});
+  ASSERT_EQ(set.exit_code, 0) << set.err;
+  auto get = RunCatgameBinary({"prefs", "get", "bestScore", "--prefs", prefs});
+  EXPECT_EQ(get.exit_code, 0) << get.err;
+  EXPECT_EQ(get.out, "42\n");
+}
+
+TEST_F(CliRunTest, DemoTellsWhatHappened) {
+  auto r = RunCatgameBinary({"--demo", "--content", kContent, "--scene", "drop", "--frames", "120"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("catgame headless demo", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("Scene 0 'drop' loaded"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("7 objects"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Ran 120 frames"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("moved: Box (0, 3, 0) -> "), std::string::npos) << r.out;
+}
+
+TEST_F(CliRunTest, NoDisplayGivesTheDemo) {
+  auto r = RunCatgameBinary({"--content", kContent, "--scene", "empty", "--frames", "3"}, "",
+                            {"DISPLAY", "WAYLAND_DISPLAY"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("catgame headless demo (no display found)", 0), 0u) << r.out;
+}
+
+// A real window on a virtual display: the frame after --frames N is saved.
+TEST_F(CliRunTest, ScreenshotSavesTheWindowAfterItsFrame) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  std::string shot = tmp.Path("shot.png");
+  // SDL's desktop libraries leak a little at exit; that is not ours to report here.
+  auto r = test_support::RunProgram("xvfb-run",
+                                    {"-a", "-s", "-screen 0 1280x720x24", CATGAME_BINARY, "--content", kContent,
+                                     "--scene", "drop", "--frames", "30", "--screenshot", shot, "--prefs", ":memory:"},
+                                    "", {}, {"ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(shot.c_str(), &w, &h, &n, 3);
+  ASSERT_NE(px, nullptr) << "no PNG at " << shot;
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+  // Sky at the top, ground at the bottom: the scene was drawn, not a cleared screen.
+  auto at = [&](int x, int y) { return std::vector<int>{px[(y * w + x) * 3], px[(y * w + x) * 3 + 1], px[(y * w + x) * 3 + 2]}; };
+  EXPECT_NE(at(w / 2, 5), at(w / 2, h - 5));
+  stbi_image_free(px);
+}
+
+}  // namespace

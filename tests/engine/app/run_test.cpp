@@ -1,0 +1,118 @@
+// A headless run inside the test program, with components of its own: what
+// the device logs, when the run stops, what the dump holds, and that the
+// preference store is saved only by a clean end.
+#include "engine/app.h"
+#include "engine/prefs.h"
+#include "engine/scene/content_folder.h"
+#include "engine/scene_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Opens a web page and quits at a chosen frame; counts visits in the store
+// and notes whether the network was there at the start.
+struct Opener : eng::Component {
+  std::string url;
+  int frame = 0;
+  bool online = false;
+  int updates = 0;
+  static inline int last_updates = 0;
+  void Start() override {
+    eng::PrefStore& p = world().prefs();
+    p.SetInt("visits", p.GetInt("visits") + 1);
+    online = world().device().reachability() != eng::Reachability::NotReachable;
+  }
+  void Update() override {
+    last_updates = ++updates;
+    if (static_cast<int>(world().time.frameCount) == frame) {
+      world().device().OpenURL(url);
+      world().device().Quit();
+    }
+  }
+};
+const bool kOpener = eng::RegisterComponent<Opener>("RunTestOpener", [](auto& c) {
+  c.Field("url", &Opener::url);
+  c.Field("frame", &Opener::frame);
+  c.Field("online", &Opener::online);
+});
+
+int g_rats = 0;
+const bool kGameWide = [] {
+  eng::RegisterGameWideDump([] { return eng::Json{{"ratsCaught", g_rats}}; });
+  return true;
+}();
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class RunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    content.Write("scenes.json", R"([{"index": 0, "name": "shop", "file": "scenes/shop.json"}])");
+    content.Write("scenes/shop.json", R"({"objects": [{"name": "Shop", "position": [1, 2, 3], "rotation": [0, 90, 0],
+        "components": [{"type": "RunTestOpener", "fields": {"url": "https://example.com/cat?x=1", "frame": 4}}]}]})");
+    s.headless = true;
+    s.frames = 100;
+    s.content = content.root();
+    s.prefs = out.Path("prefs.db");
+    s.log = out.Path("run.log");
+    s.dump = out.Path("dump.json");
+    s.quiet = true;
+  }
+  int Run() { return eng::RunApp(s, stdout_, stderr_); }
+  int Visits() {
+    eng::PrefStore p = eng::PrefStore::Open(s.prefs);
+    return p.GetInt("visits");
+  }
+
+  test_support::ContentFolder content;
+  test_support::ContentFolder out;
+  eng::AppSettings s = eng::DefaultAppSettings();
+  std::ostringstream stdout_, stderr_;
+};
+
+TEST_F(RunTest, OpenedPageIsLoggedAndQuitEndsTheRunAfterThatFrame) {
+  g_rats = 3;
+  ASSERT_EQ(Run(), 0) << stderr_.str();
+  EXPECT_EQ(Slurp(s.log), "OpenURL https://example.com/cat?x=1\nQuit\n");
+  EXPECT_EQ(Opener::last_updates, 5) << "frames ran after the quit";
+  eng::Json dump = eng::Json::parse(Slurp(s.dump));
+  EXPECT_EQ(dump["frames"], 5);
+  EXPECT_EQ(dump["gameWide"]["ratsCaught"], 3);
+  ASSERT_EQ(dump["objects"].size(), 1u);
+  const eng::Json& shop = dump["objects"][0];
+  EXPECT_EQ(shop["path"], "Shop");
+  EXPECT_EQ(shop["position"], eng::Json::parse("[1.0, 2.0, 3.0]"));
+  EXPECT_NEAR(shop["rotation"][1].get<double>(), 90, 1e-3);
+  EXPECT_EQ(shop["components"][0]["type"], "RunTestOpener");
+  EXPECT_EQ(shop["components"][0]["fields"]["url"], "https://example.com/cat?x=1");
+  EXPECT_EQ(shop["components"][0]["fields"]["frame"], 4);
+}
+
+TEST_F(RunTest, StoreIsSavedOnlyByACleanEnd) {
+  ASSERT_EQ(Run(), 0) << stderr_.str();
+  EXPECT_EQ(Visits(), 1);
+  // The same run, but the script fails at frame 2: nothing of it is saved.
+  s.script = out.Write("fail.txt", "2 move Nobody 0 0 0\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_NE(stderr_.str().find("fail.txt:1: move: no active object at path 'Nobody'"), std::string::npos) << stderr_.str();
+  EXPECT_EQ(Visits(), 1);
+}
+
+TEST_F(RunTest, OfflineRunHasNoNetwork) {
+  ASSERT_EQ(Run(), 0) << stderr_.str();
+  EXPECT_EQ(eng::Json::parse(Slurp(s.dump))["objects"][0]["components"][0]["fields"]["online"], true);
+  s.offline = true;
+  ASSERT_EQ(Run(), 0) << stderr_.str();
+  EXPECT_EQ(eng::Json::parse(Slurp(s.dump))["objects"][0]["components"][0]["fields"]["online"], false);
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+// Scene files that load: transforms, references by path in both directions,
+// fields in place before Awake, templates placed and copied.
+#include "engine/scene/content_folder.h"
+#include "engine/scene_file.h"
+#include "test_components.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using scene_test::FastMover;
+using scene_test::Marker;
+using scene_test::Mover;
+
+class SceneLoadTest : public testing::Test {
+ protected:
+  void SetUp() override { files.SetContentRoot(content.root()); }
+
+  void Load(const std::string& text) {
+    std::string file = content.Write("scenes/s" + std::to_string(++loads_) + ".json", text);
+    ASSERT_EQ(files.Load({-1, "s", file}), "");
+  }
+  eng::GameObject* Obj(const std::string& path) {
+    eng::GameObject* o = world.FindByPath(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o;
+  }
+  Mover* MoverOf(const std::string& path) {
+    eng::GameObject* o = Obj(path);
+    return o ? o->GetComponent<Mover>() : nullptr;
+  }
+  int TemplateObjects() const {
+    std::vector<eng::GameObject*> all = world.AllObjects();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [](eng::GameObject* o) { return o->isTemplate; }));
+  }
+
+  test_support::ContentFolder content;
+  eng::World world;
+  eng::SceneFiles& files = world.GetService<eng::SceneFiles>();
+  int loads_ = 0;
+};
+
+TEST_F(SceneLoadTest, ObjectPropertiesAndLocalTransforms) {
+  Load(R"({"objects": [
+    {"name": "Street", "tag": "Ground", "layer": 8, "position": [10, 0, 0], "rotation": [0, 90, 0], "scale": 2,
+     "children": [{"name": "Lamp", "position": [0, 0, 1], "scale": [1, 3, 1], "active": false}]}
+  ]})");
+  eng::GameObject* street = Obj("Street");
+  ASSERT_NE(street, nullptr);
+  EXPECT_EQ(street->tag, "Ground");
+  EXPECT_EQ(street->layer, 8);
+  EXPECT_EQ(street->transform().localScale, eng::Vec3(2, 2, 2));
+  ASSERT_EQ(street->children().size(), 1u);
+  eng::GameObject* lamp = street->children()[0];
+  EXPECT_FALSE(lamp->activeSelf());
+  EXPECT_EQ(lamp->transform().localScale, eng::Vec3(1, 3, 1));
+  // Yaw 90 turns the lamp's local forward offset to the street's right; scale 2 doubles it.
+  eng::Vec3 p = lamp->transform().position();
+  EXPECT_NEAR(p.x, 12, 1e-4);
+  EXPECT_NEAR(p.y, 0, 1e-4);
+  EXPECT_NEAR(p.z, 0, 1e-4);
+}
+
+TEST_F(SceneLoadTest, ReferencesResolveForwardAndBackward) {
+  Load(R"({"objects": [
+    {"name": "A", "components": [{"type": "Mover", "fields": {
+        "target": "B/Child", "buddy": "B:Mover", "waypoints": ["A", "B", "B/Child"],
+        "onPress": {"object": "B", "component": "Mover", "operation": "Add", "arg": 3}}}]},
+    {"name": "B", "components": [{"type": "Mover", "fields": {"target": "A", "buddy": "A"}}],
+     "children": [{"name": "Child"}]}
+  ]})");
+  Mover* a = MoverOf("A");
+  Mover* b = MoverOf("B");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->target.Get(), Obj("B/Child"));
+  EXPECT_EQ(a->buddy.Get(), b);
+  ASSERT_EQ(a->waypoints.size(), 3u);
+  EXPECT_EQ(a->waypoints[0].Get(), Obj("A"));
+  EXPECT_EQ(a->waypoints[2].Get(), Obj("B/Child"));
+  EXPECT_EQ(b->target.Get(), Obj("A"));
+  EXPECT_EQ(b->buddy.Get(), a);
+  // Forward references were already in place when A woke.
+  EXPECT_EQ(a->target_at_awake, Obj("B/Child"));
+  EXPECT_TRUE(a->onPress.Invoke());
+  EXPECT_EQ(b->added, 3);
+}
+
+TEST_F(SceneLoadTest, ReferencesReachObjectsAlreadyInTheWorld) {
+  eng::GameObject* keeper = world.CreateObject("Keeper");
+  world.CreateObject("Pocket", keeper);
+  Load(R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"target": "Keeper/Pocket"}}]}]})");
+  EXPECT_EQ(MoverOf("Cat")->target.Get(), keeper->children()[0]);
+}
+
+TEST_F(SceneLoadTest, SamePathTwiceTakesTheFirst) {
+  Load(R"({"objects": [{"name": "Twin", "tag": "first"}, {"name": "Twin", "tag": "second"},
+                       {"name": "Cat", "components": [{"type": "Mover", "fields": {"target": "Twin"}}]}]})");
+  ASSERT_TRUE(MoverOf("Cat")->target);
+  EXPECT_EQ(MoverOf("Cat")->target->tag, "first");
+}
+
+TEST_F(SceneLoadTest, FieldsAreSetBeforeAwakeAndFlagsAreKept) {
+  Load(R"({"objects": [
+    {"name": "On", "components": [{"type": "Mover", "fields": {"speed": 4.5, "count": 7, "flag": true, "label": "hi",
+                                                                 "dir": [1, 2, 3], "tint": [0.5, 0.25, 0]}}]},
+    {"name": "Off", "components": [{"type": "Mover", "enabled": false}]},
+    {"name": "Sleeping", "active": false, "components": [{"type": "Mover", "fields": {"speed": 9}}]},
+    {"name": "Fast", "components": [{"type": "FastMover", "fields": {"speed": 2, "boost": 5}}]}
+  ]})");
+  Mover* on = MoverOf("On");
+  EXPECT_EQ(on->speed_at_awake, 4.5f);
+  EXPECT_EQ(on->count, 7);
+  EXPECT_TRUE(on->flag);
+  EXPECT_EQ(on->label, "hi");
+  EXPECT_EQ(on->dir, eng::Vec3(1, 2, 3));
+  EXPECT_EQ(on->tint, eng::Color(0.5f, 0.25f, 0, 1));
+  EXPECT_FALSE(MoverOf("Off")->enabled());
+  // Inactive objects wake when first activated, with their fields already set.
+  eng::GameObject* sleeping = nullptr;
+  for (auto* o : world.AllObjects())
+    if (o->name == "Sleeping") sleeping = o;
+  ASSERT_NE(sleeping, nullptr);
+  Mover* m = sleeping->GetComponent<Mover>();
+  EXPECT_EQ(m->speed_at_awake, -1);
+  sleeping->SetActive(true);
+  EXPECT_EQ(m->speed_at_awake, 9);
+  // Fields of a registered base class are set by name too.
+  auto* fast = dynamic_cast<FastMover*>(Obj("Fast")->GetComponent<Mover>());
+  ASSERT_NE(fast, nullptr);
+  EXPECT_EQ(fast->speed, 2);
+  EXPECT_EQ(fast->boost, 5);
+}
+
+// ---------------------------------------------------------------------------
+// Templates
+
+class TemplateTest : public SceneLoadTest {
+ protected:
+  void SetUp() override {
+    SceneLoadTest::SetUp();
+    // A rat whose body looks at its own eyes.
+    content.Write("templates/Rat.json", R"({"tag": "Rat", "position": [0, 0.5, 0],
+      "components": [{"type": "Mover", "fields": {"speed": 3, "target": "Rat/Eyes", "buddy": "Rat/Eyes:Mover"}}],
+      "children": [{"name": "Eyes", "position": [0, 0.2, 0.1], "components": [{"type": "Mover", "fields": {"label": "eyes"}}]}]})");
+  }
+};
+
+TEST_F(TemplateTest, PlacementsAreCopiesWithTheirOwnInnerReferences) {
+  Load(R"({"objects": [
+    {"template": "Rat", "name": "Rat1", "position": [1, 0, 0], "fields": {"Mover": {"speed": 5}, "Eyes:Mover": {"label": "left"}}},
+    {"template": "Rat", "name": "Rat2"},
+    {"name": "Nest", "children": [{"template": "Rat"}]}
+  ]})");
+  Mover* rat1 = MoverOf("Rat1");
+  Mover* rat2 = MoverOf("Rat2");
+  ASSERT_TRUE(rat1 && rat2);
+  EXPECT_EQ(rat1->gameObject()->tag, "Rat");
+  EXPECT_EQ(rat1->transform().position(), eng::Vec3(1, 0, 0));
+  EXPECT_EQ(rat2->transform().position(), eng::Vec3(0, 0.5f, 0));  // the template's own place
+  EXPECT_EQ(rat1->speed, 5);
+  EXPECT_EQ(rat1->speed_at_awake, 5);  // overrides are in place before Awake
+  EXPECT_EQ(rat2->speed, 3);
+  EXPECT_EQ(rat1->target.Get(), Obj("Rat1/Eyes"));
+  EXPECT_EQ(rat1->buddy.Get(), MoverOf("Rat1/Eyes"));
+  EXPECT_EQ(rat2->target.Get(), Obj("Rat2/Eyes"));
+  EXPECT_EQ(MoverOf("Rat1/Eyes")->label, "left");
+  EXPECT_EQ(MoverOf("Rat2/Eyes")->label, "eyes");
+  EXPECT_NE(Obj("Nest/Rat"), nullptr);  // a placement takes the template's name by default
+  // One template, built once, outside the scene.
+  EXPECT_EQ(files.LoadedTemplates(), std::vector<std::string>{"Rat"});
+  EXPECT_EQ(TemplateObjects(), 2);
+}
+
+TEST_F(TemplateTest, TemplateIsDormantAndReachedByReference) {
+  Load(R"({"objects": [{"name": "Spawner", "components": [{"type": "Mover",
+      "fields": {"target": "template:Rat", "buddy": "template:Rat/Eyes:Mover", "waypoints": ["template:Rat/Eyes"]}}]}]})");
+  Mover* spawner = MoverOf("Spawner");
+  eng::GameObject* rat = spawner->target.Get();
+  ASSERT_NE(rat, nullptr);
+  EXPECT_TRUE(rat->isTemplate);
+  EXPECT_EQ(rat->name, "Rat");
+  EXPECT_EQ(rat->sceneHandle, -1);
+  EXPECT_EQ(rat->GetComponent<Mover>()->speed_at_awake, -1) << "a template's components never wake";
+  EXPECT_EQ(world.Find("Rat"), nullptr);
+  EXPECT_EQ(world.FindObjectOfType<Mover>(), spawner);
+  EXPECT_EQ(spawner->buddy.Get(), rat->children()[0]->GetComponent<Mover>());
+  // References to templates write back as they were read.
+  EXPECT_EQ(eng::FieldCodec<eng::Ref<eng::GameObject>>::Save(spawner->target), "template:Rat");
+  EXPECT_EQ(eng::FieldCodec<eng::Ref<eng::GameObject>>::Save(spawner->waypoints[0]), "template:Rat/Eyes");
+}
+
+TEST_F(TemplateTest, InstantiateCopiesFieldsAndRemapsInnerReferences) {
+  eng::GameObject* rat = files.Template("Rat");
+  ASSERT_NE(rat, nullptr);
+  eng::GameObject* copy = world.Instantiate(rat, {4, 0, 4}, eng::Quat(1, 0, 0, 0));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->isTemplate);
+  EXPECT_TRUE(copy->activeInHierarchy());
+  Mover* m = copy->GetComponent<Mover>();
+  EXPECT_EQ(m->speed, 3);
+  EXPECT_EQ(m->speed_at_awake, 3);
+  ASSERT_EQ(copy->children().size(), 1u);
+  EXPECT_EQ(m->target.Get(), copy->children()[0]);
+  EXPECT_EQ(m->buddy.Get(), copy->children()[0]->GetComponent<Mover>());
+  // The copy is its own: changing it leaves the template alone.
+  m->speed = 8;
+  EXPECT_EQ(rat->GetComponent<Mover>()->speed, 3);
+  EXPECT_EQ(rat->GetComponent<Mover>()->target.Get(), rat->children()[0]);
+}
+
+TEST_F(TemplateTest, TemplatesOutliveScenesAndAreBuiltOnce) {
+  std::string a = content.Write("scenes/a.json", R"({"objects": [{"template": "Rat", "name": "RatA"}]})");
+  std::string b = content.Write("scenes/b.json", R"({"objects": [{"template": "Rat", "name": "RatB"}]})");
+  content.Write("scenes.json", R"([{"index": 0, "name": "a", "file": "scenes/a.json"},
+                                   {"index": 1, "name": "b", "file": "scenes/b.json"}])");
+  ASSERT_EQ(eng::InstallSceneFiles(world, {content.root()}), "");
+  ASSERT_EQ(world.LoadSceneNow(*world.FindScene(0)), "");
+  eng::GameObject* rat = files.Template("Rat");
+  world.LoadScene("b");
+  world.Frame(1 / 60.0f);
+  EXPECT_EQ(world.Find("RatA"), nullptr);
+  EXPECT_NE(world.Find("RatB"), nullptr);
+  EXPECT_EQ(files.Template("Rat"), rat) << "the template was built again";
+  EXPECT_EQ(TemplateObjects(), 2);
+}
+
+TEST_F(TemplateTest, TemplatesPlaceAndReferToOtherTemplates) {
+  // A nest holds a rat and knows where more rats come from; a trap refers to its own root.
+  content.Write("templates/Nest.json", R"({"components": [{"type": "Mover", "fields": {"target": "template:Rat"}}],
+      "children": [{"template": "Rat", "name": "Baby", "fields": {"Mover": {"speed": 1}}}]})");
+  content.Write("templates/Trap.json", R"({"components": [{"type": "Mover", "fields": {"target": "template:Trap"}}]})");
+  Load(R"({"objects": [{"template": "Nest", "position": [2, 0, 0]}, {"template": "Trap"}]})");
+  Mover* nest = MoverOf("Nest");
+  Mover* baby = MoverOf("Nest/Baby");
+  ASSERT_TRUE(nest && baby);
+  EXPECT_EQ(baby->speed, 1);
+  EXPECT_EQ(baby->target.Get(), Obj("Nest/Baby/Eyes"));
+  ASSERT_TRUE(nest->target);
+  EXPECT_TRUE(nest->target->isTemplate);
+  EXPECT_EQ(nest->target->name, "Rat");
+  // A template's link to its own root becomes the placed copy's link to itself.
+  EXPECT_EQ(MoverOf("Trap")->target.Get(), Obj("Trap"));
+  std::vector<std::string> loaded = {"Nest", "Rat", "Trap"};
+  EXPECT_EQ(files.LoadedTemplates(), loaded);
+}
+
+// ---------------------------------------------------------------------------
+// Manifest and scene changes
+
+struct ManifestCase {
+  const char* name;
+  const char* manifest;
+  std::vector<std::string> expect;
+};
+void PrintTo(const ManifestCase& c, std::ostream* os) { *os << c.name; }
+
+class ManifestErrorTest : public testing::TestWithParam<ManifestCase> {};
+
+TEST_P(ManifestErrorTest, NamesTheEntries) {
+  test_support::ContentFolder content;
+  content.Write("scenes/a.json", R"({"objects": []})");
+  content.Write("scenes/b.json", R"({"objects": []})");
+  std::string path = content.Write("scenes.json", GetParam().manifest);
+  eng::World world;
+  std::vector<eng::SceneEntry> list;
+  std::string err = eng::ReadSceneManifest(content.root(), list);
+  EXPECT_NE(err.find(path), std::string::npos) << err;
+  for (auto& part : GetParam().expect) EXPECT_NE(err.find(part), std::string::npos) << "missing \"" << part << "\" in: " << err;
+  EXPECT_TRUE(list.empty());
+  EXPECT_NE(eng::InstallSceneFiles(world, {content.root()}), "");
+  EXPECT_TRUE(world.buildList().empty());
+  EXPECT_EQ(world.FindService<eng::SceneFiles>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scene, ManifestErrorTest,
+    testing::Values(
+        ManifestCase{"DuplicateIndex",
+                     R"([{"index": 0, "name": "menu", "file": "scenes/a.json"},
+                         {"name": "test", "file": "scenes/a.json"},
+                         {"index": 0, "name": "city", "file": "scenes/b.json"}])",
+                     {"entry 0 ('menu', index 0)", "entry 2 ('city', index 0)", "same build index"}},
+        ManifestCase{"DuplicateName",
+                     R"([{"index": 0, "name": "menu", "file": "scenes/a.json"},
+                         {"name": "menu", "file": "scenes/b.json"}])",
+                     {"entry 0 ('menu', index 0)", "entry 1 ('menu')", "same name"}},
+        ManifestCase{"MissingFile", R"([{"index": 0, "name": "menu", "file": "scenes/nope.json"}])",
+                     {"entry 0 ('menu')", "scenes/nope.json", "no such file"}},
+        ManifestCase{"NegativeIndex", R"([{"index": -1, "name": "menu", "file": "scenes/a.json"}])",
+                     {"entry 0 ('menu')", "index"}},
+        ManifestCase{"NoName", R"([{"index": 0, "file": "scenes/a.json"}])", {"entry 0", "name"}},
+        ManifestCase{"UnknownKey", R"([{"index": 0, "name": "menu", "flie": "scenes/a.json"}])",
+                     {"entry 0", "'flie'", "did you mean 'file'"}},
+        ManifestCase{"NotAList", R"({"menu": "scenes/a.json"})", {"list of scenes"}},
+        ManifestCase{"Syntax", "[\n  {\"index\": 0,,}\n]", {"scenes.json:2:15: JSON syntax error"}}),
+    [](const testing::TestParamInfo<ManifestCase>& i) { return std::string(i.param.name); });
+
+TEST(Manifest, BuildListAndNamedScenes) {
+  test_support::ContentFolder content;
+  content.Write("scenes/a.json", R"({"objects": [{"name": "InA"}]})");
+  content.Write("scenes/b.json", R"({"objects": [{"name": "InB"}]})");
+  content.Write("scenes.json", R"([{"index": 1, "name": "city", "file": "scenes/b.json"},
+                                   {"index": 0, "name": "menu", "file": "scenes/a.json"},
+                                   {"name": "test", "file": "scenes/a.json"}])");
+  eng::World world;
+  ASSERT_EQ(eng::InstallSceneFiles(world, {content.root()}), "");
+  ASSERT_NE(world.FindScene(0), nullptr);
+  EXPECT_EQ(world.FindScene(0)->name, "menu");
+  EXPECT_EQ(world.FindScene(1)->name, "city");
+  EXPECT_EQ(world.FindScene("test")->index, -1);
+  EXPECT_EQ(world.FindScene("city")->file, content.Path("scenes/b.json"));
+  ASSERT_EQ(world.LoadSceneNow(*world.FindScene("test")), "");
+  EXPECT_NE(world.Find("InA"), nullptr);
+  world.LoadScene(1);
+  world.Frame(1 / 60.0f);
+  EXPECT_EQ(world.Find("InA"), nullptr);
+  EXPECT_NE(world.Find("InB"), nullptr);
+  EXPECT_EQ(world.activeSceneName(), "city");
+}
+
+TEST(Manifest, BrokenSceneDuringPlayStopsTheRunWithItsError) {
+  test_support::ContentFolder content;
+  content.Write("scenes/a.json", R"({"objects": [{"name": "InA"}]})");
+  std::string bad = content.Write("scenes/bad.json", R"({"objects": [{"name": "Oops", "components": [{"type": "Nope"}]}]})");
+  content.Write("scenes.json", R"([{"index": 0, "name": "a", "file": "scenes/a.json"},
+                                   {"index": 1, "name": "bad", "file": "scenes/bad.json"}])");
+  eng::World world;
+  ASSERT_EQ(eng::InstallSceneFiles(world, {content.root()}), "");
+  EXPECT_NE(world.FindService<eng::SceneFiles>()->Check(*world.FindScene(1)), "");
+  EXPECT_EQ(world.FindService<eng::SceneFiles>()->Check(*world.FindScene(0)), "");
+  ASSERT_EQ(world.LoadSceneNow(*world.FindScene(0)), "");
+  world.LoadScene("bad");
+  world.Frame(1 / 60.0f);
+  EXPECT_NE(world.fatalError().find(bad), std::string::npos) << world.fatalError();
+  EXPECT_NE(world.fatalError().find("'Nope'"), std::string::npos) << world.fatalError();
+  EXPECT_EQ(world.Find("Oops"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// Small components for the scene-file tests: one of every kind of field a
+// designer can write, and counters that show when steps ran.
+#pragma once
+
+#include "engine/reflect.h"
+#include "engine/world.h"
+
+#include <string>
+#include <vector>
+
+namespace scene_test {
+
+struct Mover : eng::Component {
+  float speed = 1;
+  int count = 0;
+  bool flag = false;
+  std::string label;
+  eng::Vec3 dir{0, 0, 0};
+  eng::Color tint;
+  eng::Ref<eng::GameObject> target;
+  eng::Ref<Mover> buddy;
+  std::vector<eng::Ref<eng::GameObject>> waypoints;
+  eng::Binding onPress;
+
+  // What the fields held when Awake ran (-1: never woke).
+  float speed_at_awake = -1;
+  eng::GameObject* target_at_awake = nullptr;
+  int pokes = 0;
+  int added = 0;
+
+  static inline int awakes = 0;
+
+  void Awake() override {
+    ++awakes;
+    speed_at_awake = speed;
+    target_at_awake = target.Get();
+  }
+  void Poke() { ++pokes; }
+  void Add(int n) { added += n; }
+};
+
+// Inherits Mover's fields.
+struct FastMover : Mover {
+  float boost = 2;
+};
+
+// No fields at all.
+struct Marker : eng::Component {};
+
+}  // namespace scene_test
