@@ -148,7 +148,11 @@ class Session {
   }
   // After a frame; -1 to go on, 0 when the game asked to quit, or an exit code.
   int AfterFrame() {
-    if (!world_.fatalError().empty()) return Failed(err_, world_.fatalError());
+    if (!world_.fatalError().empty()) {
+      // The run stops, but what the player earned so far is kept.
+      if (prefs_ && !prefs_->Save()) err_ << "catgame: --prefs " << prefs_path_ << ": not saved: " << prefs_->lastError() << "\n";
+      return Failed(err_, world_.fatalError());
+    }
     if (world_.device().quitRequested()) return kAppOk;
     return -1;
   }

@@ -200,9 +200,14 @@ void World::EndOfFrame() {
   if (pending_load_) {
     SceneEntry scene = *pending_load_;
     pending_load_.reset();
-    UnloadSceneObjects();
-    std::string err = LoadSceneNow(scene);
-    if (!err.empty()) SetFatalError(err);
+    std::string err = scene_checker_ ? scene_checker_(scene) : "";
+    if (!err.empty()) {
+      SetFatalError(err);  // the scene loaded now stays as it is
+    } else {
+      UnloadSceneObjects();
+      err = LoadSceneNow(scene);
+      if (!err.empty()) SetFatalError(err);
+    }
   }
 
   for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnEndFrame();

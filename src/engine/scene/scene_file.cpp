@@ -820,6 +820,7 @@ std::string InstallSceneFiles(World& world, const SceneFileSettings& settings) {
   SceneFiles& files = world.GetService<SceneFiles>();
   files.SetContentRoot(settings.contentRoot);
   world.SetSceneFileLoader([&files](World&, const SceneEntry& s) { return files.Load(s); });
+  world.SetSceneFileChecker([&files](const SceneEntry& s) { return files.Check(s); });
   return "";
 }
 

@@ -66,6 +66,18 @@ TEST_F(SceneFlowTest, ObjectsMarkedToSurviveAreKeptWithTheirChildren) {
   EXPECT_EQ(world.Find("root of Splash"), nullptr);
 }
 
+TEST_F(SceneFlowTest, ABrokenSceneFileDuringPlayStopsTheRunAndKeepsTheSceneThatIsLoaded) {
+  world.SetSceneFileChecker([](const eng::SceneEntry& s) {
+    return s.name == "Menu" ? std::string("scenes/menu.json: object 'Panel': unknown component 'Nope'") : "";
+  });
+  world.LoadScene("Menu");
+  world.Frame(0.1f);
+  EXPECT_EQ(world.fatalError(), "scenes/menu.json: object 'Panel': unknown component 'Nope'");
+  EXPECT_EQ(world.activeSceneName(), "Splash");
+  EXPECT_NE(world.Find("root of Splash"), nullptr) << "nothing of the running scene is lost";
+  EXPECT_EQ(loads, (std::vector<std::string>{"Splash"}));
+}
+
 TEST_F(SceneFlowTest, UnknownScenesAreLoggedAndIgnored) {
   world.LoadScene("Nowhere");
   world.LoadScene(9);

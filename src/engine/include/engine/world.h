@@ -128,6 +128,10 @@ struct AsyncLoad {
 // Loads one scene file into the world; returns "" or an error naming the
 // file, the object and the field. Set by the scene-file module.
 using SceneFileLoader = std::function<std::string(World&, const SceneEntry&)>;
+// Reads and checks a scene file without touching the world; "" when it would
+// load. A load during play is checked first, so a broken file leaves the
+// scene that is loaded now in place.
+using SceneFileChecker = std::function<std::string(const SceneEntry&)>;
 
 // ---------------------------------------------------------------------------
 
@@ -207,6 +211,7 @@ class World {
   std::string SetBuildList(std::vector<SceneEntry> scenes);
   const std::vector<SceneEntry>& buildList() const { return build_list_; }
   void SetSceneFileLoader(SceneFileLoader loader) { scene_loader_ = std::move(loader); }
+  void SetSceneFileChecker(SceneFileChecker checker) { scene_checker_ = std::move(checker); }
   // Takes effect at the end of the current frame. Unknown scenes are logged and ignored.
   void LoadScene(int build_index);
   void LoadScene(const std::string& name);
@@ -315,6 +320,7 @@ class World {
   Routine::Handle running_routine_{};
   std::vector<SceneEntry> build_list_;
   SceneFileLoader scene_loader_;
+  SceneFileChecker scene_checker_;
   SceneEntry active_scene_;
   int scene_handle_counter_ = 0;
   int current_scene_handle_ = 0;
