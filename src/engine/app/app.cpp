@@ -244,16 +244,23 @@ class Session {
     int moved = 0;
     for (auto& [ref, from] : start) {
       GameObject* o = ref.Get();
-      if (!o) continue;
+      if (!o || o->parent()) continue;  // children move with their roots
       Vec3 to = o->transform().position();
       if (Length(to - from) > 1e-3f && moved++ < 12) out_ << "  moved: " << o->Path() << " " << VecText(from) << " -> " << VecText(to) << "\n";
     }
     if (moved == 0) out_ << "  nothing moved.\n";
     else if (moved > 12) out_ << "  ... and " << moved - 12 << " more moved.\n";
+    // The log, each distinct line once (in the order first written) with how
+    // often it came: per-frame lines would drown everything else.
     const auto& lines = world_.log.captured();
+    std::vector<std::string> order;
+    std::map<std::string, size_t> times;
+    for (auto& l : lines)
+      if (times[l]++ == 0) order.push_back(l);
     out_ << "Log: " << lines.size() << " line" << (lines.size() == 1 ? "" : "s") << (lines.empty() ? "." : ":") << "\n";
-    for (size_t i = 0; i < lines.size() && i < 20; ++i) out_ << "  " << lines[i] << "\n";
-    if (lines.size() > 20) out_ << "  ... " << lines.size() - 20 << " more.\n";
+    for (size_t i = 0; i < order.size() && i < 20; ++i)
+      out_ << "  " << order[i] << (times[order[i]] > 1 ? "  (x" + std::to_string(times[order[i]]) + ")" : "") << "\n";
+    if (order.size() > 20) out_ << "  ... and " << order.size() - 20 << " other lines.\n";
     int code = Finish();
     if (code == kAppOk && !s_.dump.empty()) out_ << "Dump written to " << s_.dump << ".\n";
     return code;
@@ -427,6 +434,29 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
   return -1;
 }
 
+// The demo plays what the content's demo.json names ({"scene": ..., "script":
+// ...}, the script relative to the content folder) unless the command line
+// chose a scene or a script itself.
+std::string ApplyDemoDefaults(AppSettings& s) {
+  if (!s.scene.empty() || !s.script.empty()) return "";
+  std::string root = s.content.empty() ? DefaultSceneFileSettings().contentRoot : s.content;
+  std::string path = (fs::path(root) / "demo.json").string();
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return "";
+  std::string text;
+  if (auto e = ReadTextFile(path, text); !e.empty()) return e;
+  Json j;
+  if (auto e = ParseJsonText(text, path, j); !e.empty()) return e;
+  if (!j.is_object()) return path + ": expected an object with \"scene\" and \"script\"";
+  for (auto& [key, value] : j.items()) {
+    if (key != "scene" && key != "script") return path + ": unknown key '" + key + "'";
+    if (!value.is_string()) return path + ": \"" + key + "\" must be a string";
+  }
+  if (j.contains("scene")) s.scene = j["scene"].get<std::string>();
+  if (j.contains("script")) s.script = (fs::path(root) / j["script"].get<std::string>()).string();
+  return "";
+}
+
 int RunApp(const AppSettings& s, std::ostream& out, std::ostream& err) {
   bool window = !s.headless && !s.demo;
   std::string why;
@@ -436,7 +466,11 @@ int RunApp(const AppSettings& s, std::ostream& out, std::ostream& err) {
     why = "no display found";
   }
   bool demo = !s.headless && !window;
-  Session session(s, out, err);
+  AppSettings chosen = s;
+  if (demo) {
+    if (auto e = ApplyDemoDefaults(chosen); !e.empty()) return Failed(err, e);
+  }
+  Session session(chosen, out, err);
   if (int code = session.Prepare(demo); code >= 0) return code;
   if (window) return session.RunWindow();
   if (demo) return session.RunDemo(why);

@@ -12,6 +12,8 @@
 // held, so no key stays stuck down behind an alt-tab.
 #include "engine/window.h"
 
+#include <cstdlib>
+
 #include "engine/render.h"
 #include "engine/world.h"
 #include "render/gl.h"
@@ -66,6 +68,11 @@ Window::~Window() { Close(); }
 Window* Window::Active() { return g_active; }
 
 bool Window::DisplayAvailable() {
+  // Without either variable there is nothing to connect to; asking SDL would
+  // only make it print its complaints.
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
   bool started_here = false;
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
