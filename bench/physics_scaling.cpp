@@ -1,0 +1,131 @@
+// How the step grows with the number of things moving: N kinematic walkers
+// (a Rigidbody and a box each, moved by their transform as the rats' and
+// pedestrians' game code does) and N trigger zones, one zone per walker's
+// patch of street, so the city grows with N and the density stays the same.
+// Each walker paces across its zone and back, entering and leaving it.
+//
+// The counter `per_body` is the time of a step (moving the walkers and
+// stepping the world) divided by N; for linear growth
+// it stays flat from 100 to 10,000.
+#include "engine/physics.h"
+#include "engine/world.h"
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using eng::Vec3;
+
+constexpr float kStep = 0.02f;
+constexpr float kCell = 4;
+
+void BM_WalkersStep(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  eng::World world;
+  eng::PhysicsWorld& physics = world.GetService<eng::PhysicsWorld>();
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+  std::vector<eng::Transform*> walkers;
+  std::vector<Vec3> homes;
+  for (int i = 0; i < n; ++i) {
+    Vec3 home{(i % side) * kCell, 0.5f, (i / side) * kCell};
+    eng::GameObject* zone = world.CreateObject("Zone");
+    zone->transform().localPosition = home;
+    auto* box = zone->AddComponent<eng::BoxCollider>();
+    box->size = {1.5f, 1, 1.5f};
+    box->isTrigger = true;
+
+    eng::GameObject* w = world.CreateObject("Walker");
+    w->transform().localPosition = home + Vec3(-1.5f, 0, 0);
+    w->AddComponent<eng::BoxCollider>()->size = {0.4f, 0.4f, 0.6f};
+    w->AddComponent<eng::Rigidbody>()->isKinematic = true;
+    walkers.push_back(&w->transform());
+    homes.push_back(home);
+  }
+  int step = 0;
+  auto walk = [&] {
+    float t = step++ * kStep;
+    for (int i = 0; i < n; ++i) {
+      float phase = t * 1.5f + i * 0.37f;
+      walkers[i]->localPosition = homes[i] + Vec3(1.5f * std::sin(phase), 0, 0);
+    }
+  };
+  for (int i = 0; i < 20; ++i) {
+    walk();
+    physics.OnPhysics(kStep);
+  }
+  for (auto _ : state) {
+    walk();
+    physics.OnPhysics(kStep);
+  }
+  benchmark::DoNotOptimize(physics.triggerPairCount());
+  state.counters["per_body"] =
+      benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["pairs"] = static_cast<double>(physics.triggerPairCount());
+}
+BENCHMARK(BM_WalkersStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The same walkers and zones in a bare Bullet world (kinematic bodies set to
+// their new pose each step, trigger zones as static objects without contact
+// response), for how much of the growth is Bullet's own.
+void BM_BareWalkersStep(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+  world.setForceUpdateAllAabbs(false);
+  btBoxShape zone_shape(btVector3(0.75f, 0.5f, 0.75f));
+  btBoxShape walker_shape(btVector3(0.2f, 0.2f, 0.3f));
+  std::vector<std::unique_ptr<btCollisionObject>> zones;
+  std::vector<std::unique_ptr<btRigidBody>> walkers;
+  std::vector<btVector3> homes;
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+  for (int i = 0; i < n; ++i) {
+    btVector3 home((i % side) * kCell, 0.5f, (i / side) * kCell);
+    auto z = std::make_unique<btCollisionObject>();
+    z->setCollisionShape(&zone_shape);
+    z->setWorldTransform(btTransform(btQuaternion::getIdentity(), home));
+    z->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    world.addCollisionObject(z.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    z->forceActivationState(ISLAND_SLEEPING);
+    zones.push_back(std::move(z));
+    btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, &walker_shape);
+    ci.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), home - btVector3(1.5f, 0, 0));
+    auto w = std::make_unique<btRigidBody>(ci);
+    w->setCollisionFlags(w->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    // Kinematic bodies meet the static zones (Bullet's default keeps them apart).
+    world.addRigidBody(w.get(), btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::StaticFilter);
+    w->forceActivationState(DISABLE_DEACTIVATION);
+    walkers.push_back(std::move(w));
+    homes.push_back(home);
+  }
+  int step = 0;
+  auto walk = [&] {
+    float t = step++ * kStep;
+    for (int i = 0; i < n; ++i) {
+      float phase = t * 1.5f + i * 0.37f;
+      walkers[i]->setWorldTransform(btTransform(btQuaternion::getIdentity(), homes[i] + btVector3(1.5f * std::sin(phase), 0, 0)));
+    }
+  };
+  for (int i = 0; i < 20; ++i) {
+    walk();
+    world.stepSimulation(kStep, 0, kStep);
+  }
+  for (auto _ : state) {
+    walk();
+    world.stepSimulation(kStep, 0, kStep);
+  }
+  state.counters["per_body"] =
+      benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  for (auto& w : walkers) world.removeRigidBody(w.get());
+  for (auto& z : zones) world.removeCollisionObject(z.get());
+}
+BENCHMARK(BM_BareWalkersStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

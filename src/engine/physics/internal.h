@@ -1,0 +1,289 @@
+// What the physics sources share: the Bullet side of each collider and body,
+// the pair books for notices, and conversions. Not part of the public header
+// so that game code never sees Bullet.
+#pragma once
+
+#include "engine/physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+// Reaches the private links between components and the world.
+struct PhysicsAccess {
+  static PhysicsWorld*& World(Collider& c) { return c.physics_; }
+  static physics_detail::ColliderEntry*& Entry(Collider& c) { return c.entry_; }
+  static physics_detail::ColliderEntry* Entry(const Collider& c) { return c.entry_; }
+  static PhysicsWorld*& World(Rigidbody& b) { return b.physics_; }
+  static physics_detail::BodyEntry*& Entry(Rigidbody& b) { return b.entry_; }
+  static physics_detail::BodyEntry* Entry(const Rigidbody& b) { return b.entry_; }
+  static CollisionFlags& Flags(CharacterController& c) { return c.collision_flags_; }
+  static Vec3& Velocity(CharacterController& c) { return c.velocity_; }
+  static float& FallSpeed(CharacterController& c) { return c.fall_speed_; }
+  static bool& HasMoved(CharacterController& c) { return c.has_moved_; }
+  static Vec3& KeptVelocity(Rigidbody& b) { return b.kept_velocity_; }
+  static Vec3& KeptAngularVelocity(Rigidbody& b) { return b.kept_angular_velocity_; }
+};
+
+namespace physics_detail {
+
+inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(Vec3 p, Quat q) { return btTransform(ToBt(q), ToBt(p)); }
+
+bool Finite(Vec3 v);
+bool Finite(Quat q);
+// "'Root/Child'" of a component's object, for messages.
+std::string Where(const Component& c);
+// "(x, y, z)", for messages.
+std::string VecText(Vec3 v);
+
+// What a Bullet collision object stands for (its user pointer).
+enum class Role { Static, Body, BodyTrigger, Controller };
+struct ObjectInfo {
+  Role role = Role::Static;
+  ColliderEntry* collider = nullptr;  // Static, BodyTrigger, Controller
+  BodyEntry* body = nullptr;          // Body, BodyTrigger
+  int layer = 0;
+  bool trigger = false;
+  bool moving = false;   // a body of any kind, or a controller
+  bool dynamic = false;  // a body moved by forces
+  BodyEntry* mesh_under_body = nullptr;  // a mesh collider's Rigidbody up its hierarchy (they never meet)
+};
+
+struct Pose {
+  Vec3 position{0, 0, 0};
+  Quat rotation{1, 0, 0, 0};
+  Vec3 scale{1, 1, 1};
+  bool operator==(const Pose& o) const {
+    return position == o.position && rotation == o.rotation && scale == o.scale;
+  }
+};
+Pose ReadPose(const Transform& t);
+
+struct ColliderEntry {
+  uint64_t id = 0;  // order of joining the world; sorts notices
+  size_t slot = 0;  // index in the world's list
+  Collider* collider = nullptr;
+  Ref<Collider> ref;
+  CharacterController* controller = nullptr;
+  bool is_mesh = false;
+  BodyEntry* body = nullptr;  // the Rigidbody this is part of (solid) or follows (trigger)
+  bool dirty = true;          // attachment or shape to be looked at
+
+  // Shape, as last built.
+  ShapeDesc desc;
+  Vec3 scale{1, 1, 1};
+  uint64_t revision = ~0ull;
+  bool trigger = false;
+  bool built = false;
+  std::string error;  // why there is no shape (logged once per change)
+  std::unique_ptr<btCollisionShape> shape;
+  std::vector<btScalar> mesh_vertices;
+  std::vector<int> mesh_indices;
+  std::unique_ptr<btTriangleIndexVertexArray> mesh_arrays;
+  btTransform offset = btTransform::getIdentity();  // shape relative to the object's pivot (scaled centre)
+  // Controllers: the capsule widened by skinWidth, swept by Move.
+  std::unique_ptr<btConvexShape> sweep_shape;
+  std::unique_ptr<btCollisionObject> probe;  // the wide capsule, for overlap recovery
+  float controller_key[6] = {0, 0, 0, 0, 0, 0};
+
+  // Its own Bullet object (static colliders, triggers following a body, controllers).
+  std::unique_ptr<btCollisionObject> object;
+  bool in_world = false;
+  ObjectInfo info;
+  Pose pose;  // last pose read from the scene
+  bool pose_known = false;
+  btTransform local = btTransform::getIdentity();  // relative to the body's object (attached colliders)
+  int layer = 0;
+  GameObject* parent = nullptr;  // its object's parent when attached (a new parent may mean a new body)
+
+  std::vector<uint64_t> partners;  // ids of colliders it has a trigger or contact pair with
+};
+
+struct BodyEntry {
+  uint64_t id = 0;
+  size_t slot = 0;
+  Rigidbody* rb = nullptr;
+  Ref<Rigidbody> ref;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  btEmptyShape empty;
+  std::vector<ColliderEntry*> parts;      // solid colliders forming the body
+  std::vector<ColliderEntry*> shape_parts;  // parts with a shape, in child order
+  std::vector<ColliderEntry*> triggers;   // triggers carried along
+  bool shape_dirty = true;
+  bool in_world = false;
+  bool holds_meshes = false;  // some mesh collider below it keeps clear of it
+  ObjectInfo info;
+
+  // Properties as last applied.
+  bool applied = false;
+  float mass = 1, drag = 0, angular_drag = 0;
+  bool kinematic = false, gravity = true;
+  RigidbodyConstraints constraints = RigidbodyConstraints::None;
+  CollisionDetectionMode detection = CollisionDetectionMode::Discrete;
+  int layer = 0;
+  std::string mass_error;
+
+  // Poses.
+  Vec3 written_position{0, 0, 0};  // what the scene object holds since the last step
+  Quat written_rotation{1, 0, 0, 0};
+  bool has_move_position = false, has_move_rotation = false;
+  Vec3 move_position{0, 0, 0};
+  Quat move_rotation{1, 0, 0, 0};
+  btTransform kinematic_from, kinematic_to;
+  bool kinematic_travel = false;
+  bool write_kinematic = false;  // MovePosition/MoveRotation: the scene follows the body
+  Vec3 velocity_before{0, 0, 0};
+  btTransform before_step;  // for frozen axes
+  Vec3 saved_velocity{0, 0, 0}, saved_angular{0, 0, 0};  // kept while out of the world
+};
+
+struct PairKey {
+  uint64_t a = 0, b = 0;  // a < b
+  auto operator<=>(const PairKey&) const = default;
+};
+inline PairKey MakeKey(uint64_t x, uint64_t y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
+
+struct RawContact {
+  Vec3 point{0, 0, 0};
+  Vec3 normal{0, 1, 0};  // towards the collider with the lower id
+  float separation = 0;
+};
+struct ContactSet {
+  std::vector<RawContact> points;
+  Vec3 impulse{0, 0, 0};  // on the collider with the lower id
+};
+
+struct PairState {
+  Ref<Collider> a, b;                 // a has the lower id
+  Ref<GameObject> body_object_a, body_object_b;  // a Rigidbody's object when not the collider's own
+  bool announced = false;             // the enter notice went out
+};
+
+// A notice waiting to go out once the world's books are straight.
+struct Notice {
+  enum class Kind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit } kind;
+  PairKey key;
+  PairState pair;
+  ContactSet contacts;
+  Vec3 velocity_a{0, 0, 0}, velocity_b{0, 0, 0};
+  Ref<Rigidbody> body_a, body_b;
+};
+
+}  // namespace physics_detail
+
+struct PhysicsWorld::Impl {
+  explicit Impl(PhysicsWorld& owner);
+  ~Impl();
+
+  PhysicsWorld& owner;
+  World& world;
+
+  struct Filter : btOverlapFilterCallback {
+    Impl* impl = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  };
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  Filter filter;
+
+  uint32_t ignore[kLayerCount] = {};  // bit b of ignore[a]: layers a and b do not meet
+
+  uint64_t next_id = 1;
+  std::vector<std::unique_ptr<physics_detail::ColliderEntry>> colliders;  // id order
+  std::vector<std::unique_ptr<physics_detail::BodyEntry>> bodies;         // id order
+  const std::vector<std::unique_ptr<physics_detail::ColliderEntry>> no_colliders;
+  std::unordered_map<uint64_t, physics_detail::ColliderEntry*> by_id;
+  bool dirty = false;  // something registered or changed since the last flush
+  bool holes = false;  // entries left the lists; compacted by the flush
+
+  std::map<physics_detail::PairKey, physics_detail::PairState> trigger_pairs;
+  std::map<physics_detail::PairKey, physics_detail::PairState> contact_pairs;
+
+  double accumulator = 0;
+  bool warned_dt = false;
+
+  // This step's touching points (kept to save allocations).
+  struct Touching {
+    physics_detail::PairKey key;
+    bool trigger = false;
+    physics_detail::ColliderEntry* x = nullptr;
+    physics_detail::ColliderEntry* y = nullptr;
+    physics_detail::RawContact point;
+    Vec3 impulse{0, 0, 0};
+  };
+  std::vector<Touching> touching;
+
+  // ---- books ----
+  physics_detail::ColliderEntry* AddCollider(Collider* c);
+  void RemoveCollider(physics_detail::ColliderEntry* e, std::vector<physics_detail::Notice>& out);
+  physics_detail::BodyEntry* AddBody(Rigidbody* rb);
+  void RemoveBody(physics_detail::BodyEntry* b);
+  physics_detail::BodyEntry* FindBodyFor(const Collider* c) const;
+  void MarkSubtreeDirty(GameObject* root);
+
+  // ---- building ----
+  void Flush();
+  void RebuildCollider(physics_detail::ColliderEntry& e);
+  bool BuildShape(physics_detail::ColliderEntry& e, const ShapeDesc& d, Vec3 scale);
+  void BuildControllerShapes(physics_detail::ColliderEntry& e);
+  void PlaceOwnObject(physics_detail::ColliderEntry& e);
+  void RemoveOwnObject(physics_detail::ColliderEntry& e);
+  void ReleaseBodyShape(physics_detail::BodyEntry& b);
+  void DropBodyShape(physics_detail::BodyEntry& b);
+  void RebuildBody(physics_detail::BodyEntry& b);
+  void ApplyBodyProperties(physics_detail::BodyEntry& b, bool force);
+  void AddBodyToWorld(physics_detail::BodyEntry& b);
+  void RemoveBodyFromWorld(physics_detail::BodyEntry& b);
+  void ReaddObject(physics_detail::ColliderEntry& e);
+  bool ShapeChanged(const physics_detail::ColliderEntry& e) const;
+  btTransform ColliderWorldTransform(const physics_detail::ColliderEntry& e) const;
+
+  // ---- stepping ----
+  void SyncFromScene();
+  void StepOnce(int index, int count);
+  void WriteBack();
+  void UpdatePairs(std::vector<physics_detail::Notice>& out);
+  void Deliver(std::vector<physics_detail::Notice>& notices);
+  void ForTargets(const Ref<Collider>& c, const Ref<GameObject>& body_object,
+                  const std::function<void(Component&)>& fn);
+  physics_detail::ColliderEntry* Resolve(const physics_detail::ObjectInfo* info, int child) const;
+  void AddPartner(physics_detail::ColliderEntry* e, uint64_t other);
+  void DropPartner(uint64_t id, uint64_t other);
+  physics_detail::PairState MakePair(physics_detail::ColliderEntry* x, physics_detail::ColliderEntry* y) const;
+  bool Meets(int layer_a, int layer_b) const { return !(ignore[layer_a & 31] & (1u << (layer_b & 31))); }
+  void RefilterAll();
+
+  // ---- queries ----
+  bool RaycastImpl(Vec3 origin, Vec3 direction, float max_distance, int mask, QueryTriggerInteraction q,
+                   RaycastHit* hit, std::vector<RaycastHit>* all);
+  bool HitsTriggers(QueryTriggerInteraction q) const;
+  float RayLength(Vec3 origin, Vec3 direction, float max_distance);
+  void Log(const std::string& text) { world.log.Line(text); }
+
+  // ---- controller ----
+  CollisionFlags Move(physics_detail::ColliderEntry& e, Vec3 motion);
+};
+
+// The Bullet user pointer of a collision object as our info (null for foreign objects).
+inline const physics_detail::ObjectInfo* InfoOf(const btCollisionObject* o) {
+  return o ? static_cast<const physics_detail::ObjectInfo*>(o->getUserPointer()) : nullptr;
+}
+
+}  // namespace eng

@@ -1,0 +1,119 @@
+// A headless world with a few level pieces, and a component that writes
+// down every physics notice its object receives.
+#pragma once
+
+#include "engine/physics.h"
+#include "engine/world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace physics_test {
+
+using eng::Vec3;
+
+// Notes every notice as "<Kind> <other object's name>" (also into `sink`,
+// which outlives the object when it is destroyed).
+struct Recorder : eng::Component {
+  std::vector<std::string> events;
+  std::vector<std::string>* sink = nullptr;
+  std::vector<eng::ControllerColliderHit> hits;
+  std::vector<eng::Collision> collisions;
+
+  void Note(const std::string& e) {
+    events.push_back(e);
+    if (sink) sink->push_back(e);
+  }
+  void OnTriggerEnter(eng::Collider& o) override { Note("TriggerEnter " + o.gameObject()->name); }
+  void OnTriggerExit(eng::Collider& o) override { Note("TriggerExit " + o.gameObject()->name); }
+  void OnCollisionEnter(const eng::Collision& c) override {
+    Note("CollisionEnter " + c.gameObject->name);
+    collisions.push_back(c);
+  }
+  void OnCollisionExit(const eng::Collision& c) override {
+    Note("CollisionExit " + (c.gameObject ? c.gameObject->name : std::string("?")));
+  }
+  void OnControllerColliderHit(const eng::ControllerColliderHit& h) override { hits.push_back(h); }
+
+  int Count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
+  std::string All() const {
+    std::string s;
+    for (auto& e : events) s += (s.empty() ? "" : ", ") + e;
+    return "[" + s + "]";
+  }
+};
+
+class PhysicsFixture : public ::testing::Test {
+ protected:
+  PhysicsFixture() { world.log.SetCapture(true); }
+
+  eng::PhysicsWorld& physics() { return world.GetService<eng::PhysicsWorld>(); }
+
+  eng::GameObject* Box(const std::string& name, Vec3 position, Vec3 size, eng::Quat rotation = {1, 0, 0, 0}) {
+    eng::GameObject* o = world.CreateObject(name);
+    o->transform().localPosition = position;
+    o->transform().localRotation = rotation;
+    o->AddComponent<eng::BoxCollider>()->size = size;
+    return o;
+  }
+  // A wide floor whose top is at y = 0.
+  eng::GameObject* Ground() { return Box("Ground", {0, -0.5f, 0}, {200, 1, 200}); }
+
+  // A slope rising along +z at `degrees`, its foot on the ground at z = foot_z:
+  // a tilted box, or a generated wedge mesh.
+  eng::GameObject* Ramp(float degrees, float foot_z, bool as_mesh) {
+    if (as_mesh) {
+      eng::GameObject* o = world.CreateObject("Ramp");
+      o->transform().localPosition = {0, 0, foot_z};
+      o->AddComponent<eng::MeshCollider>()->mesh = "ramp 6 12 " + std::to_string(degrees);
+      return o;
+    }
+    const float length = 24, thickness = 1;
+    eng::Quat tilt = eng::Euler(-degrees, 0, 0);  // a negative pitch lifts the far end
+    Vec3 center = Vec3(0, 0, foot_z) + tilt * Vec3(0, -thickness / 2, length / 2);
+    return Box("Ramp", center, {6, thickness, length}, tilt);
+  }
+
+  // A capsule 2 high standing on the ground at (x, z) (resting skinWidth above it).
+  eng::CharacterController* Cat(float x = 0, float z = 0, float y = 1.1f) {
+    eng::GameObject* o = world.CreateObject("Cat");
+    o->transform().localPosition = {x, y, z};
+    return o->AddComponent<eng::CharacterController>();
+  }
+
+  void Frames(int n, float dt = 0.02f) {
+    for (int i = 0; i < n; ++i) world.Frame(dt);
+  }
+
+  bool Logged(const std::string& part) const {
+    for (auto& l : world.log.captured())
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  std::string LogText() const {
+    std::string s;
+    for (auto& l : world.log.captured()) s += l + "\n";
+    return s;
+  }
+
+  eng::World world;
+};
+
+// Walks a controller with gravity the way game code does: falling speed
+// grows while in the air and resets on the ground.
+struct Walker {
+  eng::CharacterController* cc;
+  float fall = 0;
+  eng::CollisionFlags seen = eng::CollisionFlags::None;
+  void Step(Vec3 velocity, float dt, bool gravity = true) {
+    if (gravity) fall = cc->isGrounded() ? -1.0f : fall - 9.81f * dt;
+    eng::CollisionFlags f = cc->Move(Vec3(velocity.x * dt, (gravity ? fall : 0) * dt + velocity.y * dt, velocity.z * dt));
+    seen = seen | f;
+  }
+};
+
+}  // namespace physics_test

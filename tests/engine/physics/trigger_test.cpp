@@ -1,0 +1,243 @@
+// Trigger notices: once on entering, once on leaving, however the visitor
+// gets in and however the pair ends.
+
+#include "physics_fixture.h"
+
+namespace {
+
+using eng::Vec3;
+using physics_test::PhysicsFixture;
+using physics_test::Recorder;
+
+enum class Visitor { Kinematic, Controller, Dynamic };
+enum class Leave { WalkOut, DisableCollider, DeactivateObject, DestroyObject, DisableTrigger };
+
+using TriggerCase = std::tuple<Visitor, Leave>;
+
+std::string CaseName(const ::testing::TestParamInfo<TriggerCase>& info) {
+  const char* v[] = {"Kinematic", "Controller", "Dynamic"};
+  const char* l[] = {"WalkOut", "DisableCollider", "DeactivateObject", "DestroyObject", "DisableTrigger"};
+  return std::string(v[static_cast<int>(std::get<0>(info.param))]) + l[static_cast<int>(std::get<1>(info.param))];
+}
+
+class TriggerPairs : public PhysicsFixture, public ::testing::WithParamInterface<TriggerCase> {
+ protected:
+  Visitor visitor() const { return std::get<0>(GetParam()); }
+  Leave leave() const { return std::get<1>(GetParam()); }
+
+  void SetUp() override {
+    zone_ = Box("Zone", {0, 1, 5}, {3, 2, 3});
+    zone_->GetComponent<eng::BoxCollider>()->isTrigger = true;
+    zone_rec_ = zone_->AddComponent<Recorder>();
+
+    visitor_ = world.CreateObject("Visitor");
+    visitor_->transform().localPosition = {0, 1, 0};
+    switch (visitor()) {
+      case Visitor::Kinematic:
+        collider_ = visitor_->AddComponent<eng::BoxCollider>();
+        visitor_->AddComponent<eng::Rigidbody>()->isKinematic = true;
+        break;
+      case Visitor::Controller: {
+        auto* cc = visitor_->AddComponent<eng::CharacterController>();
+        cc->height = 1;
+        cc->radius = 0.3f;
+        collider_ = cc;
+        break;
+      }
+      case Visitor::Dynamic:
+        collider_ = visitor_->AddComponent<eng::SphereCollider>();
+        visitor_->AddComponent<eng::Rigidbody>()->useGravity = false;
+        break;
+    }
+    visitor_rec_ = visitor_->AddComponent<Recorder>();
+    visitor_rec_->sink = &visitor_events_;
+  }
+  // The world (and its last notices) outlives this fixture's members.
+  void TearDown() override {
+    if (visitor_rec_) visitor_rec_->sink = nullptr;
+  }
+
+  // Moves the visitor 0.1 along z each frame, `frames` times (or until z reaches `stop_at`).
+  void Walk(int frames, float stop_at = 1e9f) {
+    for (int i = 0; i < frames; ++i) {
+      float z = visitor_->transform().position().z;
+      bool go = z < stop_at - 1e-4f;
+      switch (visitor()) {
+        case Visitor::Kinematic:
+          if (go) visitor_->transform().localPosition.z += 0.1f;
+          break;
+        case Visitor::Controller:
+          if (go) static_cast<eng::CharacterController*>(collider_)->Move({0, 0, 0.1f});
+          break;
+        case Visitor::Dynamic:
+          visitor_->GetComponent<eng::Rigidbody>()->SetVelocity({0, 0, go ? 5.0f : 0.0f});
+          break;
+      }
+      world.Frame(0.02f);
+    }
+  }
+
+  std::string VisitorEvents() const {
+    std::string s;
+    for (auto& e : visitor_events_) s += (s.empty() ? "" : ", ") + e;
+    return "[" + s + "]";
+  }
+
+  eng::GameObject* zone_ = nullptr;
+  Recorder* zone_rec_ = nullptr;
+  eng::GameObject* visitor_ = nullptr;
+  eng::Collider* collider_ = nullptr;
+  eng::Ref<Recorder> visitor_rec_;
+  std::vector<std::string> visitor_events_;
+};
+
+TEST_P(TriggerPairs, EnterOnceAndExitOnce) {
+  Walk(70, 5);
+  ASSERT_NEAR(visitor_->transform().position().z, 5, 0.11f);
+  EXPECT_EQ(zone_rec_->All(), "[TriggerEnter Visitor]");
+  EXPECT_EQ(VisitorEvents(), "[TriggerEnter Zone]");
+
+  bool visitor_hears_exit = true;
+  switch (leave()) {
+    case Leave::WalkOut:
+      Walk(40);
+      break;
+    case Leave::DisableCollider:
+      collider_->SetEnabled(false);
+      break;
+    case Leave::DeactivateObject:
+      visitor_->SetActive(false);
+      visitor_hears_exit = false;  // an inactive object hears nothing
+      break;
+    case Leave::DestroyObject:
+      world.Destroy(visitor_);  // at the end of this frame; the exit comes before it goes
+      visitor_ = nullptr;
+      break;
+    case Leave::DisableTrigger:
+      zone_->GetComponent<eng::BoxCollider>()->SetEnabled(false);
+      break;
+  }
+  if (visitor_) Walk(5, 5);
+  else Frames(5);
+  EXPECT_EQ(zone_rec_->All(), "[TriggerEnter Visitor, TriggerExit Visitor]");
+  EXPECT_EQ(VisitorEvents(), visitor_hears_exit ? "[TriggerEnter Zone, TriggerExit Zone]" : "[TriggerEnter Zone]");
+  EXPECT_EQ(physics().triggerPairCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TriggerPairs,
+    ::testing::Combine(::testing::Values(Visitor::Kinematic, Visitor::Controller, Visitor::Dynamic),
+                       ::testing::Values(Leave::WalkOut, Leave::DisableCollider, Leave::DeactivateObject,
+                                         Leave::DestroyObject, Leave::DisableTrigger)),
+    CaseName);
+
+// Each visitor, switched off and on again inside the zone.
+class TriggerReentry : public TriggerPairs {};
+
+TEST_P(TriggerReentry, ReenablingInsideEntersAgain) {
+  Walk(70, 5);
+  collider_->SetEnabled(false);
+  Frames(3);
+  collider_->SetEnabled(true);
+  Frames(3);
+  EXPECT_EQ(zone_rec_->All(), "[TriggerEnter Visitor, TriggerExit Visitor, TriggerEnter Visitor]");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TriggerReentry,
+                         ::testing::Combine(::testing::Values(Visitor::Kinematic, Visitor::Controller, Visitor::Dynamic),
+                                            ::testing::Values(Leave::DisableCollider)),
+                         CaseName);
+
+TEST_F(PhysicsFixture, TwoStaticCollidersNeverMeet) {
+  eng::GameObject* zone = Box("Zone", {0, 1, 5}, {3, 2, 3});
+  zone->GetComponent<eng::BoxCollider>()->isTrigger = true;
+  auto* rec = zone->AddComponent<Recorder>();
+  eng::GameObject* crate = Box("Crate", {0, 1, 0}, {1, 1, 1});  // no Rigidbody: static, moved by its transform
+  for (int i = 0; i < 50; ++i) {
+    crate->transform().localPosition.z += 0.1f;
+    world.Frame(0.02f);
+  }
+  EXPECT_EQ(rec->All(), "[]");
+}
+
+TEST_F(PhysicsFixture, ATriggerCarriedByABodyReportsToTheBodysObjectToo) {
+  eng::GameObject* bowl = Box("Bowl", {0, 0.5f, 3}, {1, 1, 1});
+  auto* bowl_rec = bowl->AddComponent<Recorder>();
+  eng::GameObject* dog = world.CreateObject("Dog");
+  dog->transform().localPosition = {0, 0.5f, 0};
+  dog->AddComponent<eng::Rigidbody>()->isKinematic = true;
+  dog->AddComponent<eng::BoxCollider>();
+  auto* dog_rec = dog->AddComponent<Recorder>();
+  eng::GameObject* nose = world.CreateObject("Nose", dog);
+  nose->transform().localPosition = {0, 0, 1};
+  auto* sniff = nose->AddComponent<eng::SphereCollider>();
+  sniff->isTrigger = true;
+  sniff->radius = 0.6f;
+  auto* nose_rec = nose->AddComponent<Recorder>();
+  for (int i = 0; i < 10; ++i) {  // the nose reaches the bowl at about z = 0.9
+    dog->transform().localPosition.z += 0.1f;
+    world.Frame(0.02f);
+  }
+  EXPECT_EQ(nose_rec->All(), "[TriggerEnter Bowl]");
+  EXPECT_EQ(dog_rec->All(), "[TriggerEnter Bowl]");
+  EXPECT_EQ(bowl_rec->All(), "[TriggerEnter Nose]");
+  EXPECT_EQ(sniff->attachedRigidbody(), dog->GetComponent<eng::Rigidbody>());
+}
+
+// The cat catches a rat: the rat is switched off from inside the notice.
+TEST_F(PhysicsFixture, AHandlerMayDeactivateWhatItCaught) {
+  struct Catcher : eng::Component {
+    int caught = 0;
+    void OnTriggerEnter(eng::Collider& other) override {
+      ++caught;
+      other.gameObject()->SetActive(false);
+    }
+  };
+  eng::GameObject* mouth = Box("Mouth", {0, 1, 0}, {2, 2, 2});
+  mouth->GetComponent<eng::BoxCollider>()->isTrigger = true;
+  auto* catcher = mouth->AddComponent<Catcher>();
+  auto* rec = mouth->AddComponent<Recorder>();
+  std::vector<eng::GameObject*> rats;
+  for (int i = 0; i < 3; ++i) {
+    eng::GameObject* rat = world.CreateObject("Rat");
+    rat->transform().localPosition = {0.2f * i, 1, 0};
+    rat->AddComponent<eng::SphereCollider>()->radius = 0.2f;
+    rat->AddComponent<eng::Rigidbody>()->useGravity = false;
+    rats.push_back(rat);
+  }
+  Frames(3);
+  EXPECT_EQ(catcher->caught, 3);
+  EXPECT_EQ(rec->Count("TriggerEnter Rat"), 3);
+  EXPECT_EQ(rec->Count("TriggerExit Rat"), 3);
+  for (auto* r : rats) EXPECT_FALSE(r->activeInHierarchy());
+  EXPECT_EQ(physics().triggerPairCount(), 0u);
+}
+
+TEST_F(PhysicsFixture, IgnoredLayerPairsNeitherTouchNorTrigger) {
+  eng::GameObject* ground = Ground();
+  ground->layer = 9;
+  eng::GameObject* zone = Box("Zone", {0, 3, 0}, {4, 1, 4});
+  zone->layer = 9;
+  zone->GetComponent<eng::BoxCollider>()->isTrigger = true;
+  auto* rec = zone->AddComponent<Recorder>();
+  eng::GameObject* ghost = Box("Ghost", {0, 5, 0}, {1, 1, 1});
+  ghost->layer = 8;
+  ghost->AddComponent<eng::Rigidbody>();
+  physics().IgnoreLayerCollision(8, 9);
+  EXPECT_TRUE(physics().GetIgnoreLayerCollision(9, 8));
+  Frames(60);
+  EXPECT_LT(ghost->transform().position().y, -1.0f);  // fell through the floor
+  EXPECT_EQ(rec->All(), "[]");
+
+  physics().IgnoreLayerCollision(8, 9, false);
+  ghost->transform().localPosition = {0, 5, 0};
+  ghost->GetComponent<eng::Rigidbody>()->SetVelocity({0, 0, 0});
+  Frames(80);
+  EXPECT_NEAR(ghost->transform().position().y, 0.5f, 0.02f);
+  EXPECT_EQ(rec->All(), "[TriggerEnter Ghost, TriggerExit Ghost]");
+
+  physics().IgnoreLayerCollision(40, 1);
+  EXPECT_TRUE(Logged("IgnoreLayerCollision: layers must be 0..31 (got 40 and 1)")) << LogText();
+}
+
+}  // namespace
