@@ -5,6 +5,9 @@
 
 #include "engine/world.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace eng {
 
 // ---------------------------------------------------------------------------
@@ -100,9 +103,16 @@ std::string LoadFloats(float* out, size_t n, const Json& j) {
 }
 }  // namespace
 
-Json FieldCodec<float>::Save(const float& v) { return Json(v); }
+// A float as the shortest decimal that reads back as the same float, so
+// files and dumps show 0.35 rather than 0.3499999940395355.
+static Json F(float v) {
+  if (!std::isfinite(v)) return Json(v);
+  return Json(std::strtod(FloatExact(v).c_str(), nullptr));
+}
 
-Json FieldCodec<Vec2>::Save(const Vec2& v) { return Json::array({v.x, v.y}); }
+Json FieldCodec<float>::Save(const float& v) { return F(v); }
+
+Json FieldCodec<Vec2>::Save(const Vec2& v) { return Json::array({F(v.x), F(v.y)}); }
 std::string FieldCodec<Vec2>::Load(Vec2& v, const Json& j, LoadContext&) {
   float f[2];
   std::string e = LoadFloats(f, 2, j);
@@ -110,7 +120,7 @@ std::string FieldCodec<Vec2>::Load(Vec2& v, const Json& j, LoadContext&) {
   return e;
 }
 
-Json FieldCodec<Vec3>::Save(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+Json FieldCodec<Vec3>::Save(const Vec3& v) { return Json::array({F(v.x), F(v.y), F(v.z)}); }
 std::string FieldCodec<Vec3>::Load(Vec3& v, const Json& j, LoadContext&) {
   float f[3];
   std::string e = LoadFloats(f, 3, j);
@@ -120,7 +130,7 @@ std::string FieldCodec<Vec3>::Load(Vec3& v, const Json& j, LoadContext&) {
 
 Json FieldCodec<Quat>::Save(const Quat& v) {
   Vec3 e = EulerAngles(v);
-  return Json::array({e.x, e.y, e.z});
+  return Json::array({F(e.x), F(e.y), F(e.z)});
 }
 std::string FieldCodec<Quat>::Load(Quat& v, const Json& j, LoadContext&) {
   float f[3];
@@ -129,7 +139,7 @@ std::string FieldCodec<Quat>::Load(Quat& v, const Json& j, LoadContext&) {
   return e;
 }
 
-Json FieldCodec<Color>::Save(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
+Json FieldCodec<Color>::Save(const Color& c) { return Json::array({F(c.r), F(c.g), F(c.b), F(c.a)}); }
 std::string FieldCodec<Color>::Load(Color& c, const Json& j, LoadContext&) {
   float f[4] = {1, 1, 1, 1};
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return "expected [r, g, b] or [r, g, b, a]";
@@ -139,7 +149,7 @@ std::string FieldCodec<Color>::Load(Color& c, const Json& j, LoadContext&) {
   return "";
 }
 
-Json FieldCodec<Rect>::Save(const Rect& r) { return Json::array({r.x, r.y, r.width, r.height}); }
+Json FieldCodec<Rect>::Save(const Rect& r) { return Json::array({F(r.x), F(r.y), F(r.width), F(r.height)}); }
 std::string FieldCodec<Rect>::Load(Rect& r, const Json& j, LoadContext&) {
   float f[4];
   std::string e = LoadFloats(f, 4, j);
@@ -219,7 +229,7 @@ Json FieldCodec<Binding>::Save(const Binding& b) {
             {"operation", b.operation}};
   switch (b.arg.kind) {
     case ArgKind::Int: j["arg"] = b.arg.i; break;
-    case ArgKind::Float: j["arg"] = b.arg.f; break;
+    case ArgKind::Float: j["arg"] = F(b.arg.f); break;
     case ArgKind::String: j["arg"] = b.arg.s; break;
     case ArgKind::None: break;
   }
