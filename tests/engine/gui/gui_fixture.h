@@ -6,6 +6,7 @@
 #include "engine/reflect.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "support/load_context.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,7 @@
 
 namespace guitest {
 
-// Resolves scene-file references against the world, as a scene file would.
-class TestContext : public eng::LoadContext {
- public:
-  TestContext(eng::World& world, std::string root) : world_(world), root_(std::move(root)) {}
-  eng::GameObject* FindObject(const std::string& path) override { return world_.FindByPath(path); }
-  eng::GameObject* FindTemplate(const std::string&) override { return nullptr; }
-  const std::string& ContentRoot() const override { return root_; }
-  eng::World& GetWorld() override { return world_; }
-
- private:
-  eng::World& world_;
-  std::string root_;
-};
+using TestContext = test_support::WorldLoadContext;
 
 // Sets a registered field from its scene-file JSON; fails the test on an error.
 inline void SetField(eng::Component& c, const std::string& field, const eng::Json& value, eng::LoadContext& ctx) {

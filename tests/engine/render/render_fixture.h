@@ -5,6 +5,7 @@
 #include "engine/reflect.h"
 #include "engine/render.h"
 #include "engine/world.h"
+#include "support/load_context.h"
 
 #include <gtest/gtest.h>
 
@@ -35,18 +36,7 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-class TestContext : public eng::LoadContext {
- public:
-  TestContext(eng::World& world, std::string root) : world_(world), root_(std::move(root)) {}
-  eng::GameObject* FindObject(const std::string& path) override { return world_.FindByPath(path); }
-  eng::GameObject* FindTemplate(const std::string&) override { return nullptr; }
-  const std::string& ContentRoot() const override { return root_; }
-  eng::World& GetWorld() override { return world_; }
-
- private:
-  eng::World& world_;
-  std::string root_;
-};
+using TestContext = test_support::WorldLoadContext;
 
 // Sets a registered field from JSON, as a scene file would; returns the error text.
 inline std::string LoadField(eng::Component& c, const std::string& field, const eng::Json& value,
