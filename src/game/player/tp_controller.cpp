@@ -7,8 +7,8 @@
 #include "engine/animation.h"
 #include "engine/physics.h"
 #include "engine/reflect.h"
-#include "engine/world.h"
 #include "engine/render.h"
+#include "engine/world.h"
 #include "game/player/tp_motor.h"
 
 namespace game {

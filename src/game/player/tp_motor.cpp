@@ -8,9 +8,9 @@
 
 #include "engine/physics.h"
 #include "engine/reflect.h"
+#include "engine/render.h"
 #include "engine/world.h"
 #include "game/core/game_wide.h"
-#include "engine/render.h"
 #include "game/player/tp_controller.h"
 
 namespace game {
