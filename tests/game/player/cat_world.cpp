@@ -58,9 +58,11 @@ void CatWorld::MakeCat(eng::Vec3 feet) {
   // finds the capsule when it is created.
   world.BeginBatch();
   controller_cc = cat->AddComponent<eng::CharacterController>();
-  controller_cc->height = 1;
+  // Taller than the 1 unit the slide ray starts above the feet, so that ray
+  // starts inside the cat and never sees it.
+  controller_cc->height = 1.2f;
   controller_cc->radius = 0.3f;
-  controller_cc->center = {0, 0.5f, 0};
+  controller_cc->center = {0, 0.6f, 0};
   AddCatParts(cat);
   controller = cat->AddComponent<game::TP_Controller>();
   motor = cat->AddComponent<game::TP_Motor>();

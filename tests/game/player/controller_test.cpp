@@ -223,18 +223,29 @@ INSTANTIATE_TEST_SUITE_P(Buttons, JumpButtonsTest,
                                          JumpCase{"Both", true, true, 7, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ControllerTest, AJumpButtonHeldInTheAirFadesToTheClipButDoesNotJump) {
+struct AirCase {
+  const char* button;
+  float clip_speed;
+};
+class AirJumpTest : public ControllerTest, public testing::WithParamInterface<AirCase> {};
+
+TEST_P(AirJumpTest, AJumpButtonHeldInTheAirFadesToTheClipEveryFrameButDoesNotJump) {
   AddMainCamera();
   MakeCat({0, 50, 0});
   Frames(10);
   ASSERT_FALSE(Grounded());
-  const float carried = motor->MoveVector.y;  // what the last gravity step left
-  world.input.SetButton("Fire1", true);
-  Frames(1);
-  EXPECT_FLOAT_EQ(motor->VerticalVelocity, carried) << "the vertical speed carries over; no jump in the air";
-  EXPECT_TRUE(animation->IsPlaying("jump"));
-  EXPECT_FLOAT_EQ(ClipSpeed("jump"), 1);
+  world.input.SetButton(GetParam().button, true);
+  for (int i = 0; i < 5; ++i) {
+    const float carried = motor->MoveVector.y;  // what the last gravity step left
+    Frames(1);
+    EXPECT_FLOAT_EQ(motor->VerticalVelocity, carried) << "the vertical speed carries over; no jump in the air";
+    EXPECT_TRUE(animation->IsPlaying("jump"));
+    EXPECT_FLOAT_EQ(ClipSpeed("jump"), GetParam().clip_speed);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Buttons, AirJumpTest, testing::Values(AirCase{"Jump", 2}, AirCase{"Fire1", 1}),
+                         [](const auto& info) { return std::string(info.param.button); });
 
 TEST_F(ControllerTest, AJumpReplacesTheVerticalSpeedAndTheCatLandsAgain) {
   MakeCatOnFloor();

@@ -3,12 +3,16 @@
 // and paid for, and the cat walks, turns the camera's way and pushes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/animation.h"
 #include "engine/physics.h"
 #include "engine/scene_file.h"
 #include "engine/world.h"
 #include "game/core/game_wide.h"
 #include "game/player/arpg_camera_controller.h"
+#include "game/player/cube_check.h"
+#include "game/player/hit_car.h"
 #include "game/player/push_objects.h"
 #include "game/player/tp_controller.h"
 #include "game/player/tp_motor.h"
@@ -60,6 +64,18 @@ TEST_F(TestLevel, TheCatCarriesEverythingTheGameLooksFor) {
   ASSERT_NE(follow, nullptr);
   EXPECT_EQ(follow->target.Get(), cat);
   EXPECT_TRUE(follow->mySlider && follow->mySlider2 && follow->mySlider3);
+  EXPECT_TRUE(follow->fadeObjects);
+
+  eng::GameObject* car = world.Find("Car");
+  ASSERT_NE(car, nullptr);
+  ASSERT_NE(car->GetComponent<game::HitCar>(), nullptr);
+  EXPECT_NE(car->GetComponent<game::HitCar>()->cat.Get(), nullptr) << "the car has something to copy";
+  eng::GameObject* cube = world.Find("Cube");
+  ASSERT_NE(cube, nullptr);
+  ASSERT_NE(cube->GetComponent<game::CubeCheck>(), nullptr);
+  EXPECT_EQ(cube->GetComponent<game::CubeCheck>()->cameraMy.Get(), camera);
+  for (const char* control : {"Canvas/Stick", "Canvas/JumpButton", "Canvas/HighJumpButton", "Canvas/DragArea"})
+    EXPECT_NE(world.FindByPath(control), nullptr) << control;
 
   for (const char* name :
        {"ContainerLaundry", "Laundry_detergent", "Props", "Iron_LOD_0", "Plant_1_LOD_0", "Plant_1"}) {
@@ -84,6 +100,24 @@ TEST_F(TestLevel, PlaysWithoutComplaints) {
   EXPECT_GT(cat->transform().position().z, 2) << "the cat walks away from the camera";
 }
 
+TEST_F(TestLevel, TheCatSlidesOffTheSteepSlopeByTheMotorsOwnSlide) {
+  // The slope's face looks towards -x and up (60 degrees): its normal is (-0.866, 0.5, 0).
+  auto* motor = cat->GetComponent<game::TP_Motor>();
+  const eng::Vec3 start(12.4f, 3.2f, -2);
+  cat->transform().SetPosition(start);
+  bool slid = false;
+  for (int i = 0; i < 120; ++i) {
+    const float k = motor->speed * (cat->transform().position().y < 1 ? 1.5f : 4.0f);
+    Frames(1);
+    // On a grounded frame the slide replaces the movement: the normal's horizontal part, times k.
+    slid = slid || (std::fabs(motor->MoveVector.x + 0.866f * k) < 0.05f * k && std::fabs(motor->MoveVector.z) < 1e-3f);
+  }
+  EXPECT_TRUE(slid) << "the slide ray must see the slope, not the cat's own capsule";
+  // The slope's foot is at x = 11.8: the cat ends on the flat ground before it.
+  EXPECT_LT(cat->transform().position().x, 11.8f) << "off the slope, away from its face";
+  EXPECT_LT(cat->transform().position().y, 0.5f);
+}
+
 TEST_F(TestLevel, TheShopBehindTheCatIsFadedAtTheStart) {
   Frames(2);
   auto* follow = world.FindWithTag("MainCamera")->GetComponent<game::ARPGCameraController>();
@@ -93,7 +127,7 @@ TEST_F(TestLevel, TheShopBehindTheCatIsFadedAtTheStart) {
 
 TEST_F(TestLevel, WalkingIntoThePropsPushesOneIntoTheCarAndPaysACoin) {
   world.input.SetAxis("Horizontal", -1);
-  Frames(22);
+  Frames(20);  // in line with "Props" (x = -2), which is pushed straight ahead
   world.input.SetAxis("Horizontal", 0);
   world.input.SetAxis("Vertical", 1);
   Frames(100);
