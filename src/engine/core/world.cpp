@@ -17,10 +17,20 @@ namespace eng {
 World::World() { device_ = std::make_unique<HeadlessDevice>(*this); }
 
 World::~World() {
-  // Components' OnDisable/OnDestroy may still call services, so objects go first.
-  for (auto* root : RootObjects()) DestroyNow(root);
-  for (auto& o : objects_)
-    if (!o->dead_ && !o->parent_) DestroyNow(o.get());
+  // Components' OnDisable/OnDestroy may still call services, so objects go
+  // first. A step that creates or destroys objects meanwhile is harmless: the
+  // list is scanned again until every root is dead, and nothing is freed
+  // before the end.
+  tearing_down_ = true;
+  for (bool any = true; any;) {
+    any = false;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+      GameObject* o = objects_[i].get();
+      if (o->dead_ || o->parent_) continue;
+      DestroyNow(o);
+      any = true;
+    }
+  }
   for (auto& r : routines_)
     if (r.handle) r.handle.destroy();
   routines_.clear();
@@ -187,7 +197,15 @@ void World::EndOfFrame() {
   for (auto& a : async_loads_) {
     if (a->isDone) continue;
     if (!a->prepared) {
+      // The file is read and checked now; a broken one is reported at once
+      // and never activated.
       a->prepared = true;
+      a->error = scene_checker_ ? scene_checker_(a->scene) : "";
+      if (!a->error.empty()) {
+        SetFatalError(a->error);
+        a->isDone = true;
+        continue;
+      }
       a->progress = 0.9f;
     } else if (a->allowSceneActivation && !pending_load_) {
       pending_load_ = std::make_unique<SceneEntry>(a->scene);
@@ -301,8 +319,8 @@ void World::Destroy(GameObject* object, float delay) {
     delayed_destroys_.push_back({object, nullptr, time.time + delay});
     return;
   }
+  if (tearing_down_) return;
   pending_destroys_.push_back(object);
-  if (!in_frame_) ProcessDestroys();
 }
 
 void World::Destroy(Component* component, float delay) {
@@ -311,13 +329,15 @@ void World::Destroy(Component* component, float delay) {
     delayed_destroys_.push_back({nullptr, component, time.time + delay});
     return;
   }
+  if (tearing_down_) return;
   pending_component_destroys_.push_back(component);
-  if (!in_frame_) ProcessDestroys();
 }
 
 void World::DestroyImmediate(GameObject* object) {
   if (object && !object->dead_) DestroyNow(object);
-  CompactComponents();
+  // Inside a frame the step loops still walk the component list: its slots
+  // are nulled now and compacted at the end of the frame.
+  if (!in_frame_) CompactComponents();
 }
 
 void World::DontDestroyOnLoad(GameObject* object) {
@@ -325,6 +345,14 @@ void World::DontDestroyOnLoad(GameObject* object) {
   GameObject* root = object;
   while (root->parent_) root = root->parent_;
   root->dontDestroyOnLoad = true;
+  // Kept objects belong to no scene.
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->sceneHandle = -1;
+    for (auto* c : o->children_) stack.push_back(c);
+  }
 }
 
 void World::ProcessDestroys() {
@@ -348,6 +376,12 @@ void World::DestroyComponentNow(Component* c) {
   if (c->awoken_) c->OnDestroy();
   c->destroyed_ = true;
   StopRoutines(c);
+  // Its routines' frames go before it does: their locals may still look at it.
+  for (auto& r : routines_)
+    if (r.owner_raw == c && r.handle && !IsRunning(r.handle)) {
+      r.handle.destroy();
+      r.handle = {};
+    }
   c->life_.reset();
   for (auto& slot : components_)
     if (slot == c) slot = nullptr;
@@ -402,12 +436,13 @@ void World::CompactComponents() {
   }
   if (objects_dirty_) {
     // Routines of dead owners are dropped before their owners' memory goes.
-    std::erase_if(routines_, [](RunningRoutine& r) {
-      if (r.dead || !r.owner) {
-        if (r.handle && r.handle != Routine::Handle{}) r.handle.destroy();
-        return true;
-      }
-      return false;
+    // A routine that is running now (it destroyed its own owner) is left to
+    // finish its resume; it is dropped at the next compaction.
+    std::erase_if(routines_, [this](RunningRoutine& r) {
+      if (!(r.dead || !r.owner)) return false;
+      if (r.handle && IsRunning(r.handle)) return false;
+      if (r.handle) r.handle.destroy();
+      return true;
     });
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dead_; });
     objects_dirty_ = false;
@@ -529,12 +564,15 @@ void World::StartRoutine(Component* owner, Routine routine) {
 }
 
 // Resumes one routine; returns false when it has finished or was stopped.
+bool World::IsRunning(Routine::Handle h) const {
+  return std::find(running_.begin(), running_.end(), h) != running_.end();
+}
+
 bool World::ResumeRoutine(RunningRoutine& entry) {
   Routine::Handle h = entry.handle;
-  Routine::Handle outer = running_routine_;
-  running_routine_ = h;
+  running_.push_back(h);
   h.resume();
-  running_routine_ = outer;
+  running_.pop_back();
   // `entry` may have moved if the routine started others; find it again.
   auto it = std::find_if(routines_.begin(), routines_.end(), [h](const RunningRoutine& r) { return r.handle == h; });
   if (it == routines_.end()) return false;
@@ -654,8 +692,17 @@ std::shared_ptr<AsyncLoad> World::LoadSceneAsync(const std::string& name) {
 }
 
 void World::UnloadSceneObjects() {
-  for (auto* root : RootObjects())
-    if (!root->dontDestroyOnLoad) DestroyNow(root);
+  // Again until none is left: an OnDestroy may spawn something (a puff of smoke).
+  for (bool any = true; any;) {
+    any = false;
+    for (auto* root : RootObjects())
+      if (!root->dontDestroyOnLoad && !root->dead_) {
+        DestroyNow(root);
+        any = true;
+      }
+  }
+  // What the unloaded scene's steps asked to destroy among the kept objects goes now.
+  ProcessDestroys();
   // Scheduled calls of destroyed owners go with them.
   std::erase_if(scheduled_, [](const Scheduled& s) { return !s.owner; });
   CompactComponents();

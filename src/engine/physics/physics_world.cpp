@@ -452,7 +452,9 @@ void PhysicsWorld::Impl::PlaceOwnObject(ColliderEntry& e) {
   o->setInterpolationWorldTransform(o->getWorldTransform());
   dynamics.addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   // Static objects sleep so that sleeping bodies resting on them are left alone.
-  o->forceActivationState(e.info.role == Role::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+  // Static solids sleep; triggers never do, or a body that came to rest inside
+  // (or under) a trigger would never be seen entering or leaving it.
+  o->forceActivationState(e.info.role == Role::Static && !e.trigger ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
   e.in_world = true;
   e.pose = ReadPose(e.collider->transform());
   e.pose_known = true;

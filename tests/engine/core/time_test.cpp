@@ -113,9 +113,10 @@ TEST_F(TimeTest, DestroyingTheOwnerEndsItsCallsAndRoutines) {
   ticker->InvokeRepeating("Ping", 0.1f, 0.1f);
   ticker->StartRoutine(routine(&resumed));
   Run(3);
+  EXPECT_GT(resumed, 0);
+  world.Destroy(ticker->gameObject());  // between frames: takes effect at the end of the next one
+  Run(1);
   int before = resumed;
-  EXPECT_GT(before, 0);
-  world.Destroy(ticker->gameObject());
   Run(5);
   EXPECT_EQ(resumed, before);
   EXPECT_EQ(world.RoutineCount(), 0u);

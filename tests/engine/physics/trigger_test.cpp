@@ -148,6 +148,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, TriggerReentry,
                                             ::testing::Values(Leave::DisableCollider)),
                          CaseName);
 
+TEST_F(PhysicsFixture, ABodyAtRestIsSeenByATriggerSwitchedOnAroundItAndMovedAway) {
+  Ground();
+  eng::GameObject* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+  auto* body = crate->AddComponent<eng::Rigidbody>();
+  Frames(250);  // 5 s: long enough for the crate to fall asleep
+  ASSERT_TRUE(body->IsSleeping());
+  eng::GameObject* zone = Box("Zone", {0, 1, 0}, {3, 2, 3});
+  zone->GetComponent<eng::BoxCollider>()->isTrigger = true;
+  auto* rec = zone->AddComponent<Recorder>();
+  Frames(5);
+  EXPECT_EQ(rec->Count("TriggerEnter Crate"), 1) << rec->All();
+  zone->transform().localPosition.z = 20;
+  Frames(5);
+  EXPECT_EQ(rec->Count("TriggerExit Crate"), 1) << rec->All();
+}
+
 TEST_F(PhysicsFixture, TwoStaticCollidersNeverMeet) {
   eng::GameObject* zone = Box("Zone", {0, 1, 5}, {3, 2, 3});
   zone->GetComponent<eng::BoxCollider>()->isTrigger = true;

@@ -123,6 +123,7 @@ struct AsyncLoad {
   bool isDone = false;
   SceneEntry scene;
   bool prepared = false;
+  std::string error;  // the file could not be read or checked (the run stops with it)
 };
 
 // Loads one scene file into the world; returns "" or an error naming the
@@ -158,7 +159,8 @@ class World {
   // components' designer fields; references inside the copy point into the copy.
   GameObject* Instantiate(const GameObject* original, Vec3 position, Quat rotation, GameObject* parent = nullptr);
   GameObject* Instantiate(const GameObject* original);
-  // Destroyed at the end of the frame in which `delay` seconds (scaled) have passed.
+  // Destroyed at the end of the frame (the next frame's end when asked between
+  // frames), or of the frame in which `delay` seconds (scaled) have passed.
   void Destroy(GameObject* object, float delay = 0);
   void Destroy(Component* component, float delay = 0);
   // Destroys at once (tools and tests; game code uses Destroy).
@@ -295,6 +297,7 @@ class World {
   void RunScheduled();
   void RunRoutines();
   bool ResumeRoutine(RunningRoutine& r);  // false when finished
+  bool IsRunning(Routine::Handle h) const;
   void EndOfFrame();
   void DestroyNow(GameObject* object);
   void ProcessDestroys();
@@ -317,7 +320,8 @@ class World {
   std::vector<Ref<GameObject>> pending_destroys_;
   std::vector<Ref<Component>> pending_component_destroys_;
   bool objects_dirty_ = false;
-  Routine::Handle running_routine_{};
+  std::vector<Routine::Handle> running_;  // routines being resumed now, innermost last
+  bool tearing_down_ = false;
   std::vector<SceneEntry> build_list_;
   SceneFileLoader scene_loader_;
   SceneFileChecker scene_checker_;
