@@ -101,11 +101,15 @@ void UiRouter::Route() {
 
   if (Widget* w = pressed_.Get(); w && !w->isActiveAndEnabled()) pressed_.Reset();
 
+  // A release just before may have run bindings that hid or destroyed the
+  // widget under the pointer: it takes no press then.
+  Ref<Widget> under_ref = under;
   auto press = [&] {
-    if (!under || !under->Interactable()) return;
-    pressed_ = under;
+    Widget* u = under_ref.Get();
+    if (!u || !u->isActiveAndEnabled() || !u->Interactable()) return;
+    pressed_ = u;
     pressed_rect_ = under_rect;
-    under->OnPointerDown(p, under_rect);
+    u->OnPointerDown(p, under_rect);
   };
   auto release = [&] {
     Widget* w = pressed_.Get();

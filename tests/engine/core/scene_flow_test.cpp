@@ -102,6 +102,21 @@ TEST_F(SceneFlowTest, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllowed
   EXPECT_EQ(world.activeSceneName(), "Menu");
 }
 
+TEST_F(SceneFlowTest, ABrokenSceneInTheBackgroundIsReportedWhenReadNotWhenActivated) {
+  world.SetSceneFileChecker([](const eng::SceneEntry& s) {
+    return s.name == "Menu" ? std::string("scenes/menu.json:3:1: JSON syntax error") : "";
+  });
+  auto op = world.LoadSceneAsync(1);
+  op->allowSceneActivation = false;
+  world.Frame(0.1f);
+  EXPECT_EQ(op->error, "scenes/menu.json:3:1: JSON syntax error");
+  EXPECT_EQ(world.fatalError(), op->error);
+  EXPECT_TRUE(op->isDone);
+  op->allowSceneActivation = true;
+  world.Frame(0.1f);
+  EXPECT_EQ(world.activeSceneName(), "Splash") << "never activated";
+}
+
 TEST_F(SceneFlowTest, DuplicateBuildIndicesAreRejected) {
   EXPECT_EQ(world.SetBuildList({{0, "A", ""}, {0, "B", ""}}), "scenes 'A' and 'B' share build index 0");
   EXPECT_EQ(world.SetBuildList({{0, "A", ""}, {1, "A", ""}}), "two scenes are named 'A'");

@@ -29,6 +29,19 @@ const bool kProbeRegistered = eng::RegisterComponent<GuiProbe>("GuiProbe", [](au
   c.Op("SetName", &GuiProbe::SetName);
 });
 
+// Takes a button away when it is clicked.
+class Remover : public eng::Component {
+ public:
+  eng::Ref<eng::GameObject> target;
+  int removed = 0;
+  void Remove() {
+    ++removed;
+    world().DestroyImmediate(target.Get());
+  }
+};
+const bool kRemoverRegistered =
+    eng::RegisterComponent<Remover>("GuiTestRemover", [](auto& c) { c.Op("Remove", &Remover::Remove); });
+
 class CanvasTest : public GuiTest {
  public:
   CanvasTest() { probe = world.CreateObject("Target")->AddComponent<GuiProbe>(); }
@@ -182,6 +195,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"SetName(a)", "AddInt(-1)", "Ping()"}},
                       BindingCase{"None", eng::Json::array(), {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CanvasTest, AButtonThatRemovesItselfOnClickIsClickedOnceAndTouchedNoMore) {
+  eng::GameObject* canvas = MakeCanvas("Canvas");
+  auto* remover = world.CreateObject("Remover")->AddComponent<Remover>();
+  eng::Json bind = eng::Json::array({{{"object", "Remover"}, {"component", "GuiTestRemover"}, {"operation", "Remove"}}});
+  eng::Button* button = MakeButton("Close", canvas, {400, 300}, {100, 50}, bind);
+  remover->target = button->gameObject();
+  Down({400, 300});
+  // In one frame the finger lifts (the click removes the button) and touches again.
+  world.input.SetPointerButton(0, false);
+  world.input.SetPointerButton(0, true);
+  Frame();
+  EXPECT_EQ(remover->removed, 1);
+  EXPECT_EQ(world.Find("Close"), nullptr);
+  Up({400, 300});
+  EXPECT_EQ(remover->removed, 1);
+}
 
 TEST_F(CanvasTest, ScriptedPressOperationClicksLikeATap) {
   eng::GameObject* canvas = MakeCanvas("HUD");
