@@ -78,36 +78,29 @@ std::string EscapeForDump(const std::string& s) {
   return out;
 }
 
+// Reads the whole of `text` as a number of type T; on failure says why.
+template <class T>
+std::optional<PrefStore::Value> ParseNumber(const std::string& text, const char* type, const char* expected,
+                                            std::string* error) {
+  T v{};
+  const char* last = text.data() + text.size();
+  auto [end, ec] = std::from_chars(text.data(), last, v);
+  if (ec == std::errc::result_out_of_range) {
+    *error = "'" + text + "' is out of range for type " + type;
+  } else if (ec != std::errc() || end != last) {
+    *error = "'" + text + "' is not a valid value for type " + type + " (expected " + expected + ")";
+  } else {
+    return PrefStore::Value(v);
+  }
+  return std::nullopt;
+}
+
 // Parses VALUE of `set` as `type`; on failure says what is wrong with it.
 std::optional<PrefStore::Value> ParseValue(const std::string& type, const std::string& text,
                                            std::string* error) {
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
   if (type == "string") return PrefStore::Value(text);
-  if (type == "int") {
-    int v = 0;
-    auto [end, ec] = std::from_chars(first, last, v);
-    if (ec == std::errc::result_out_of_range) {
-      *error = "'" + text + "' is out of range for type int";
-    } else if (ec != std::errc() || end != last) {
-      *error = "'" + text + "' is not a valid value for type int (expected a whole number like 42 or -7)";
-    } else {
-      return PrefStore::Value(v);
-    }
-    return std::nullopt;
-  }
-  if (type == "float") {
-    float v = 0;
-    auto [end, ec] = std::from_chars(first, last, v);
-    if (ec == std::errc::result_out_of_range) {
-      *error = "'" + text + "' is out of range for type float";
-    } else if (ec != std::errc() || end != last) {
-      *error = "'" + text + "' is not a valid value for type float (expected a number like 0.5 or -1e3)";
-    } else {
-      return PrefStore::Value(v);
-    }
-    return std::nullopt;
-  }
+  if (type == "int") return ParseNumber<int>(text, "int", "a whole number like 42 or -7", error);
+  if (type == "float") return ParseNumber<float>(text, "float", "a number like 0.5 or -1e3", error);
   *error = "unknown type '" + type + "' for '" + text + "' (expected string, int or float)";
   return std::nullopt;
 }
