@@ -7,6 +7,7 @@
 // motion); sampling is a binary search plus a linear blend between the two
 // keys around the time.
 #include "engine/animation.h"
+#include "engine/json_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,15 +153,7 @@ std::shared_ptr<AnimationClip> AnimationClip::LoadFile(const std::string& path, 
   std::stringstream text;
   text << in.rdbuf();
   Json j;
-  try {
-    j = Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    // "[json.exception.parse_error.101] parse error at line 2, column 3: ..."
-    if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-    error = source + ": not valid JSON: " + what;
-    return nullptr;
-  }
+  if (error = ParseJsonText(text.str(), source, j); !error.empty()) return nullptr;
   auto clip = FromJson(j, source, error);
   if (clip && clip->name.empty()) clip->name = name;
   return clip;

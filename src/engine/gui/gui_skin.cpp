@@ -12,6 +12,7 @@
 // Every key is checked, so a misspelt one is an error naming where it is
 // rather than a silently ignored look.
 #include "engine/gui.h"
+#include "engine/json_file.h"
 
 #include "gui/gui_internal.h"
 
@@ -261,11 +262,7 @@ std::string LoadSkinFile(GUISkin& skin, const std::string& name, LoadContext& ct
   std::stringstream text;
   text << in.rdbuf();
   Json j;
-  try {
-    j = Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    return path + ": JSON syntax error: " + e.what();  // names the line and column
-  }
+  if (auto e = ParseJsonText(text.str(), path, j); !e.empty()) return e;
   GUISkin loaded = GUISkin::Default();
   loaded.name = name;
   if (auto e = LoadSkinJson(loaded, j, ctx); !e.empty()) return path + ": " + e;

@@ -89,7 +89,7 @@ TEST_F(AnimatorWorld, UnknownStateAndBrokenClipAreLogged) {
   world_.Frame(0.25f);
   world_.Frame(0.25f);
   EXPECT_EQ(LogLinesWith("Animator on Cat, state \"Idle\": " + ClipPath("idle") +
-                         ": not valid JSON: parse error at line 1, column 4"),
+                         ":1:4: JSON syntax error: syntax error while parsing object key - invalid literal; last read: '{ no'; expected string literal"),
             1u);  // once, not every frame
 }
 

@@ -24,14 +24,15 @@ TEST_P(ClipFileErrors, NameFileAndKey) {
   std::string err;
   auto clip = world_.GetService<eng::AnimationService>().library().Get("broken", &err);
   EXPECT_EQ(clip, nullptr);
-  EXPECT_EQ(err.rfind(ClipPath("broken") + ": ", 0), 0u) << err;
+  EXPECT_EQ(err.rfind(ClipPath("broken") + ":", 0), 0u) << err;
   EXPECT_NE(err.find(GetParam().expect), std::string::npos) << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Clips, ClipFileErrors,
     ::testing::Values(
-        BadClip{"NotJson", "{\"curves\": [", "not valid JSON: parse error at line 1"},
+        BadClip{"NotJson", "{\"curves\": [", ":1:13: JSON syntax error"},
+        BadClip{"KeyTwice", "{\"curves\": [], \"curves\": []}", "key 'curves' is written twice"},
         BadClip{"NotAnObject", "[1, 2]", "expected an object"},
         BadClip{"NoCurves", "{\"name\": \"x\"}", "missing \"curves\""},
         BadClip{"UnknownTopKey", "{\"curves\": [], \"lenght\": 2}", "unknown key \"lenght\""},

@@ -661,7 +661,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "button: active: background: "},
         BadSkin{"NotASkin", "42", nullptr, "expected a skin name"},
         BadSkin{"MissingFile", R"("Missing")", nullptr, "skins/Missing.json: cannot read skin file"},
-        BadSkin{"BrokenFile", R"("Bad")", "{\"fontSize\": 30,\n \"box\": }", "skins/Bad.json: JSON syntax error"},
+        BadSkin{"BrokenFile", R"("Bad")", "{\"fontSize\": 30,\n \"box\": }", "skins/Bad.json:2:9: JSON syntax error"},
         BadSkin{"BadFileContent", R"("Bad")", R"({"fontSize": 30, "label": {"wordWrap": 1}})",
                 "skins/Bad.json: label: wordWrap: expected true or false"}),
     [](const auto& info) { return std::string(info.param.name); });

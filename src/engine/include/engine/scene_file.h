@@ -19,6 +19,7 @@
 // Every error is one line naming the file, the object path and the field.
 #pragma once
 
+#include "engine/json_file.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
 
@@ -46,11 +47,6 @@ std::string ParseSceneManifest(const std::string& text, const std::string& label
                                std::vector<SceneEntry>& out);
 std::string ReadSceneManifest(const std::string& content_root, std::vector<SceneEntry>& out);
 
-// Parses JSON text; on a syntax error returns "<label>:<line>:<column>: JSON
-// syntax error: ...". Shared by scene files, templates and the manifest.
-std::string ParseJsonText(const std::string& text, const std::string& label, Json& out);
-// Reads a whole file; "" or "<path>: cannot read file".
-std::string ReadTextFile(const std::string& path, std::string& out);
 
 // ---------------------------------------------------------------------------
 // The scene-file service of one world: the loader the World calls, and the

@@ -1,0 +1,119 @@
+// Reading text files and JSON for every kind of content file (scenes,
+// templates, the manifest, clips, skins, scripts). JSON errors say where:
+// "<label>:<line>:<column>: JSON syntax error: ...", and a key written twice
+// in one object is an error too (JSON lets the second silently win).
+#include "engine/json_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <vector>
+
+namespace eng {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+std::string ReadTextFile(const std::string& path, std::string& out) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return path + ": is a folder, not a file";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return path + ": cannot read file (" + (fs::exists(path, ec) ? "no permission?" : "it does not exist") + ")";
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return "";
+}
+
+namespace {
+
+// Walks parsed-to-be-valid JSON and notes the first key written twice in one
+// object (JSON allows it; the second would silently win). A SAX pass keeps
+// this linear in the size of the file.
+class DuplicateKeys {
+ public:
+  bool null() { return Value(); }
+  bool boolean(bool) { return Value(); }
+  bool number_integer(Json::number_integer_t) { return Value(); }
+  bool number_unsigned(Json::number_unsigned_t) { return Value(); }
+  bool number_float(Json::number_float_t, const std::string&) { return Value(); }
+  bool string(std::string&) { return Value(); }
+  bool binary(Json::binary_t&) { return Value(); }
+  bool start_object(std::size_t) {
+    levels_.push_back({});
+    return true;
+  }
+  bool key(std::string& k) {
+    Level& top = levels_.back();
+    if (!top.keys.insert(k).second) {
+      std::string where;
+      for (size_t i = 0; i + 1 < levels_.size(); ++i)
+        where.append("/").append(levels_[i].array ? std::to_string(levels_[i].index) : levels_[i].key);
+      found = "key " + ("'" + k + "'") + " is written twice in the object at " + (where.empty() ? "/" : where);
+      return false;  // one is enough
+    }
+    top.key = k;
+    return true;
+  }
+  bool end_object() { return End(); }
+  bool start_array(std::size_t) {
+    levels_.emplace_back();
+    levels_.back().array = true;
+    return true;
+  }
+  bool end_array() { return End(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+  std::string found;
+
+ private:
+  struct Level {
+    bool array = false;
+    size_t index = 0;
+    std::string key;
+    std::set<std::string> keys;
+  };
+  bool Value() {
+    if (!levels_.empty() && levels_.back().array) ++levels_.back().index;
+    return true;
+  }
+  bool End() {
+    levels_.pop_back();
+    return Value();
+  }
+  std::vector<Level> levels_;
+};
+
+}  // namespace
+
+std::string ParseJsonText(const std::string& text, const std::string& label, Json& out) {
+  try {
+    out = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    size_t at = e.byte == 0 ? 0 : std::min<size_t>(e.byte - 1, text.size());
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < at; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        col = 1;
+      } else {
+        ++col;
+      }
+    }
+    std::string what = e.what();
+    // nlohmann's text: "[json.exception.parse_error.101] parse error at line 3, column 5: <what>"
+    if (size_t c = what.find("column "); c != std::string::npos)
+      if (size_t colon = what.find(": ", c); colon != std::string::npos) what = what.substr(colon + 2);
+    return label + ":" + std::to_string(line) + ":" + std::to_string(col) + ": JSON syntax error: " + what;
+  } catch (const Json::exception& e) {
+    return label + ": JSON error: " + e.what();
+  }
+  DuplicateKeys dup;
+  Json::sax_parse(text, &dup);
+  if (!dup.found.empty()) return label + ": " + dup.found;
+  return "";
+}
+
+}  // namespace eng
