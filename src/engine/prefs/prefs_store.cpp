@@ -505,7 +505,7 @@ struct PrefStore::Impl {
   }
 
   template <typename T>
-  const T* Find(const std::string& key) const {
+  const T* FindNamed(const std::string& key) const {
     auto it = values.find(key);
     return it == values.end() ? nullptr : std::get_if<T>(&it->second);
   }
@@ -632,17 +632,17 @@ PrefStore PrefStore::Open(const std::string& path, std::string* report) {
 }
 
 std::string PrefStore::GetString(const std::string& key) const {
-  const std::string* v = impl_->Find<std::string>(key);
+  const std::string* v = impl_->FindNamed<std::string>(key);
   return v != nullptr ? *v : std::string();
 }
 
 int PrefStore::GetInt(const std::string& key) const {
-  const int* v = impl_->Find<int>(key);
+  const int* v = impl_->FindNamed<int>(key);
   return v != nullptr ? *v : 0;
 }
 
 float PrefStore::GetFloat(const std::string& key) const {
-  const float* v = impl_->Find<float>(key);
+  const float* v = impl_->FindNamed<float>(key);
   return v != nullptr ? *v : 0.0f;
 }
 

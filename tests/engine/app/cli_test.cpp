@@ -162,7 +162,7 @@ TEST_F(CliRunTest, SameArgumentsGiveTheSameLogAndDump) {
   ASSERT_NE(crate, nullptr);
   EXPECT_EQ(crate->at("tag"), "Crate");
   ASSERT_EQ(crate->at("components").size(), 3u);
-  EXPECT_EQ(crate->at("components")[0]["type"], "Rigidbody");
+  EXPECT_EQ(crate->at("components")[0]["type"], "Body");
   EXPECT_EQ(crate->at("components")[0]["enabled"], true);
   EXPECT_EQ(crate->at("components")[0]["fields"]["mass"], 2.0);
   EXPECT_EQ(Object(dump, "Crate"), nullptr) << "the template itself is not part of the scene";

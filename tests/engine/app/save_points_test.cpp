@@ -39,13 +39,13 @@ struct Earner : eng::Component {
   int coins = 5;
   int actFrame = -1;
   std::string act;
-  void Update() override {
-    int f = static_cast<int>(world().time.frameCount);
+  void OnFrame() override {
+    int f = static_cast<int>(world().clock.frames);
     eng::PrefStore& p = world().prefs();
     if (f == earnFrame) p.SetInt("Coins", p.GetInt("Coins") + coins);
     if (f != actFrame) return;
     if (act == "kill") raise(SIGKILL);
-    if (act.rfind("load:", 0) == 0) world().LoadScene(act.substr(5));
+    if (act.rfind("load:", 0) == 0) world().SwitchScene(act.substr(5));
     for (auto [name, sig] : {std::pair{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}})
       if (act == name) raise(sig);
   }
@@ -59,7 +59,7 @@ const bool kEarner = eng::RegisterComponent<Earner>("SaveTestEarner", [](auto& c
 
 // Dies in its first frame.
 struct Killer : eng::Component {
-  void Update() override { raise(SIGKILL); }
+  void OnFrame() override { raise(SIGKILL); }
 };
 const bool kKiller = eng::RegisterComponent<Killer>("SaveTestKiller", [](auto&) {});
 
