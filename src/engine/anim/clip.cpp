@@ -1,4 +1,4 @@
-// ClipPlayer clips: reading the JSON form, sampling key lists, and the library
+// Clips: reading the JSON form, sampling key lists, and the library
 // that loads clips by name from content/clips/.
 //
 // Assumes clip files are small (a few parts, tens of keys), so a clip is read

@@ -1,8 +1,8 @@
 // UiRoot layout: boxes of objects under a canvas, worked out each time they
 // are asked for from the current screen size, so layouts follow a resize or a
-// rotation at once. Boxes are in canvas units with y up from the bottom (the
-// designer runtime's convention, which the scene files keep) and turned into
-// screen pixels from the top-left corner at the end.
+// rotation at once. Boxes are in canvas units with y up from the bottom (as
+// the scene files lay them out) and turned into screen pixels from the
+// top-left corner at the end.
 //
 // Only the outermost canvas of a hierarchy counts as a canvas; one nested in
 // it is laid out like any other object.

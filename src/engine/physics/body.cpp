@@ -2,7 +2,7 @@
 // each step (so switching kinematic or locks at run time just works),
 // and the calls game code makes between steps.
 //
-// Forces follow the designer's runtime: Force and Acceleration act over the
+// Pushes: Force and Acceleration act over the
 // next internal step (they are cleared after it), Impulse and VelocityChange
 // change the velocity at once. Calls on a kinematic body that would push it
 // are ignored, as are calls while the body is out of the world (disabled);

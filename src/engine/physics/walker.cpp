@@ -5,7 +5,7 @@
 // contactGap away from what it touches, and a sweep that starts touching a
 // surface and runs along it or away from it is not a hit.
 //
-// A move runs in three passes, as the designer's runtime does:
+// A move runs in three passes:
 //   up    lifts by stepHeight (when walking on the ground and not jumping)
 //         plus any upward part of the move; stops at a ceiling;
 //   side  the horizontal part; on a wall or a slope steeper than maxSlope

@@ -1,22 +1,24 @@
 // The base of every behaviour. The World calls these steps, always on the
 // main thread:
 //
-//   OnCreate()        once, when the component exists on an active object (for an
-//                  object that starts inactive: when it is first activated).
-//                  Scene files set every field before OnCreate.
-//   OnSwitchOn()     after OnCreate, and whenever the component becomes effectively
-//                  enabled (own flag on and object active in the hierarchy).
-//   OnFirstFrame()        once, at the start of the first frame in which the
-//                  component is enabled on an active object, before any OnFrame.
-//   OnFrame()       every frame while enabled on an active object.
+//   OnCreate()      once, when the component exists on an active object (for an
+//                   object that starts inactive: when it is first activated).
+//                   Scene files set every field before OnCreate.
+//   OnSwitchOn()    after OnCreate, and whenever the component becomes
+//                   effectively on (own flag on and object active in the tree).
+//   OnFirstFrame()  once, at the start of the first frame in which the
+//                   component is on and its object active, before any OnFrame.
+//   OnFrame()       every frame while it is on and its object active.
 //   OnLateFrame()   every frame after all OnFrame calls, routines and animation.
-//   OnGuiPass()        in each immediate-mode GUI pass (several may come per frame).
-//   OnSwitchOff()    when it stops being effectively enabled, and before OnRemove.
-//   OnRemove()    once, when it or its object is destroyed (only if it woke).
+//   OnGuiPass()     in each immediate-mode GUI pass (several may come per frame).
+//   OnSwitchOff()   when it stops being effectively on, and before OnRemove.
+//   OnRemove()      once, when it or its object is destroyed (only if it woke).
 //
-// Notices from the physics world and the device, delivered to every
-// component of the object concerned while it is active (enabled or not, as
-// the runtime the game was designed on does):
+// Notices from the physics world and the device go to every component of the
+// object concerned while the object is active, whether the component's own
+// flag is on or off: a switched-off component still hears that its object
+// was hit, lost the focus or is short of memory (a paused screen that
+// switches its own behaviour off must still see the game come back):
 //   OnZoneEnter/Exit, OnContactStart/End, OnWalkerHit,
 //   OnFocusChange, OnPauseChange, OnLowMemory.
 //

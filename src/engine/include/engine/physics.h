@@ -11,15 +11,15 @@
 //   * Notices (OnZoneEnter/Exit, OnContactStart/End) go to every
 //     component of both objects concerned after each internal step. A pair is
 //     only watched when one side has a Body or is a Walker
-//     (two static colliders never meet), as on the runtime the game was made
-//     with. Disabling or destroying one side ends its pairs at once with exit
+//     (two static shapes never meet: nothing would move them into each
+//     other, and the level's walls would fill the pair lists). Disabling or destroying one side ends its pairs at once with exit
 //     notices.
 //   * Layers are SceneObject::layer (0..31); layer 2 is left out of ray casts
 //     by default. SeparateLayers takes pairs of layers out of contacts,
 //     triggers and controller sweeps.
 //
 // Angles are degrees, except angular velocity, which is radians per second
-// (torques and spins, as the designer's runtime has them).
+// (torques and spins, as the scene files give them).
 #pragma once
 
 #include "engine/component.h"
@@ -66,8 +66,8 @@ const std::vector<std::pair<std::string, PushKind>>& PushKindNames();
 // Whether a query reports triggers: as the world's setting, never, always.
 enum class ZoneHits { AsWorld, Skip, Report };
 
-// Axes a Body may not move along or turn about (bit values as the
-// designer's runtime writes them, so converted scenes may give the number).
+// Axes a Body may not move along or turn about. The bit values are fixed:
+// scene files may give the number instead of the names.
 enum class BodyLocks : int {
   None = 0,
   LockMoveX = 2,

@@ -1,18 +1,18 @@
-// UiRoot widgets: menus, HUD and the on-screen touch controls, made in scene
-// files as components on objects under a "UiRoot" object.
+// Retained widgets: menus, HUD and the on-screen touch controls, made in scene
+// files as components on objects under an object with a UiRoot.
 //
-// Layout follows the screen. Each object under a canvas has a box: the
-// canvas's is the whole screen, an object without a UiBox has its
+// Layout follows the screen. Each object under a UiRoot has a box: the
+// root's is the whole screen, an object without a UiBox has its
 // parent's, and a UiBox places its box in its parent's box:
 //
-//   anchorLow / anchorHigh   corners of the anchor box as fractions of the
+//   anchorLow / anchorHigh  corners of the anchor box as fractions of the
 //                           parent's box, (0, 0) bottom-left, (1, 1) top-right
 //   extraSize               the box's size minus the anchor box's size
-//   offset        where the pivot sits from the anchor box's pivot point
+//   offset                  where the pivot sits from the anchor box's pivot point
 //   pivot                   the box's own reference point, (0, 0) bottom-left
 //
-// in canvas units, y up, as in the designer runtime the scenes were laid out
-// in; a canvas with a reference resolution scales its units to the screen.
+// in canvas units, y up, as the scene files lay them out; a canvas with a
+// reference resolution scales its units to the screen.
 // Boxes come out in screen pixels from the top-left corner.
 //
 // Drawing: canvases by sorting order (higher in front), inside a canvas in
