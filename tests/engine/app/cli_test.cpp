@@ -181,7 +181,7 @@ TEST_F(CliRunTest, BrokenSceneFailsNamingFileObjectAndField) {
   test_support::ContentFolder content;
   content.Write("scenes.json", R"([{"index": 0, "name": "bad", "file": "scenes/bad.json"}])");
   std::string bad = content.Write("scenes/bad.json", R"({"objects": [{"name": "Crate",
-      "components": [{"type": "Rigidbody", "fields": {"mass": "heavy"}}]}]})");
+      "components": [{"type": "Body", "fields": {"mass": "heavy"}}]}]})");
   auto r = RunCatgameBinary({"--headless", "--content", content.root(), "--frames", "10", "--prefs", ":memory:", "--dump",
                              tmp.Path("d.json")});
   EXPECT_EQ(r.exit_code, 1);
