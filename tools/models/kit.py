@@ -227,7 +227,7 @@ def armature(name, bones):
     return obj
 
 
-def action(arm, name, length, keys, loop=True):
+def action(arm, name, length, keys, loop=True, wrap=None):
     """Makes an action on `arm` from keys: {bone: [(time, (rx, ry, rz) degrees, offset or None), ...]}.
 
     Rotations are about the model's axes (x: the model's left, y: backwards,
@@ -237,6 +237,8 @@ def action(arm, name, length, keys, loop=True):
     """
     fps = bpy.context.scene.render.fps
     act = bpy.data.actions.new(name)
+    # Read by the game as the clip's wrap mode (exported as the clip's extras).
+    act["wrapMode"] = wrap or ("Loop" if loop else "Once")
     arm.animation_data_create()
     arm.animation_data.action = act
     for bone, frames in keys.items():
@@ -270,7 +272,8 @@ def action(arm, name, length, keys, loop=True):
 
 def hold(arm, name, pose):
     """A pose as a clip: the same keys at its start and after one second."""
-    return action(arm, name, 1.0, {b: [(0, r, o), (1.0, r, o)] for b, (r, o) in pose.items()}, loop=False)
+    return action(arm, name, 1.0, {b: [(0, r, o), (1.0, r, o)] for b, (r, o) in pose.items()}, loop=False,
+                  wrap="ClampForever")
 
 
 def export(path):
@@ -281,7 +284,7 @@ def export(path):
         export_force_sampling=True, export_frame_step=3, export_colors=True, export_normals=True,
         export_texcoords=True, export_skins=True, export_all_influences=False, export_yup=True,
         export_apply=False, export_materials='EXPORT', export_cameras=False, export_lights=False,
-        export_extras=False, export_def_bones=False, export_optimize_animation_size=False)
+        export_extras=True, export_def_bones=False, export_optimize_animation_size=False)
     print("wrote", path)
 
 

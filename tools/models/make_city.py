@@ -79,15 +79,15 @@ def pavement_corner(b):
 # ---------------------------------------------------------------------------
 # Buildings: width along x, depth along y, floors of 3.2 m.
 
-def building(width, depth, floors, wall, door=True, shop=False):
-    height = floors * 3.2 + 0.4
+def building(width, depth, floors, wall, door=True, shop=False, floor_h=3.2):
+    height = floors * floor_h + 0.4
 
     def build(b):
         b.box((0, 0, height / 2), (width, depth, height), wall)
         b.box((0, 0, height + 0.15), (width + 0.3, depth + 0.3, 0.3), "roof")
         b.box((0, 0, 0.25), (width + 0.1, depth + 0.1, 0.5), "concrete")
         for floor in range(floors):
-            z = 1.7 + floor * 3.2
+            z = 1.7 + floor * floor_h
             if floor == 0 and shop:
                 b.box((0, -depth / 2 - 0.02, 1.5), (width * 0.7, 0.06, 2.0), "window")
                 b.box((0, -depth / 2 - 0.6, 2.9), (width * 0.8, 1.2, 0.12), "shirt_red", rot=(-0.25, 0, 0))
@@ -231,6 +231,9 @@ PIECES = {
     "building_low": building(8, 8, 2, "brick"),
     "building_mid": building(10, 8, 4, "teal_wall"),
     "building_tall": building(10, 10, 7, "concrete"),
+    "building_narrow": building(5, 5, 3, "plaster"),
+    "shop_front": building(6, 2, 2, "dress_yellow", shop=True, floor_h=2.8),
+    "garage": building(5, 7, 1, "concrete", door=False, floor_h=3.6),
     "park_grass": park_grass, "park_tree": park_tree, "park_tree_pine": park_tree_pine, "park_bench": park_bench,
     "hedge": hedge, "street_lamp": street_lamp, "street_bin": bin_,
     "car_red": car("car_red"), "car_blue": car("car_blue"), "car_yellow": car("car_yellow"),

@@ -37,7 +37,7 @@ def body(b, s, look):
         b.prism(p(0, 0, 0.76), 0.28 * s, 0.42 * s, top, "Hips", sides=8, top=0.17 * s)
     b.prism(p(0, 0, 1.5), 0.05 * s, 0.08 * s, skin, "Spine", sides=6)
     b.ball(p(0, 0, 1.63), (0.105 * s, 0.115 * s, 0.13 * s), skin, "Head", rings=4, segments=8)
-    b.ball(p(0, 0.015, 1.68), (0.115 * s, 0.12 * s, 0.11 * s), hair, "Head", rings=4, segments=8)
+    b.ball(p(0, 0.035, 1.69), (0.115 * s, 0.1 * s, 0.1 * s), hair, "Head", rings=4, segments=8)
     if long_hair:
         b.box(p(0, 0.07, 1.53), (0.22 * s, 0.08 * s, 0.26 * s), hair, "Head")
     for x in (0.04, -0.04):

@@ -9,7 +9,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kit  # noqa: E402
 import quadruped  # noqa: E402
 
-LENGTH, HEIGHT, WIDTH, GAP, LEG_R, HEAD_R, HEAD_UP, TAIL = 0.26, 0.1, 0.12, 0.04, 0.014, 0.055, 0.03, 0.28
+# A little larger than life, so a rat reads on a phone's screen from the follow camera.
+S = 1.4
+LENGTH, HEIGHT, WIDTH, GAP, LEG_R, HEAD_R, HEAD_UP, TAIL = (v * S for v in (0.26, 0.1, 0.12, 0.04, 0.014, 0.055, 0.03,
+                                                                          0.28))
 
 LOOKS = {
     "rat_gray": ("rat_gray", "pink", "concrete", "pink", "eye_dark"),
