@@ -10,9 +10,10 @@
 // The file's space is right-handed (+y up, +z forward, -x right); ours is
 // left-handed with +x right, so x is mirrored: positions and normals negate
 // x, rotations (x, y, z, w) become (x, -y, -z, w), matrices M become S M S
-// with S = diag(-1, 1, 1). The mirror also turns the file's counter-clockwise
-// front faces into our clockwise ones, so triangle order is kept. Texture
-// rows run top-down in the file and v is flipped to our bottom-up rows.
+// with S = diag(-1, 1, 1). A mirror turns every triangle round, so each
+// triangle's last two corners are swapped to keep it facing along its normal
+// (in our order: clockwise seen from the front). Texture rows run top-down in
+// the file and v is flipped to our bottom-up rows.
 #include "engine/model.h"
 
 #include "engine/animation.h"
@@ -288,6 +289,9 @@ struct ModelReader {
         } else {
           for (uint32_t i = 0; i < n; ++i) mesh->triangles.push_back(i);
         }
+        if (mesh->triangles.size() % 3 != 0)
+          throw Fail{at + ": " + std::to_string(mesh->triangles.size()) + " indices is not a whole number of triangles"};
+        for (size_t t = 0; t + 2 < mesh->triangles.size(); t += 3) std::swap(mesh->triangles[t + 1], mesh->triangles[t + 2]);
         if (std::string e = mesh->Validate(); !e.empty()) throw Fail{at + ": " + e};
         mesh->MarkChanged();
         std::shared_ptr<Material> mat = plain;
