@@ -4,7 +4,7 @@
 //
 // The parts are ordinary objects, so clip players move joints by path as
 // they move any part, scripts can find "Armature/body/head", and a copy of a
-// placed object (Instantiate) copies its parts with it; the copy's Model then
+// placed object (Copy) copies its parts with it; the copy's Model then
 // sees its parts already built and builds nothing. Materials stay shared
 // between every placement of one model unless a tint asks for its own.
 #include "engine/model.h"
@@ -28,7 +28,7 @@ namespace eng {
 });
 
 [[maybe_unused]] static const bool kSkinRegistered = RegisterComponent<SkinRenderer>("SkinRenderer", [](auto& c) {
-  c.template Base<MeshRenderer>();
+  c.template Base<MeshView>();
   c.Field("bones", &SkinRenderer::bones);
   c.Field("rootBone", &SkinRenderer::rootBone);
   c.Field("model", &SkinRenderer::model);
@@ -38,22 +38,22 @@ namespace eng {
 // ---------------------------------------------------------------------------
 // Model
 
-void Model::Awake() { Build(); }
+void Model::OnCreate() { Build(); }
 
 bool Model::Build() {
   if (!model) return false;
-  bool built = !parts.empty() && std::all_of(parts.begin(), parts.end(), [](const Ref<GameObject>& p) { return p; });
+  bool built = !parts.empty() && std::all_of(parts.begin(), parts.end(), [](const Ref<SceneObject>& p) { return p; });
   if (built) return true;
   for (auto& p : parts)
-    if (p) world().DestroyImmediate(p.Get());
+    if (p) world().DestroyAtOnce(p.Get());
   parts.clear();
 
   const ModelAsset& m = *model;
-  std::vector<GameObject*> made(m.nodes.size(), nullptr);
-  std::function<void(int, GameObject*)> make = [&](int i, GameObject* parent) {
+  std::vector<SceneObject*> made(m.nodes.size(), nullptr);
+  std::function<void(int, SceneObject*)> make = [&](int i, SceneObject* parent) {
     const ModelNode& n = m.nodes[i];
-    GameObject* o = world().CreateObject(n.name, parent);
-    o->layer = gameObject()->layer;
+    SceneObject* o = world().CreateObject(n.name, parent);
+    o->layer = sceneObject()->layer;
     o->transform().localPosition = n.position;
     o->transform().localRotation = n.rotation;
     o->transform().localScale = n.scale;
@@ -61,7 +61,7 @@ bool Model::Build() {
     for (int c : n.children) make(c, o);
   };
   for (int r : m.roots) {
-    make(r, gameObject());
+    make(r, sceneObject());
     parts.emplace_back(made[r]);
   }
 
@@ -71,24 +71,24 @@ bool Model::Build() {
     if (n.mesh < 0 || !made[i]) continue;
     const auto& prims = m.meshes[n.mesh];
     for (size_t k = 0; k < prims.size(); ++k) {
-      GameObject* holder = made[i];
+      SceneObject* holder = made[i];
       if (k > 0) {
         holder = world().CreateObject(n.name + "_" + std::to_string(k), made[i]);
-        holder->layer = gameObject()->layer;
+        holder->layer = sceneObject()->layer;
       }
-      MeshRenderer* r = nullptr;
+      MeshView* r = nullptr;
       if (n.skin >= 0 && !prims[k].mesh->joints.empty()) {
-        auto* s = holder->AddComponent<SkinRenderer>();
+        auto* s = holder->Attach<SkinRenderer>();
         s->model = model;
         s->skin = n.skin;
-        s->rootBone = gameObject();
+        s->rootBone = sceneObject();
         for (int j : m.skins[n.skin].joints) s->bones.emplace_back(made[j]);
         r = s;
       } else {
-        r = holder->AddComponent<MeshRenderer>();
+        r = holder->Attach<MeshView>();
       }
       r->mesh = prims[k].mesh;
-      r->sharedMaterial = prims[k].material;
+      r->baseMaterial = prims[k].material;
       r->castShadows = castShadows;
       r->receiveShadows = receiveShadows;
       if (tint != Color::White()) {
@@ -100,8 +100,8 @@ bool Model::Build() {
   return true;
 }
 
-GameObject* Model::Part(const std::string& node_path) const {
-  return gameObject()->FindChild(node_path);
+SceneObject* Model::Part(const std::string& node_path) const {
+  return sceneObject()->FindChild(node_path);
 }
 
 // ---------------------------------------------------------------------------
@@ -119,7 +119,7 @@ bool SkinRenderer::JointMatrices(std::vector<Mat4>& out) const {
   if (!binds || binds->size() != bones.size() || bones.size() > static_cast<size_t>(kMaxJoints)) return false;
   out.reserve(bones.size());
   for (size_t i = 0; i < bones.size(); ++i) {
-    GameObject* b = bones[i].Get();
+    SceneObject* b = bones[i].Get();
     if (!b) {
       out.clear();
       return false;
@@ -153,14 +153,14 @@ Vec4 SkinRenderer::SkinnedBoundingSphere() const {
   Vec3 lo(0), hi(0);
   bool any = false;
   for (auto& b : bones)
-    if (GameObject* o = b.Get()) {
+    if (SceneObject* o = b.Get()) {
       Vec3 p = o->transform().position();
       lo = any ? glm::min(lo, p) : p;
       hi = any ? glm::max(hi, p) : p;
       any = true;
     }
   if (!any || !mesh) return worldBoundingSphere();
-  Vec3 s = rootBone ? rootBone->transform().lossyScale() : Vec3(1);
+  Vec3 s = rootBone ? rootBone->transform().worldScale() : Vec3(1);
   float scale = std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
   float mesh_radius = 0.5f * glm::length(mesh->boundsMax() - mesh->boundsMin()) * scale;
   return Vec4((lo + hi) * 0.5f, 0.5f * glm::length(hi - lo) + mesh_radius);

@@ -185,14 +185,14 @@ struct ModelReader {
       if (img.bits != 8 || (img.component != 3 && img.component != 4))
         throw Fail{at + ": expected 8-bit RGB or RGBA pixels"};
       auto tex = std::make_shared<Texture>(img.width, img.height,
-                                           img.component == 4 ? TextureFormat::RGBA32 : TextureFormat::RGB24,
+                                           img.component == 4 ? PixelFormat::Rgba8 : PixelFormat::Rgb8,
                                            out.name + "/" + (img.name.empty() ? std::to_string(i) : img.name));
       const size_t row = static_cast<size_t>(img.width) * img.component;
       std::vector<uint8_t> flipped(img.image.size());
       for (int y = 0; y < img.height; ++y)
         std::memcpy(flipped.data() + (img.height - 1 - y) * row, img.image.data() + y * row, row);
       if (std::string e = tex->SetPixelData(flipped.data(), flipped.size()); !e.empty()) throw Fail{at + ": " + e};
-      tex->Apply();
+      tex->Upload();
       out.textures.push_back(std::move(tex));
     }
   }
@@ -428,16 +428,16 @@ struct ModelReader {
   void Clips() {
     std::set<std::string> names;
     for (size_t ai = 0; ai < m.animations.size(); ++ai) {
-      const tinygltf::Animation& src = m.animations[ai];
+      const tinygltf::ClipPlayer& src = m.animations[ai];
       std::string at = "animation " + std::to_string(ai) + Quoted(src.name);
-      auto clip = std::make_shared<AnimationClip>();
+      auto clip = std::make_shared<Clip>();
       clip->name = src.name.empty() ? out.name + "_" + std::to_string(ai) : src.name;
       if (!names.insert(clip->name).second) throw Fail{at + ": a second clip named \"" + clip->name + "\""};
       if (src.extras.Has("wrapMode")) {
         std::string w = src.extras.Get("wrapMode").IsString() ? src.extras.Get("wrapMode").Get<std::string>() : "";
-        if (w == "Loop") clip->wrapMode = WrapMode::Loop;
-        else if (w == "Once") clip->wrapMode = WrapMode::Once;
-        else if (w == "ClampForever") clip->wrapMode = WrapMode::ClampForever;
+        if (w == "Loop") clip->wrapMode = ClipWrap::Loop;
+        else if (w == "Once") clip->wrapMode = ClipWrap::Once;
+        else if (w == "HoldLast") clip->wrapMode = ClipWrap::HoldLast;
         else if (w != "Default") throw Fail{at + ": wrapMode \"" + w + "\" (expected Default, Once, Loop, ClampForever)"};
       }
       std::map<int, size_t> curve_of;  // node -> curve index
@@ -501,7 +501,7 @@ struct ModelReader {
     }
   }
 
-  void Bounds() {
+  void WorldBox() {
     bool any = false;
     std::vector<Mat4> world(out.nodes.size());
     std::vector<bool> done(out.nodes.size(), false);
@@ -559,7 +559,7 @@ std::shared_ptr<ModelAsset> ModelAsset::Load(const std::string& path, std::strin
     r.Nodes();
     r.Skins();
     r.Clips();
-    r.Bounds();
+    r.WorldBox();
   } catch (const Fail& f) {
     return fail(f.what);
   } catch (const std::exception& e) {
@@ -597,7 +597,7 @@ std::string ModelAsset::NodePath(int node) const {
   return path;
 }
 
-std::shared_ptr<const AnimationClip> ModelAsset::FindClip(const std::string& clip_name) const {
+std::shared_ptr<const Clip> ModelAsset::FindClip(const std::string& clip_name) const {
   for (auto& c : clips)
     if (c->name == clip_name) return c;
   return nullptr;
@@ -640,14 +640,14 @@ std::string FieldCodec<std::shared_ptr<ModelAsset>>::Load(std::shared_ptr<ModelA
   std::string error;
   auto m = ModelAsset::LoadNamed(ctx.ContentRoot(), j.get<std::string>(), &error);
   if (!m) return error;
-  ClipLibrary& clips = ctx.GetWorld().GetService<AnimationService>().library();
+  ClipLibrary& clips = ctx.GetWorld().GetService<ClipService>().library();
   for (auto& c : m->clips) clips.Add(c);
   v = std::move(m);
   return "";
 }
 
 // "model:NAME#MESH.PRIMITIVE" (or "model:NAME" for its first mesh) names a
-// mesh of a model for a MeshRenderer's "mesh" field.
+// mesh of a model for a MeshView's "mesh" field.
 std::shared_ptr<Mesh> ModelMeshByName(const std::string& content_root, const std::string& text, std::string* error) {
   std::string rest = text.substr(6);
   std::string name = rest;

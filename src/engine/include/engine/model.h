@@ -7,12 +7,12 @@
 //   ModelAsset    what one file holds, read once and shared
 //   Model         the component that places a model: builds the node tree
 //                 under its object when it wakes
-//   SkinRenderer  a MeshRenderer whose vertices follow joints (up to four per
+//   SkinRenderer  a MeshView whose vertices follow joints (up to four per
 //                 vertex), skinned on the GPU
 //
 // A model's clips join the clip library under their own names as soon as the
 // model is read (a scene that names the model can name its clips in its
-// Animation and Animator fields). The file's axes are turned into the
+// Animation and ClipMachine fields). The file's axes are turned into the
 // game's: the file's +z forward and +y up stay, x is mirrored.
 #pragma once
 
@@ -57,7 +57,7 @@ class ModelAsset {
   std::vector<int> roots;  // the nodes of the file's scene, in order
   std::vector<std::vector<ModelPrimitive>> meshes;
   std::vector<ModelSkin> skins;
-  std::vector<std::shared_ptr<const AnimationClip>> clips;
+  std::vector<std::shared_ptr<const Clip>> clips;
   std::vector<std::shared_ptr<Texture>> textures;
 
   // Reads a .glb file. Null, with `error` naming the file and what is wrong
@@ -72,7 +72,7 @@ class ModelAsset {
   // Path of a node below the placing object ("Armature/body/head").
   std::string NodePath(int node) const;
   // The clip named so, or null.
-  std::shared_ptr<const AnimationClip> FindClip(const std::string& clip_name) const;
+  std::shared_ptr<const Clip> FindClip(const std::string& clip_name) const;
   // CPU-side bytes held by the meshes, clips and textures.
   size_t MemoryBytes() const;
   // Bounds of every mesh in the model's rest pose, in the model's space.
@@ -91,7 +91,7 @@ template <>
 struct FieldCodec<std::shared_ptr<ModelAsset>> {
   static Json Save(const std::shared_ptr<ModelAsset>& v);
   static std::string Load(std::shared_ptr<ModelAsset>& v, const Json& j, LoadContext& ctx);
-  static void Copy(const std::shared_ptr<ModelAsset>& src, std::shared_ptr<ModelAsset>& dst, const CloneMap&) {
+  static void Copy(const std::shared_ptr<ModelAsset>& src, std::shared_ptr<ModelAsset>& dst, const CopyMap&) {
     dst = src;
   }
 };
@@ -101,8 +101,8 @@ struct FieldCodec<std::shared_ptr<ModelAsset>> {
 std::shared_ptr<Mesh> ModelMeshByName(const std::string& content_root, const std::string& text, std::string* error);
 
 // Places a model: when it wakes, the model's nodes become children of this
-// object (named as in the file), with a MeshRenderer or SkinRenderer where a
-// node has a mesh. A copy of a placed object (Instantiate) keeps the copied
+// object (named as in the file), with a MeshView or SkinRenderer where a
+// node has a mesh. A copy of a placed object (Copy) keeps the copied
 // parts and builds nothing new. Scene fields: "model", "castShadows",
 // "receiveShadows", "tint" (multiplies every material's colour: one model
 // in several colours).
@@ -113,14 +113,14 @@ class Model : public Component {
   bool receiveShadows = true;
   Color tint = Color::White();
   // The objects made for the model's top nodes (kept in dumps and copies).
-  std::vector<Ref<GameObject>> parts;
+  std::vector<Ref<SceneObject>> parts;
 
-  void Awake() override;
+  void OnCreate() override;
   // Builds the parts now if they are not built (for tools and tests that
   // set the model in code). Returns false when there is no model.
   bool Build();
   // The part made for a node of the model, or null.
-  GameObject* Part(const std::string& node_path) const;
+  SceneObject* Part(const std::string& node_path) const;
 };
 
 // A mesh drawn through its joints. `bones[i]` is the object of the model's
@@ -128,16 +128,16 @@ class Model : public Component {
 // joint's rest space (taken from skin `skin` of `model` when left empty).
 // Joint matrices are in world space: a vertex lands at
 // sum(weight * bones[j].LocalToWorld() * bindPoses[j] * vertex).
-// Scene fields: those of MeshRenderer and "bones", "rootBone", "model", "skin".
-class SkinRenderer : public MeshRenderer {
+// Scene fields: those of MeshView and "bones", "rootBone", "model", "skin".
+class SkinRenderer : public MeshView {
  public:
   static constexpr int kMaxJoints = 64;
-  std::vector<Ref<GameObject>> bones;
+  std::vector<Ref<SceneObject>> bones;
   std::vector<Mat4> bindPoses;
   std::shared_ptr<ModelAsset> model;
   int skin = 0;
   // The object the model is placed on (bounds follow it).
-  Ref<GameObject> rootBone;
+  Ref<SceneObject> rootBone;
 
   // The bind poses in force: `bindPoses`, else the model's skin (null if neither).
   const std::vector<Mat4>* BindPoses() const;
