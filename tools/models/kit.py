@@ -273,7 +273,7 @@ def action(arm, name, length, keys, loop=True, wrap=None):
 def hold(arm, name, pose):
     """A pose as a clip: the same keys at its start and after one second."""
     return action(arm, name, 1.0, {b: [(0, r, o), (1.0, r, o)] for b, (r, o) in pose.items()}, loop=False,
-                  wrap="ClampForever")
+                  wrap="HoldLast")
 
 
 def export(path):

@@ -1,4 +1,4 @@
-// Animation clips: reading the JSON form, sampling key lists, and the library
+// Clips: reading the JSON form, sampling key lists, and the library
 // that loads clips by name from content/clips/.
 //
 // Assumes clip files are small (a few parts, tens of keys), so a clip is read
@@ -100,7 +100,7 @@ std::string ReadClip(const Json& j, Clip& clip) {
           clip.wrapMode = m;
           found = true;
         }
-    if (!found) return "wrapMode: expected one of Default, Once, Loop, ClampForever";
+    if (!found) return "wrapMode: expected one of Default, Once, Loop, HoldLast";
   }
   if (!j.contains("curves")) return "missing \"curves\"";
   const Json& curves = j["curves"];

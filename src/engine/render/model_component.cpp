@@ -1,5 +1,5 @@
 // Placing models in scenes: the Model component builds a model's node tree
-// as scene objects under its own object, and SkinRenderer draws a mesh whose
+// as scene objects under its own object, and SkinView draws a mesh whose
 // vertices follow joint objects.
 //
 // The parts are ordinary objects, so clip players move joints by path as
@@ -27,12 +27,12 @@ namespace eng {
   c.Field("parts", &Model::parts);
 });
 
-[[maybe_unused]] static const bool kSkinRegistered = RegisterComponent<SkinRenderer>("SkinRenderer", [](auto& c) {
+[[maybe_unused]] static const bool kSkinRegistered = RegisterComponent<SkinView>("SkinView", [](auto& c) {
   c.template Base<MeshView>();
-  c.Field("bones", &SkinRenderer::bones);
-  c.Field("rootBone", &SkinRenderer::rootBone);
-  c.Field("model", &SkinRenderer::model);
-  c.Field("skin", &SkinRenderer::skin);
+  c.Field("bones", &SkinView::bones);
+  c.Field("rootBone", &SkinView::rootBone);
+  c.Field("model", &SkinView::model);
+  c.Field("skin", &SkinView::skin);
 });
 
 // ---------------------------------------------------------------------------
@@ -78,7 +78,7 @@ bool Model::Build() {
       }
       MeshView* r = nullptr;
       if (n.skin >= 0 && !prims[k].mesh->joints.empty()) {
-        auto* s = holder->Attach<SkinRenderer>();
+        auto* s = holder->Attach<SkinView>();
         s->model = model;
         s->skin = n.skin;
         s->rootBone = sceneObject();
@@ -105,15 +105,15 @@ SceneObject* Model::Part(const std::string& node_path) const {
 }
 
 // ---------------------------------------------------------------------------
-// SkinRenderer
+// SkinView
 
-const std::vector<Mat4>* SkinRenderer::BindPoses() const {
+const std::vector<Mat4>* SkinView::BindPoses() const {
   if (!bindPoses.empty()) return &bindPoses;
   if (model && skin >= 0 && skin < static_cast<int>(model->skins.size())) return &model->skins[skin].inverseBind;
   return nullptr;
 }
 
-bool SkinRenderer::JointMatrices(std::vector<Mat4>& out) const {
+bool SkinView::JointMatrices(std::vector<Mat4>& out) const {
   out.clear();
   const std::vector<Mat4>* binds = BindPoses();
   if (!binds || binds->size() != bones.size() || bones.size() > static_cast<size_t>(kMaxJoints)) return false;
@@ -129,7 +129,7 @@ bool SkinRenderer::JointMatrices(std::vector<Mat4>& out) const {
   return true;
 }
 
-std::vector<Vec3> SkinRenderer::SkinnedVertices() const {
+std::vector<Vec3> SkinView::SkinnedVertices() const {
   std::vector<Vec3> out;
   std::vector<Mat4> joints;
   if (!mesh || !JointMatrices(joints) || mesh->joints.size() != mesh->vertices.size()) return out;
@@ -147,7 +147,7 @@ std::vector<Vec3> SkinRenderer::SkinnedVertices() const {
   return out;
 }
 
-Vec4 SkinRenderer::SkinnedBoundingSphere() const {
+Vec4 SkinView::SkinnedBoundingSphere() const {
   // The mesh's rest-pose size around the bones' middle: joints move the
   // skin, and the skin never strays farther from its bones than the mesh is big.
   Vec3 lo(0), hi(0);

@@ -383,9 +383,9 @@ struct ModelReader {
       ModelSkin skin;
       skin.name = src.name;
       if (src.joints.empty()) throw Fail{at + ": has no joints"};
-      if (src.joints.size() > SkinRenderer::kMaxJoints)
+      if (src.joints.size() > SkinView::kMaxJoints)
         throw Fail{at + ": " + std::to_string(src.joints.size()) + " joints, at most " +
-                   std::to_string(SkinRenderer::kMaxJoints) + " are drawn"};
+                   std::to_string(SkinView::kMaxJoints) + " are drawn"};
       for (int j : src.joints) {
         if (j < 0 || j >= static_cast<int>(out.nodes.size())) throw Fail{at + ": joint " + std::to_string(j) + " is no node"};
         skin.joints.push_back(j);
@@ -428,7 +428,7 @@ struct ModelReader {
   void Clips() {
     std::set<std::string> names;
     for (size_t ai = 0; ai < m.animations.size(); ++ai) {
-      const tinygltf::ClipPlayer& src = m.animations[ai];
+      const tinygltf::Animation& src = m.animations[ai];
       std::string at = "animation " + std::to_string(ai) + Quoted(src.name);
       auto clip = std::make_shared<Clip>();
       clip->name = src.name.empty() ? out.name + "_" + std::to_string(ai) : src.name;
@@ -438,7 +438,7 @@ struct ModelReader {
         if (w == "Loop") clip->wrapMode = ClipWrap::Loop;
         else if (w == "Once") clip->wrapMode = ClipWrap::Once;
         else if (w == "HoldLast") clip->wrapMode = ClipWrap::HoldLast;
-        else if (w != "Default") throw Fail{at + ": wrapMode \"" + w + "\" (expected Default, Once, Loop, ClampForever)"};
+        else if (w != "Default") throw Fail{at + ": wrapMode \"" + w + "\" (expected Default, Once, Loop, HoldLast)"};
       }
       std::map<int, size_t> curve_of;  // node -> curve index
       for (size_t ci = 0; ci < src.channels.size(); ++ci) {
@@ -501,7 +501,7 @@ struct ModelReader {
     }
   }
 
-  void WorldBox() {
+  void RestBounds() {
     bool any = false;
     std::vector<Mat4> world(out.nodes.size());
     std::vector<bool> done(out.nodes.size(), false);
@@ -559,7 +559,7 @@ std::shared_ptr<ModelAsset> ModelAsset::Load(const std::string& path, std::strin
     r.Nodes();
     r.Skins();
     r.Clips();
-    r.WorldBox();
+    r.RestBounds();
   } catch (const Fail& f) {
     return fail(f.what);
   } catch (const std::exception& e) {

@@ -7,7 +7,7 @@
 //      depth only or nothing), then draws its draw list: opaque objects near
 //      to far with depth writes, then see-through objects far to near with
 //      blending and no depth writes;
-//   3. the overlays (the GUI) draw on top.
+//   3. the overlays (the Gui) draw on top.
 //
 // Lighting is per pixel: ambient, up to 4 directional and a few point lights,
 // the shadow factor, then fog by distance. Objects outside a camera's frustum
@@ -349,7 +349,7 @@ std::vector<DrawItem> RenderService::BuildDrawList(const Camera& camera) const {
   std::vector<DrawItem> opaque, see_through;
   for (MeshView* r : world_.FindAllOf<MeshView>()) {
     if (!r->isLive() || !r->mesh) continue;
-    auto* skin = dynamic_cast<const SkinRenderer*>(r);
+    auto* skin = dynamic_cast<const SkinView*>(r);
     Vec4 sphere = skin ? skin->SkinnedBoundingSphere() : r->worldBoundingSphere();
     if (SphereOutside(planes, sphere)) continue;
     DrawItem item{r, r->drawMaterial().IsTransparent(), glm::dot(Vec3(sphere) - cam_pos, cam_fwd)};
@@ -510,7 +510,7 @@ void RenderService::OnRender() {
         std::vector<Mat4> joints;
         for (MeshView* r : all_renderers) {
           if (!r->castShadows || r->drawMaterial().IsTransparent()) continue;
-          auto* skin = dynamic_cast<SkinRenderer*>(r);
+          auto* skin = dynamic_cast<SkinView*>(r);
           Vec4 s = skin ? skin->SkinnedBoundingSphere() : r->worldBoundingSphere();
           Vec3 p = Vec3(light_view * Vec4(Vec3(s), 1));
           if (std::abs(p.x) > radius + s.w || std::abs(p.y) > radius + s.w || p.z > 3 * radius + s.w) continue;
@@ -664,7 +664,7 @@ void RenderService::OnRender() {
         continue;
       }
       const Material& mat = r->drawMaterial();
-      auto* skin = dynamic_cast<SkinRenderer*>(r);
+      auto* skin = dynamic_cast<SkinView*>(r);
       std::vector<Mat4> joints;
       if (skin && !skin->JointMatrices(joints)) {
         report("skinned mesh on " + r->sceneObject()->Path() + " has a missing bone or no bind poses; not drawn");

@@ -5,11 +5,11 @@
 // the object itself ("") and its children by relative path ("Body/Tail").
 //
 // Two players drive the parts:
-//   Animation  plays clips by name, several at once, blended by weight per
+//   ClipPlayer  plays clips by name, several at once, blended by weight per
 //              layer (the clip player the cat's props and doors use).
 //   ClipMachine   a small state machine: named states, each a clip and a speed;
 //              one state at a time (the rats' and dogs' bodies).
-// Both are stepped by the ClipService after Update on scaled time, so a
+// Both are stepped by the ClipService after OnFrame on scaled time, so a
 // time scale of 0 freezes every pose.
 #pragma once
 
@@ -34,7 +34,7 @@ enum class ClipWrap {
   HoldLast,  // holds the last frame and keeps playing
 };
 
-enum class PlayScope { StopSameLayer, StopAll };
+enum class PlayScope { Layer, Everything };
 
 // Where a state's running time lands in its clip: the time to sample and
 // whether a Once state has reached its end.
@@ -157,7 +157,7 @@ class PoseMixer {
 };
 
 // ---------------------------------------------------------------------------
-// Animation: the clip player.
+// ClipPlayer: the clip player.
 
 class ClipPlayer;
 
@@ -303,7 +303,7 @@ class ClipMachine : public Component {
 
 // ---------------------------------------------------------------------------
 
-// Steps every Animation and ClipMachine after Update, and holds the clip library.
+// Steps every ClipPlayer and ClipMachine after OnFrame, and holds the clip library.
 class ClipService : public Service {
  public:
   explicit ClipService(World& world);

@@ -7,12 +7,12 @@
 //   ModelAsset    what one file holds, read once and shared
 //   Model         the component that places a model: builds the node tree
 //                 under its object when it wakes
-//   SkinRenderer  a MeshView whose vertices follow joints (up to four per
+//   SkinView      a MeshView whose vertices follow joints (up to four per
 //                 vertex), skinned on the GPU
 //
 // A model's clips join the clip library under their own names as soon as the
 // model is read (a scene that names the model can name its clips in its
-// Animation and ClipMachine fields). The file's axes are turned into the
+// ClipPlayer and ClipMachine fields). The file's axes are turned into the
 // game's: the file's +z forward and +y up stay, x is mirrored.
 #pragma once
 
@@ -101,7 +101,7 @@ struct FieldCodec<std::shared_ptr<ModelAsset>> {
 std::shared_ptr<Mesh> ModelMeshByName(const std::string& content_root, const std::string& text, std::string* error);
 
 // Places a model: when it wakes, the model's nodes become children of this
-// object (named as in the file), with a MeshView or SkinRenderer where a
+// object (named as in the file), with a MeshView or SkinView where a
 // node has a mesh. A copy of a placed object (Copy) keeps the copied
 // parts and builds nothing new. Scene fields: "model", "castShadows",
 // "receiveShadows", "tint" (multiplies every material's colour: one model
@@ -129,7 +129,7 @@ class Model : public Component {
 // Joint matrices are in world space: a vertex lands at
 // sum(weight * bones[j].LocalToWorld() * bindPoses[j] * vertex).
 // Scene fields: those of MeshView and "bones", "rootBone", "model", "skin".
-class SkinRenderer : public MeshView {
+class SkinView : public MeshView {
  public:
   static constexpr int kMaxJoints = 64;
   std::vector<Ref<SceneObject>> bones;

@@ -27,15 +27,15 @@ namespace eng {
 // Textures
 
 enum class PixelFormat { Rgb8, Rgba8 };
-enum class Sampling { Point, Smooth };
+enum class Sampling { Nearest, Smooth };
 enum class TextureEdge { Repeat, Clamp };
 
 // A 2D image, 8 bits per channel. Pixel (0, 0) is the bottom-left corner, as
 // texture coordinates run (uv (0, 0) is the bottom-left of the image).
 //
 // Changes (SetTexel, SetTexels, SetPixelData) are kept on the CPU side until
-// Apply(); the GPU copy is then refreshed once, the next time the texture is
-// drawn. A texture drawn before its first Apply() shows what it holds then.
+// Upload(); the GPU copy is then refreshed once, the next time the texture is
+// drawn. A texture drawn before its first Upload() shows what it holds then.
 class Texture {
  public:
   // Sizes below 1 become 1. New textures are opaque black (Rgb8) or clear (Rgba8).
@@ -77,8 +77,8 @@ class Texture {
   const std::vector<uint8_t>& pixelData() const { return pixels_; }
 
   // Queues the current pixels for the GPU (one upload, at the next draw).
-  void Apply();
-  // Pixels changed since the last Apply().
+  void Upload();
+  // Pixels changed since the last Upload().
   bool hasUnappliedChanges() const { return unapplied_; }
   // Applied (or never uploaded) and not yet on the GPU.
   bool uploadPending() const { return upload_pending_; }
@@ -86,7 +86,7 @@ class Texture {
   int uploadCount() const { return upload_count_; }
 
   // The GL texture, uploading first if needed; 0 when no GL context is open.
-  // For the renderer and the GUI renderer.
+  // For the renderer and the Gui renderer.
   unsigned GlName();
 
  private:
@@ -364,7 +364,7 @@ struct DrawItem {
 
 // Draws the world into the open window each frame (World step 11): every
 // camera in depth order, opaque objects, then see-through ones farthest
-// first, then the overlays (the GUI). Without an open window it draws nothing
+// first, then the overlays (the Gui). Without an open window it draws nothing
 // and makes no GL calls.
 class RenderService : public Service {
  public:
@@ -378,7 +378,7 @@ class RenderService : public Service {
   EnvironmentSettings environment = DefaultEnvironmentSettings();
   EnvironmentSettings CurrentEnvironment() const;
 
-  // Something drawn after the scene each frame, in the order added (the GUI
+  // Something drawn after the scene each frame, in the order added (the Gui
   // service adds its ImGui pass here). Returns an id for RemoveOverlay.
   int AddOverlay(std::function<void()> draw);
   void RemoveOverlay(int id);
