@@ -24,12 +24,12 @@ void CreatureWorld::Load(const std::string& objects, eng::Vec3 cat_at) {
     {"name": "Ground", "position": [0, -0.5, 0], "scale": [200, 1, 200], "components": [{"type": "BoxCollider"}]},
     {"name": "Cat", "tag": "Player", "position": [)" +
                      num(cat_at.x) + ", " + num(cat_at.y) + ", " + num(cat_at.z) + R"(],
-     "components": [{"type": "CharacterController", "fields": {"center": [0, 0.6, 0], "radius": 0.3, "height": 1.2}}]})";
+     "components": [{"type": "Walker", "fields": {"center": [0, 0.6, 0], "radius": 0.3, "height": 1.2}}]})";
   if (!objects.empty()) text += ",\n" + objects;
   text += "]}";
   const std::string err = world.GetService<eng::SceneFiles>().LoadText(text, "creature test scene");
   ASSERT_EQ(err, "") << text;
-  cat = world.Find("Cat");
+  cat = world.FindNamed("Cat");
   ASSERT_NE(cat, nullptr);
 }
 
@@ -47,7 +47,7 @@ bool CreatureWorld::RunUntil(const std::function<bool()>& done, float seconds) {
 
 void CreatureWorld::MoveCat(eng::Vec3 feet) { cat->transform().SetPosition(feet); }
 
-eng::GameObject* CreatureWorld::Get(const std::string& path) { return world.FindByPath(path); }
+eng::SceneObject* CreatureWorld::Get(const std::string& path) { return world.FindByPath(path); }
 
 size_t CreatureWorld::Played(const std::string& clip, bool one_shot) const {
   const auto* audio = world.FindService<eng::AudioService>();

@@ -32,11 +32,11 @@ class CreatureWorld : public testing::Test {
   bool RunUntil(const std::function<bool()>& done, float seconds);
   // Puts the cat at `feet` (the physics sees it at the next step).
   void MoveCat(eng::Vec3 feet);
-  eng::GameObject* Get(const std::string& path);
+  eng::SceneObject* Get(const std::string& path);
   template <class T>
   T* Comp(const std::string& path) {
-    eng::GameObject* o = Get(path);
-    return o ? o->GetComponent<T>() : nullptr;
+    eng::SceneObject* o = Get(path);
+    return o ? o->Get<T>() : nullptr;
   }
   // How many sounds of `clip` started (each catch or bite starts two: one on
   // the "One shot audio" object, one on the creature's own source).
@@ -45,7 +45,7 @@ class CreatureWorld : public testing::Test {
   eng::World world;
   eng::PhysicsWorld& physics;
   std::shared_ptr<eng::PrefStore> prefs;
-  eng::GameObject* cat = nullptr;
+  eng::SceneObject* cat = nullptr;
 };
 
 testing::AssertionResult Near(eng::Vec3 actual, eng::Vec3 expected, float tolerance = 1e-4f);

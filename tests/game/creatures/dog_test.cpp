@@ -54,8 +54,8 @@ class DogTest : public CreatureWorld {
     if (!eng::Registry::Get().Find("Mission2Complete"))
       eng::RegisterComponent<StandIn>("Mission2Complete",
                                       [](auto& c) { c.Field("ismissioncomplete", &StandIn::ismissioncomplete); });
-    eng::Component* c = cat->GetComponentByName("Mission2Complete");
-    if (!c) c = cat->AddComponentByName("Mission2Complete");
+    eng::Component* c = cat->GetByName("Mission2Complete");
+    if (!c) c = cat->AttachByName("Mission2Complete");
     ASSERT_NE(c, nullptr);
     const eng::FieldInfo* flag = c->classInfo()->FindField("ismissioncomplete");
     ASSERT_NE(flag, nullptr);
@@ -109,23 +109,23 @@ TEST_F(DogTest, TheFirstContactPauseHoldsEveryDogForTwoSecondsAndEachDogPausesOn
   EXPECT_FALSE(Pursuer("Dog B")->hasPaused()) << "only the first dog processed pauses";
   EXPECT_TRUE(Wide::isEnemyHitDown);
   EXPECT_EQ(Health::PlayerHealth, 999) << "the second dog bites in the same frame";
-  auto* body_a = Get("Dog A")->GetComponent<eng::Rigidbody>();
-  EXPECT_FALSE(body_a->useGravity);
-  EXPECT_EQ(body_a->constraints, eng::RigidbodyConstraints::FreezeAll);
+  auto* body_a = Get("Dog A")->Get<eng::Body>();
+  EXPECT_FALSE(body_a->falls);
+  EXPECT_EQ(body_a->locks, eng::BodyLocks::LockAll);
   // Dog C, beyond biting distance, is held back: no chase step while the pause runs.
-  eng::AnimationState* c_bite = Get("Dog C")->GetComponent<eng::Animation>()->GetState("dog_bite");
+  eng::ClipTrack* c_bite = Get("Dog C")->Get<eng::ClipPlayer>()->Track("dog_bite");
   EXPECT_EQ(c_bite->layer, -1);
 
   ASSERT_TRUE(RunUntil([&] { return !Wide::isEnemyHitDown || Pursuer("Dog B")->hasPaused(); }, 2.5f));
-  EXPECT_NEAR(world.time.time, 2 * kDt + 2, 2 * kDt) << "the pause lasts 2 s";
+  EXPECT_NEAR(world.clock.time, 2 * kDt + 2, 2 * kDt) << "the pause lasts 2 s";
   // In the frame the pause ends, the second dog takes its own pause at once.
   EXPECT_TRUE(Pursuer("Dog B")->hasPaused());
   EXPECT_TRUE(Wide::isEnemyHitDown);
-  const double second_pause = world.time.time;
+  const double second_pause = world.clock.time;
   // Dog C has run in meanwhile; it pauses once B's pause is over (in that
   // same frame). After that no dog pauses again.
   ASSERT_TRUE(RunUntil([&] { return Pursuer("Dog C")->hasPaused(); }, 2.5f));
-  EXPECT_NEAR(world.time.time - second_pause, 2, 2 * kDt);
+  EXPECT_NEAR(world.clock.time - second_pause, 2, 2 * kDt);
   ASSERT_TRUE(RunUntil([&] { return !Wide::isEnemyHitDown; }, 2.5f));
   Frames(180);
   EXPECT_FALSE(Wide::isEnemyHitDown) << "no dog pauses a second time";
@@ -151,7 +151,7 @@ TEST_F(BiteTest, OneHealthPointPerBitingFrame) {
   EXPECT_EQ(Health::PlayerHealth, before - 37);
   EXPECT_EQ(Pursuer("Dog")->localSpeed, 0) << "a biting dog stands";
   EXPECT_TRUE(Wide::isAttck);
-  EXPECT_EQ(Get("Dog")->GetComponent<eng::Rigidbody>()->constraints, eng::RigidbodyConstraints::FreezeAll);
+  EXPECT_EQ(Get("Dog")->Get<eng::Body>()->locks, eng::BodyLocks::LockAll);
 }
 
 TEST_F(BiteTest, NoHealthIsLostWhileTheTimedMissionIsComplete) {
@@ -177,7 +177,7 @@ TEST_F(BiteTest, TheBiteSoundComesEveryTwoSecondsOfBiting) {
 TEST_F(BiteTest, AtTimeScaleZeroBitesStillCostAPointPerFrameButNothingMoves) {
   Get("Dog")->transform().SetRotation(eng::Euler(0, 40, 0));
   Frames(1);
-  world.time.timeScale = 0;
+  world.clock.rate = 0;
   const Vec3 where = Get("Dog")->transform().position();
   const eng::Quat facing = Get("Dog")->transform().rotation();
   const int before = Health::PlayerHealth;
@@ -186,7 +186,7 @@ TEST_F(BiteTest, AtTimeScaleZeroBitesStillCostAPointPerFrameButNothingMoves) {
   EXPECT_TRUE(Near(Get("Dog")->transform().position(), where, 1e-5f));
   EXPECT_LT(eng::Angle(Get("Dog")->transform().rotation(), facing), 0.1f) << "it does not even turn";
   EXPECT_FALSE(Pursuer("Dog")->soundArmed()) << "the re-arm waits for time to run";
-  world.time.timeScale = 1;
+  world.clock.rate = 1;
   Frames(static_cast<int>(2.1f / kDt));
   EXPECT_GE(Played("dog_bite.wav", false), 2u);
 }
@@ -201,7 +201,7 @@ TEST_F(DogTest, ADogWhoseActivationPointIsFarFromTheCatOnlyPoses) {
   EXPECT_EQ(Health::PlayerHealth, 1000);
   EXPECT_FALSE(Pursuer("Dog")->hasPaused());
   EXPECT_FALSE(Wide::isEnemyHitDown);
-  EXPECT_EQ(Get("Dog")->GetComponent<eng::Rigidbody>()->constraints, eng::RigidbodyConstraints::FreezeAll);
+  EXPECT_EQ(Get("Dog")->Get<eng::Body>()->locks, eng::BodyLocks::LockAll);
 }
 
 // ---------------------------------------------------------------------------
@@ -223,8 +223,8 @@ TEST_F(RefugeTest, ACallingPersonCallsTheDogsOffAndTheyComeBackWhenTheCatLeaves)
   // The person stops, freezes and turns to the cat.
   auto* caller = Get("Caller");
   EXPECT_FALSE(Patrol("Caller")->enabled());
-  EXPECT_EQ(caller->GetComponent<eng::Rigidbody>()->constraints, eng::RigidbodyConstraints::FreezeAll);
-  EXPECT_TRUE(caller->GetComponent<eng::Animation>()->IsPlaying("person_idle"));
+  EXPECT_EQ(caller->Get<eng::Body>()->locks, eng::BodyLocks::LockAll);
+  EXPECT_TRUE(caller->Get<eng::ClipPlayer>()->IsPlaying("person_idle"));
   EXPECT_GT(caller->transform().forward().x, 0.9f);
   EXPECT_EQ(Played("help_me.wav", true), 1u);
 
@@ -287,8 +287,8 @@ TEST_P(StayTest, AfterTheCatLeavesOnlyMan2KeepsStanding) {
   MoveCat({6, 0, 0});
   Frames(2);
   EXPECT_EQ(Patrol("Person")->enabled(), c.walks_on);
-  EXPECT_EQ(Get("Person")->GetComponent<eng::Animation>()->IsPlaying("person_walk"), c.walks_on);
-  EXPECT_EQ(Get("Person")->GetComponent<eng::Rigidbody>()->constraints, eng::RigidbodyConstraints::FreezeAll)
+  EXPECT_EQ(Get("Person")->Get<eng::ClipPlayer>()->IsPlaying("person_walk"), c.walks_on);
+  EXPECT_EQ(Get("Person")->Get<eng::Body>()->locks, eng::BodyLocks::LockAll)
       << "the body stays frozen either way";
 }
 
@@ -316,7 +316,7 @@ TEST_F(RefugeTest, APersonOfTheSecondKindTurnsAndFreezesButTheDogsBiteOn) {
   MoveCat({1.5f, 0, 0});
   Frames(1);
   EXPECT_EQ(world.log.Count("Trigger"), 1u);
-  EXPECT_EQ(Get("Bystander")->GetComponent<eng::Rigidbody>()->constraints, eng::RigidbodyConstraints::FreezeAll);
+  EXPECT_EQ(Get("Bystander")->Get<eng::Body>()->locks, eng::BodyLocks::LockAll);
   EXPECT_GT(Get("Bystander")->transform().forward().x, 0.9f);
   EXPECT_FALSE(game::TriggerCallManGameWide::helpMe);
   Frames(200);

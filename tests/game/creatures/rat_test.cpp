@@ -46,7 +46,7 @@ const char* kFrozen = R"("Rigidbody": {"constraints": "FreezeAll"})";
 class RatTest : public CreatureWorld {
  protected:
   RatAI* ai() { return Comp<RatAI>("Rat"); }
-  eng::Animation* clips() { return Comp<eng::Animation>("Rat"); }
+  eng::ClipPlayer* clips() { return Comp<eng::ClipPlayer>("Rat"); }
   bool PlayingAnyOf(std::initializer_list<const char*> names) {
     for (const char* n : names)
       if (clips()->IsPlaying(n)) return true;
@@ -147,17 +147,17 @@ TEST_F(RatTest, TheCaughtRatStopsSqueaksTwiceAndGoesTwoSecondsLater) {
   ASSERT_EQ(game::Mission1ManagerGameWide::deathCounter, 1);
   auto* rat = Get("Rat");
   EXPECT_FALSE(ai()->enabled());
-  EXPECT_FALSE(rat->GetComponent<game::RatActivation>()->enabled());
+  EXPECT_FALSE(rat->Get<game::RatActivation>()->enabled());
   EXPECT_TRUE(clips()->IsPlaying("rat_death"));
-  EXPECT_EQ(clips()->GetState("rat_death")->EffectiveWrapMode(), eng::WrapMode::Once);
-  for (auto* box : rat->GetComponents<eng::BoxCollider>()) EXPECT_FALSE(box->isTrigger && box->enabled());
-  EXPECT_EQ(rat->GetComponent<eng::Rigidbody>()->constraints, eng::RigidbodyConstraints::FreezeRotation);
+  EXPECT_EQ(clips()->Track("rat_death")->EffectiveWrapMode(), eng::ClipWrap::Once);
+  for (auto* box : rat->GetAll<eng::BoxShape>()) EXPECT_FALSE(box->isZone && box->enabled());
+  EXPECT_EQ(rat->Get<eng::Body>()->locks, eng::BodyLocks::LockTurn);
   // Heard twice at once: from "One shot audio" at full volume and the rat's own source at twice that.
   EXPECT_EQ(Played("rat_squeak.wav", false), 1u);
   EXPECT_EQ(Played("rat_squeak.wav", true), 1u);
-  eng::GameObject* one_shot = world.Find("One shot audio");
+  eng::SceneObject* one_shot = world.FindNamed("One shot audio");
   ASSERT_NE(one_shot, nullptr);
-  auto* source = one_shot->GetComponent<eng::AudioSource>();
+  auto* source = one_shot->Get<eng::Speaker>();
   EXPECT_EQ(source->minDistance, 20);
   EXPECT_EQ(source->volume, 1);
   for (const auto& r : world.GetService<eng::AudioService>().playLog())
@@ -168,11 +168,11 @@ TEST_F(RatTest, TheCaughtRatStopsSqueaksTwiceAndGoesTwoSecondsLater) {
   const float squeak = source->clip->length();
   ASSERT_LT(squeak, 1.9f);
   Frames(static_cast<int>(std::ceil(squeak / kDt)) + 1);
-  EXPECT_EQ(world.Find("One shot audio"), nullptr) << "gone after the clip's length";
+  EXPECT_EQ(world.FindNamed("One shot audio"), nullptr) << "gone after the clip's length";
   Frames(static_cast<int>(1.9f / kDt) - static_cast<int>(std::ceil(squeak / kDt)) - 2);
-  EXPECT_NE(world.Find("Rat"), nullptr) << "still there before 2 s";
+  EXPECT_NE(world.FindNamed("Rat"), nullptr) << "still there before 2 s";
   Frames(12);
-  EXPECT_EQ(world.Find("Rat"), nullptr) << "destroyed 2 s after the catch";
+  EXPECT_EQ(world.FindNamed("Rat"), nullptr) << "destroyed 2 s after the catch";
 }
 
 TEST_F(RatTest, ASecondContactAfterTheCatchCountsNothing) {
@@ -197,10 +197,10 @@ TEST_F(RatTest, AColliderNotTaggedPlayerPassesThrough) {
   Frames(1);
   Get("Car")->transform().SetPosition({0.3f, 0.3f, 0});
   Frames(3);
-  ASSERT_GT(physics.triggerPairCount(), 0u) << "the car is inside the rat's volume";
+  ASSERT_GT(physics.zonePairCount(), 0u) << "the car is inside the rat's volume";
   EXPECT_EQ(game::Mission1ManagerGameWide::deathCounter, 0);
   EXPECT_EQ(game::Mission3GameOverGameWide::tagCheck, "");
-  EXPECT_TRUE(Get("Rat")->GetComponent<game::RatActivation>()->enabled());
+  EXPECT_TRUE(Get("Rat")->Get<game::RatActivation>()->enabled());
 }
 
 // ---------------------------------------------------------------------------
@@ -256,13 +256,13 @@ TEST_F(PatrolTest, ThePauseFreezesTheBodyAndStopsTheClipsThenReleasesBeforeMovin
   Wake();
   Frames(10);
   ASSERT_EQ(ai()->state(), State::MovingToNextPatrolPoint);
-  auto* body = Get("Rat")->GetComponent<eng::Rigidbody>();
-  EXPECT_EQ(body->constraints, eng::RigidbodyConstraints::None);
+  auto* body = Get("Rat")->Get<eng::Body>();
+  EXPECT_EQ(body->locks, eng::BodyLocks::None);
 
   game::GamePlayGameWide::isPause = true;
   Frames(1);
   const Vec3 held = Get("Rat")->transform().position();
-  EXPECT_EQ(body->constraints, eng::RigidbodyConstraints::FreezeAll);
+  EXPECT_EQ(body->locks, eng::BodyLocks::LockAll);
   EXPECT_FALSE(clips()->isPlaying());
   Frames(30);
   EXPECT_TRUE(Near(Get("Rat")->transform().position(), held, 1e-4f));
@@ -270,7 +270,7 @@ TEST_F(PatrolTest, ThePauseFreezesTheBodyAndStopsTheClipsThenReleasesBeforeMovin
 
   game::GamePlayGameWide::isPause = false;
   Frames(1);
-  EXPECT_EQ(body->constraints, eng::RigidbodyConstraints::None);
+  EXPECT_EQ(body->locks, eng::BodyLocks::None);
   EXPECT_NEAR(Get("Rat")->transform().position().z - held.z, 2 * kDt, 0.01f) << "it moves on the first frame";
   EXPECT_FALSE(clips()->isPlaying()) << "its clip waits for the next state change";
 }
