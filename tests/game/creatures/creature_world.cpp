@@ -21,7 +21,7 @@ CreatureWorld::~CreatureWorld() { game::ResetGameWide(); }
 void CreatureWorld::Load(const std::string& objects, eng::Vec3 cat_at) {
   auto num = [](float v) { return eng::FloatExact(v); };
   std::string text = R"({"objects": [
-    {"name": "Ground", "position": [0, -0.5, 0], "scale": [200, 1, 200], "components": [{"type": "BoxCollider"}]},
+    {"name": "Ground", "position": [0, -0.5, 0], "scale": [200, 1, 200], "components": [{"type": "BoxShape"}]},
     {"name": "Cat", "tag": "Player", "position": [)" +
                      num(cat_at.x) + ", " + num(cat_at.y) + ", " + num(cat_at.z) + R"(],
      "components": [{"type": "Walker", "fields": {"center": [0, 0.6, 0], "radius": 0.3, "height": 1.2}}]})";

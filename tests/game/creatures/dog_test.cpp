@@ -31,7 +31,7 @@ std::string Pos(Vec3 p) {
 // A dog held in place by its body (so distances stay exact), facing +z.
 std::string Dog(const std::string& name, Vec3 at, bool frozen = true) {
   return R"({"template": "Dog", "name": ")" + name + R"(", "position": )" + Pos(at) +
-         (frozen ? R"(, "fields": {"Rigidbody": {"constraints": "FreezeAll"}})" : "") + "}";
+         (frozen ? R"(, "fields": {"Body": {"locks": "LockAll"}})" : "") + "}";
 }
 
 std::string Person(const std::string& template_name, const std::string& name, Vec3 at) {
@@ -193,7 +193,7 @@ TEST_F(BiteTest, AtTimeScaleZeroBitesStillCostAPointPerFrameButNothingMoves) {
 
 TEST_F(DogTest, ADogWhoseActivationPointIsFarFromTheCatOnlyPoses) {
   Load(R"({"name": "Far Point", "position": [100, 0, 0]},)" + std::string(R"({"template": "Dog", "name": "Dog", "position": [1, 0, 0],
-        "fields": {"Rigidbody": {"constraints": "FreezeAll"}, "MarineTroopHitDownToRun": {"zombieForDist": "Far Point"}}})"),
+        "fields": {"Body": {"locks": "LockAll"}, "MarineTroopHitDownToRun": {"zombieForDist": "Far Point"}}})"),
        {0, 0, 0});
   Health::PlayerHealth = 1000;
   Frames(60);
@@ -333,7 +333,7 @@ class GirlTest : public RefugeTest, public testing::WithParamInterface<GirlCase>
 TEST_P(GirlTest, TouchingTheGirlReachesTheSurvivalGoal) {
   Load(Person("Girl", "Girl", {0, 0, 0}) + R"(,
     {"name": "Ball", "tag": "Untagged", "position": [5, 0.3, 0], "components": [
-      {"type": "Rigidbody", "fields": {"isKinematic": true}}, {"type": "SphereCollider", "fields": {"radius": 0.3}}]})",
+      {"type": "Body", "fields": {"kinematic": true}}, {"type": "BallShape", "fields": {"radius": 0.3}}]})",
        {6, 0, 0});
   Wide::isAttck = GetParam().attacking;
   Frames(1);

@@ -41,7 +41,7 @@ std::string Rat(const std::string& template_name, const std::string& points = "[
          (tag.empty() ? "" : R"(, "tag": ")" + tag + R"(")") + R"(, "fields": {)" + fields + "}}";
 }
 
-const char* kFrozen = R"("Rigidbody": {"constraints": "FreezeAll"})";
+const char* kFrozen = R"("Body": {"locks": "LockAll"})";
 
 class RatTest : public CreatureWorld {
  protected:
@@ -192,7 +192,7 @@ TEST_F(RatTest, ASecondContactAfterTheCatchCountsNothing) {
 TEST_F(RatTest, AColliderNotTaggedPlayerPassesThrough) {
   Load(Rat("RatGray", "[[0, 0, 20]]", kFrozen) + R"(,
     {"name": "Car", "tag": "Car", "position": [10, 0.3, 0], "components": [
-      {"type": "Rigidbody", "fields": {"isKinematic": true}}, {"type": "BoxCollider", "fields": {"size": [1, 0.6, 1]}}]})",
+      {"type": "Body", "fields": {"kinematic": true}}, {"type": "BoxShape", "fields": {"size": [1, 0.6, 1]}}]})",
        {0, 0, -30});
   Frames(1);
   Get("Car")->transform().SetPosition({0.3f, 0.3f, 0});
