@@ -82,4 +82,33 @@ TEST(InputTest, SourcesCombineAndOneFrameFlagsLastOneFrame) {
   EXPECT_FALSE(in.GetKeyDown("escape"));
 }
 
+TEST(InputTest, HeldInputReadsNothingAndComesBackWhenReleased) {
+  eng::Input in;
+  in.SetHeld(true);
+  in.SetAxisFrom("keyboard", "Vertical", 0.7f);
+  in.SetButtonFrom("keyboard", "Jump", true);
+  in.SetKey("escape", true);
+  in.SetPointerButton(0, true);
+  EXPECT_FLOAT_EQ(in.GetAxis("Vertical"), 0);
+  EXPECT_FLOAT_EQ(in.GetAxisRaw("Vertical"), 0);
+  EXPECT_FALSE(in.GetButton("Jump"));
+  EXPECT_FALSE(in.GetButtonDown("Jump"));
+  EXPECT_FALSE(in.GetKey("escape"));
+  EXPECT_FALSE(in.GetKeyDown("escape"));
+  EXPECT_FALSE(in.GetPointerButton(0));
+  EXPECT_FALSE(in.GetPointerButtonDown(0));
+  eng::Input seen = in.Unheld();
+  EXPECT_TRUE(seen.GetButtonDown("Jump")) << "the holder still reads what the front ends wrote";
+  EXPECT_TRUE(seen.GetPointerButtonDown(0));
+  in.SetButtonFrom("keyboard", "Jump", false);
+  EXPECT_FALSE(in.GetButtonUp("Jump"));
+  in.EndFrame();
+  in.SetHeld(false);
+  EXPECT_FLOAT_EQ(in.GetAxis("Vertical"), 0.7f) << "state written during the hold is there after it";
+  EXPECT_TRUE(in.GetKey("escape"));
+  EXPECT_TRUE(in.GetPointerButton(0));
+  EXPECT_FALSE(in.GetButton("Jump"));
+  EXPECT_FALSE(in.GetKeyDown("escape")) << "a press during the hold does not go down after it";
+}
+
 }  // namespace
