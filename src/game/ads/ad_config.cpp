@@ -40,17 +40,17 @@ static const bool kCheckRegistered =
 static const bool kManagerRegistered = eng::RegisterComponent<AddsManager>("AddsManager", [](auto&) {});
 static const bool kRewardAddRegistered = eng::RegisterComponent<TavaloRewardAdd>("TavaloRewardAdd", [](auto&) {});
 
-void TestModesAllNetworks::OpenRewardedScene() { world().LoadScene(scenes::kSelection); }
+void TestModesAllNetworks::OpenRewardedScene() { world().SwitchScene(scenes::kSelection); }
 
 bool CheckInternetConnectionScript::isInternetConnected(eng::World& world) {
-  return world.device().reachability() != eng::Reachability::NotReachable;
+  return world.device().reachability() != eng::Reachability::Offline;
 }
 
 namespace ads {
 
-AddsIdsAll* IdsNear(const eng::Component& c) { return c.gameObject()->GetComponentInParent<AddsIdsAll>(); }
+AddsIdsAll* IdsNear(const eng::Component& c) { return c.sceneObject()->GetAbove<AddsIdsAll>(); }
 TestModesAllNetworks* ModesNear(const eng::Component& c) {
-  return c.gameObject()->GetComponentInParent<TestModesAllNetworks>();
+  return c.sceneObject()->GetAbove<TestModesAllNetworks>();
 }
 bool TestAdsNear(const eng::Component& c) {
   const TestModesAllNetworks* modes = ModesNear(c);
@@ -58,9 +58,9 @@ bool TestAdsNear(const eng::Component& c) {
 }
 
 void WriteStatus(eng::World& world, const std::string& object_name, const std::string& text) {
-  eng::GameObject* o = world.Find(object_name);
+  eng::SceneObject* o = world.FindNamed(object_name);
   if (!o) return;
-  if (auto* t = o->GetComponent<eng::Text>()) t->text = text;
+  if (auto* t = o->Get<eng::Text>()) t->text = text;
 }
 
 void ShowNoInternet(eng::World& world) { WriteStatus(world, "TextInternetDetail", "No Internet Connection"); }

@@ -40,7 +40,7 @@ struct eng::FieldCodec<game::SecretString> {
     v.value = j.get<std::string>();
     return "";
   }
-  static void Copy(const game::SecretString& src, game::SecretString& dst, const CloneMap&) { dst = src; }
+  static void Copy(const game::SecretString& src, game::SecretString& dst, const CopyMap&) { dst = src; }
 };
 
 namespace game {

@@ -131,11 +131,11 @@ static const bool kRegistered = eng::RegisterComponent<AppOpenAddScript>("AppOpe
 AppOpenAddScript::AppOpenAddScript()
     : ads_(*this, {[this] {
                      // Its own object's switch only; outside test mode the unit is the literal "unused".
-                     const auto* modes = gameObject()->GetComponent<TestModesAllNetworks>();
+                     const auto* modes = sceneObject()->Get<TestModesAllNetworks>();
                      return std::string(modes && modes->isTestAdds ? kAdmobSampleAppOpen : "unused");
                    },
                    ScreenOrientation::Portrait, false}) {}
 
-void AppOpenAddScript::Start() { ads_.Subscribe(); }
+void AppOpenAddScript::OnFirstFrame() { ads_.Subscribe(); }
 
 }  // namespace game

@@ -69,8 +69,8 @@ class AppOpenAds {
 class AppOpenAddScript : public eng::Component {
  public:
   AppOpenAddScript();
-  void Start() override;
-  void OnDestroy() override { ads_.Unsubscribe(); }
+  void OnFirstFrame() override;
+  void OnRemove() override { ads_.Unsubscribe(); }
 
   void RequestAndLoadAppOpenAd() { ads_.RequestAndLoadAppOpenAd(); }
   void ShowAppOpenAd() { ads_.ShowAppOpenAd(); }

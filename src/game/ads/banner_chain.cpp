@@ -79,20 +79,20 @@ static const bool kTavaloRegistered = eng::RegisterComponent<TavaloAddBannerCall
 // ---------------------------------------------------------------------------
 // The chain
 
-void AdCallScriptBannerAll::Start() {
+void AdCallScriptBannerAll::OnFirstFrame() {
   if (world().hasPrefs()) {
     eng::PrefStore& prefs = world().prefs();
     prefs.SetString(keys::kPrivacy, keys::kTrue);
     if (prefs.GetString(keys::kPrivacy) != keys::kTrue) return;
   }
-  if (world().activeSceneIndex() == scenes::kFirst) Invoke("ShowAllBannerAds", 4);
+  if (world().activeSceneIndex() == scenes::kFirst) CallLater("ShowAllBannerAds", 4);
 }
 
-AdmobAddBannerCall* AdCallScriptBannerAll::Admob() const { return gameObject()->GetComponentInChildren<AdmobAddBannerCall>(); }
+AdmobAddBannerCall* AdCallScriptBannerAll::Admob() const { return sceneObject()->GetBelow<AdmobAddBannerCall>(); }
 AppLovinAddBannerCall* AdCallScriptBannerAll::AppLovin() const {
-  return gameObject()->GetComponentInChildren<AppLovinAddBannerCall>();
+  return sceneObject()->GetBelow<AppLovinAddBannerCall>();
 }
-TavaloAddBannerCall* AdCallScriptBannerAll::Tavalo() const { return gameObject()->GetComponentInChildren<TavaloAddBannerCall>(); }
+TavaloAddBannerCall* AdCallScriptBannerAll::Tavalo() const { return sceneObject()->GetBelow<TavaloAddBannerCall>(); }
 
 void AdCallScriptBannerAll::ShowAllBannerAds() {
   if (auto* a = Admob(); a && a->isBannerLoadedAdmob) {
@@ -110,7 +110,7 @@ void AdCallScriptBannerAll::HideAllBannerAds() {
   if (auto* c = Tavalo(); c && c->isBannerLoadedTavalo) c->HideTavaloBanner();
 }
 
-void AdCallScriptBannerAll::OpenrewardedScene() { world().LoadScene(scenes::kRewarded); }
+void AdCallScriptBannerAll::OpenrewardedScene() { world().SwitchScene(scenes::kRewarded); }
 
 // ---------------------------------------------------------------------------
 // Network A
@@ -159,7 +159,7 @@ void AdmobAddBannerCall::DestroyBannerAdmob() {
 // ---------------------------------------------------------------------------
 // Network B
 
-void AppLovinAddBannerCall::OnDestroy() {
+void AppLovinAddBannerCall::OnRemove() {
   loaded_.Reset();
   failed_.Reset();
   clicked_.Reset();

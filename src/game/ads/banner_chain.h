@@ -22,7 +22,7 @@ class AdCallScriptBannerAll : public eng::Component {
   // ---- before the first frame ----
   // Writes "Privacy" = "true" (not saved); in the scene at build index 0 the
   // first show follows 4 seconds later, whatever scene is loaded by then.
-  void Start() override;
+  void OnFirstFrame() override;
 
   // ---- operations ----
   void ShowAllBannerAds();
@@ -66,7 +66,7 @@ class AppLovinAddBannerCall : public eng::Component {
   bool isBannerLoadedAppLovin = false;
   adsdk::AppLovinBannerPosition ApplovinBannerPosition = adsdk::AppLovinBannerPosition::TopCentre;
 
-  void OnDestroy() override;
+  void OnRemove() override;
 
   void LoadAppLovinBanner();  // subscribes, then creates the banner
   void ShowAppLovinBanner();

@@ -52,17 +52,17 @@ static const bool kTavaloRegistered = eng::RegisterComponent<TavaloAddInstertial
 // The chain
 
 AdmobAddInstertialCall* AdCallScriptsInterstitialAll::Admob() const {
-  return gameObject()->GetComponentInChildren<AdmobAddInstertialCall>();
+  return sceneObject()->GetBelow<AdmobAddInstertialCall>();
 }
 AppLovinAddInstertialCall* AdCallScriptsInterstitialAll::AppLovin() const {
-  return gameObject()->GetComponentInChildren<AppLovinAddInstertialCall>();
+  return sceneObject()->GetBelow<AppLovinAddInstertialCall>();
 }
 TavaloAddInstertialCall* AdCallScriptsInterstitialAll::Tavalo() const {
-  return gameObject()->GetComponentInChildren<TavaloAddInstertialCall>();
+  return sceneObject()->GetBelow<TavaloAddInstertialCall>();
 }
 
 void AdCallScriptsInterstitialAll::ShowAllInterstitialAds() {
-  const bool admob_first = world().random.Range(0, 2) == 1;
+  const bool admob_first = world().random.Between(0, 2) == 1;
   auto try_admob = [this] {
     auto* a = Admob();
     if (!a || !a->isAdmobAddloaded) return false;
@@ -81,39 +81,39 @@ void AdCallScriptsInterstitialAll::ShowAllInterstitialAds() {
 }
 
 void AdCallScriptsInterstitialAll::OpenNextSceneAsync(std::string /*LevelName*/) {
-  eng::GameObject* panel = loadingBarPanel.Get();
+  eng::SceneObject* panel = loadingBarPanel.Get();
   if (!panel) {
-    world().log.Line("AdCallScriptsInterstitialAll on " + gameObject()->Path() + ": no loadingBarPanel set");
+    world().log.Line("AdCallScriptsInterstitialAll on " + sceneObject()->Path() + ": no loadingBarPanel set");
     return;
   }
-  panel->SetActive(true);
-  if (auto* bar = panel->GetComponent<LoadingBar>()) bar->Load();
+  panel->SetActiveOwn(true);
+  if (auto* bar = panel->Get<LoadingBar>()) bar->Load();
 }
 
-void AdCallScriptsInterstitialAll::openNextSceneNormal(std::string levelname) { world().LoadScene(levelname); }
+void AdCallScriptsInterstitialAll::openNextSceneNormal(std::string levelname) { world().SwitchScene(levelname); }
 
 // ---------------------------------------------------------------------------
 // The loading bar
 
-void LoadingBar::Start() {
+void LoadingBar::OnFirstFrame() {
   Load();
-  Invoke("SetPlay", 4.13f);
+  CallLater("SetPlay", 4.13f);
 }
 
 void LoadingBar::Load() {
-  if (load_ && !load_->isDone) return;  // one load, however often it is asked for
+  if (load_ && !load_->finished) return;  // one load, however often it is asked for
   const int mode = SelectionMissionGameWide::missionMode;
   if (mode != 1 && mode != 2) return;
-  load_ = world().LoadSceneAsync(mode == 1 ? scenes::kChallengeLight : scenes::kChallengeHard);
-  load_->allowSceneActivation = false;
+  load_ = world().PrepareScene(mode == 1 ? scenes::kChallengeLight : scenes::kChallengeHard);
+  load_->mayFinish = false;
   StartRoutine(Follow());
 }
 
 eng::Routine LoadingBar::Follow() {
-  std::shared_ptr<eng::AsyncLoad> load = load_;
+  std::shared_ptr<eng::ScenePreparation> load = load_;
   world().log.Line("Pro :" + eng::FloatText(load->progress));
-  while (!load->isDone) {
-    if (load->progress >= 0.9f && play_) load->allowSceneActivation = true;
+  while (!load->finished) {
+    if (load->progress >= 0.9f && play_) load->mayFinish = true;
     co_await eng::NextFrame{};
   }
 }
@@ -129,7 +129,7 @@ AdmobAddInstertialCall::AdmobAddInstertialCall()
                         },
                         ScreenOrientation::LandscapeLeft, true}) {}
 
-void AdmobAddInstertialCall::Start() {
+void AdmobAddInstertialCall::OnFirstFrame() {
   auto network = NetworksOf(world()).admob;
   if (!CheckInternetConnectionScript::isInternetConnected(world())) {
     ads::ShowNoInternet(world());
@@ -163,12 +163,12 @@ void AdmobAddInstertialCall::HandleInitCompleteAction(const AdmobInitStatus&) {
 
 void AdmobAddInstertialCall::Started() {
   isAdmobInitialized = true;
-  if (auto* banner = gameObject()->GetComponent<AdmobAddBannerCall>()) banner->RequestBanner();
+  if (auto* banner = sceneObject()->Get<AdmobAddBannerCall>()) banner->RequestBanner();
   RequestInterstitial();
   RequestAndLoadAppOpenAd();
 }
 
-void AdmobAddInstertialCall::OnDestroy() { app_open_.Unsubscribe(); }
+void AdmobAddInstertialCall::OnRemove() { app_open_.Unsubscribe(); }
 
 void AdmobAddInstertialCall::RequestInterstitial() {
   auto network = NetworksOf(world()).admob;
@@ -208,7 +208,7 @@ void AdmobAddInstertialCall::DestroyInstersialAdmob() {
 // ---------------------------------------------------------------------------
 // Network B
 
-void AppLovinAddInstertialCall::Start() {
+void AppLovinAddInstertialCall::OnFirstFrame() {
   auto network = NetworksOf(world()).appLovin;
   if (!CheckInternetConnectionScript::isInternetConnected(world())) {
     ads::ShowNoInternet(world());
@@ -224,7 +224,7 @@ void AppLovinAddInstertialCall::Start() {
   network->Initialise();
 }
 
-void AppLovinAddInstertialCall::OnDestroy() {
+void AppLovinAddInstertialCall::OnRemove() {
   for (auto* s : {&initialised_, &loaded_, &failed_, &displayed_, &clicked_, &hidden_, &display_failed_}) s->Reset();
 }
 
@@ -233,7 +233,7 @@ void AppLovinAddInstertialCall::SdkInitialised() {
   if (!network) return;
   if (const auto* modes = ads::ModesNear(*this); modes && modes->ApplovinMediationTest) network->OpenMediationDebugger();
   InitializeAppLovinInstertial();
-  if (auto* banner = gameObject()->GetComponent<AppLovinAddBannerCall>()) banner->LoadAppLovinBanner();
+  if (auto* banner = sceneObject()->Get<AppLovinAddBannerCall>()) banner->LoadAppLovinBanner();
 }
 
 void AppLovinAddInstertialCall::InitializeAppLovinInstertial() {
@@ -251,7 +251,7 @@ void AppLovinAddInstertialCall::InitializeAppLovinInstertial() {
     self->isAppLovinAddloaded = false;
     ++self->retryAttempt;
     // Earlier retries stay scheduled.
-    self->Invoke("LoadApLovinInterstitial", static_cast<float>(ads::BackoffSeconds(self->retryAttempt)));
+    self->CallLater("LoadApLovinInterstitial", static_cast<float>(ads::BackoffSeconds(self->retryAttempt)));
   });
   displayed_ = network->interstitial.displayed.Subscribe([](const std::string&, const AppLovinAdInfo&) {});
   clicked_ = network->interstitial.clicked.Subscribe([](const std::string&, const AppLovinAdInfo&) {});
@@ -283,7 +283,7 @@ void AppLovinAddInstertialCall::ShowApLovinInterstitial() {
 // ---------------------------------------------------------------------------
 // Network C
 
-void TavaloAddInstertialCall::Start() {
+void TavaloAddInstertialCall::OnFirstFrame() {
   auto network = NetworksOf(world()).tavalo;
   if (!CheckInternetConnectionScript::isInternetConnected(world())) {
     ads::ShowNoInternet(world());
@@ -297,7 +297,7 @@ void TavaloAddInstertialCall::Start() {
 void TavaloAddInstertialCall::OnTavaloInitComplete() {
   world().log.Line("Tavalo Ads initialization complete.");
   LoadTavaloInstersialAd();
-  if (auto* banner = gameObject()->GetComponent<TavaloAddBannerCall>()) banner->LoadTavaloBanner();
+  if (auto* banner = sceneObject()->Get<TavaloAddBannerCall>()) banner->LoadTavaloBanner();
 }
 
 void TavaloAddInstertialCall::OnTavaloInitFailed(TavaloInitError error, const std::string& message) {

@@ -33,7 +33,7 @@ class TavaloAddInstertialCall;
 class AdCallScriptsInterstitialAll : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::GameObject> loadingBarPanel;  // a panel with a LoadingBar
+  eng::Ref<eng::SceneObject> loadingBarPanel;  // a panel with a LoadingBar
   std::string CallingCode;                    // designer notes
   std::string YourNotes;
 
@@ -55,14 +55,14 @@ class AdCallScriptsInterstitialAll : public eng::Component {
 // Any other mode loads nothing. A second request while a load runs joins it.
 class LoadingBar : public eng::Component {
  public:
-  void Start() override;
+  void OnFirstFrame() override;
   void Load();
   void SetPlay() { play_ = true; }
   float progress() const { return load_ ? load_->progress : 0; }
 
  private:
   eng::Routine Follow();
-  std::shared_ptr<eng::AsyncLoad> load_;
+  std::shared_ptr<eng::ScenePreparation> load_;
   bool play_ = false;
 };
 
@@ -73,8 +73,8 @@ class AdmobAddInstertialCall : public eng::Component {
   bool isAdmobAddloaded = false;
   bool isAdmobInitialized = false;
 
-  void Start() override;
-  void OnDestroy() override;
+  void OnFirstFrame() override;
+  void OnRemove() override;
 
   void LoadInstersialAdmob() { RequestInterstitial(); }
   void ShowInstersialAdmob();
@@ -104,8 +104,8 @@ class AppLovinAddInstertialCall : public eng::Component {
  public:
   bool isAppLovinAddloaded = false;
 
-  void Start() override;
-  void OnDestroy() override;
+  void OnFirstFrame() override;
+  void OnRemove() override;
 
   void InitializeAppLovinInstertial();
   void LoadApLovinInterstitial();
@@ -127,7 +127,7 @@ class TavaloAddInstertialCall : public eng::Component,
  public:
   bool isTavaloAddloaded = false;
 
-  void Start() override;
+  void OnFirstFrame() override;
 
   void ShowInstersialTavaloAd();
   void LoadTavaloInstersialAd();

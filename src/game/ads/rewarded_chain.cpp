@@ -45,12 +45,12 @@ bool OneButton() { return RewardedAddsSettingsGameWide::isRewardedAdsOneButtonCl
 
 // The kit's configuration, found by name (only while the kit is on).
 const AddsIdsAll* KitIds(eng::World& world) {
-  eng::GameObject* kit = world.Find(ads::kKitObject);
-  return kit ? kit->GetComponent<AddsIdsAll>() : nullptr;
+  eng::SceneObject* kit = world.FindNamed(ads::kKitObject);
+  return kit ? kit->Get<AddsIdsAll>() : nullptr;
 }
 const TestModesAllNetworks* KitModes(eng::World& world) {
-  eng::GameObject* kit = world.Find(ads::kKitObject);
-  return kit ? kit->GetComponent<TestModesAllNetworks>() : nullptr;
+  eng::SceneObject* kit = world.FindNamed(ads::kKitObject);
+  return kit ? kit->Get<TestModesAllNetworks>() : nullptr;
 }
 
 }  // namespace
@@ -64,9 +64,9 @@ std::string StatusObject(const std::string& separate_status) {
 void GrantReward(eng::Component& adapter, const std::string& separate_status, const std::string& text) {
   eng::World& world = adapter.world();
   WriteStatus(world, StatusObject(separate_status), text);
-  auto* settings = adapter.gameObject()->GetComponent<RewardedAddsSettings>();
+  auto* settings = adapter.sceneObject()->Get<RewardedAddsSettings>();
   if (!settings) {
-    world.log.Line("reward on " + adapter.gameObject()->Path() + ": no RewardedAddsSettings beside the ad; nothing granted");
+    world.log.Line("reward on " + adapter.sceneObject()->Path() + ": no RewardedAddsSettings beside the ad; nothing granted");
     return;
   }
   settings->isRewarded = true;  // the cat screen unlocks the cat shown
@@ -87,24 +87,24 @@ void GrantReward(eng::Component& adapter, const std::string& separate_status, co
 // The chain
 
 void RewardedAdCallScriptAll::ShowAllRewardedAdsRespectively() {
-  if (auto* c = gameObject()->GetComponent<TavaloRewardedAdScript>()) return c->ShowRewardedAdTavalo();
-  if (auto* a = gameObject()->GetComponent<AdmobRewardedAdScriptLegacy>()) return a->ShowRewardedAdAdmob();
-  if (auto* b = gameObject()->GetComponent<AppLovinRewardedAdScript>()) return b->ShowRewardedAdApplovin();
+  if (auto* c = sceneObject()->Get<TavaloRewardedAdScript>()) return c->ShowRewardedAdTavalo();
+  if (auto* a = sceneObject()->Get<AdmobRewardedAdScriptLegacy>()) return a->ShowRewardedAdAdmob();
+  if (auto* b = sceneObject()->Get<AppLovinRewardedAdScript>()) return b->ShowRewardedAdApplovin();
   world().log.Line("No Add Call Implemented. Put your functionality here");
 }
 
 void RewardedAdCallScriptAll::TavaloRewardedAddShow() {
-  if (auto* c = gameObject()->GetComponent<TavaloRewardedAdScript>()) c->ShowRewardedAdTavalo();
+  if (auto* c = sceneObject()->Get<TavaloRewardedAdScript>()) c->ShowRewardedAdTavalo();
 }
 
 void RewardedAdCallScriptAll::AppLovinRewardedAddShow() {
-  if (auto* b = gameObject()->GetComponent<AppLovinRewardedAdScript>()) b->ShowRewardedAdApplovin();
+  if (auto* b = sceneObject()->Get<AppLovinRewardedAdScript>()) b->ShowRewardedAdApplovin();
 }
 
 // ---------------------------------------------------------------------------
 // Network C
 
-void TavaloRewardedAdScript::Start() {
+void TavaloRewardedAdScript::OnFirstFrame() {
   if (const AddsIdsAll* ids = KitIds(world())) TavaloRewardedPlacementID = ids->TavaloRewardedPlacementID;
   LoadRewardedAdTavalo();
 }
@@ -120,7 +120,7 @@ void TavaloRewardedAdScript::ShowRewardedAdTavalo() {
     return;
   }
   if (!OneButton()) return;
-  if (auto* a = gameObject()->GetComponent<AdmobRewardedAdScriptLegacy>()) a->ShowRewardedAdAdmob();
+  if (auto* a = sceneObject()->Get<AdmobRewardedAdScriptLegacy>()) a->ShowRewardedAdAdmob();
 }
 
 void TavaloRewardedAdScript::OnTavaloAdLoaded(const std::string& placement) {
@@ -189,13 +189,13 @@ void AdmobRewardedAdScriptLegacy::ShowRewardedAdAdmob() {
   }
   world().log.Line("Rewarded ad is not ready yet");
   if (!OneButton()) return;
-  if (auto* b = gameObject()->GetComponent<AppLovinRewardedAdScript>()) b->ShowRewardedAdApplovin();
+  if (auto* b = sceneObject()->Get<AppLovinRewardedAdScript>()) b->ShowRewardedAdApplovin();
 }
 
 // ---------------------------------------------------------------------------
 // Network B
 
-void AppLovinRewardedAdScript::OnDestroy() {
+void AppLovinRewardedAdScript::OnRemove() {
   for (auto* s : {&loaded_, &failed_, &displayed_, &clicked_, &paid_, &hidden_, &display_failed_, &reward_}) s->Reset();
 }
 
@@ -209,7 +209,7 @@ void AppLovinRewardedAdScript::InitializeRewardedAds() {
   failed_ = network->rewarded.loadFailed.Subscribe([self](const std::string&, const AppLovinError&) {
     if (!self) return;
     ++self->retryAttempt;
-    self->Invoke("LoadRewardedAd", static_cast<float>(ads::BackoffSeconds(self->retryAttempt)));
+    self->CallLater("LoadRewardedAd", static_cast<float>(ads::BackoffSeconds(self->retryAttempt)));
     ads::WriteStatus(self->world(), ads::StatusObject("StatusAppLovin"), "User Fail");
   });
   displayed_ = network->rewarded.displayed.Subscribe([](const std::string&, const AppLovinAdInfo&) {});

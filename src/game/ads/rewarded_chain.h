@@ -45,7 +45,7 @@ class TavaloRewardedAdScript : public eng::Component,
                                public adsdk::TavaloLoadListener,
                                public adsdk::TavaloShowListener {
  public:
-  void Start() override;
+  void OnFirstFrame() override;
 
   void ShowRewardedAdTavalo();
   void LoadRewardedAdTavalo();
@@ -74,7 +74,7 @@ class TavaloRewardedAdScript : public eng::Component,
 // Network A: one ad object per showing; closing it makes and loads the next.
 class AdmobRewardedAdScriptLegacy : public eng::Component {
  public:
-  void Start() override { LoadRewardedAddAdmob(); }
+  void OnFirstFrame() override { LoadRewardedAddAdmob(); }
 
   void ShowRewardedAdAdmob();
   void LoadRewardedAddAdmob();
@@ -88,8 +88,8 @@ class AdmobRewardedAdScriptLegacy : public eng::Component {
 // Network B: process-wide events; backs off 2, 4, 8 ... 64 s after failures.
 class AppLovinRewardedAdScript : public eng::Component {
  public:
-  void Start() override { InitializeRewardedAds(); }
-  void OnDestroy() override;
+  void OnFirstFrame() override { InitializeRewardedAds(); }
+  void OnRemove() override;
 
   void ShowRewardedAdApplovin();
   void InitializeRewardedAds();

@@ -20,7 +20,7 @@ namespace {
 // Notes in the log which step of the frame it is at.
 class StepJournal : public eng::Component {
  public:
-  void Update() override { world().log.Line("Update"); }
+  void OnFrame() override { world().log.Line("Update"); }
   void Tick() { world().log.Line("scheduled"); }
 };
 const bool kRegistered = eng::RegisterComponent<StepJournal>("StepJournal", [](auto& c) { c.Op("Tick", &StepJournal::Tick); });
@@ -46,10 +46,10 @@ TEST(MainThreadQueue, RunsAfterScheduledCallsAndBeforeUpdate) {
   eng::World world;
   world.log.SetCapture(true);
   auto* o = world.CreateObject("Journal");
-  auto* j = o->AddComponent<StepJournal>();
+  auto* j = o->Attach<StepJournal>();
   world.Frame(0.1f);  // Start
   world.log.ClearCaptured();
-  j->Invoke("Tick", 0);
+  j->CallLater("Tick", 0);
   std::thread worker([q = world.mainThreadShared(), &world] { q->Post([&world] { world.log.Line("handed over"); }); });
   worker.join();
   world.Frame(0.1f);
