@@ -42,8 +42,8 @@ World::~World() {
 // Lifecycle
 
 void World::AttachComponent(SceneObject* object, std::unique_ptr<Component> component) {
-  assert(object && "AddComponent on a null object?");
-  assert(!object->dead_ && "AddComponent on a destroyed object?");
+  assert(object && "Attach on a null object?");
+  assert(!object->dead_ && "Attach on a destroyed object?");
   Component* raw = component.get();
   raw->object_ = object;
   raw->info_ = Registry::Get().Find(std::type_index(typeid(*raw)));
@@ -172,7 +172,7 @@ void World::DispatchGuiPass() {
 }
 
 void World::RunStarts() {
-  // Grows while Start creates objects: those start in this same pass.
+  // Grows while OnFirstFrame creates objects: those start in this same pass.
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
     if (c && !c->started_ && c->live_enabled_) {
@@ -265,7 +265,7 @@ SceneObject* World::CopyTree(const SceneObject* src, SceneObject* parent, CopyMa
     if (c->destroyed_) continue;
     const ClassInfo* info = c->classInfo();
     if (!info) {
-      log.Line("Instantiate: " + src->Path() + " has a component that cannot be copied (" + c->ClassName() + ")");
+      log.Line("Copy: " + src->Path() + " has a component that cannot be copied (" + c->ClassName() + ")");
       continue;
     }
     Component* nc = copy->Attach(info->create());
@@ -288,7 +288,7 @@ SceneObject* World::Copy(const SceneObject* original, Vec3 position, Quat rotati
   CopyMap map;
   // Parent-less while building so that nothing wakes half-copied.
   SceneObject* copy = CopyTree(original, nullptr, map);
-  copy->name = original->name + "(Clone)";
+  copy->name = original->name;
   // Copy fields in the original's order (map iteration order is not stable).
   std::vector<std::pair<const Component*, Component*>> pairs;
   std::vector<const SceneObject*> stack{original};
@@ -497,7 +497,7 @@ std::vector<SceneObject*> World::RootObjects() const {
 // ---------------------------------------------------------------------------
 // Scheduled calls
 
-void World::Invoke(Component* owner, const std::string& operation, float delay) {
+void World::CallLater(Component* owner, const std::string& operation, float delay) {
   if (!owner) return;
   scheduled_.push_back({owner, operation, clock.time + std::max(0.0f, delay), -1.0f, schedule_seq_++});
 }
@@ -538,7 +538,7 @@ void World::RunScheduled() {
     if (it->every >= 0) it->due += std::max(it->every, 1e-6f);
     else it->owner.Reset();
     if (c->destroyed_) continue;
-    if (!CallOperation(*c, op)) log.Line("Invoke: " + c->ClassName() + " has no operation " + op);
+    if (!CallOperation(*c, op)) log.Line("CallLater: " + c->ClassName() + " has no operation " + op);
   }
   std::erase_if(scheduled_, [](const Scheduled& s) { return !s.owner; });
 }
@@ -660,12 +660,12 @@ void World::RequestLoad(const SceneEntry& scene) { pending_load_ = std::make_uni
 
 void World::SwitchScene(int build_index) {
   if (const SceneEntry* s = FindScene(build_index)) RequestLoad(*s);
-  else log.Line("LoadScene: no scene has build index " + std::to_string(build_index));
+  else log.Line("SwitchScene: no scene has build index " + std::to_string(build_index));
 }
 
 void World::SwitchScene(const std::string& name) {
   if (const SceneEntry* s = FindScene(name)) RequestLoad(*s);
-  else log.Line("LoadScene: no scene is named '" + name + "'");
+  else log.Line("SwitchScene: no scene is named '" + name + "'");
 }
 
 std::shared_ptr<ScenePreparation> World::PrepareScene(int build_index) {
@@ -674,7 +674,7 @@ std::shared_ptr<ScenePreparation> World::PrepareScene(int build_index) {
     a->scene = *s;
     async_loads_.push_back(a);
   } else {
-    log.Line("LoadSceneAsync: no scene has build index " + std::to_string(build_index));
+    log.Line("PrepareScene: no scene has build index " + std::to_string(build_index));
     a->finished = true;
   }
   return a;
@@ -686,7 +686,7 @@ std::shared_ptr<ScenePreparation> World::PrepareScene(const std::string& name) {
     a->scene = *s;
     async_loads_.push_back(a);
   } else {
-    log.Line("LoadSceneAsync: no scene is named '" + name + "'");
+    log.Line("PrepareScene: no scene is named '" + name + "'");
     a->finished = true;
   }
   return a;

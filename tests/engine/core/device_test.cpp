@@ -28,7 +28,7 @@ TEST(HeadlessDeviceTest, OpenedAddressesAndQuitsGoToTheLog) {
   world.device().OpenAddress("https://example.org/share?text=hi");
   world.device().Quit();
   world.device().Quit();
-  EXPECT_TRUE(world.log.Contains("OpenURL https://example.org/share?text=hi"));
+  EXPECT_TRUE(world.log.Contains("OpenAddress https://example.org/share?text=hi"));
   EXPECT_EQ(world.log.Count("Quit"), 1u);
   EXPECT_TRUE(world.device().quitRequested());
   world.device().SetReachable(false);

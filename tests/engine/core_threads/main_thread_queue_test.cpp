@@ -1,6 +1,6 @@
 // The main-thread hand-off: work posted from other threads runs on the main
 // thread, in order, at the frame's fixed point (after the scheduled calls,
-// before Update), never twice and never lost. Built and run under
+// before OnFrame), never twice and never lost. Built and run under
 // ThreadSanitizer too (the `tsan` preset, ./test), which checks that posting
 // and logging from worker threads while the frame runs is free of races.
 #include "engine/main_thread_queue.h"
@@ -20,7 +20,7 @@ namespace {
 // Notes in the log which step of the frame it is at.
 class StepJournal : public eng::Component {
  public:
-  void OnFrame() override { world().log.Line("Update"); }
+  void OnFrame() override { world().log.Line("OnFrame"); }
   void Tick() { world().log.Line("scheduled"); }
 };
 const bool kRegistered = eng::RegisterComponent<StepJournal>("StepJournal", [](auto& c) { c.Op("Tick", &StepJournal::Tick); });
@@ -47,13 +47,13 @@ TEST(MainThreadQueue, RunsAfterScheduledCallsAndBeforeUpdate) {
   world.log.SetCapture(true);
   auto* o = world.CreateObject("Journal");
   auto* j = o->Attach<StepJournal>();
-  world.Frame(0.1f);  // Start
+  world.Frame(0.1f);  // OnFirstFrame
   world.log.ClearCaptured();
   j->CallLater("Tick", 0);
   std::thread worker([q = world.mainThreadShared(), &world] { q->Post([&world] { world.log.Line("handed over"); }); });
   worker.join();
   world.Frame(0.1f);
-  EXPECT_EQ(world.log.captured(), (std::vector<std::string>{"scheduled", "handed over", "Update"}));
+  EXPECT_EQ(world.log.captured(), (std::vector<std::string>{"scheduled", "handed over", "OnFrame"}));
 }
 
 TEST(MainThreadQueue, ManyThreadsPostingWhileFramesRunLoseNothing) {

@@ -4,7 +4,7 @@
 // answer on threads of their own. Game code never runs there: the answer is
 // posted here and the World runs it on the main thread at one fixed point of
 // the frame, right after the scheduled calls that are due and before any
-// component's Update (step 4 of the frame, engine/world.h).
+// component's OnFrame (step 4 of the frame, engine/world.h).
 //
 //   auto queue = world.mainThreadShared();           // safe to keep on any thread
 //   std::thread([queue] { queue->Post([] { ... }); }).detach();

@@ -1,11 +1,11 @@
 // The World owns the scene objects and runs the frame. One frame:
 //
 //   1. time advances (frame time x time scale)
-//   2. Start for components that have not started and are enabled on active objects
+//   2. OnFirstFrame for components that have not started and are enabled on active objects
 //   3. services: physics step, with trigger/collision notices
 //   4. scheduled calls that are due, then work handed to the main thread
 //      from other threads (engine/main_thread_queue.h)
-//   5. Update
+//   5. OnFrame
 //   6. timed sequences (routines) whose wait is over
 //   7. services: animation sampling
 //   8. OnLateFrame
@@ -60,10 +60,10 @@ class Random {
   void Seed(uint64_t seed);
   uint32_t NextU32();
   // Integer in [a, b); a when b <= a.
-  int Range(int a, int b);
+  int Between(int a, int b);
   // Float in [a, b] (inclusive at both ends).
-  float Range(float a, float b);
-  float Value() { return Range(0.0f, 1.0f); }
+  float Between(float a, float b);
+  float Fraction() { return Between(0.0f, 1.0f); }
 
  private:
   uint64_t state_ = 0, inc_ = 0;
@@ -164,7 +164,7 @@ class World {
   void Frame(float dt);
   // Runs the OnGuiPass steps once (called by the GUI service for each pass).
   void DispatchGuiPass();
-  FrameClock time;
+  FrameClock clock;
   Random random;
   Log log;
   Input input;
@@ -187,7 +187,7 @@ class World {
   SceneObject* FindNamed(const std::string& name) const;
   SceneObject* FindTagged(const std::string& tag) const;
   std::vector<SceneObject*> FindAllTagged(const std::string& tag) const;
-  // By path from a root ("Canvas/Panel/Button"); active objects only.
+  // By path from a root ("UiRoot/Panel/Button"); active objects only.
   SceneObject* FindByPath(const std::string& path) const;
   template <class T>
   T* FindFirstOf() const {
@@ -214,7 +214,7 @@ class World {
   void EndBatch();
 
   // ---- scheduled calls ----
-  void Invoke(Component* owner, const std::string& operation, float delay);
+  void CallLater(Component* owner, const std::string& operation, float delay);
   void CallEvery(Component* owner, const std::string& operation, float first, float every);
   void CancelCalls(Component* owner, const std::string* operation);
   bool IsCallPending(const Component* owner, const std::string& operation) const;
