@@ -12,8 +12,8 @@ namespace {
 
 enum class Way { Out, In };
 
-eng::Routine Fade(eng::Ref<eng::AudioSource> source, float fade_time, Way way, float bound) {
-  eng::AudioSource* s = source.Get();
+eng::Routine Fade(eng::Ref<eng::Speaker> source, float fade_time, Way way, float bound) {
+  eng::Speaker* s = source.Get();
   if (!s) co_return;
   eng::World& world = s->world();
   const bool in = way == Way::In;
@@ -24,7 +24,7 @@ eng::Routine Fade(eng::Ref<eng::AudioSource> source, float fade_time, Way way, f
     if (fade_time <= 0)
       s->volume = bound;
     else
-      s->volume += (in ? 1.0f : -1.0f) * start * world.time.deltaTime / fade_time;
+      s->volume += (in ? 1.0f : -1.0f) * start * world.clock.frameTime / fade_time;
     if (in) world.log.Line("StartIt");
     co_await eng::NextFrame{};
   }
@@ -32,16 +32,16 @@ eng::Routine Fade(eng::Ref<eng::AudioSource> source, float fade_time, Way way, f
 
 }  // namespace
 
-eng::Routine AudioFadeInOut::FadeOutFull(eng::Ref<eng::AudioSource> audioSource, float FadeTime) {
+eng::Routine AudioFadeInOut::FadeOutFull(eng::Ref<eng::Speaker> audioSource, float FadeTime) {
   return Fade(std::move(audioSource), FadeTime, Way::Out, 0.0f);
 }
-eng::Routine AudioFadeInOut::FadeOutHalf(eng::Ref<eng::AudioSource> audioSource, float FadeTime) {
+eng::Routine AudioFadeInOut::FadeOutHalf(eng::Ref<eng::Speaker> audioSource, float FadeTime) {
   return Fade(std::move(audioSource), FadeTime, Way::Out, 0.5f);
 }
-eng::Routine AudioFadeInOut::FadeInFull(eng::Ref<eng::AudioSource> audioSource, float FadeTime) {
+eng::Routine AudioFadeInOut::FadeInFull(eng::Ref<eng::Speaker> audioSource, float FadeTime) {
   return Fade(std::move(audioSource), FadeTime, Way::In, 1.0f);
 }
-eng::Routine AudioFadeInOut::FadeInHalf(eng::Ref<eng::AudioSource> audioSource, float FadeTime) {
+eng::Routine AudioFadeInOut::FadeInHalf(eng::Ref<eng::Speaker> audioSource, float FadeTime) {
   return Fade(std::move(audioSource), FadeTime, Way::In, 0.5f);
 }
 

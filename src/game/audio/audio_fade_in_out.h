@@ -28,10 +28,10 @@
 namespace game {
 
 struct AudioFadeInOut {
-  static eng::Routine FadeOutFull(eng::Ref<eng::AudioSource> audioSource, float FadeTime);
-  static eng::Routine FadeOutHalf(eng::Ref<eng::AudioSource> audioSource, float FadeTime);
-  static eng::Routine FadeInFull(eng::Ref<eng::AudioSource> audioSource, float FadeTime);
-  static eng::Routine FadeInHalf(eng::Ref<eng::AudioSource> audioSource, float FadeTime);
+  static eng::Routine FadeOutFull(eng::Ref<eng::Speaker> audioSource, float FadeTime);
+  static eng::Routine FadeOutHalf(eng::Ref<eng::Speaker> audioSource, float FadeTime);
+  static eng::Routine FadeInFull(eng::Ref<eng::Speaker> audioSource, float FadeTime);
+  static eng::Routine FadeInHalf(eng::Ref<eng::Speaker> audioSource, float FadeTime);
 };
 
 }  // namespace game

@@ -22,10 +22,10 @@ static const bool kRegistered = eng::RegisterComponent<CallingFunction>("Calling
 namespace {
 
 // Fade out, wait, fade in over the new clip.
-eng::Routine Switch(eng::Ref<CallingFunction> self, std::shared_ptr<eng::AudioClip> clip) {
+eng::Routine Switch(eng::Ref<CallingFunction> self, std::shared_ptr<eng::Sound> clip) {
   CallingFunction* me = self.Get();
   if (!me) co_return;
-  eng::AudioSource* source = me->source();
+  eng::Speaker* source = me->source();
   if (!source) co_return;
   const float fade = me->TimeForFadeInOut;
   me->StartRoutine(AudioFadeInOut::FadeOutFull(source, fade));
@@ -42,24 +42,24 @@ eng::Routine Switch(eng::Ref<CallingFunction> self, std::shared_ptr<eng::AudioCl
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void CallingFunction::Start() { StartMenuSound(); }
+void CallingFunction::OnFirstFrame() { StartMenuSound(); }
 
 // ---------------------------------------------------------------------------
 // Operations
 
-eng::AudioSource* CallingFunction::source() {
-  eng::AudioSource* s = gameObject()->GetComponent<eng::AudioSource>();
+eng::Speaker* CallingFunction::source() {
+  eng::Speaker* s = sceneObject()->Get<eng::Speaker>();
   if (!s && !reported_missing_source_) {
     reported_missing_source_ = true;
-    world().log.Line("CallingFunction on " + gameObject()->Path() + ": no AudioSource beside it; the music stays silent");
+    world().log.Line("CallingFunction on " + sceneObject()->Path() + ": no AudioSource beside it; the music stays silent");
   }
   return s;
 }
 
 void CallingFunction::StartMenuSound() { StartMenuSound(clip1); }
 
-void CallingFunction::StartMenuSound(std::shared_ptr<eng::AudioClip> clip) {
-  eng::AudioSource* s = source();
+void CallingFunction::StartMenuSound(std::shared_ptr<eng::Sound> clip) {
+  eng::Speaker* s = source();
   if (!s) return;
   s->volume = 1;
   s->clip = std::move(clip);
@@ -68,7 +68,7 @@ void CallingFunction::StartMenuSound(std::shared_ptr<eng::AudioClip> clip) {
 
 eng::Routine CallingFunction::SwitchAudioClip() { return Switch(this, clip2); }
 
-eng::Routine CallingFunction::SwitchAudioClip(std::shared_ptr<eng::AudioClip> clip) {
+eng::Routine CallingFunction::SwitchAudioClip(std::shared_ptr<eng::Sound> clip) {
   return Switch(this, std::move(clip));
 }
 
@@ -87,9 +87,9 @@ void CallingFunction::SwitchAudioClipOp(const std::string& clip_name) {
 }
 
 void CallingFunction::FadeOutFullCurrentClip() {
-  if (eng::AudioSource* s = source()) StartRoutine(AudioFadeInOut::FadeOutFull(s, TimeForFadeInOut));
+  if (eng::Speaker* s = source()) StartRoutine(AudioFadeInOut::FadeOutFull(s, TimeForFadeInOut));
 }
 
-void CallingFunction::PlayNextScene() { world().LoadScene(scenes::kEmptyScene); }
+void CallingFunction::PlayNextScene() { world().SwitchScene(scenes::kEmptyScene); }
 
 }  // namespace game

@@ -22,19 +22,19 @@ namespace game {
 class CallingFunction : public eng::Component {
  public:
   // ---- designer fields ----
-  std::shared_ptr<eng::AudioClip> clip1;  // started before the first frame
-  std::shared_ptr<eng::AudioClip> clip2;  // what SwitchAudioClip() switches to
+  std::shared_ptr<eng::Sound> clip1;  // started before the first frame
+  std::shared_ptr<eng::Sound> clip2;  // what SwitchAudioClip() switches to
   float TimeForFadeInOut = 0.5f;          // every fade's length, and the pause between them
 
-  void Start() override;
+  void OnFirstFrame() override;
 
   // ---- operations ----
   // Volume 1, the clip set and played from its beginning.
   void StartMenuSound();
-  void StartMenuSound(std::shared_ptr<eng::AudioClip> clip);
+  void StartMenuSound(std::shared_ptr<eng::Sound> clip);
   // The switch to `clip2` (or `clip`) as a timed sequence; the caller starts it.
   eng::Routine SwitchAudioClip();
-  eng::Routine SwitchAudioClip(std::shared_ptr<eng::AudioClip> clip);
+  eng::Routine SwitchAudioClip(std::shared_ptr<eng::Sound> clip);
   // For buttons: starts the switch here, to the clip of that file name under
   // sounds/ ("" for `clip2`).
   void SwitchAudioClipOp(const std::string& clip_name);
@@ -43,7 +43,7 @@ class CallingFunction : public eng::Component {
   void PlayNextScene();
 
   // The audio source beside this component (null, and a log line once, when there is none).
-  eng::AudioSource* source();
+  eng::Speaker* source();
 
  private:
   bool reported_missing_source_ = false;

@@ -16,29 +16,29 @@ static const bool kRegistered = eng::RegisterComponent<DonotDestroySound>("Donot
 // ---------------------------------------------------------------------------
 // When created
 
-void DonotDestroySound::Awake() {
+void DonotDestroySound::OnCreate() {
   if (isThisSplashScreenScene) {
-    world().DontDestroyOnLoad(gameObject());
+    world().KeepAcrossLoads(sceneObject());
     return;
   }
   if (!created || !kept_) {
-    world().DontDestroyOnLoad(gameObject());
+    world().KeepAcrossLoads(sceneObject());
     created = true;
-    kept_ = gameObject();
+    kept_ = sceneObject();
     return;
   }
   // One music object is already kept: this one stays an ordinary, silent
   // object of its scene.
   HandOverTune();
-  gameObject()->SetActive(false);
+  sceneObject()->SetActiveOwn(false);
 }
 
 void DonotDestroySound::HandOverTune() {
-  eng::GameObject* kept = kept_.Get();
-  auto* mine = gameObject()->GetComponent<CallingFunction>();
-  auto* theirs = kept ? kept->GetComponent<CallingFunction>() : nullptr;
+  eng::SceneObject* kept = kept_.Get();
+  auto* mine = sceneObject()->Get<CallingFunction>();
+  auto* theirs = kept ? kept->Get<CallingFunction>() : nullptr;
   if (!mine || !theirs || !mine->clip1) return;
-  eng::AudioSource* playing = theirs->source();
+  eng::Speaker* playing = theirs->source();
   if (playing && playing->isPlaying() && playing->clip == mine->clip1) return;  // the same tune goes on
   theirs->StartMenuSound(mine->clip1);
 }

@@ -21,14 +21,14 @@ class DonotDestroySound : public eng::Component, public DonotDestroySoundGameWid
   // ---- designer fields ----
   bool isThisSplashScreenScene = false;
 
-  void Awake() override;
+  void OnCreate() override;
 
   // The object kept by the first non-splash instance of this run (null before).
-  static eng::GameObject* KeptObject() { return kept_.Get(); }
+  static eng::SceneObject* KeptObject() { return kept_.Get(); }
 
  private:
   void HandOverTune();
-  static inline eng::Ref<eng::GameObject> kept_;
+  static inline eng::Ref<eng::SceneObject> kept_;
 };
 
 }  // namespace game

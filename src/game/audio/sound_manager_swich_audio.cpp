@@ -12,10 +12,10 @@ static const bool kRegistered = eng::RegisterComponent<SoundManagerSwichAudio>("
   c.Op("switchAudio", &SoundManagerSwichAudio::switchAudioByName);
 });
 
-void SoundManagerSwichAudio::switchAudio(std::shared_ptr<eng::AudioClip> clip) {
-  eng::GameObject* music = world().Find("SoundManager");
+void SoundManagerSwichAudio::switchAudio(std::shared_ptr<eng::Sound> clip) {
+  eng::SceneObject* music = world().FindNamed("SoundManager");
   if (!music) return;
-  if (auto* switcher = music->GetComponent<CallingFunction>()) switcher->StartMenuSound(std::move(clip));
+  if (auto* switcher = music->Get<CallingFunction>()) switcher->StartMenuSound(std::move(clip));
 }
 
 void SoundManagerSwichAudio::switchAudioByName(const std::string& clip_name) {

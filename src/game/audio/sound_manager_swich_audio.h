@@ -15,7 +15,7 @@ namespace game {
 class SoundManagerSwichAudio : public eng::Component {
  public:
   // ---- operations ----
-  void switchAudio(std::shared_ptr<eng::AudioClip> clip);
+  void switchAudio(std::shared_ptr<eng::Sound> clip);
   // For buttons: the clip by file name ("level_music.ogg").
   void switchAudioByName(const std::string& clip_name);
 };

@@ -21,7 +21,7 @@ static const bool kRegistered = eng::RegisterComponent<Soundmanager>("Soundmanag
 // ---------------------------------------------------------------------------
 // When created
 
-void Soundmanager::Awake() {
+void Soundmanager::OnCreate() {
   const bool music_on = keys::NormaliseSwitch(world(), keys::kMusicOn, keys::Volume::Follow);
   if (eng::Toggle* t = music.Get()) t->SetIsOn(music_on);
   const bool sound_on = keys::NormaliseSwitch(world(), keys::kSoundOn, keys::Volume::Keep);
@@ -31,13 +31,13 @@ void Soundmanager::Awake() {
 // ---------------------------------------------------------------------------
 // Every frame
 
-void Soundmanager::Update() {
+void Soundmanager::OnFrame() {
   if (!world().hasPrefs()) return;
   eng::PrefStore& prefs = world().prefs();
   if (eng::Toggle* t = music.Get()) {
     prefs.SetString(keys::kMusicOn, t->isOn ? keys::kSwitchOn : keys::kSwitchOff);
     prefs.Save();
-    world().GetService<eng::AudioService>().SetListenerVolume(t->isOn ? 1.0f : 0.0f);
+    world().GetService<eng::AudioService>().SetMasterVolume(t->isOn ? 1.0f : 0.0f);
   }
   if (eng::Toggle* t = sound.Get()) {
     prefs.SetString(keys::kSoundOn, t->isOn ? keys::kSwitchOn : keys::kSwitchOff);
@@ -48,6 +48,6 @@ void Soundmanager::Update() {
 // ---------------------------------------------------------------------------
 // Operations
 
-void Soundmanager::Menu() { world().LoadScene(scenes::kMainMenu); }
+void Soundmanager::Menu() { world().SwitchScene(scenes::kMainMenu); }
 
 }  // namespace game

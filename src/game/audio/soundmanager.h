@@ -21,8 +21,8 @@ class Soundmanager : public eng::Component {
   eng::Ref<eng::Toggle> music;
   eng::Ref<eng::Toggle> sound;
 
-  void Awake() override;
-  void Update() override;
+  void OnCreate() override;
+  void OnFrame() override;
 
   // ---- operations ----
   // Back to the main menu.

@@ -9,6 +9,6 @@ namespace game {
 static const bool kRegistered =
     eng::RegisterComponent<BackBtn>("BackBtn", [](auto& c) { c.Op("back", &BackBtn::back); });
 
-void BackBtn::back() { world().LoadScene(scenes::kAboutMission); }
+void BackBtn::back() { world().SwitchScene(scenes::kAboutMission); }
 
 }  // namespace game

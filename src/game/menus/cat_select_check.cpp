@@ -15,13 +15,13 @@ static const bool kRegistered = eng::RegisterComponent<CatSelectCheck>("CatSelec
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void CatSelectCheck::Start() {
+void CatSelectCheck::OnFirstFrame() {
   const int chosen = SelectCatGameWide::catCheck;
   if (chosen < 0 || chosen >= static_cast<int>(AllMaterials.size())) return;
   const std::shared_ptr<eng::Material>& fur = AllMaterials[chosen];
-  if (eng::MeshRenderer* r = skin.Get()) r->sharedMaterial = fur;
+  if (eng::MeshView* r = skin.Get()) r->baseMaterial = fur;
   for (auto& part : skinParts)
-    if (eng::MeshRenderer* r = part.Get()) r->sharedMaterial = fur;
+    if (eng::MeshView* r = part.Get()) r->baseMaterial = fur;
 }
 
 }  // namespace game

@@ -15,7 +15,7 @@
 
 namespace eng {
 class Material;
-class MeshRenderer;
+class MeshView;
 }  // namespace eng
 
 namespace game {
@@ -24,10 +24,10 @@ class CatSelectCheck : public eng::Component {
  public:
   // ---- designer fields ----
   std::vector<std::shared_ptr<eng::Material>> AllMaterials;  // one per cat
-  eng::Ref<eng::MeshRenderer> skin;                          // the cat's body
-  std::vector<eng::Ref<eng::MeshRenderer>> skinParts;        // more meshes of the same fur
+  eng::Ref<eng::MeshView> skin;                          // the cat's body
+  std::vector<eng::Ref<eng::MeshView>> skinParts;        // more meshes of the same fur
 
-  void Start() override;
+  void OnFirstFrame() override;
 };
 
 }  // namespace game

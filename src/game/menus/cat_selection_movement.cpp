@@ -17,15 +17,15 @@ static const bool kRegistered = [] {
   return true;
 }();
 
-void CatSelectionMovement::Update() {
-  eng::GameObject* t = target.Get();
+void CatSelectionMovement::OnFrame() {
+  eng::SceneObject* t = target.Get();
   if (!t) return;
-  const float f = eng::Clamp01(speed * world().time.deltaTime);
+  const float f = eng::Clamp01(speed * world().clock.frameTime);
   const eng::Vec3 p = transform().position();
   const eng::Vec3 q = t->transform().position();
   transform().SetPosition(p + (q - p) * f);
-  transform().LookAt(q);
-  if (auto* animation = gameObject()->GetComponent<eng::Animation>()) animation->Play("A_walk");
+  transform().TurnToward(q);
+  if (auto* animation = sceneObject()->Get<eng::ClipPlayer>()) animation->Play("A_walk");
 }
 
 }  // namespace game

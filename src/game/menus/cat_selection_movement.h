@@ -13,10 +13,10 @@ namespace game {
 class CatSelectionMovement : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::GameObject> target;  // where it walks to
+  eng::Ref<eng::SceneObject> target;  // where it walks to
   float speed = 0;                   // approach rate, per second
 
-  void Update() override;
+  void OnFrame() override;
 };
 
 class CatSelectionMovement2 : public CatSelectionMovement {};

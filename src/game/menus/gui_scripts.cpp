@@ -8,17 +8,17 @@ namespace game {
 static const bool kRegistered =
     eng::RegisterComponent<GuiScripts>("GuiScripts", [](auto& c) { c.Field("guiSkin", &GuiScripts::guiSkin); });
 
-void GuiScripts::OnGUI() {
-  eng::GUI::skin = &guiSkin;
-  eng::GUI::depth = 0;
+void GuiScripts::OnGuiPass() {
+  eng::Gui::skin = &guiSkin;
+  eng::Gui::order = 0;
   const float H = static_cast<float>(world().device().screenHeight());
-  const eng::GUIStyle* about = guiSkin.FindStyle("about");
-  const bool pressed = about ? eng::GUI::Button({500, H - 56, 29, 45}, "", *about)
-                             : eng::GUI::Button({500, H - 56, 29, 45}, "");
+  const eng::Style* about = guiSkin.FindStyle("about");
+  const bool pressed = about ? eng::Gui::Button({500, H - 56, 29, 45}, "", *about)
+                             : eng::Gui::Button({500, H - 56, 29, 45}, "");
   if (!pressed) return;
   // The link window comes with the pointer achievements; without it the button does nothing.
-  if (eng::GameObject* window = world().Find("Window"))
-    if (eng::Component* link = window->GetComponentByName("Window")) eng::CallOperation(*link, "Change");
+  if (eng::SceneObject* window = world().FindNamed("Window"))
+    if (eng::Component* link = window->GetByName("Window")) eng::CallOperation(*link, "Change");
 }
 
 }  // namespace game

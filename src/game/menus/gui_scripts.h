@@ -10,9 +10,9 @@ namespace game {
 class GuiScripts : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::GUISkin guiSkin;  // style "about"
+  eng::Skin guiSkin;  // style "about"
 
-  void OnGUI() override;
+  void OnGuiPass() override;
 };
 
 }  // namespace game

@@ -31,7 +31,7 @@ bool ConsentStored(eng::World& world) { return world.hasPrefs() && keys::IsSet(w
 // ---------------------------------------------------------------------------
 // When created
 
-void Menu::Awake() {
+void Menu::OnCreate() {
   ShowPanels(!ConsentStored(world()));
   keys::NormaliseSwitch(world(), keys::kMusicOn, keys::Volume::Follow);
   keys::NormaliseSwitch(world(), keys::kSoundOn, keys::Volume::Keep);
@@ -40,15 +40,15 @@ void Menu::Awake() {
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void Menu::Start() {
+void Menu::OnFirstFrame() {
   // A level left while paused plays on at normal speed from here.
-  world().time.timeScale = 1;
-  if (ConsentStored(world())) Invoke("waitforBannerAds", 2);
+  world().clock.rate = 1;
+  if (ConsentStored(world())) CallLater("waitforBannerAds", 2);
 }
 
 void Menu::waitforBannerAds() {
   // The consent panel reopened in the meantime: no banners over it.
-  if (eng::GameObject* p = privacyCanvas.Get(); p && p->activeInHierarchy()) return;
+  if (eng::SceneObject* p = privacyCanvas.Get(); p && p->activeInTree()) return;
   ads::AskAdKit(world(), ads::AdAsk::ShowBanners);
 }
 
@@ -56,8 +56,8 @@ void Menu::waitforBannerAds() {
 // Operations
 
 void Menu::ShowPanels(bool privacy) {
-  if (eng::GameObject* p = privacyCanvas.Get()) p->SetActive(privacy);
-  if (eng::GameObject* m = menuCanvas.Get()) m->SetActive(!privacy);
+  if (eng::SceneObject* p = privacyCanvas.Get()) p->SetActiveOwn(privacy);
+  if (eng::SceneObject* m = menuCanvas.Get()) m->SetActiveOwn(!privacy);
 }
 
 void Menu::privacyDoneBtn() {
@@ -72,11 +72,11 @@ void Menu::privacyOpenBtn() {
   ads::AskAdKit(world(), ads::AdAsk::HideBanners);
 }
 
-void Menu::SelectionBtn() { world().LoadScene(scenes::kSelection); }
-void Menu::QuickPlay() { world().LoadScene(scenes::kMission1); }
-void Menu::Setting() { world().LoadScene(scenes::kSettings); }
-void Menu::AboutMission() { world().LoadScene(scenes::kAboutMission); }
-void Menu::AboutAchivments() { world().LoadScene(scenes::kAboutAchivements); }
+void Menu::SelectionBtn() { world().SwitchScene(scenes::kSelection); }
+void Menu::QuickPlay() { world().SwitchScene(scenes::kMission1); }
+void Menu::Setting() { world().SwitchScene(scenes::kSettings); }
+void Menu::AboutMission() { world().SwitchScene(scenes::kAboutMission); }
+void Menu::AboutAchivments() { world().SwitchScene(scenes::kAboutAchivements); }
 void Menu::Exit() { world().device().Quit(); }
 
 }  // namespace game

@@ -14,11 +14,11 @@ namespace game {
 class Menu : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::GameObject> privacyCanvas;  // the consent panel
-  eng::Ref<eng::GameObject> menuCanvas;     // the menu panel
+  eng::Ref<eng::SceneObject> privacyCanvas;  // the consent panel
+  eng::Ref<eng::SceneObject> menuCanvas;     // the menu panel
 
-  void Awake() override;
-  void Start() override;
+  void OnCreate() override;
+  void OnFirstFrame() override;
 
   // ---- operations (buttons) ----
   void privacyDoneBtn();  // record consent, menu in, banners shown

@@ -21,16 +21,16 @@ static const bool kRegistered = eng::RegisterComponent<MissionShow>("MissionShow
 
 // Panels in order mission1 .. mission4: the chosen one on, the others off.
 void MissionShow::ShowOnly(int n) {
-  const eng::Ref<eng::GameObject>* panels[] = {&mission1, &mission2, &mission3, &mission4};
+  const eng::Ref<eng::SceneObject>* panels[] = {&mission1, &mission2, &mission3, &mission4};
   for (int i = 0; i < 4; ++i)
-    if (eng::GameObject* p = panels[i]->Get()) p->SetActive(i + 1 == n);
+    if (eng::SceneObject* p = panels[i]->Get()) p->SetActiveOwn(i + 1 == n);
 }
 
 void MissionShow::btnMission1() { ShowOnly(1); }
 void MissionShow::btnMission2() { ShowOnly(2); }
 void MissionShow::btnMission3() { ShowOnly(3); }
 void MissionShow::btnMission4() { ShowOnly(4); }
-void MissionShow::HowPlay() { world().LoadScene(scenes::kHowPlay); }
-void MissionShow::menu() { world().LoadScene(scenes::kMainMenu); }
+void MissionShow::HowPlay() { world().SwitchScene(scenes::kHowPlay); }
+void MissionShow::menu() { world().SwitchScene(scenes::kMainMenu); }
 
 }  // namespace game

@@ -11,10 +11,10 @@ namespace game {
 class MissionShow : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::GameObject> mission1;
-  eng::Ref<eng::GameObject> mission2;
-  eng::Ref<eng::GameObject> mission3;
-  eng::Ref<eng::GameObject> mission4;
+  eng::Ref<eng::SceneObject> mission1;
+  eng::Ref<eng::SceneObject> mission2;
+  eng::Ref<eng::SceneObject> mission3;
+  eng::Ref<eng::SceneObject> mission4;
 
   // ---- operations (buttons) ----
   void btnMission1();

@@ -27,16 +27,16 @@ static const bool kRegistered = eng::RegisterComponent<MouseOrbitMenu>("MouseOrb
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void MouseOrbitMenu::Start() {
-  const eng::Vec3 angles = transform().eulerAngles();
+void MouseOrbitMenu::OnFirstFrame() {
+  const eng::Vec3 angles = transform().angles();
   x = angles.y;
   y = angles.x;
-  if (auto* body = gameObject()->GetComponent<eng::Rigidbody>())
-    body->constraints = body->constraints | eng::RigidbodyConstraints::FreezeRotation;
+  if (auto* body = sceneObject()->Get<eng::Body>())
+    body->locks = body->locks | eng::BodyLocks::LockTurn;
   if (y < -360) y += 360;
   if (y > 360) y -= 360;
   y = eng::Clamp(y, yMinLimit, yMaxLimit);
-  if (eng::GameObject* t = target.Get()) {
+  if (eng::SceneObject* t = target.Get()) {
     transform().SetRotation(eng::Euler(y, x, 0));
     transform().SetPosition(t->transform().position() + transform().rotation() * eng::Vec3(0, 0, -distance));
   }
@@ -45,18 +45,18 @@ void MouseOrbitMenu::Start() {
 // ---------------------------------------------------------------------------
 // Late
 
-void MouseOrbitMenu::LateUpdate() {
+void MouseOrbitMenu::OnLateFrame() {
   if (!target || !States::Instance(world()).IsMouseControl) return;
   const eng::Input& input = world().input;
-  if (input.GetPointerButton(1) && !input.GetPointerButton(0))
-    distance = eng::Clamp(distance - 2 * input.GetAxis("Mouse Y"), distanceMin, distanceMax);
-  if (const float wheel = input.GetAxis("Mouse ScrollWheel"); wheel != 0)
+  if (input.PointerHeld(1) && !input.PointerHeld(0))
+    distance = eng::Clamp(distance - 2 * input.Axis("Mouse Y"), distanceMin, distanceMax);
+  if (const float wheel = input.Axis("Mouse ScrollWheel"); wheel != 0)
     distance = eng::Clamp(distance + wheel * scrollSpeed, distanceMin, distanceMax);
   Place();
 }
 
 void MouseOrbitMenu::Place() {
-  eng::GameObject* t = target.Get();
+  eng::SceneObject* t = target.Get();
   if (!t) return;
   transform().SetRotation(eng::Euler(y, x, 0));
   transform().SetPosition(t->transform().position() +

@@ -14,7 +14,7 @@ namespace game {
 class MouseOrbitMenu : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::GameObject> target;  // the showcase point
+  eng::Ref<eng::SceneObject> target;  // the showcase point
   float distance = 6.5f;             // the zoom value, kept in [distanceMin, distanceMax] by the zoom inputs
   float distanceMin = 3;
   float distanceMax = 10;
@@ -24,11 +24,11 @@ class MouseOrbitMenu : public eng::Component {
   float x = 0;                       // yaw, degrees, from the camera's placement
   float y = 0;                       // pitch, degrees, from the camera's placement
 
-  void Start() override;
-  void LateUpdate() override;
+  void OnFirstFrame() override;
+  void OnLateFrame() override;
 
   // ---- operations ----
-  void ChangeTarget(eng::GameObject* new_target) { target = new_target; }
+  void ChangeTarget(eng::SceneObject* new_target) { target = new_target; }
 
   // Where the camera stands for the current values.
   void Place();

@@ -16,12 +16,12 @@ static const bool kRegistered = eng::RegisterComponent<PrivacyCanvas>("PrivacyCa
   c.Op("OpenRewardedScene", &PrivacyCanvas::OpenRewardedScene);
 });
 
-void PrivacyCanvas::Awake() { privacyDoneBtn(); }
+void PrivacyCanvas::OnCreate() { privacyDoneBtn(); }
 
 void PrivacyCanvas::ShowPanels(bool privacy) {
-  if (eng::GameObject* p = privacyCanvas.Get()) p->SetActive(privacy);
+  if (eng::SceneObject* p = privacyCanvas.Get()) p->SetActiveOwn(privacy);
   for (auto& panel : menuCanvases)
-    if (eng::GameObject* m = panel.Get()) m->SetActive(!privacy);
+    if (eng::SceneObject* m = panel.Get()) m->SetActiveOwn(!privacy);
 }
 
 void PrivacyCanvas::privacyDoneBtn() {
@@ -35,6 +35,6 @@ void PrivacyCanvas::privacyOpenBtn() {
   ads::AskAdKit(world(), ads::AdAsk::HideBanners);
 }
 
-void PrivacyCanvas::OpenRewardedScene() { world().LoadScene(scenes::kSelection); }
+void PrivacyCanvas::OpenRewardedScene() { world().SwitchScene(scenes::kSelection); }
 
 }  // namespace game

@@ -14,10 +14,10 @@ namespace game {
 class PrivacyCanvas : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::GameObject> privacyCanvas;                // the consent panel
-  std::vector<eng::Ref<eng::GameObject>> menuCanvases;    // the panels it replaces
+  eng::Ref<eng::SceneObject> privacyCanvas;                // the consent panel
+  std::vector<eng::Ref<eng::SceneObject>> menuCanvases;    // the panels it replaces
 
-  void Awake() override;
+  void OnCreate() override;
 
   // ---- operations (buttons) ----
   void privacyDoneBtn();

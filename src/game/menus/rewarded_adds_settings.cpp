@@ -28,10 +28,10 @@ constexpr int kFirstRewardValue = 100;
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void RewardedAddsSettings::Start() {
+void RewardedAddsSettings::OnFirstFrame() {
   isRewardedAdsOneButtonClickStatic = isRewardedAdsOneButtonClick;
   if (DB_Key.empty()) {
-    world().log.Line("RewardedAddsSettings on " + gameObject()->Path() + ": no DB_Key set; the reward value is not kept");
+    world().log.Line("RewardedAddsSettings on " + sceneObject()->Path() + ": no DB_Key set; the reward value is not kept");
     return;
   }
   if (world().hasPrefs() && !world().prefs().HasKey(DB_Key)) {
@@ -59,11 +59,11 @@ int RewardedAddsSettings::RewardValue() const {
 }
 
 void RewardedAddsSettings::UpdateCoins() {
-  eng::GameObject* holder = textObjName.empty() ? nullptr : world().Find(textObjName);
+  eng::SceneObject* holder = textObjName.empty() ? nullptr : world().FindNamed(textObjName);
   if (!holder) return;
-  if (auto* text = holder->GetComponent<eng::Text>()) text->text = std::to_string(RewardValue());
+  if (auto* text = holder->Get<eng::Text>()) text->text = std::to_string(RewardValue());
 }
 
-void RewardedAddsSettings::OpenMenuScene(int levelIndex) { world().LoadScene(levelIndex); }
+void RewardedAddsSettings::OpenMenuScene(int levelIndex) { world().SwitchScene(levelIndex); }
 
 }  // namespace game

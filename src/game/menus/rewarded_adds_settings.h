@@ -24,7 +24,7 @@ class RewardedAddsSettings : public eng::Component, public RewardedAddsSettingsG
   bool isRewardedAdsOneButtonClick = false;  // the screen offers one "watch" button
   bool isRewarded = false;                   // granted and not yet consumed
 
-  void Start() override;
+  void OnFirstFrame() override;
 
   // ---- operations ----
   void UpdateCoins();                     // shows the value

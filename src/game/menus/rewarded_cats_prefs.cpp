@@ -21,15 +21,15 @@ static const bool kRegistered = eng::RegisterComponent<RewardedCatsPrefs>("Rewar
 });
 
 namespace {
-void Show(const eng::Ref<eng::GameObject>& object, bool on) {
-  if (eng::GameObject* o = object.Get()) o->SetActive(on);
+void Show(const eng::Ref<eng::SceneObject>& object, bool on) {
+  if (eng::SceneObject* o = object.Get()) o->SetActiveOwn(on);
 }
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Every frame
 
-void RewardedCatsPrefs::Update() {
+void RewardedCatsPrefs::OnFrame() {
   RewardedAddsSettings* reward = CheckRewardedboll.Get();
   SelectCat* cats = selectCatScript.Get();
   // Without the carousel the shown cat is unknown: the reward waits for it.

@@ -18,12 +18,12 @@ class SelectCat;
 class RewardedCatsPrefs : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::GameObject> btnLock;                  // shown for a locked cat
-  eng::Ref<eng::GameObject> btnPlay;                  // shown for a playable cat
+  eng::Ref<eng::SceneObject> btnLock;                  // shown for a locked cat
+  eng::Ref<eng::SceneObject> btnPlay;                  // shown for a playable cat
   eng::Ref<RewardedAddsSettings> CheckRewardedboll;   // whose reward flag is watched
   eng::Ref<SelectCat> selectCatScript;                // the shown cat and the cat count
 
-  void Update() override;
+  void OnFrame() override;
 
   // ---- operations ----
   void CheckUnlockcats();  // lock and play buttons for the shown cat

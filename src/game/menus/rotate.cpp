@@ -6,6 +6,6 @@ namespace game {
 
 static const bool kRegistered = eng::RegisterComponent<Rotate>("Rotate", [](auto&) {});
 
-void Rotate::Update() { transform().Rotate(transform().up(), speed); }
+void Rotate::OnFrame() { transform().Rotate(transform().up(), speed); }
 
 }  // namespace game

@@ -8,7 +8,7 @@ namespace game {
 
 class Rotate : public eng::Component {
  public:
-  void Update() override;
+  void OnFrame() override;
 
  private:
   float speed = 1;  // degrees per frame

@@ -23,15 +23,15 @@ static const bool kRegistered = eng::RegisterComponent<SelectCat>("SelectCat", [
 });
 
 namespace {
-void Show(const eng::Ref<eng::GameObject>& object, bool on) {
-  if (eng::GameObject* o = object.Get()) o->SetActive(on);
+void Show(const eng::Ref<eng::SceneObject>& object, bool on) {
+  if (eng::SceneObject* o = object.Get()) o->SetActiveOwn(on);
 }
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // When created
 
-void SelectCat::Awake() {
+void SelectCat::OnCreate() {
   keys::NormaliseSwitch(world(), keys::kMusicOn, keys::Volume::Follow);
   keys::NormaliseSwitch(world(), keys::kSoundOn, keys::Volume::Keep);
 }
@@ -39,7 +39,7 @@ void SelectCat::Awake() {
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void SelectCat::Start() {
+void SelectCat::OnFirstFrame() {
   counter = 0;
   // The other models and the navigation buttons keep what the scene gives them.
   if (!AllCats.empty()) Show(AllCats[0], true);
@@ -75,6 +75,6 @@ void SelectCat::PlayBtn() {
   ads::AskAdKit(world(), ads::AdAsk::Interstitial);
 }
 
-void SelectCat::menu() { world().LoadScene(scenes::kMainMenu); }
+void SelectCat::menu() { world().SwitchScene(scenes::kMainMenu); }
 
 }  // namespace game

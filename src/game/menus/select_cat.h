@@ -17,12 +17,12 @@ class SelectCat : public eng::Component, public SelectCatGameWide {
  public:
   // ---- designer fields ----
   int counter = 0;                                // the cat shown, 0-based
-  std::vector<eng::Ref<eng::GameObject>> AllCats; // the cat models in carousel order
-  eng::Ref<eng::GameObject> btnBack;
-  eng::Ref<eng::GameObject> btnnext;
+  std::vector<eng::Ref<eng::SceneObject>> AllCats; // the cat models in carousel order
+  eng::Ref<eng::SceneObject> btnBack;
+  eng::Ref<eng::SceneObject> btnnext;
 
-  void Awake() override;
-  void Start() override;
+  void OnCreate() override;
+  void OnFirstFrame() override;
 
   // ---- operations (buttons) ----
   void next();     // the following cat

@@ -26,7 +26,7 @@ bool Unlocked(eng::World& world, int mode, int level) {
 // ---------------------------------------------------------------------------
 // When created
 
-void SelectionMission::Awake() {
+void SelectionMission::OnCreate() {
   keys::NormaliseSwitch(world(), keys::kMusicOn, keys::Volume::Follow);
   keys::NormaliseSwitch(world(), keys::kSoundOn, keys::Volume::Keep);
 }
@@ -34,16 +34,16 @@ void SelectionMission::Awake() {
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void SelectionMission::Start() {
+void SelectionMission::OnFirstFrame() {
   if (world().hasPrefs()) {
     // The first level of each row is always open (not saved here: the write is repeated on every visit).
     world().prefs().SetString(keys::LightLevel(0), keys::kTrue);
     world().prefs().SetString(keys::HardLevel(0), keys::kTrue);
   }
   for (size_t i = 0; i < locks.size(); ++i)
-    if (eng::GameObject* lock = locks[i].Get()) lock->SetActive(!Unlocked(world(), 1, static_cast<int>(i)));
+    if (eng::SceneObject* lock = locks[i].Get()) lock->SetActiveOwn(!Unlocked(world(), 1, static_cast<int>(i)));
   for (size_t i = 0; i < locks2.size(); ++i)
-    if (eng::GameObject* lock = locks2[i].Get()) lock->SetActive(!Unlocked(world(), 2, static_cast<int>(i)));
+    if (eng::SceneObject* lock = locks2[i].Get()) lock->SetActiveOwn(!Unlocked(world(), 2, static_cast<int>(i)));
 }
 
 // ---------------------------------------------------------------------------
@@ -52,11 +52,11 @@ void SelectionMission::Start() {
 void SelectionMission::Choose(int mode, int num) {
   mission = num;
   missionMode = mode;
-  if (Unlocked(world(), mode, num)) world().LoadScene(scenes::kSelectionCat);
+  if (Unlocked(world(), mode, num)) world().SwitchScene(scenes::kSelectionCat);
 }
 
 void SelectionMission::MissionChallenge(int num) { Choose(1, num); }
 void SelectionMission::MissionChallenge2(int num) { Choose(2, num); }
-void SelectionMission::menu() { world().LoadScene(scenes::kMainMenu); }
+void SelectionMission::menu() { world().SwitchScene(scenes::kMainMenu); }
 
 }  // namespace game

@@ -17,11 +17,11 @@ namespace game {
 class SelectionMission : public eng::Component, public SelectionMissionGameWide {
  public:
   // ---- designer fields ----
-  std::vector<eng::Ref<eng::GameObject>> locks;   // first row: element i covers level i
-  std::vector<eng::Ref<eng::GameObject>> locks2;  // second row
+  std::vector<eng::Ref<eng::SceneObject>> locks;   // first row: element i covers level i
+  std::vector<eng::Ref<eng::SceneObject>> locks2;  // second row
 
-  void Awake() override;
-  void Start() override;
+  void OnCreate() override;
+  void OnFirstFrame() override;
 
   // ---- operations (the level buttons pass their level index) ----
   void MissionChallenge(int num);   // first row ("ChallengeLight")

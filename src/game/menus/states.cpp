@@ -10,12 +10,12 @@ static const bool kRegistered = eng::RegisterComponent<States>(
 
 States& States::Instance(eng::World& world) {
   if (States* s = instance.Get(); s && !s->IsDestroyed() && &s->world() == &world) return *s;
-  States* s = world.FindObjectOfType<States>();
-  if (!s) s = world.CreateObject("States")->AddComponent<States>();
+  States* s = world.FindFirstOf<States>();
+  if (!s) s = world.CreateObject("States")->Attach<States>();
   // Kept with its root: a States placed under another object keeps that object too.
-  eng::GameObject* root = s->gameObject();
+  eng::SceneObject* root = s->sceneObject();
   while (root->parent()) root = root->parent();
-  world.DontDestroyOnLoad(root);
+  world.KeepAcrossLoads(root);
   instance = s;
   return *s;
 }

@@ -17,14 +17,14 @@ static const bool kRegistered = [] {
   return true;
 }();
 
-void TitleCard::Start() {
-  if (seconds > 0) Invoke("LoadMenu", seconds);
+void TitleCard::OnFirstFrame() {
+  if (seconds > 0) CallLater("LoadMenu", seconds);
 }
 
-void TitleCard::LoadMenu() { world().LoadScene(scenes::kMainMenu); }
+void TitleCard::LoadMenu() { world().SwitchScene(scenes::kMainMenu); }
 
 void RowSceneLoader::LoadChosenRow() {
-  world().LoadScene(scenes::TimedRow(SelectionMissionGameWide::missionMode));
+  world().SwitchScene(scenes::TimedRow(SelectionMissionGameWide::missionMode));
 }
 
 }  // namespace game

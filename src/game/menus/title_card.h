@@ -13,7 +13,7 @@ class TitleCard : public eng::Component {
   // ---- designer fields ----
   float seconds = 3;  // how long the card stays
 
-  void Start() override;
+  void OnFirstFrame() override;
 
   // ---- operations ----
   void LoadMenu();  // build index 1

@@ -15,8 +15,8 @@ static const bool kRegistered = eng::RegisterComponent<Zoom>("Zoom", [](auto& c)
 });
 
 namespace {
-const eng::GUIStyle& StyleOr(const eng::GUISkin& skin, const char* name, const eng::GUIStyle& fallback) {
-  const eng::GUIStyle* s = skin.FindStyle(name);
+const eng::Style& StyleOr(const eng::Skin& skin, const char* name, const eng::Style& fallback) {
+  const eng::Style* s = skin.FindStyle(name);
   return s ? *s : fallback;
 }
 }  // namespace
@@ -24,11 +24,11 @@ const eng::GUIStyle& StyleOr(const eng::GUISkin& skin, const char* name, const e
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void Zoom::Start() {
-  eng::GameObject* camera = world().FindWithTag("MainCamera");
-  orbit_ = camera ? camera->GetComponent<MouseOrbitMenu>() : nullptr;
+void Zoom::OnFirstFrame() {
+  eng::SceneObject* camera = world().FindTagged("MainCamera");
+  orbit_ = camera ? camera->Get<MouseOrbitMenu>() : nullptr;
   if (!orbit_) {
-    world().log.Line("Zoom on " + gameObject()->Path() + ": the main camera has no MouseOrbitMenu; no zoom slider");
+    world().log.Line("Zoom on " + sceneObject()->Path() + ": the main camera has no MouseOrbitMenu; no zoom slider");
     return;
   }
   lastDistance = orbit_->distance;
@@ -37,19 +37,19 @@ void Zoom::Start() {
 // ---------------------------------------------------------------------------
 // GUI pass
 
-void Zoom::OnGUI() {
+void Zoom::OnGuiPass() {
   MouseOrbitMenu* orbit = orbit_.Get();
   if (!orbit) return;
-  eng::GUI::skin = &guiSkin;
-  eng::GUI::depth = -10;
+  eng::Gui::skin = &guiSkin;
+  eng::Gui::order = -10;
   const float H = static_cast<float>(world().device().screenHeight());
-  orbit->distance = eng::GUI::HorizontalSlider({100, H - 55, 253, 34}, orbit->distance, orbit->distanceMin,
-                                               orbit->distanceMax, StyleOr(guiSkin, "Zoom", guiSkin.horizontalSlider),
-                                               StyleOr(guiSkin, "ZoomButton", guiSkin.horizontalSliderThumb));
-  eng::GUI::Button({55, H - 50, 330, 36}, "", StyleOr(guiSkin, "ZoomBG", guiSkin.box));
+  orbit->distance = eng::Gui::SlideBar({100, H - 55, 253, 34}, orbit->distance, orbit->distanceMin,
+                                               orbit->distanceMax, StyleOr(guiSkin, "Zoom", guiSkin.slider),
+                                               StyleOr(guiSkin, "ZoomButton", guiSkin.sliderThumb));
+  eng::Gui::Button({55, H - 50, 330, 36}, "", StyleOr(guiSkin, "ZoomBG", guiSkin.box));
   if (orbit->distance != lastDistance)
-    if (eng::GameObject* sample = world().Find("Sample"))
-      if (eng::Component* tracker = sample->GetComponentByName("Sample"))
+    if (eng::SceneObject* sample = world().FindNamed("Sample"))
+      if (eng::Component* tracker = sample->GetByName("Sample"))
         eng::CallOperation(*tracker, "ZoomAchievment");
   lastDistance = orbit->distance;
 }

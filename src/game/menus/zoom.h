@@ -16,11 +16,11 @@ class MouseOrbitMenu;
 class Zoom : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::GUISkin guiSkin;    // styles "Zoom", "ZoomButton", "ZoomBG"
+  eng::Skin guiSkin;    // styles "Zoom", "ZoomButton", "ZoomBG"
   float lastDistance = 0;  // the zoom value at the previous GUI pass
 
-  void Start() override;
-  void OnGUI() override;
+  void OnFirstFrame() override;
+  void OnGuiPass() override;
 
  private:
   eng::Ref<MouseOrbitMenu> orbit_;  // on the main camera

@@ -8,10 +8,10 @@ namespace game {
 
 static const bool kRegistered = eng::RegisterComponent<EmptySceneScript>("EmptySceneScript", [](auto&) {});
 
-void EmptySceneScript::Start() {
-  eng::GameObject* music = world().Find("SoundManager");
+void EmptySceneScript::OnFirstFrame() {
+  eng::SceneObject* music = world().FindNamed("SoundManager");
   if (!music) return;
-  if (auto* switcher = music->GetComponent<CallingFunction>()) StartRoutine(switcher->SwitchAudioClip());
+  if (auto* switcher = music->Get<CallingFunction>()) StartRoutine(switcher->SwitchAudioClip());
 }
 
 }  // namespace game

@@ -11,7 +11,7 @@ namespace game {
 
 class EmptySceneScript : public eng::Component {
  public:
-  void Start() override;
+  void OnFirstFrame() override;
 };
 
 }  // namespace game

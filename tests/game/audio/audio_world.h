@@ -23,19 +23,19 @@ inline constexpr float kDt = 1.0f / 60.0f;
 class Runner : public eng::Component {
  public:
   std::function<void(Runner&)> first;
-  void Start() override {
+  void OnFirstFrame() override {
     if (first) first(*this);
   }
 };
 
 // A silent clip of `seconds` (16-bit mono at 1 kHz).
-inline std::shared_ptr<eng::AudioClip> Clip(const std::string& name, float seconds) {
+inline std::shared_ptr<eng::Sound> Clip(const std::string& name, float seconds) {
   eng::PcmData pcm;
   pcm.channels = 1;
   pcm.frequency = 1000;
   pcm.bitsPerSample = 16;
   pcm.bytes.assign(static_cast<size_t>(seconds * 1000) * 2, 0);
-  return std::make_shared<eng::AudioClip>(name, std::move(pcm));
+  return std::make_shared<eng::Sound>(name, std::move(pcm));
 }
 
 class AudioWorld : public testing::Test {
@@ -61,16 +61,16 @@ class AudioWorld : public testing::Test {
     return n;
   }
   // A looping source on its own object, playing `clip` at `volume`.
-  eng::AudioSource* Source(const std::string& name, std::shared_ptr<eng::AudioClip> clip, float volume) {
-    eng::GameObject* o = world.CreateObject(name);
-    auto* s = o->AddComponent<eng::AudioSource>();
-    s->playOnAwake = false;
+  eng::Speaker* Source(const std::string& name, std::shared_ptr<eng::Sound> clip, float volume) {
+    eng::SceneObject* o = world.CreateObject(name);
+    auto* s = o->Attach<eng::Speaker>();
+    s->autoPlay = false;
     s->loop = true;
     s->clip = std::move(clip);
     s->volume = volume;
     return s;
   }
-  Runner* NewRunner(const std::string& name = "Runner") { return world.CreateObject(name)->AddComponent<Runner>(); }
+  Runner* NewRunner(const std::string& name = "Runner") { return world.CreateObject(name)->Attach<Runner>(); }
   // Starts `routine` from inside the next frame, on a new runner; the frame runs.
   Runner* StartInFrame(std::function<eng::Routine()> routine, const std::string& name = "Runner") {
     Runner* r = NewRunner(name);

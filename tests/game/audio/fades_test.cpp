@@ -15,7 +15,7 @@ using audio_test::AudioWorld;
 using audio_test::kDt;
 using game::AudioFadeInOut;
 
-using FadeFn = eng::Routine (*)(eng::Ref<eng::AudioSource>, float);
+using FadeFn = eng::Routine (*)(eng::Ref<eng::Speaker>, float);
 
 struct FadeCase {
   const char* name;
@@ -32,13 +32,13 @@ class Fades : public AudioWorld, public testing::WithParamInterface<FadeCase> {}
 
 TEST_P(Fades, LastAsLongAsTheirRateGivesAndLogAsTheyGo) {
   const FadeCase& c = GetParam();
-  eng::AudioSource* source = Source("Music", audio_test::Clip("tune", 30), c.start_volume);
+  eng::Speaker* source = Source("Music", audio_test::Clip("tune", 30), c.start_volume);
   source->Play();
   Frames(1);
   StartInFrame([&] { return c.fade(source, c.fade_time); });  // first step in this frame
-  const double started = world.time.time;
+  const double started = world.clock.time;
   FramesUntilIdle();
-  EXPECT_NEAR(world.time.time - started, c.seconds, 2 * kDt) << c.name;
+  EXPECT_NEAR(world.clock.time - started, c.seconds, 2 * kDt) << c.name;
   if (c.ends_above)
     EXPECT_GE(source->volume, c.bound) << c.name;
   else
@@ -79,7 +79,7 @@ class FadesAtTheirBound : public AudioWorld, public testing::WithParamInterface<
 
 TEST_P(FadesAtTheirBound, EndAtOnce) {
   const AtOnceCase& c = GetParam();
-  eng::AudioSource* source = Source("Music", audio_test::Clip("tune", 5), c.volume);
+  eng::Speaker* source = Source("Music", audio_test::Clip("tune", 5), c.volume);
   Frames(1);
   StartInFrame([&] { return c.fade(source, 0.5f); });
   EXPECT_EQ(world.RoutineCount(), 0u) << "ended in the frame it started";
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FadesAtTheirBound,
 
 TEST_F(AudioWorld, AFadeWithoutFadeTimeGoesTheWholeWayInOneStep) {
   for (FadeFn fade : {&AudioFadeInOut::FadeOutFull, &AudioFadeInOut::FadeInFull}) {
-    eng::AudioSource* source = Source("Music", audio_test::Clip("tune", 5), fade == &AudioFadeInOut::FadeInFull ? 0 : 1);
+    eng::Speaker* source = Source("Music", audio_test::Clip("tune", 5), fade == &AudioFadeInOut::FadeInFull ? 0 : 1);
     Frames(1);
     StartInFrame([&] { return fade(source, 0); });
     Frames(1);
@@ -109,10 +109,10 @@ TEST_F(AudioWorld, AFadeWithoutFadeTimeGoesTheWholeWayInOneStep) {
 }
 
 TEST_F(AudioWorld, AFadeEndsWhenItsSourceIsDestroyed) {
-  eng::AudioSource* source = Source("Music", audio_test::Clip("tune", 5), 1);
+  eng::Speaker* source = Source("Music", audio_test::Clip("tune", 5), 1);
   NewRunner()->StartRoutine(AudioFadeInOut::FadeOutFull(source, 2));
   Frames(3);
-  world.Destroy(source->gameObject());
+  world.Destroy(source->sceneObject());
   Frames(2);
   EXPECT_EQ(world.RoutineCount(), 0u);
 }
@@ -121,27 +121,27 @@ TEST_F(AudioWorld, AFadeEndsWhenItsSourceIsDestroyed) {
 // afterwards. The music itself is sound and keeps playing through the pause
 // (the pause screen is not silent), counted on the real frame time.
 TEST_F(AudioWorld, ThePauseHoldsAFadeWhileTheMusicPlaysOn) {
-  eng::AudioSource* source = Source("Music", audio_test::Clip("tune", 30), 0);
+  eng::Speaker* source = Source("Music", audio_test::Clip("tune", 30), 0);
   source->Play();
   Frames(1);
   StartInFrame([&] { return AudioFadeInOut::FadeInFull(source, 0.5f); });
-  const double started = world.time.time;
+  const double started = world.clock.time;
   Frames(60);  // 1 s of the 3.3 s
   const float held = source->volume;
   ASSERT_GT(held, 0.2f);
   ASSERT_LT(held, 0.5f);
   const float music_time = source->time();
 
-  world.time.timeScale = 0;
+  world.clock.rate = 0;
   Frames(120);  // 2 s paused
   EXPECT_FLOAT_EQ(source->volume, held) << "the fade holds";
   EXPECT_EQ(world.RoutineCount(), 1u) << "and is still there";
   EXPECT_TRUE(source->isPlaying());
   EXPECT_NEAR(source->time() - music_time, 2.0f, 2 * kDt) << "the music went on in real time";
 
-  world.time.timeScale = 1;
+  world.clock.rate = 1;
   FramesUntilIdle();
-  EXPECT_NEAR(world.time.time - started, 0.5f / 0.15f, 2 * kDt) << "game time: the pause did not count";
+  EXPECT_NEAR(world.clock.time - started, 0.5f / 0.15f, 2 * kDt) << "game time: the pause did not count";
   EXPECT_GE(source->volume, 1.0f);
 }
 

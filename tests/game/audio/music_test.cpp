@@ -35,60 +35,60 @@ class MusicWorld : public AudioWorld {
   }
   // The frame that loads the scene, then the scene's first frame.
   void Load(const std::string& name) {
-    world.LoadScene(name);
+    world.SwitchScene(name);
     Frames(2);
   }
   // A music object as the menu scenes place it.
   // Fields are set before it wakes, as a scene file sets them.
-  eng::GameObject* MusicObject(std::shared_ptr<eng::AudioClip> first, bool splash = false) {
+  eng::SceneObject* MusicObject(std::shared_ptr<eng::Sound> first, bool splash = false) {
     world.BeginBatch();
-    eng::GameObject* o = world.CreateObject("SoundManager");
-    auto* source = o->AddComponent<eng::AudioSource>();
-    source->playOnAwake = false;
+    eng::SceneObject* o = world.CreateObject("SoundManager");
+    auto* source = o->Attach<eng::Speaker>();
+    source->autoPlay = false;
     source->loop = true;
-    auto* switcher = o->AddComponent<game::CallingFunction>();
+    auto* switcher = o->Attach<game::CallingFunction>();
     switcher->clip1 = std::move(first);
     switcher->clip2 = level;
-    o->AddComponent<game::DonotDestroySound>()->isThisSplashScreenScene = splash;
+    o->Attach<game::DonotDestroySound>()->isThisSplashScreenScene = splash;
     world.EndBatch();
     return o;
   }
-  eng::AudioSource* PlayingMusic() {
+  eng::Speaker* PlayingMusic() {
     auto playing = audio.PlayingSources();
     return playing.size() == 1 ? playing[0] : nullptr;
   }
 
   std::map<std::string, std::function<void()>> scenes;
-  std::shared_ptr<eng::AudioClip> menu = Clip("menu_music", 20);
-  std::shared_ptr<eng::AudioClip> level = Clip("level_music", 20);
+  std::shared_ptr<eng::Sound> menu = Clip("menu_music", 20);
+  std::shared_ptr<eng::Sound> level = Clip("level_music", 20);
 };
 
 // ---------------------------------------------------------------------------
 // The clip switcher
 
 TEST_F(MusicWorld, TheFirstClipStartsBeforeTheFirstFrameAtFullVolume) {
-  eng::GameObject* music = MusicObject(menu);
-  music->GetComponent<eng::AudioSource>()->volume = 0.2f;
+  eng::SceneObject* music = MusicObject(menu);
+  music->Get<eng::Speaker>()->volume = 0.2f;
   Frames(1);
-  auto* source = music->GetComponent<eng::AudioSource>();
+  auto* source = music->Get<eng::Speaker>();
   EXPECT_TRUE(source->isPlaying());
   EXPECT_EQ(source->clip, menu);
   EXPECT_FLOAT_EQ(source->volume, 1);
 }
 
 TEST_F(MusicWorld, TheSwitchFadesOutWaitsThenPlaysTheNewClipFadingIn) {
-  eng::GameObject* music = MusicObject(menu);
-  auto* source = music->GetComponent<eng::AudioSource>();
-  auto* switcher = music->GetComponent<game::CallingFunction>();
+  eng::SceneObject* music = MusicObject(menu);
+  auto* source = music->Get<eng::Speaker>();
+  auto* switcher = music->Get<game::CallingFunction>();
   Frames(1);
   audio.ClearPlayLog();
   StartInFrame([switcher] { return switcher->SwitchAudioClip(); }, "Empty Scene Script");
-  const uint64_t start = world.time.frameCount;  // frames counted from the one it started in
+  const uint64_t start = world.clock.frames;  // frames counted from the one it started in
 
   double silent_at = -1, switched_at = -1, full_at = -1;
   for (int i = 0; i < 300 && full_at < 0; ++i) {
     Frames(1);
-    const double t = (world.time.frameCount - start) * kDt;
+    const double t = (world.clock.frames - start) * kDt;
     if (silent_at < 0 && source->volume <= 0) silent_at = t;
     if (switched_at < 0 && source->clip == level) switched_at = t;
     if (switched_at >= 0 && source->volume >= 1) full_at = t;
@@ -109,22 +109,22 @@ TEST_F(MusicWorld, TheSwitchFadesOutWaitsThenPlaysTheNewClipFadingIn) {
 }
 
 TEST_F(MusicWorld, ASwitchWhoseRunnerGoesDuringThePauseLeavesTheOldClipFadedOut) {
-  eng::GameObject* music = MusicObject(menu);
-  auto* source = music->GetComponent<eng::AudioSource>();
+  eng::SceneObject* music = MusicObject(menu);
+  auto* source = music->Get<eng::Speaker>();
   Frames(1);
-  auto* switcher = music->GetComponent<game::CallingFunction>();
+  auto* switcher = music->Get<game::CallingFunction>();
   audio_test::Runner* runner = StartInFrame([switcher] { return switcher->SwitchAudioClip(); }, "Empty Scene Script");
   Frames(14);  // 0.25 s: inside the fade-out
-  world.Destroy(runner->gameObject());
+  world.Destroy(runner->sceneObject());
   Frames(60);
   EXPECT_EQ(source->clip, menu) << "never switched";
   EXPECT_LE(source->volume, 0) << "the fade-out, run by the music object, finished";
 }
 
 TEST_F(MusicWorld, StartingAClipDuringAFadeInSetsFullVolumeAndEndsTheFade) {
-  eng::GameObject* music = MusicObject(menu);
-  auto* source = music->GetComponent<eng::AudioSource>();
-  auto* switcher = music->GetComponent<game::CallingFunction>();
+  eng::SceneObject* music = MusicObject(menu);
+  auto* source = music->Get<eng::Speaker>();
+  auto* switcher = music->Get<game::CallingFunction>();
   Frames(1);
   source->volume = 0;
   switcher->StartRoutine(game::AudioFadeInOut::FadeInFull(source, 0.5f));
@@ -137,10 +137,10 @@ TEST_F(MusicWorld, StartingAClipDuringAFadeInSetsFullVolumeAndEndsTheFade) {
 }
 
 TEST_F(MusicWorld, ButtonsSwitchByFileNameAndReportAnUnknownOne) {
-  eng::GameObject* music = MusicObject(menu);
+  eng::SceneObject* music = MusicObject(menu);
   Frames(1);
-  auto* source = music->GetComponent<eng::AudioSource>();
-  music->GetComponent<game::CallingFunction>()->SwitchAudioClipOp("no_such_tune.ogg");
+  auto* source = music->Get<eng::Speaker>();
+  music->Get<game::CallingFunction>()->SwitchAudioClipOp("no_such_tune.ogg");
   Frames(60);
   EXPECT_EQ(source->clip, menu);
   EXPECT_FLOAT_EQ(source->volume, 1) << "nothing faded";
@@ -156,22 +156,22 @@ TEST_F(MusicWorld, OnlyTheFirstNonSplashMusicObjectIsKept) {
   scenes["Menu"] = [this] { MusicObject(menu); };
   scenes["Level"] = [] {};
   Load("Menu");
-  eng::GameObject* kept = world.Find("SoundManager");
+  eng::SceneObject* kept = world.FindNamed("SoundManager");
   ASSERT_NE(kept, nullptr);
   EXPECT_TRUE(game::DonotDestroySound::created);
   Load("Level");
-  EXPECT_EQ(world.Find("SoundManager"), kept) << "kept across the load";
-  EXPECT_TRUE(kept->GetComponent<eng::AudioSource>()->isPlaying()) << "and still playing";
+  EXPECT_EQ(world.FindNamed("SoundManager"), kept) << "kept across the load";
+  EXPECT_TRUE(kept->Get<eng::Speaker>()->isPlaying()) << "and still playing";
 
   Load("Menu");  // brings a second music object
-  EXPECT_EQ(world.Find("SoundManager"), kept) << "the kept one answers to the name";
+  EXPECT_EQ(world.FindNamed("SoundManager"), kept) << "the kept one answers to the name";
   EXPECT_EQ(audio.PlayingSources().size(), 1u) << "one music at a time, never the same tune twice";
   int music_objects = 0;
-  for (eng::GameObject* o : world.AllObjects()) music_objects += o->name == "SoundManager" && !o->IsDestroyed();
+  for (eng::SceneObject* o : world.AllObjects()) music_objects += o->name == "SoundManager" && !o->IsDestroyed();
   EXPECT_EQ(music_objects, 2) << "the second one is an ordinary object of its scene";
   Load("Level");
   music_objects = 0;
-  for (eng::GameObject* o : world.AllObjects()) music_objects += o->name == "SoundManager" && !o->IsDestroyed();
+  for (eng::SceneObject* o : world.AllObjects()) music_objects += o->name == "SoundManager" && !o->IsDestroyed();
   EXPECT_EQ(music_objects, 1) << "and goes with its scene";
 }
 
@@ -179,9 +179,9 @@ TEST_F(MusicWorld, ALaterMusicObjectHandsItsTuneToTheKeptOne) {
   scenes["Menu"] = [this] { MusicObject(menu); };
   scenes["Level"] = [] {};
   Load("Menu");
-  eng::GameObject* kept = world.Find("SoundManager");
-  auto* source = kept->GetComponent<eng::AudioSource>();
-  kept->GetComponent<game::CallingFunction>()->StartMenuSound(level);  // a level button switched it
+  eng::SceneObject* kept = world.FindNamed("SoundManager");
+  auto* source = kept->Get<eng::Speaker>();
+  kept->Get<game::CallingFunction>()->StartMenuSound(level);  // a level button switched it
   Load("Level");
   Frames(30);
   const float level_time = source->time();
@@ -200,9 +200,9 @@ TEST_F(MusicWorld, TheSplashMusicObjectIsKeptWithoutTakingTheRunsOnePlace) {
   scenes["Splash"] = [this] { MusicObject(menu, /*splash=*/true); };
   scenes["Menu"] = [this] { MusicObject(menu); };
   Load("Splash");
-  eng::GameObject* splash = world.Find("SoundManager");
+  eng::SceneObject* splash = world.FindNamed("SoundManager");
   ASSERT_NE(splash, nullptr);
-  EXPECT_TRUE(splash->dontDestroyOnLoad);
+  EXPECT_TRUE(splash->keepAcrossLoads);
   EXPECT_FALSE(game::DonotDestroySound::created);
   Load("Menu");
   EXPECT_TRUE(game::DonotDestroySound::created) << "the menu's own object is the run's first";
@@ -215,19 +215,19 @@ TEST_F(MusicWorld, TheSplashMusicObjectIsKeptWithoutTakingTheRunsOnePlace) {
 
 TEST_F(MusicWorld, SwitchAudioPlaysTheClipOnTheKeptMusicObject) {
   scenes["Menu"] = [this] { MusicObject(menu); };
-  scenes["Level"] = [this] { world.CreateObject("Buttons")->AddComponent<game::SoundManagerSwichAudio>(); };
+  scenes["Level"] = [this] { world.CreateObject("Buttons")->Attach<game::SoundManagerSwichAudio>(); };
   Load("Menu");
   Load("Level");
-  auto* source = world.Find("SoundManager")->GetComponent<eng::AudioSource>();
+  auto* source = world.FindNamed("SoundManager")->Get<eng::Speaker>();
   source->volume = 0.3f;
-  world.Find("Buttons")->GetComponent<game::SoundManagerSwichAudio>()->switchAudio(level);
+  world.FindNamed("Buttons")->Get<game::SoundManagerSwichAudio>()->switchAudio(level);
   EXPECT_EQ(source->clip, level);
   EXPECT_FLOAT_EQ(source->volume, 1);
   EXPECT_TRUE(source->isPlaying());
 }
 
 TEST_F(MusicWorld, SwitchAudioWithoutAMusicObjectChangesNothing) {
-  auto* buttons = world.CreateObject("Buttons")->AddComponent<game::SoundManagerSwichAudio>();
+  auto* buttons = world.CreateObject("Buttons")->Attach<game::SoundManagerSwichAudio>();
   buttons->switchAudio(level);
   Frames(1);
   EXPECT_TRUE(audio.PlayingSources().empty());
@@ -235,9 +235,9 @@ TEST_F(MusicWorld, SwitchAudioWithoutAMusicObjectChangesNothing) {
 
 TEST_F(MusicWorld, ThePassThroughSceneSwitchesToTheSecondClip) {
   scenes["Menu"] = [this] { MusicObject(menu); };
-  scenes["EmptyScene"] = [this] { world.CreateObject("Empty")->AddComponent<game::EmptySceneScript>(); };
+  scenes["EmptyScene"] = [this] { world.CreateObject("Empty")->Attach<game::EmptySceneScript>(); };
   Load("Menu");
-  auto* source = world.Find("SoundManager")->GetComponent<eng::AudioSource>();
+  auto* source = world.FindNamed("SoundManager")->Get<eng::Speaker>();
   Load("EmptyScene");
   Frames(40);
   EXPECT_EQ(source->clip, level);
@@ -249,12 +249,12 @@ TEST_F(MusicWorld, ThePassThroughSceneSwitchesToTheSecondClip) {
 class SettingsScreen : public AudioWorld {
  protected:
   void Open() {
-    eng::GameObject* canvas = world.CreateObject("Canvas");
-    canvas->AddComponent<eng::Canvas>();
-    music = world.CreateObject("Music", canvas)->AddComponent<eng::Toggle>();
-    sound = world.CreateObject("Sound", canvas)->AddComponent<eng::Toggle>();
+    eng::SceneObject* canvas = world.CreateObject("UiRoot");
+    canvas->Attach<eng::UiRoot>();
+    music = world.CreateObject("Music", canvas)->Attach<eng::Toggle>();
+    sound = world.CreateObject("Sound", canvas)->Attach<eng::Toggle>();
     world.BeginBatch();
-    auto* screen = world.CreateObject("Settings")->AddComponent<game::Soundmanager>();
+    auto* screen = world.CreateObject("Settings")->Attach<game::Soundmanager>();
     screen->music = music;
     screen->sound = sound;
     world.EndBatch();
@@ -279,7 +279,7 @@ TEST_F(SettingsScreen, StoredSwitchesSetTheTogglesAndTheMusicOneMutes) {
   EXPECT_FALSE(music->isOn);
   EXPECT_TRUE(sound->isOn);
   EXPECT_EQ(prefs->GetString("SoundOn"), "True") << "normalised";
-  EXPECT_FLOAT_EQ(audio.GetListenerVolume(), 0);
+  EXPECT_FLOAT_EQ(audio.masterVolume(), 0);
 }
 
 TEST_F(SettingsScreen, EveryFrameStoresBothTogglesAndOnlyMusicMutes) {
@@ -289,11 +289,11 @@ TEST_F(SettingsScreen, EveryFrameStoresBothTogglesAndOnlyMusicMutes) {
   Frames(1);
   EXPECT_EQ(prefs->GetString("SoundOn"), "False");
   EXPECT_FALSE(prefs->dirty()) << "saved in the frame it changed";
-  EXPECT_FLOAT_EQ(audio.GetListenerVolume(), 1) << "the sound switch does not mute the menus";
+  EXPECT_FLOAT_EQ(audio.masterVolume(), 1) << "the sound switch does not mute the menus";
   music->isOn = false;
   Frames(1);
   EXPECT_EQ(prefs->GetString("MusicOn"), "False");
-  EXPECT_FLOAT_EQ(audio.GetListenerVolume(), 0) << "silent at once";
+  EXPECT_FLOAT_EQ(audio.masterVolume(), 0) << "silent at once";
   // Something else writing the keys meanwhile is overwritten from the toggles in the next frame.
   prefs->SetString("MusicOn", "True");
   prefs->SetString("SoundOn", "True");
