@@ -23,7 +23,7 @@ void PoseMixer::Begin() {
 
 void PoseMixer::BeginLayer() { layer_.clear(); }
 
-void PoseMixer::Add(const AnimationClip& clip, float time, float weight) {
+void PoseMixer::Add(const Clip& clip, float time, float weight) {
   if (!(weight > 0)) return;
   layer_.push_back({&clip, time, weight});
   for (auto& c : clip.curves) {
@@ -51,9 +51,9 @@ void PoseMixer::EndLayer() {
   for (auto& e : layer_)
     for (auto& c : e.clip->curves) {
       Part& part = parts_[c.path];
-      if (!c.position.empty()) Accumulate(part.position, e, AnimationClip::SampleKeys(c.position, e.time), false);
-      if (!c.rotation.empty()) Accumulate(part.rotation, e, AnimationClip::SampleKeys(c.rotation, e.time), true);
-      if (!c.scale.empty()) Accumulate(part.scale, e, AnimationClip::SampleKeys(c.scale, e.time), false);
+      if (!c.position.empty()) Accumulate(part.position, e, Clip::SampleKeys(c.position, e.time), false);
+      if (!c.rotation.empty()) Accumulate(part.rotation, e, Clip::SampleKeys(c.rotation, e.time), true);
+      if (!c.scale.empty()) Accumulate(part.scale, e, Clip::SampleKeys(c.scale, e.time), false);
     }
   for (auto& [path, part] : parts_)
     for (Property* p : {&part.position, &part.rotation, &part.scale}) {
@@ -63,14 +63,14 @@ void PoseMixer::EndLayer() {
   layer_.clear();
 }
 
-void PoseMixer::Write(GameObject& root, Log& log, const std::string& who) {
+void PoseMixer::Write(SceneObject& root, Log& log, const std::string& who) {
   for (auto& [path, part] : parts_) {
     float pos_w = 1 - part.position.remaining;
     float rot_w = 1 - part.rotation.remaining;
     float scale_w = 1 - part.scale.remaining;
     if (pos_w <= 0 && rot_w <= 0 && scale_w <= 0) continue;
 
-    GameObject* target = nullptr;
+    SceneObject* target = nullptr;
     if (path.empty()) {
       target = &root;
     } else {

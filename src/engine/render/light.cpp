@@ -1,5 +1,5 @@
 // Lights and the scene environment (ambient light, fog, sky): plain data
-// read by the RenderService each frame. RenderSettings takes its fields from
+// read by the RenderService each frame. SceneLook takes its fields from
 // EnvironmentSettings, so they are registered through that base.
 #include "engine/render.h"
 
@@ -26,8 +26,8 @@ RendererSettings DefaultRendererSettings() {
 });
 
 [[maybe_unused]] static const bool kRenderSettingsRegistered =
-    RegisterComponent<RenderSettings>("RenderSettings", [](auto& c) {
-      using R = RenderSettings;
+    RegisterComponent<SceneLook>("SceneLook", [](auto& c) {
+      using R = SceneLook;
       c.template Field<Color>("ambientLight", &R::ambientLight);
       c.template Field<bool>("fog", &R::fog);
       c.template Enum<FogMode>("fogMode", &R::fogMode,

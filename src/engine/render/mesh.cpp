@@ -89,10 +89,10 @@ struct Builder {
 constexpr int kSegments = 24;
 constexpr int kRings = 12;
 
-void BuildShape(PrimitiveType type, Mesh& m) {
+void BuildShape(BuiltinMesh type, Mesh& m) {
   Builder b{m};
   switch (type) {
-    case PrimitiveType::Box: {
+    case BuiltinMesh::Box: {
       m.name = "Box";
       const Vec3 up{0, 1, 0}, fwd{0, 0, 1};
       for (Vec3 n : {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)}) b.Face(n * 0.5f, n, up, {0.5f, 0.5f});
@@ -100,11 +100,11 @@ void BuildShape(PrimitiveType type, Mesh& m) {
       b.Face({0, -0.5f, 0}, {0, -1, 0}, -fwd, {0.5f, 0.5f});
       break;
     }
-    case PrimitiveType::Quad:
+    case BuiltinMesh::Quad:
       m.name = "Quad";
       b.Face({0, 0, 0}, {0, 0, -1}, {0, 1, 0}, {0.5f, 0.5f});
       break;
-    case PrimitiveType::Plane: {
+    case BuiltinMesh::Plane: {
       m.name = "Plane";
       const int cells = 10;
       for (int j = 0; j <= cells; ++j)
@@ -118,7 +118,7 @@ void BuildShape(PrimitiveType type, Mesh& m) {
         }
       break;
     }
-    case PrimitiveType::Sphere: {
+    case BuiltinMesh::Sphere: {
       m.name = "Sphere";
       std::vector<Builder::Row> rows;
       for (int r = 0; r <= kRings; ++r) {
@@ -129,7 +129,7 @@ void BuildShape(PrimitiveType type, Mesh& m) {
       b.Lathe(rows, kSegments);
       break;
     }
-    case PrimitiveType::Capsule: {
+    case BuiltinMesh::Capsule: {
       m.name = "Capsule";
       std::vector<Builder::Row> rows;
       const int half = kRings / 2;
@@ -144,7 +144,7 @@ void BuildShape(PrimitiveType type, Mesh& m) {
       b.Lathe(rows, kSegments);
       break;
     }
-    case PrimitiveType::Cylinder:
+    case BuiltinMesh::Cylinder:
       m.name = "Cylinder";
       b.Lathe({{0.5f, 1, {1, 0}, 1}, {0.5f, -1, {1, 0}, 0}}, kSegments);
       b.Disc(0.5f, 1, 1, kSegments);
@@ -153,11 +153,11 @@ void BuildShape(PrimitiveType type, Mesh& m) {
   }
 }
 
-const std::vector<std::pair<std::string, PrimitiveType>>& PrimitiveNames() {
-  static const std::vector<std::pair<std::string, PrimitiveType>> names = {
-      {"Box", PrimitiveType::Box},         {"Cube", PrimitiveType::Box},    {"Sphere", PrimitiveType::Sphere},
-      {"Capsule", PrimitiveType::Capsule}, {"Cylinder", PrimitiveType::Cylinder}, {"Plane", PrimitiveType::Plane},
-      {"Quad", PrimitiveType::Quad}};
+const std::vector<std::pair<std::string, BuiltinMesh>>& PrimitiveNames() {
+  static const std::vector<std::pair<std::string, BuiltinMesh>> names = {
+      {"Box", BuiltinMesh::Box},         {"Cube", BuiltinMesh::Box},    {"Sphere", BuiltinMesh::Sphere},
+      {"Capsule", BuiltinMesh::Capsule}, {"Cylinder", BuiltinMesh::Cylinder}, {"Plane", BuiltinMesh::Plane},
+      {"Quad", BuiltinMesh::Quad}};
   return names;
 }
 
@@ -178,8 +178,8 @@ std::vector<Vec3> SmoothNormals(const Mesh& m) {
 
 Mesh::~Mesh() { ReleaseGl(); }
 
-std::shared_ptr<Mesh> Mesh::Primitive(PrimitiveType type) {
-  static std::map<PrimitiveType, std::shared_ptr<Mesh>> shared;
+std::shared_ptr<Mesh> Mesh::Primitive(BuiltinMesh type) {
+  static std::map<BuiltinMesh, std::shared_ptr<Mesh>> shared;
   auto& slot = shared[type];
   if (!slot) {
     slot = std::shared_ptr<Mesh>(Build(type).release());
@@ -189,7 +189,7 @@ std::shared_ptr<Mesh> Mesh::Primitive(PrimitiveType type) {
   return slot;
 }
 
-std::unique_ptr<Mesh> Mesh::Build(PrimitiveType type) {
+std::unique_ptr<Mesh> Mesh::Build(BuiltinMesh type) {
   auto m = std::make_unique<Mesh>();
   BuildShape(type, *m);
   m->MarkChanged();
@@ -301,7 +301,7 @@ int Mesh::BindGl(std::string* error) {
 
 Json FieldCodec<std::shared_ptr<Mesh>>::Save(const std::shared_ptr<Mesh>& v) {
   if (!v) return nullptr;
-  if (const PrimitiveType* p = v->primitive())
+  if (const BuiltinMesh* p = v->primitive())
     for (auto& [name, type] : PrimitiveNames())
       if (type == *p) return name;
   Json out = Json::object();

@@ -230,7 +230,7 @@ RenderService::RenderService(World& world) : world_(world), gl_(std::make_unique
 RenderService::~RenderService() { gl_->Release(); }
 
 EnvironmentSettings RenderService::CurrentEnvironment() const {
-  if (auto* rs = world_.FindObjectOfType<RenderSettings>(); rs && rs->isActiveAndEnabled())
+  if (auto* rs = world_.FindFirstOf<SceneLook>(); rs && rs->isLive())
     return static_cast<const EnvironmentSettings&>(*rs);
   return environment;
 }
@@ -249,8 +249,8 @@ std::vector<DrawItem> RenderService::BuildDrawList(const Camera& camera) const {
   Vec3 cam_pos = camera.transform().position();
   Vec3 cam_fwd = camera.transform().forward();
   std::vector<DrawItem> opaque, see_through;
-  for (MeshRenderer* r : world_.FindObjectsOfType<MeshRenderer>()) {
-    if (!r->isActiveAndEnabled() || !r->mesh) continue;
+  for (MeshView* r : world_.FindAllOf<MeshView>()) {
+    if (!r->isLive() || !r->mesh) continue;
     Vec4 sphere = r->worldBoundingSphere();
     if (SphereOutside(planes, sphere)) continue;
     DrawItem item{r, r->drawMaterial().IsTransparent(), glm::dot(Vec3(sphere) - cam_pos, cam_fwd)};
@@ -306,9 +306,9 @@ void RenderService::OnRender() {
       g.sky_horizon = glGetUniformLocation(g.sky, "uHorizon");
       g.sky_ground = glGetUniformLocation(g.sky, "uGround");
       glGenVertexArrays(1, &g.empty_vao);
-      g.white = std::make_shared<Texture>(1, 1, TextureFormat::RGBA32, "white");
-      g.white->SetPixel(0, 0, Color::White());
-      g.white->Apply();
+      g.white = std::make_shared<Texture>(1, 1, PixelFormat::Rgba8, "white");
+      g.white->SetTexel(0, 0, Color::White());
+      g.white->Upload();
     }
   }
   if (g.failed) return;
@@ -340,13 +340,13 @@ void RenderService::OnRender() {
   stats_ = {};
 
   std::vector<Camera*> cameras;
-  for (Camera* c : world_.FindObjectsOfType<Camera>())
-    if (c->isActiveAndEnabled()) cameras.push_back(c);
+  for (Camera* c : world_.FindAllOf<Camera>())
+    if (c->isLive()) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
   std::vector<Light*> dir_lights, point_lights;
-  for (Light* l : world_.FindObjectsOfType<Light>())
-    if (l->isActiveAndEnabled()) (l->type == LightType::Directional ? dir_lights : point_lights).push_back(l);
+  for (Light* l : world_.FindAllOf<Light>())
+    if (l->isLive()) (l->type == LightType::Directional ? dir_lights : point_lights).push_back(l);
   if (dir_lights.size() > kMaxDirLights) dir_lights.resize(kMaxDirLights);
   const EnvironmentSettings env = CurrentEnvironment();
 
@@ -360,9 +360,9 @@ void RenderService::OnRender() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
-  std::vector<MeshRenderer*> all_renderers;
-  for (MeshRenderer* r : world_.FindObjectsOfType<MeshRenderer>())
-    if (r->isActiveAndEnabled() && r->mesh) all_renderers.push_back(r);
+  std::vector<MeshView*> all_renderers;
+  for (MeshView* r : world_.FindAllOf<MeshView>())
+    if (r->isLive() && r->mesh) all_renderers.push_back(r);
 
   auto report = [&](const std::string& what) {
     if (std::find(reported_.begin(), reported_.end(), what) != reported_.end()) return;
@@ -381,7 +381,7 @@ void RenderService::OnRender() {
       for (size_t i = 0; i < dir_lights.size(); ++i) {
         Light* l = dir_lights[i];
         if (l->shadows == LightShadows::None || l->shadowStrength <= 0) continue;
-        float reach = std::min(settings.shadowDistance, cam->farClipPlane);
+        float reach = std::min(settings.shadowDistance, cam->farPlane);
         float t = std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)) * 0.5f);
         float radius = reach * std::sqrt(0.25f + t * t * (1.0f + cam->aspect() * cam->aspect()));
         Vec3 centre = cam_pos + cam_fwd * (reach * 0.5f);
@@ -409,7 +409,7 @@ void RenderService::OnRender() {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(2.0f, 4.0f);
         glUseProgram(g.depth);
-        for (MeshRenderer* r : all_renderers) {
+        for (MeshView* r : all_renderers) {
           if (!r->castShadows || r->drawMaterial().IsTransparent()) continue;
           Vec4 s = r->worldBoundingSphere();
           Vec3 p = Vec3(light_view * Vec4(Vec3(s), 1));
@@ -441,12 +441,12 @@ void RenderService::OnRender() {
     const Mat4 proj = cam->ProjectionMatrix();
     const Mat4 view_proj = proj * view;
     glDepthMask(GL_TRUE);
-    switch (cam->clearFlags) {
-      case CameraClearFlags::SolidColor:
+    switch (cam->backdrop) {
+      case Backdrop::SolidColor:
         glClearColor(cam->clearColor.r, cam->clearColor.g, cam->clearColor.b, cam->clearColor.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
-      case CameraClearFlags::Sky: {
+      case Backdrop::Sky: {
         glClear(GL_DEPTH_BUFFER_BIT);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
@@ -463,10 +463,10 @@ void RenderService::OnRender() {
         glDrawArrays(GL_TRIANGLES, 0, 3);
         break;
       }
-      case CameraClearFlags::DepthOnly:
+      case Backdrop::DepthOnly:
         glClear(GL_DEPTH_BUFFER_BIT);
         break;
-      case CameraClearFlags::Nothing:
+      case Backdrop::Nothing:
         break;
     }
 
@@ -533,7 +533,7 @@ void RenderService::OnRender() {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     for (const DrawItem& item : items) {
-      MeshRenderer* r = item.renderer;
+      MeshView* r = item.renderer;
       if (item.transparent && !blending) {
         blending = true;
         glEnable(GL_BLEND);
@@ -543,7 +543,7 @@ void RenderService::OnRender() {
       std::string err;
       int count = r->mesh->BindGl(&err);
       if (!count) {
-        if (!err.empty()) report(err + " (on " + r->gameObject()->Path() + ")");
+        if (!err.empty()) report(err + " (on " + r->sceneObject()->Path() + ")");
         continue;
       }
       Mat4 model = r->transform().LocalToWorld();
