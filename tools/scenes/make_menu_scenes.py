@@ -9,7 +9,7 @@ the scene files:
 
     /usr/bin/python3 tools/scenes/make_menu_scenes.py
 
-Canvases use a 1280 x 720 reference resolution; positions are canvas units
+UI roots use a 1280 x 720 design size; positions are UI units
 from the centre of the parent box (y up).
 """
 import json
@@ -46,19 +46,19 @@ LEVELS_PER_ROW = 15
 
 def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), stretch=False):
     if stretch:
-        return {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1],
-                                                    "anchoredPosition": [0, 0], "sizeDelta": [0, 0],
+        return {"type": "UiBox", "fields": {"anchorLow": [0, 0], "anchorHigh": [1, 1],
+                                                    "offset": [0, 0], "extraSize": [0, 0],
                                                     "pivot": [0.5, 0.5]}}
-    return {"type": "RectTransform", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
-                                                "anchoredPosition": list(pos), "sizeDelta": list(size),
+    return {"type": "UiBox", "fields": {"anchorLow": list(anchor), "anchorHigh": list(anchor),
+                                                "offset": list(pos), "extraSize": list(size),
                                                 "pivot": list(pivot)}}
 
 
-def text_comp(text, size=24, align="MiddleCenter", color=INK):
+def text_comp(text, size=24, align="MidCenter", color=INK):
     return {"type": "Text", "fields": {"text": text, "fontSize": size, "alignment": align, "color": color}}
 
 
-def label(name, text, pos=(0, 0), size=(400, 40), font=24, align="MiddleCenter", color=INK, anchor=(0.5, 0.5)):
+def label(name, text, pos=(0, 0), size=(400, 40), font=24, align="MidCenter", color=INK, anchor=(0.5, 0.5)):
     return {"name": name, "components": [rect(pos, size, anchor), text_comp(text, font, align, color)]}
 
 
@@ -81,8 +81,8 @@ def button(name, text, pos, size, clicks, color=BUTTON, font=26, active=True, ch
            anchor=(0.5, 0.5)):
     o = {"name": name,
          "components": [rect(pos, size, anchor), {"type": "Image", "fields": {"color": color}},
-                        {"type": "Button", "fields": {"onClick": clicks}}],
-         "children": [{"name": "Label", "components": [rect(stretch=True), text_comp(text, font, "MiddleCenter",
+                        {"type": "Button", "fields": {"onPress": clicks}}],
+         "children": [{"name": "Label", "components": [rect(stretch=True), text_comp(text, font, "MidCenter",
                                                                                      text_color)]}]
          + list(children)}
     if not active:
@@ -91,9 +91,9 @@ def button(name, text, pos, size, clicks, color=BUTTON, font=26, active=True, ch
 
 
 def canvas(children, order=0):
-    return {"name": "Canvas",
-            "components": [{"type": "Canvas", "fields": {"sortingOrder": order, "referenceResolution": [1280, 720],
-                                                         "matchWidthOrHeight": 0.5}}],
+    return {"name": "UiRoot",
+            "components": [{"type": "UiRoot", "fields": {"drawOrder": order, "designSize": [1280, 720],
+                                                         "matchHeight": 0.5}}],
             "children": children}
 
 
@@ -106,10 +106,10 @@ def backdrop(color=SKY):
 
 def camera(position, rotation, extra=(), clear=SKY, name="Main Camera"):
     return {"name": name, "tag": "MainCamera", "position": list(position), "rotation": list(rotation),
-            "components": [{"type": "Camera", "fields": {"fieldOfView": 50, "nearClipPlane": 0.1,
-                                                         "farClipPlane": 200, "clearFlags": "SolidColor",
+            "components": [{"type": "Camera", "fields": {"fieldOfView": 50, "nearPlane": 0.1,
+                                                         "farPlane": 200, "backdrop": "SolidColor",
                                                          "clearColor": clear}},
-                           {"type": "AudioListener"}] + list(extra)}
+                           {"type": "Listener"}] + list(extra)}
 
 
 def sun():
@@ -120,7 +120,7 @@ def sun():
 
 def box(name, position, scale, color, mesh="Box", rotation=(0, 0, 0), extra=()):
     return {"name": name, "position": list(position), "rotation": list(rotation), "scale": scale,
-            "components": [{"type": "MeshRenderer", "fields": {"mesh": mesh, "material": {"color": color}}}]
+            "components": [{"type": "MeshView", "fields": {"mesh": mesh, "material": {"color": color}}}]
             + list(extra)}
 
 
@@ -137,7 +137,7 @@ def cat(name, index, position, rotation=(0, 0, 0), active=True, extra=()):
     parts = json.loads(json.dumps(CAT_PARTS))
 
     def paint(o):
-        renderer = next((c for c in o.get("components", []) if c["type"] == "MeshRenderer"), None)
+        renderer = next((c for c in o.get("components", []) if c["type"] == "MeshView"), None)
         if renderer:
             renderer["fields"]["material"]["color"] = fur if o["name"] in ("Torso", "HeadMesh") else (
                 [0.9, 0.5, 0.55, 1] if o["name"] == "Nose" else dark)
@@ -148,9 +148,9 @@ def cat(name, index, position, rotation=(0, 0, 0), active=True, extra=()):
         paint(part)
     walking = any(c["type"].startswith("CatSelectionMovement") for c in extra)
     o = {"name": name, "position": list(position), "rotation": list(rotation),
-         "components": [{"type": "Animation", "fields": {"clips": ["A_idle", "A_walk"],
+         "components": [{"type": "ClipPlayer", "fields": {"clips": ["A_idle", "A_walk"],
                                                          "clip": "A_walk" if walking else "A_idle",
-                                                         "playAutomatically": True}}] + list(extra),
+                                                         "autoPlay": True}}] + list(extra),
          "children": parts}
     if not active:
         o["active"] = False
@@ -163,31 +163,31 @@ def cat(name, index, position, rotation=(0, 0, 0), active=True, extra=()):
 CAT_PARTS = json.loads("""
 [{"name": "Body", "position": [0, 0.45, 0], "children": [
   {"name": "Torso", "scale": [0.42, 0.34, 0.9],
-   "components": [{"type": "MeshRenderer", "fields": {"mesh": "Box", "material": {"color": [0.95, 0.6, 0.25, 1]}}}]},
+   "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.95, 0.6, 0.25, 1]}}}]},
   {"name": "Head", "position": [0, 0.18, 0.48], "children": [
     {"name": "HeadMesh", "scale": [0.36, 0.32, 0.34],
-     "components": [{"type": "MeshRenderer", "fields": {"mesh": "Sphere", "material": {"color": [0.95, 0.6, 0.25, 1]}}}]},
+     "components": [{"type": "MeshView", "fields": {"mesh": "Sphere", "material": {"color": [0.95, 0.6, 0.25, 1]}}}]},
     {"name": "EarL", "position": [-0.1, 0.17, 0], "rotation": [0, 0, 20], "scale": [0.08, 0.12, 0.05],
-     "components": [{"type": "MeshRenderer", "fields": {"mesh": "Box", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]},
+     "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]},
     {"name": "EarR", "position": [0.1, 0.17, 0], "rotation": [0, 0, -20], "scale": [0.08, 0.12, 0.05],
-     "components": [{"type": "MeshRenderer", "fields": {"mesh": "Box", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]},
+     "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]},
     {"name": "Nose", "position": [0, -0.02, 0.17], "scale": [0.06, 0.05, 0.05],
-     "components": [{"type": "MeshRenderer", "fields": {"mesh": "Box", "material": {"color": [0.9, 0.5, 0.55, 1]}}}]}]},
+     "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.9, 0.5, 0.55, 1]}}}]}]},
   {"name": "Tail", "position": [0, 0.12, -0.45], "children": [
     {"name": "TailMesh", "position": [0, 0.22, 0], "scale": [0.06, 0.22, 0.06],
-     "components": [{"type": "MeshRenderer", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
+     "components": [{"type": "MeshView", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
   {"name": "LegFL", "position": [-0.14, -0.1, 0.3], "children": [
     {"name": "LegFLMesh", "position": [0, -0.17, 0], "scale": [0.1, 0.17, 0.1],
-     "components": [{"type": "MeshRenderer", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
+     "components": [{"type": "MeshView", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
   {"name": "LegFR", "position": [0.14, -0.1, 0.3], "children": [
     {"name": "LegFRMesh", "position": [0, -0.17, 0], "scale": [0.1, 0.17, 0.1],
-     "components": [{"type": "MeshRenderer", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
+     "components": [{"type": "MeshView", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
   {"name": "LegBL", "position": [-0.14, -0.1, -0.3], "children": [
     {"name": "LegBLMesh", "position": [0, -0.17, 0], "scale": [0.1, 0.17, 0.1],
-     "components": [{"type": "MeshRenderer", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
+     "components": [{"type": "MeshView", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
   {"name": "LegBR", "position": [0.14, -0.1, -0.3], "children": [
     {"name": "LegBRMesh", "position": [0, -0.17, 0], "scale": [0.1, 0.17, 0.1],
-     "components": [{"type": "MeshRenderer", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]}
+     "components": [{"type": "MeshView", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]}
 ]}]
 """)
 
@@ -196,8 +196,8 @@ def sound_manager_template():
     return {"comment": "The music object. Menu scenes each place one: the first one of a run is kept across scene "
                        "loads and plays on; a later one hands its tune to the kept one and stays quiet.",
             "components": [
-                {"type": "AudioSource", "fields": {"loop": True, "playOnAwake": False, "volume": 1,
-                                                   "spatialBlend": 0}},
+                {"type": "Speaker", "fields": {"loop": True, "autoPlay": False, "volume": 1,
+                                                   "placed": 0}},
                 {"type": "CallingFunction", "fields": {"clip1": "menu_music.ogg", "clip2": "level_music.ogg",
                                                        "TimeForFadeInOut": 0.5}},
                 {"type": "DonotDestroySound", "fields": {"isThisSplashScreenScene": False}}]}
@@ -219,7 +219,7 @@ def splash():
                     label("Hint", "Tap to start", (0, -200), (600, 40), 22, color=[0.25, 0.2, 0.15, 1]),
                     {"name": "Tap", "components": [rect(stretch=True),
                                                    {"type": "Image", "fields": {"color": [0, 0, 0, 0]}},
-                                                   {"type": "Button", "fields": {"onClick": [
+                                                   {"type": "Button", "fields": {"onPress": [
                                                        bind("Title Card", "TitleCard", "LoadMenu")]}}]},
                 ])]}
 
@@ -245,7 +245,7 @@ def main_menu():
                "stays on this phone. Tap \"I agree\" to play.")
     privacy = panel("PrivacyPanel", (0, 0), (760, 440), PANEL, [
         label("Heading", "Your privacy", (0, 160), (700, 60), 40, color=PAPER),
-        label("Text", consent, (0, 30), (680, 180), 24, "UpperLeft", PAPER),
+        label("Text", consent, (0, 30), (680, 180), 24, "TopLeft", PAPER),
         button("Agree", "I agree", (0, -150), (260, 70), [bind(m, "Menu", "privacyDoneBtn")]),
     ])
     menu_panel = {"name": "MenuPanel", "components": [rect(stretch=True)], "children": menu_children}
@@ -260,8 +260,8 @@ def main_menu():
                 sun(),
                 music(),
                 {"name": m, "components": [
-                    {"type": "Menu", "fields": {"privacyCanvas": "Canvas/PrivacyPanel",
-                                                "menuCanvas": "Canvas/MenuPanel"}},
+                    {"type": "Menu", "fields": {"privacyCanvas": "UiRoot/PrivacyPanel",
+                                                "menuCanvas": "UiRoot/MenuPanel"}},
                     {"type": "SoundManagerSwichAudio"},
                     {"type": "Zoom", "fields": {"guiSkin": "Menu"}},
                     {"type": "GuiScripts", "fields": {"guiSkin": "Menu"}}]},
@@ -304,7 +304,7 @@ def selection_mission():
             block.append(button(name, str(i + 1), (-220 + col * 110, 110 - line * 110), (96, 96),
                                 [bind(s, "SelectionMission", op, i)], BUTTON if row == 0 else BUTTON_DARK, 34,
                                 children=[lock], text_color=INK if row == 0 else PAPER))
-            store.append(f"Canvas/{mode_name}/{name}/Lock")
+            store.append(f"UiRoot/{mode_name}/{name}/Lock")
         children.append({"name": mode_name, "components": [rect((x0, -40), (600, 460))], "children": block})
     return {"comment": "Build index 2 (and \"SelectionMission\"): the two rows of 15 timed levels under their lock "
                        "overlays; an unlocked level leads on to the cat selection. "
@@ -334,7 +334,7 @@ def selection_cat():
                active=False),
         panel("Coins", (520, -300), (200, 60), PANEL, [
             label("Caption", "Coins", (-45, 0), (90, 40), 20, color=PAPER),
-            {"name": "CoinsValue", "components": [rect((45, 0), (90, 40)), text_comp("100", 26, "MiddleCenter",
+            {"name": "CoinsValue", "components": [rect((45, 0), (90, 40)), text_comp("100", 26, "MidCenter",
                                                                                       PAPER)]}]),
     ]
     return {"comment": "Build index 3 (and \"SelectionCat\"): the cat carousel with back, next, play and lock; the "
@@ -347,10 +347,10 @@ def selection_cat():
                 {"name": "Cats", "children": [
                     cat(name, i, (0, 0, 0), (0, 200, 0), active=(i == 0)) for i, (name, _, _) in enumerate(CATS)]},
                 {"name": c, "components": [
-                    {"type": "SelectCat", "fields": {"AllCats": cats, "btnBack": "Canvas/Back",
-                                                     "btnnext": "Canvas/Next"}},
+                    {"type": "SelectCat", "fields": {"AllCats": cats, "btnBack": "UiRoot/Back",
+                                                     "btnnext": "UiRoot/Next"}},
                     {"type": "RewardedCatsPrefs", "fields": {
-                        "btnLock": "Canvas/Lock", "btnPlay": "Canvas/Play",
+                        "btnLock": "UiRoot/Lock", "btnPlay": "UiRoot/Play",
                         "CheckRewardedboll": f"{c}/RewardObject:RewardedAddsSettings",
                         "selectCatScript": f"{c}:SelectCat"}},
                     {"type": "SoundManagerSwichAudio"},
@@ -369,9 +369,9 @@ def settings():
     def toggle(name, text, y):
         return {"name": name,
                 "components": [rect((0, y), (420, 80)), {"type": "Image", "fields": {"color": PAPER}},
-                               {"type": "Toggle", "fields": {"isOn": True, "graphic": f"Canvas/{name}/Box/Check"}}],
+                               {"type": "Toggle", "fields": {"isOn": True, "graphic": f"UiRoot/{name}/Box/Check"}}],
                 "children": [
-                    label("Label", text, (40, 0), (300, 60), 32, "MiddleLeft"),
+                    label("Label", text, (40, 0), (300, 60), 32, "MidLeft"),
                     {"name": "Box", "components": [rect((-160, 0), (56, 56)),
                                                    {"type": "Image", "fields": {"color": INK}}],
                      "children": [{"name": "Check", "components": [rect((0, 0), (40, 40)),
@@ -381,7 +381,7 @@ def settings():
                        "(Generated by tools/scenes/make_menu_scenes.py.)",
             "objects": [camera((0, 1, -5), (0, 0, 0)), music(),
                         {"name": s, "components": [{"type": "Soundmanager", "fields": {
-                            "music": "Canvas/Music", "sound": "Canvas/Sound"}}]},
+                            "music": "UiRoot/Music", "sound": "UiRoot/Sound"}}]},
                         canvas([backdrop(), label("Title", "Settings", (0, 250), (800, 80), 56),
                                 toggle("Music", "Music", 80), toggle("Sound", "Sound", -30),
                                 button("Back", "Back", (0, -220), (240, 70), [bind(s, "Soundmanager", "Menu")])])]}
@@ -407,7 +407,7 @@ def about_mission():
                            [bind(a, "MissionShow", f"btnMission{i + 1}")]))
         panels.append(panel(f"Mission {i + 1}", (0, -20), (900, 340), PANEL, [
             label("Heading", title, (0, 120), (820, 60), 40, color=PAPER),
-            label("Text", text, (0, -30), (800, 200), 28, "UpperLeft", PAPER)], active=(i == 0)))
+            label("Text", text, (0, -30), (800, 200), 28, "TopLeft", PAPER)], active=(i == 0)))
     ui = [backdrop(), label("Title", "Missions", (0, 310), (800, 70), 48)] + tabs + panels + [
         button("HowPlay", "How to play", (-160, -290), (280, 64), [bind(a, "MissionShow", "HowPlay")]),
         button("Menu", "Menu", (160, -290), (280, 64), [bind(a, "MissionShow", "menu")], BUTTON_DARK,
@@ -416,8 +416,8 @@ def about_mission():
                        "instructions and the menu. (Generated by tools/scenes/make_menu_scenes.py.)",
             "objects": [camera((0, 1, -5), (0, 0, 0)), music(),
                         {"name": a, "components": [{"type": "MissionShow", "fields": {
-                            "mission1": "Canvas/Mission 1", "mission2": "Canvas/Mission 2",
-                            "mission3": "Canvas/Mission 3", "mission4": "Canvas/Mission 4"}},
+                            "mission1": "UiRoot/Mission 1", "mission2": "UiRoot/Mission 2",
+                            "mission3": "UiRoot/Mission 3", "mission4": "UiRoot/Mission 4"}},
                             {"type": "BackBtn"}]},
                         canvas(ui)]}
 
@@ -439,7 +439,7 @@ def how_play():
                         {"name": h, "components": [{"type": "BackBtn"}]},
                         canvas([backdrop(), label("Title", "How to play", (0, 300), (800, 70), 48),
                                 panel("Instructions", (0, 0), (1000, 440), PANEL, [
-                                    label("Text", HOW_TO, (0, 0), (920, 400), 26, "UpperLeft", PAPER)]),
+                                    label("Text", HOW_TO, (0, 0), (920, 400), 26, "TopLeft", PAPER)]),
                                 button("Back", "Back", (0, -290), (240, 64), [bind(h, "BackBtn", "back")])])]}
 
 

@@ -51,7 +51,7 @@ eng::Speaker* CallingFunction::source() {
   eng::Speaker* s = sceneObject()->Get<eng::Speaker>();
   if (!s && !reported_missing_source_) {
     reported_missing_source_ = true;
-    world().log.Line("CallingFunction on " + sceneObject()->Path() + ": no AudioSource beside it; the music stays silent");
+    world().log.Line("CallingFunction on " + sceneObject()->Path() + ": no Speaker beside it; the music stays silent");
   }
   return s;
 }
