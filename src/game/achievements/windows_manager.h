@@ -101,7 +101,7 @@ class WindowsManager : public eng::Component {
   void NewWindow(std::shared_ptr<eng::Texture> texture, eng::Vec2 size, Dock dock, float x, float time, float speed);
 
   // ---- read by tests ----
-  size_t waitingCount() const { return windows.size(); }
+  const std::deque<PopUpWindow>& waiting() const { return windows; }
   const PopUpWindow* active() const { return activeWindow.get(); }
 
  private:
