@@ -7,6 +7,10 @@
 // (font W / 30, applied from the next pass), 2 and 3 fonts W / 40 and
 // W / 10, 4 resume, 5 restart, 6 menu.
 //
+// The menu button leaves with the pause flag still set; from its press on
+// the dialog no longer holds time at 0, or the later passes of the same
+// frame would stop the clock again and the next scene would start frozen.
+//
 // Restart reloads the scene that is loaded now: by its build index, or by
 // its name when it has none (the mission scenes are loaded by name).
 #include "game/overlays/game_play.h"
@@ -97,7 +101,7 @@ void GamePlay::DrawPlayHud(float W, float H) {
 
 void GamePlay::DrawPauseDialog() {
   eng::GUI::DrawTexture({0.38f * SW, 0.25f * SH, 0.3f * SW, 0.1f * SH}, gamePause);
-  world().time.timeScale = 0;
+  if (!leaving_) world().time.timeScale = 0;
   const float w = 0.18f * SH, h = 0.14f * SH, y = 0.5f * SH;
   if (eng::GUI::Button({0.25f * SW, y, w, h}, "", Style(4))) {
     SetListenerVolume(world(), 1);
@@ -115,6 +119,7 @@ void GamePlay::DrawPauseDialog() {
       world().LoadScene(world().activeSceneName());
   }
   if (eng::GUI::Button({0.62f * SW, y, w, h}, "", Style(6))) {
+    leaving_ = true;
     world().time.timeScale = 1;
     world().LoadScene(scenes::kFirst);
   }

@@ -50,6 +50,7 @@ class GamePlay : public eng::Component, public GamePlayGameWide {
   float SW = 0;
   float SH = 0;
   eng::GUIStyle missing_style_;
+  bool leaving_ = false;  // the menu button was pressed: the scene is about to go
 };
 
 }  // namespace game
