@@ -19,7 +19,7 @@ namespace test_support {
 
 // A texture made in code, of the given size.
 inline std::shared_ptr<eng::Texture> Picture(int width, int height, const std::string& name = "picture") {
-  return std::make_shared<eng::Texture>(width, height, eng::TextureFormat::RGBA32, name);
+  return std::make_shared<eng::Texture>(width, height, eng::PixelFormat::Rgba8, name);
 }
 
 class OverlayWorld : public testing::Test {

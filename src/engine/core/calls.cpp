@@ -39,7 +39,7 @@ CallResult CallByNameWith(Component& target, const std::string& name, const Call
   return CallResult::WrongArguments;
 }
 
-CallResult CallOnObjectWith(GameObject& object, const std::string& name, const CallArgs& args) {
+CallResult CallOnObjectWith(SceneObject& object, const std::string& name, const CallArgs& args) {
   CallResult result = CallResult::NoSuchCall;
   for (auto& c : object.components()) {
     if (!c || c->IsDestroyed()) continue;

@@ -20,7 +20,7 @@ namespace game {
 
 namespace {
 
-using PanelField = eng::Ref<eng::GameObject> AchivementsShow::*;
+using PanelField = eng::Ref<eng::SceneObject> AchivementsShow::*;
 using TypeField = eng::Ref<typeWrite> AchivementsShow::*;
 
 constexpr std::array<PanelField, AchivementsShow::kAchievements> kPanels = {
@@ -63,7 +63,7 @@ static const bool kShowRegistered = eng::RegisterComponent<AchivementsShow>("Ach
 // ---------------------------------------------------------------------------
 // typeWrite: created
 
-void typeWrite::Awake() {
+void typeWrite::OnCreate() {
   eng::Text* widget = txt.Get();
   if (!widget) return;
   story = widget->text;
@@ -81,14 +81,14 @@ eng::Routine typeWrite::PlayText() {
 // ---------------------------------------------------------------------------
 // AchivementsShow: before the first frame
 
-void AchivementsShow::Start() { ShowLabel(1); }
+void AchivementsShow::OnFirstFrame() { ShowLabel(1); }
 
 // ---------------------------------------------------------------------------
 // Operations
 
 void AchivementsShow::Select(int n) {
   for (int k = 1; k <= kAchievements; ++k)
-    if (eng::GameObject* panel = Panel(k)) panel->SetActive(k == n);
+    if (eng::SceneObject* panel = Panel(k)) panel->SetActiveOwn(k == n);
   for (int k = 1; k <= kAchievements; ++k)
     if (typeWrite* t = Typewriter(k)) t->SetEnabled(k == n);
   ShowLabel(n);
@@ -102,7 +102,7 @@ void AchivementsShow::ShowLabel(int n) {
 void AchivementsShow::ShareAchivement() {
   int n = 0;
   for (int k = 1; k <= kAchievements && n == 0; ++k)
-    if (eng::GameObject* panel = Panel(k); panel && panel->activeInHierarchy()) n = k;
+    if (eng::SceneObject* panel = Panel(k); panel && panel->activeInTree()) n = k;
   if (n == 0) return;
   if (!world().hasPrefs() || !keys::IsSet(world().prefs(), keys::Achivement(n))) return;
 
@@ -114,9 +114,9 @@ void AchivementsShow::ShareAchivement() {
   OpenWebAddress(world(), ShareAddress(links.shareHost, links.achievementPictures[static_cast<size_t>(n - 1)]));
 }
 
-void AchivementsShow::menu() { world().LoadScene(scenes::kMainMenu); }
+void AchivementsShow::menu() { world().SwitchScene(scenes::kMainMenu); }
 
-eng::GameObject* AchivementsShow::Panel(int n) const { return (this->*kPanels[static_cast<size_t>(n - 1)]).Get(); }
+eng::SceneObject* AchivementsShow::Panel(int n) const { return (this->*kPanels[static_cast<size_t>(n - 1)]).Get(); }
 typeWrite* AchivementsShow::Typewriter(int n) const { return (this->*kTypewriters[static_cast<size_t>(n - 1)]).Get(); }
 
 }  // namespace game

@@ -28,7 +28,7 @@ class typeWrite : public eng::Component {
   // ---- designer fields ----
   eng::Ref<eng::Text> txt;
 
-  void Awake() override;
+  void OnCreate() override;
 
   const std::string& fullText() const { return story; }
 
@@ -43,11 +43,11 @@ class AchivementsShow : public eng::Component {
   static constexpr int kAchievements = 10;
 
   // ---- designer fields ----
-  eng::Ref<eng::GameObject> Achive1, Achive2, Achive3, Achive4, Achive5, Achive6, Achive7, Achive8, Achive9, Achive10;
+  eng::Ref<eng::SceneObject> Achive1, Achive2, Achive3, Achive4, Achive5, Achive6, Achive7, Achive8, Achive9, Achive10;
   eng::Ref<typeWrite> type1, type2, type3, type4, type5, type6, type7, type8, type9, type10;
   eng::Ref<eng::Text> text;  // the share button's label
 
-  void Start() override;
+  void OnFirstFrame() override;
 
   // ---- operations (the screen's buttons) ----
   void Achivement1() { Select(1); }
@@ -68,7 +68,7 @@ class AchivementsShow : public eng::Component {
  private:
   void Select(int n);
   void ShowLabel(int n);
-  eng::GameObject* Panel(int n) const;
+  eng::SceneObject* Panel(int n) const;
   typeWrite* Typewriter(int n) const;
 };
 

@@ -6,7 +6,7 @@
 namespace game::achievements {
 
 bool Announce(eng::World& world, std::shared_ptr<eng::Texture> texture, float time, float speed) {
-  eng::GameObject* holder = world.Find("WindowsManager");
+  eng::SceneObject* holder = world.FindNamed("WindowsManager");
   if (!holder) return false;
   return eng::CallOnObject(*holder, "AddWindow", std::move(texture), time, speed) == eng::CallResult::Called;
 }

@@ -103,7 +103,7 @@ std::string ShareAddress(const std::string& host, const std::string& picture) {
 
 bool OpenWebAddress(eng::World& world, const std::string& url) {
   if (!IsWebAddress(url)) return false;
-  world.device().OpenURL(url);
+  world.device().OpenAddress(url);
   return true;
 }
 

@@ -63,10 +63,10 @@ static_assert(kFlags.size() == kImages.size());
 // ---------------------------------------------------------------------------
 // Every frame
 
-void Sample::Update() {
+void Sample::OnFrame() {
   const eng::Input& input = world().input;
-  const bool primary = input.GetPointerButtonDown(0);
-  const bool secondary = input.GetPointerButtonDown(1);
+  const bool primary = input.PointerWentDown(0);
+  const bool secondary = input.PointerWentDown(1);
 
   AimAndClick();
   if (primary) {
@@ -93,23 +93,23 @@ void Sample::Update() {
 }
 
 void Sample::AimAndClick() {
-  eng::Camera* camera = eng::MainCamera(world());
+  eng::Camera* camera = eng::FindMainCamera(world());
   if (!camera) return;
-  const eng::ScreenRay ray = camera->ScreenPointToRay(world().input.pointerPosition());
-  if (!eng::Physics::Raycast(world(), ray.origin, ray.direction, kAimDistance, kAimLayers)) return;
+  const eng::ScreenRay ray = camera->RayThroughPixel(world().input.pointerPosition());
+  if (!eng::Physics::CastRay(world(), ray.origin, ray.direction, kAimDistance, kAimLayers)) return;
   Award(7);
-  if (world().input.GetPointerButtonDown(0)) Award(8);
+  if (world().input.PointerWentDown(0)) Award(8);
 }
 
 // ---------------------------------------------------------------------------
 // GUI pass
 
-void Sample::OnGUI() {
+void Sample::OnGuiPass() {
   if (count.empty() || achievmentCount >= static_cast<int>(count.size())) return;
   const std::shared_ptr<eng::Texture>& image = count[static_cast<size_t>(achievmentCount)];
   if (!image) return;
   const float w = static_cast<float>(image->width()), h = static_cast<float>(image->height());
-  eng::GUI::DrawTexture({static_cast<float>(world().device().screenWidth()) - w - 360, 0, w, h}, image);
+  eng::Gui::DrawTexture({static_cast<float>(world().device().screenWidth()) - w - 360, 0, w, h}, image);
 }
 
 // ---------------------------------------------------------------------------

@@ -31,8 +31,8 @@ class Sample : public eng::Component {
   // Progress images, by the number awarded so far (eleven cover 0 to 10).
   std::vector<std::shared_ptr<eng::Texture>> count;
 
-  void Update() override;
-  void OnGUI() override;
+  void OnFrame() override;
+  void OnGuiPass() override;
 
   // ---- operations ----
   // The showcase camera's zoom changed: awards achievement 9.

@@ -33,7 +33,7 @@ constexpr float kCloseWidth = 31, kCloseHeight = 33;
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void Window::Start() {
+void Window::OnFirstFrame() {
   isActive = startActive;
   position = {static_cast<float>(world().device().screenWidth()) * 0.5f - size.x * 0.5f,
               static_cast<float>(world().device().screenHeight()) * 0.5f - size.y * 0.5f};
@@ -46,20 +46,20 @@ void Window::Start() {
 // ---------------------------------------------------------------------------
 // GUI pass
 
-void Window::OnGUI() {
+void Window::OnGuiPass() {
   if (!isActive) return;
-  eng::GUI::skin = &skin;
-  eng::GUI::depth = kDepth;
-  eng::GUI::DrawTexture({position.x, position.y, size.x, size.y}, texture);
-  const bool close = eng::GUI::Button(
+  eng::Gui::skin = &skin;
+  eng::Gui::order = kDepth;
+  eng::Gui::DrawTexture({position.x, position.y, size.x, size.y}, texture);
+  const bool close = eng::Gui::Button(
       {position.x + buttonPosition.x, position.y + buttonPosition.y, kCloseWidth, kCloseHeight}, "", Style("close"));
   for (const Button& b : buttons)
-    if (eng::GUI::Button(ScreenRect(b), "", Style(b.skin))) OpenWebAddress(world(), b.url);
+    if (eng::Gui::Button(ScreenRect(b), "", Style(b.skin))) OpenWebAddress(world(), b.url);
   if (close) isActive = false;
 }
 
-const eng::GUIStyle& Window::Style(const std::string& name) const {
-  const eng::GUIStyle* style = skin.FindStyle(name);
+const eng::Style& Window::Style(const std::string& name) const {
+  const eng::Style* style = skin.FindStyle(name);
   return style ? *style : skin.button;
 }
 

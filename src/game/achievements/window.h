@@ -40,10 +40,10 @@ class Window : public eng::Component {
   eng::Vec2 size{0, 0};
   bool startActive = false;
   eng::Vec2 buttonPosition{0, 0};  // the close button, from the window's top-left corner
-  eng::GUISkin skin;               // styles "close", "pageLink", "assetLink"
+  eng::Skin skin;               // styles "close", "pageLink", "assetLink"
 
-  void Start() override;
-  void OnGUI() override;
+  void OnFirstFrame() override;
+  void OnGuiPass() override;
 
   // ---- operations ----
   void Show() { isActive = true; }
@@ -57,7 +57,7 @@ class Window : public eng::Component {
   eng::Rect ScreenRect(const Button& b) const { return {position.x + b.rect.x, position.y + b.rect.y, b.rect.width, b.rect.height}; }
 
  private:
-  const eng::GUIStyle& Style(const std::string& name) const;
+  const eng::Style& Style(const std::string& name) const;
 
   eng::Vec2 position{0, 0};
   bool isActive = false;

@@ -5,7 +5,7 @@
 // of pointer events, not the clock.
 //
 // The waiting list exists from the moment the component does, so a notice
-// added before the queue's first frame (another component's Awake or Start)
+// added before the queue's first frame (another component's OnCreate or Start)
 // is kept. A notice whose speed is not above zero would never finish and
 // would hold back every later one; it is refused with a log line.
 #include "game/achievements/windows_manager.h"
@@ -81,7 +81,7 @@ void PopUpWindow::Dectivate() {
 }
 
 void PopUpWindow::Pass() {
-  eng::GUI::DrawTexture({position.x, position.y + yPos, x, y}, texture);
+  eng::Gui::DrawTexture({position.x, position.y + yPos, x, y}, texture);
   if (!isActive) return;
   timer += 1;
   const float h = y;
@@ -112,36 +112,36 @@ void PopUpWindow::Pass() {
 // ---------------------------------------------------------------------------
 // Class-level calls
 
-WindowsManager* WindowsManager::Find(eng::World& world) {
-  eng::GameObject* holder = world.Find("WindowsManager");
-  return holder ? holder->GetComponent<WindowsManager>() : nullptr;
+WindowsManager* WindowsManager::FindNamed(eng::World& world) {
+  eng::SceneObject* holder = world.FindNamed("WindowsManager");
+  return holder ? holder->Get<WindowsManager>() : nullptr;
 }
 
 void WindowsManager::AddWindow(eng::World& world, Tex texture, float time, float speed) {
-  if (WindowsManager* queue = Find(world)) queue->NewWindow(std::move(texture), time, speed);
+  if (WindowsManager* queue = FindNamed(world)) queue->NewWindow(std::move(texture), time, speed);
 }
 void WindowsManager::AddWindow(eng::World& world, Tex texture, eng::Vec2 size, float time, float speed) {
-  if (WindowsManager* queue = Find(world)) queue->NewWindow(std::move(texture), size, time, speed);
+  if (WindowsManager* queue = FindNamed(world)) queue->NewWindow(std::move(texture), size, time, speed);
 }
 void WindowsManager::AddWindow(eng::World& world, Tex texture, eng::Vec2 size, Dock dock, float time, float speed) {
-  if (WindowsManager* queue = Find(world)) queue->NewWindow(std::move(texture), size, dock, time, speed);
+  if (WindowsManager* queue = FindNamed(world)) queue->NewWindow(std::move(texture), size, dock, time, speed);
 }
 void WindowsManager::AddWindow(eng::World& world, Tex texture, eng::Vec2 size, Dock dock, float x, float time,
                                float speed) {
-  if (WindowsManager* queue = Find(world)) queue->NewWindow(std::move(texture), size, dock, x, time, speed);
+  if (WindowsManager* queue = FindNamed(world)) queue->NewWindow(std::move(texture), size, dock, x, time, speed);
 }
 
 // ---------------------------------------------------------------------------
 // GUI pass
 
-void WindowsManager::OnGUI() {
+void WindowsManager::OnGuiPass() {
   if (!activeWindow && !windows.empty()) {
     activeWindow = std::make_unique<PopUpWindow>(std::move(windows.front()));
     windows.pop_front();
   }
   if (activeWindow && !activeWindow->isActive) {
     activeWindow->Activate();
-    if (eng::AudioSource* source = audio.Get(); source && source->clip) source->PlayOneShot(source->clip);
+    if (eng::Speaker* source = audio.Get(); source && source->clip) source->PlayOnce(source->clip);
   }
   if (activeWindow) {
     activeWindow->Pass();

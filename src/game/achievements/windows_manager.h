@@ -78,7 +78,7 @@ class PopUpWindow {
 class WindowsManager : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::AudioSource> audio;  // its own clip is the notice sound
+  eng::Ref<eng::Speaker> audio;  // its own clip is the notice sound
 
   // ---- class-level: queue a notice on the active "WindowsManager" ----
   // Nothing happens when there is no such object or no queue on it.
@@ -90,9 +90,9 @@ class WindowsManager : public eng::Component {
   static void AddWindow(eng::World& world, std::shared_ptr<eng::Texture> texture, eng::Vec2 size, Dock dock, float x,
                         float time, float speed);
   // The queue on the active "WindowsManager" object; null when there is none.
-  static WindowsManager* Find(eng::World& world);
+  static WindowsManager* FindNamed(eng::World& world);
 
-  void OnGUI() override;
+  void OnGuiPass() override;
 
   // ---- operations (also callable by name, engine/calls.h, as "AddWindow") ----
   void NewWindow(std::shared_ptr<eng::Texture> texture, float time, float speed);

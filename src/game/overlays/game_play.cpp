@@ -35,8 +35,8 @@ static const bool kRegistered = eng::RegisterComponent<GamePlay>("GamePlay", [](
 
 namespace {
 
-void SetListenerVolume(eng::World& world, float volume) {
-  world.GetService<eng::AudioService>().SetListenerVolume(volume);
+void SetMasterVolume(eng::World& world, float volume) {
+  world.GetService<eng::AudioService>().SetMasterVolume(volume);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void SetListenerVolume(eng::World& world, float volume) {
 // ---------------------------------------------------------------------------
 // Created
 
-void GamePlay::Awake() {
+void GamePlay::OnCreate() {
   SW = static_cast<float>(world().device().screenWidth());
   SH = static_cast<float>(world().device().screenHeight());
 }
@@ -52,7 +52,7 @@ void GamePlay::Awake() {
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void GamePlay::Start() {
+void GamePlay::OnFirstFrame() {
   score = 0;
   texPause = LoadTextureResource(world(), "Pause");
   gamePause = LoadTextureResource(world(), "paused");
@@ -61,9 +61,9 @@ void GamePlay::Start() {
     eng::PrefStore& prefs = world().prefs();
     if (prefs.GetString(keys::kSoundOn) != keys::kSwitchOff) {
       prefs.SetString(keys::kSoundOn, keys::kSwitchOn);
-      SetListenerVolume(world(), 1);
+      SetMasterVolume(world(), 1);
     } else {
-      SetListenerVolume(world(), 0);
+      SetMasterVolume(world(), 0);
     }
   }
   isPause = false;
@@ -72,10 +72,10 @@ void GamePlay::Start() {
 // ---------------------------------------------------------------------------
 // GUI pass
 
-void GamePlay::OnGUI() {
+void GamePlay::OnGuiPass() {
   const float W = static_cast<float>(world().device().screenWidth());
   const float H = static_cast<float>(world().device().screenHeight());
-  eng::GUI::skin = &guiSkin;
+  eng::Gui::skin = &guiSkin;
   Style(2).fontSize = static_cast<int>(W) / 40;
   Style(3).fontSize = static_cast<int>(W) / 10;
 
@@ -86,47 +86,47 @@ void GamePlay::OnGUI() {
 }
 
 void GamePlay::DrawPlayHud(float W, float H) {
-  eng::GUI::depth = 0;
-  eng::GUI::DrawTexture({0.44f * W, 0.01f * H, 0.17f * W, 0.08f * H}, gameLevel);
-  eng::GUI::DrawTexture({0.4f * W, 0.017f * H, 0.25f * W, 0.12f * H}, texLevel1);
-  eng::GUI::Label({0.027f * SH, 0.16f * SH, 0.2f * SH, 0.2f * SH}, "Score : " + std::to_string(score), Style(1));
+  eng::Gui::order = 0;
+  eng::Gui::DrawTexture({0.44f * W, 0.01f * H, 0.17f * W, 0.08f * H}, gameLevel);
+  eng::Gui::DrawTexture({0.4f * W, 0.017f * H, 0.25f * W, 0.12f * H}, texLevel1);
+  eng::Gui::Label({0.027f * SH, 0.16f * SH, 0.2f * SH, 0.2f * SH}, "Score : " + std::to_string(score), Style(1));
   const int best = world().hasPrefs() ? world().prefs().GetInt(keys::kBestScore) : 0;
-  eng::GUI::Label({0.027f * SH, 0.21f * SH, 0.2f * SH, 0.2f * SH}, "Best   : " + std::to_string(best), Style(1));
-  if (eng::GUI::Button({0, 0.02f * SH, 0.1f * SW, 0.1f * SH}, texPause, Style(0)) ||
-      world().input.GetKeyDown("escape"))
+  eng::Gui::Label({0.027f * SH, 0.21f * SH, 0.2f * SH, 0.2f * SH}, "Best   : " + std::to_string(best), Style(1));
+  if (eng::Gui::Button({0, 0.02f * SH, 0.1f * SW, 0.1f * SH}, texPause, Style(0)) ||
+      world().input.KeyWentDown("escape"))
     isPause = true;
-  eng::GUI::DrawTexture({W - 200, 0.64f * H, 200, 200}, shootTex);
-  (void)eng::GUI::Button({0.85f * W, 0.47f * H, 0.1f * W, 0.15f * H}, zoomTex, Style(1));
+  eng::Gui::DrawTexture({W - 200, 0.64f * H, 200, 200}, shootTex);
+  (void)eng::Gui::Button({0.85f * W, 0.47f * H, 0.1f * W, 0.15f * H}, zoomTex, Style(1));
 }
 
 void GamePlay::DrawPauseDialog() {
-  eng::GUI::DrawTexture({0.38f * SW, 0.25f * SH, 0.3f * SW, 0.1f * SH}, gamePause);
-  if (!leaving_) world().time.timeScale = 0;
+  eng::Gui::DrawTexture({0.38f * SW, 0.25f * SH, 0.3f * SW, 0.1f * SH}, gamePause);
+  if (!leaving_) world().clock.rate = 0;
   const float w = 0.18f * SH, h = 0.14f * SH, y = 0.5f * SH;
-  if (eng::GUI::Button({0.25f * SW, y, w, h}, "", Style(4))) {
-    SetListenerVolume(world(), 1);
+  if (eng::Gui::Button({0.25f * SW, y, w, h}, "", Style(4))) {
+    SetMasterVolume(world(), 1);
     isPause = false;
-    world().time.timeScale = 1;
+    world().clock.rate = 1;
   }
-  if (eng::GUI::Button({0.44f * SW, y, w, h}, "", Style(5))) {
-    SetListenerVolume(world(), 1);
-    world().time.timeScale = 1;
+  if (eng::Gui::Button({0.44f * SW, y, w, h}, "", Style(5))) {
+    SetMasterVolume(world(), 1);
+    world().clock.rate = 1;
     isPause = false;
     world().log.Line("Restart");
     if (world().activeSceneIndex() >= 0)
-      world().LoadScene(world().activeSceneIndex());
+      world().SwitchScene(world().activeSceneIndex());
     else
-      world().LoadScene(world().activeSceneName());
+      world().SwitchScene(world().activeSceneName());
   }
-  if (eng::GUI::Button({0.62f * SW, y, w, h}, "", Style(6))) {
+  if (eng::Gui::Button({0.62f * SW, y, w, h}, "", Style(6))) {
     leaving_ = true;
-    world().time.timeScale = 1;
-    world().LoadScene(scenes::kFirst);
+    world().clock.rate = 1;
+    world().SwitchScene(scenes::kFirst);
   }
 }
 
-eng::GUIStyle& GamePlay::Style(size_t i) {
-  if (i < guiSkin.customStyles.size()) return guiSkin.customStyles[i];
+eng::Style& GamePlay::Style(size_t i) {
+  if (i < guiSkin.extraStyles.size()) return guiSkin.extraStyles[i];
   missing_style_ = guiSkin.label;
   return missing_style_;
 }

@@ -23,15 +23,15 @@ namespace game {
 class GamePlay : public eng::Component, public GamePlayGameWide {
  public:
   // ---- designer fields ----
-  eng::GUISkin guiSkin;  // custom styles 0 to 6 are used (see game_play.cpp)
+  eng::Skin guiSkin;  // custom styles 0 to 6 are used (see game_play.cpp)
   std::shared_ptr<eng::Texture> gameLevel;
   std::shared_ptr<eng::Texture> texLevel1;
   std::shared_ptr<eng::Texture> shootTex;
   std::shared_ptr<eng::Texture> zoomTex;  // replaced by the resource "texzoom" before the first frame
 
-  void Awake() override;
-  void Start() override;
-  void OnGUI() override;
+  void OnCreate() override;
+  void OnFirstFrame() override;
+  void OnGuiPass() override;
 
   // ---- read by tests ----
   const std::shared_ptr<eng::Texture>& pauseTexture() const { return texPause; }
@@ -43,13 +43,13 @@ class GamePlay : public eng::Component, public GamePlayGameWide {
   void DrawPlayHud(float W, float H);
   void DrawPauseDialog();
   // Custom style i of the skin; the skin's label style when the skin has fewer.
-  eng::GUIStyle& Style(size_t i);
+  eng::Style& Style(size_t i);
 
   std::shared_ptr<eng::Texture> texPause;
   std::shared_ptr<eng::Texture> gamePause;
   float SW = 0;
   float SH = 0;
-  eng::GUIStyle missing_style_;
+  eng::Style missing_style_;
   bool leaving_ = false;  // the menu button was pressed: the scene is about to go
 };
 

@@ -61,7 +61,7 @@ static const bool kRegistered = eng::RegisterComponent<NewradarSystem>("Newradar
 namespace {
 
 std::shared_ptr<eng::Texture> NewTexture(int width, int height, const char* name) {
-  return std::make_shared<eng::Texture>(width, height, eng::TextureFormat::RGB24, name);
+  return std::make_shared<eng::Texture>(width, height, eng::PixelFormat::Rgb8, name);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ std::shared_ptr<eng::Texture> NewTexture(int width, int height, const char* name
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void NewradarSystem::Start() {
+void NewradarSystem::OnFirstFrame() {
   const int screen_width = world().device().screenWidth();
   _radarWidth = _radarHeight = static_cast<int>(radarSize * static_cast<float>(screen_width));
   setRadarLocation();
@@ -90,7 +90,7 @@ void NewradarSystem::Start() {
     CreateRoundTexture(*radarTexture, radarBackgroundA, radarBackgroundB);
   }
 
-  std::vector<eng::GameObject*> centres = world().FindGameObjectsWithTag(radarCenterTag);
+  std::vector<eng::SceneObject*> centres = world().FindAllTagged(radarCenterTag);
   _centerObject = centres.empty() ? nullptr : centres.front();
 }
 
@@ -116,23 +116,23 @@ void NewradarSystem::setRadarLocation() {
 
 void NewradarSystem::CreateBlipTexture(eng::Texture& tex, eng::Color c) {
   std::vector<eng::Color> pixels(9, c);
-  (void)tex.SetPixels(pixels);
-  tex.Apply();
+  (void)tex.SetTexels(pixels);
+  tex.Upload();
 }
 
 void NewradarSystem::CreateRoundTexture(eng::Texture& tex, eng::Color a, eng::Color b) {
   const int w = _radarWidth, h = _radarHeight;
   for (int y = 0; y < w; ++y)
-    for (int x = 0; x < w; ++x) (void)tex.SetPixel(x, y, eng::Color::Black());
+    for (int x = 0; x < w; ++x) (void)tex.SetTexel(x, y, eng::Color::Black());
   const int s = w / 8;
   for (int k = 4; k >= 1; --k) DrawFilledCircle(tex, w / 2, h / 2, k * s, k % 2 == 0 ? a : b);
-  tex.Apply();
+  tex.Upload();
 }
 
 void NewradarSystem::DrawFilledCircle(eng::Texture& tex, int cx, int cy, int r, eng::Color c) {
   for (int x = -r; x < r; ++x) {
     const int h = static_cast<int>(std::sqrt(static_cast<float>(r * r - x * x)));
-    for (int y = -h; y < h; ++y) (void)tex.SetPixel(cx + x, cy + y, c);
+    for (int y = -h; y < h; ++y) (void)tex.SetTexel(cx + x, cy + y, c);
   }
 }
 
@@ -151,10 +151,10 @@ const std::shared_ptr<eng::Texture>& NewradarSystem::blipTexture(int group) cons
 // ---------------------------------------------------------------------------
 // GUI pass
 
-void NewradarSystem::OnGUI() {
+void NewradarSystem::OnGuiPass() {
   const float half_w = static_cast<float>(_radarWidth / 2), half_h = static_cast<float>(_radarHeight / 2);
   if (radarType != RT::Transparent)
-    eng::GUI::DrawTexture({_radarCenter.x - half_w, _radarCenter.y - half_h, static_cast<float>(_radarWidth),
+    eng::Gui::DrawTexture({_radarCenter.x - half_w, _radarCenter.y - half_h, static_cast<float>(_radarWidth),
                            static_cast<float>(_radarHeight)},
                           radarTexture);
 
@@ -168,21 +168,21 @@ void NewradarSystem::OnGUI() {
                 {radarBlip4Active, radarBlip4Tag, _radarBlip4Texture}};
   for (const auto& group : groups) {
     if (!group.active) continue;
-    for (eng::GameObject* go : world().FindGameObjectsWithTag(group.tag)) drawBlip(*go, group.texture);
+    for (eng::SceneObject* go : world().FindAllTagged(group.tag)) drawBlip(*go, group.texture);
   }
 
   if (radarCenterActive)
-    eng::GUI::DrawTexture({_radarCenter.x - 1.5f, _radarCenter.y - 1.5f, 3, 3}, _radarCenterTexture);
+    eng::Gui::DrawTexture({_radarCenter.x - 1.5f, _radarCenter.y - 1.5f, 3, 3}, _radarCenterTexture);
 }
 
-void NewradarSystem::drawBlip(eng::GameObject& go, const std::shared_ptr<eng::Texture>& blipTexture) {
-  eng::GameObject* centre = _centerObject.Get();
+void NewradarSystem::drawBlip(eng::SceneObject& go, const std::shared_ptr<eng::Texture>& blipTexture) {
+  eng::SceneObject* centre = _centerObject.Get();
   if (!centre || centre->IsDestroyed()) return;
   const eng::Vec3 p = centre->transform().position();
   const eng::Vec3 q = go.transform().position();
   const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
   if (std::sqrt(dx * dx + dy * dy + dz * dz) > Range()) return;
-  eng::GUI::DrawTexture({_radarCenter.x - (p.x - q.x) * radarZoom - 1.5f,
+  eng::Gui::DrawTexture({_radarCenter.x - (p.x - q.x) * radarZoom - 1.5f,
                          _radarCenter.y + (p.z - q.z) * radarZoom - 1.5f, 3, 3},
                         blipTexture);
 }

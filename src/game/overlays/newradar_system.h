@@ -59,13 +59,13 @@ class NewradarSystem : public eng::Component {
   eng::Color radarBlip4Color{255, 0, 255, 1};
   std::string radarBlip4Tag;
 
-  void Start() override;
-  void OnGUI() override;
+  void OnFirstFrame() override;
+  void OnGuiPass() override;
 
   // ---- read by tests ----
   int radarWidth() const { return _radarWidth; }
   eng::Vec2 radarCenter() const { return _radarCenter; }
-  eng::GameObject* centerObject() const { return _centerObject.Get(); }
+  eng::SceneObject* centerObject() const { return _centerObject.Get(); }
   // Blips farther than this (world units, 3-D) are not drawn.
   double Range() const;
   const std::shared_ptr<eng::Texture>& blipTexture(int group) const;  // 0: the centre mark, 1..4: groups
@@ -76,9 +76,9 @@ class NewradarSystem : public eng::Component {
   void setRadarLocation();
   void CreateBlipTexture(eng::Texture& tex, eng::Color c);
   void CreateRoundTexture(eng::Texture& tex, eng::Color a, eng::Color b);
-  void drawBlip(eng::GameObject& go, const std::shared_ptr<eng::Texture>& blipTexture);
+  void drawBlip(eng::SceneObject& go, const std::shared_ptr<eng::Texture>& blipTexture);
 
-  eng::Ref<eng::GameObject> _centerObject;
+  eng::Ref<eng::SceneObject> _centerObject;
   int _radarWidth = 0;
   int _radarHeight = 0;
   eng::Vec2 _radarCenter{0, 0};

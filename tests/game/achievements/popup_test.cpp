@@ -148,17 +148,17 @@ TEST(PopUpWindowTest, WithoutATextureItNeedsBothSides) {
 class QueueTest : public OverlayWorld {
  protected:
   QueueTest() {
-    eng::GameObject* holder = world.CreateObject("WindowsManager");
+    eng::SceneObject* holder = world.CreateObject("WindowsManager");
     world.BeginBatch();
-    source = holder->AddComponent<eng::AudioSource>();
-    source->playOnAwake = false;
+    source = holder->Attach<eng::Speaker>();
+    source->autoPlay = false;
     eng::PcmData pcm;
     pcm.channels = 1;
     pcm.frequency = 8000;
     pcm.bitsPerSample = 16;
     pcm.bytes.assign(800, 0);
-    source->clip = std::make_shared<eng::AudioClip>("notice.wav", pcm);
-    queue = holder->AddComponent<WindowsManager>();
+    source->clip = std::make_shared<eng::Sound>("notice.wav", pcm);
+    queue = holder->Attach<WindowsManager>();
     queue->audio = source;
     world.EndBatch();
   }
@@ -170,7 +170,7 @@ class QueueTest : public OverlayWorld {
   }
   eng::World& W() { return world; }
 
-  eng::AudioSource* source = nullptr;
+  eng::Speaker* source = nullptr;
   WindowsManager* queue = nullptr;
 };
 
@@ -237,7 +237,7 @@ TEST_F(QueueTest, WithoutASoundNoticesStillShow) {
 TEST_F(QueueTest, OtherSubsystemsAnnounceByNameWithoutTheQueuesHeader) {
   auto picture = Picture(64, 64);
   EXPECT_TRUE(game::achievements::Announce(world, picture, 500, 4));
-  eng::GameObject* holder = world.Find("WindowsManager");
+  eng::SceneObject* holder = world.FindNamed("WindowsManager");
   ASSERT_NE(holder, nullptr);
   // The longer forms by name too, with whole numbers where floats are taken.
   EXPECT_EQ(eng::CallOnObject(*holder, "AddWindow", picture, eng::Vec2(100, 0), Dock::Bottom, 30, 500, 4),
@@ -263,10 +263,10 @@ TEST(QueueAbsentTest, WithoutAnActiveWindowsManagerNothingHappens) {
   WindowsManager::AddWindow(world, test_support::Picture(10, 10), 150, 7);
   EXPECT_FALSE(game::achievements::Announce(world, test_support::Picture(10, 10), 150, 7));
   // An inactive queue and an object of that name without one are the same.
-  eng::GameObject* holder = world.CreateObject("WindowsManager");
+  eng::SceneObject* holder = world.CreateObject("WindowsManager");
   EXPECT_FALSE(game::achievements::Announce(world, test_support::Picture(10, 10), 150, 7));
-  auto* queue = holder->AddComponent<WindowsManager>();
-  holder->SetActive(false);
+  auto* queue = holder->Attach<WindowsManager>();
+  holder->SetActiveOwn(false);
   EXPECT_FALSE(game::achievements::Announce(world, test_support::Picture(10, 10), 150, 7));
   WindowsManager::AddWindow(world, test_support::Picture(10, 10), 150, 7);
   EXPECT_TRUE(queue->waiting().empty());

@@ -18,8 +18,8 @@ using game::WindowsManager;
 class SampleTest : public test_support::OverlayWorld {
  protected:
   SampleTest() {
-    queue = world.CreateObject("WindowsManager")->AddComponent<WindowsManager>();
-    sample = world.CreateObject("Sample")->AddComponent<Sample>();
+    queue = world.CreateObject("WindowsManager")->Attach<WindowsManager>();
+    sample = world.CreateObject("Sample")->Attach<Sample>();
     for (int n = 1; n <= 10; ++n) pictures.push_back(Picture(100, 100, "ach" + std::to_string(n)));
     auto images = {&Sample::ach1Tex, &Sample::ach2Tex, &Sample::ach3Tex, &Sample::ach4Tex, &Sample::ach5Tex,
                    &Sample::ach6Tex, &Sample::ach7Tex, &Sample::ach8Tex, &Sample::ach9Tex, &Sample::ach10Tex};
@@ -138,7 +138,7 @@ TEST_F(SampleTest, ZoomingAwardsNineOnce) {
 }
 
 TEST_F(SampleTest, NothingHappensWithoutAWindowsManager) {
-  queue->gameObject()->SetActive(false);
+  queue->sceneObject()->SetActiveOwn(false);
   Press(true, false);
   EXPECT_EQ(AwardedSet(), (std::set<int>{1, 2})) << "awarded, only not shown";
   EXPECT_TRUE(queue->waiting().empty());
@@ -158,13 +158,13 @@ class AimTest : public SampleTest, public testing::WithParamInterface<AimCase> {
 
 TEST_P(AimTest, HittingTheFirstLayerAwardsSevenAndWithAPressEight) {
   const AimCase& c = GetParam();
-  eng::GameObject* camera = world.CreateObject("Main Camera");
+  eng::SceneObject* camera = world.CreateObject("Main Camera");
   camera->tag = "MainCamera";
-  camera->AddComponent<eng::Camera>();
-  eng::GameObject* wall = world.CreateObject("Wall");
+  camera->Attach<eng::Camera>();
+  eng::SceneObject* wall = world.CreateObject("Wall");
   wall->layer = c.layer;
   wall->transform().SetPosition({0, 0, c.distance});
-  wall->AddComponent<eng::BoxCollider>()->size = {20, 20, 1};
+  wall->Attach<eng::BoxShape>()->size = {20, 20, 1};
   world.input.SetPointer({640, 360});
   Frames(1);
   if (c.press) Press(true, false);
@@ -179,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(Aims, AimTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SampleTest, WithoutAMainCameraTheAimAwardsNothing) {
-  eng::GameObject* wall = world.CreateObject("Wall");
-  wall->AddComponent<eng::BoxCollider>()->size = {100, 100, 100};
+  eng::SceneObject* wall = world.CreateObject("Wall");
+  wall->Attach<eng::BoxShape>()->size = {100, 100, 100};
   Press(true, false);
   EXPECT_EQ(Announced(), (std::vector<int>{1, 2}));
 }

@@ -48,10 +48,10 @@ class ShowTest : public test_support::OverlayWorld {
  protected:
   ShowTest() {
     world.GetService<eng::SceneFiles>().SetContentRoot(content.root());
-    eng::GameObject* screen = world.CreateObject("Screen");
-    label = world.CreateObject("Label")->AddComponent<eng::Text>();
+    eng::SceneObject* screen = world.CreateObject("Screen");
+    label = world.CreateObject("Label")->Attach<eng::Text>();
     world.BeginBatch();
-    show = screen->AddComponent<AchivementsShow>();
+    show = screen->Attach<AchivementsShow>();
     show->text = label;
     auto panels = {&AchivementsShow::Achive1, &AchivementsShow::Achive2, &AchivementsShow::Achive3,
                    &AchivementsShow::Achive4, &AchivementsShow::Achive5, &AchivementsShow::Achive6,
@@ -63,23 +63,23 @@ class ShowTest : public test_support::OverlayWorld {
     auto type = types.begin();
     int n = 1;
     for (auto panel_field : panels) {
-      eng::GameObject* panel = world.CreateObject("Panel" + std::to_string(n));
-      auto* words = panel->AddComponent<eng::Text>();
+      eng::SceneObject* panel = world.CreateObject("Panel" + std::to_string(n));
+      auto* words = panel->Attach<eng::Text>();
       words->text = "Achievement " + std::to_string(n);
-      auto* writer = panel->AddComponent<typeWrite>();
+      auto* writer = panel->Attach<typeWrite>();
       writer->txt = words;
       show->*panel_field = panel;
       show->**type++ = writer;
-      panel->SetActive(n == 1);
+      panel->SetActiveOwn(n == 1);
       ++n;
     }
     world.EndBatch();
   }
   void Earn(int n) { prefs->SetString(game::keys::Achivement(n), "true"); }
-  eng::GameObject* PanelObject(int n) { return (show->*kPanelFields[n - 1]).Get(); }
-  std::vector<std::string> Opened() const { return LogLinesStartingWith("OpenURL"); }
+  eng::SceneObject* PanelObject(int n) { return (show->*kPanelFields[n - 1]).Get(); }
+  std::vector<std::string> Opened() const { return LogLinesStartingWith("OpenAddress"); }
 
-  static constexpr eng::Ref<eng::GameObject> AchivementsShow::*kPanelFields[10] = {
+  static constexpr eng::Ref<eng::SceneObject> AchivementsShow::*kPanelFields[10] = {
       &AchivementsShow::Achive1, &AchivementsShow::Achive2, &AchivementsShow::Achive3, &AchivementsShow::Achive4,
       &AchivementsShow::Achive5, &AchivementsShow::Achive6, &AchivementsShow::Achive7, &AchivementsShow::Achive8,
       &AchivementsShow::Achive9, &AchivementsShow::Achive10};
@@ -110,8 +110,8 @@ TEST_F(ShowTest, ASelectionLeavesOnlyItsPanelAndItsTypewriterOn) {
   Frames(1);
   show->Achivement7();
   for (int n = 1; n <= 10; ++n) {
-    EXPECT_EQ(PanelObject(n)->activeSelf(), n == 7) << n;
-    EXPECT_EQ(PanelObject(n)->GetComponent<typeWrite>()->enabled(), n == 7) << n;
+    EXPECT_EQ(PanelObject(n)->activeOwn(), n == 7) << n;
+    EXPECT_EQ(PanelObject(n)->Get<typeWrite>()->enabled(), n == 7) << n;
   }
 }
 
@@ -139,9 +139,9 @@ TEST_F(ShowTest, WithTwoPanelsActiveTheLowerNumberIsShared) {
   Earn(4);
   Earn(9);
   Frames(1);
-  PanelObject(1)->SetActive(false);
-  PanelObject(9)->SetActive(true);
-  PanelObject(4)->SetActive(true);
+  PanelObject(1)->SetActiveOwn(false);
+  PanelObject(9)->SetActiveOwn(true);
+  PanelObject(4)->SetActiveOwn(true);
   show->ShareAchivement();
   ASSERT_EQ(Opened().size(), 1u);
   EXPECT_NE(Opened()[0].find("%2Fcat%2F4.png"), std::string::npos) << Opened()[0];
@@ -150,11 +150,11 @@ TEST_F(ShowTest, WithTwoPanelsActiveTheLowerNumberIsShared) {
 TEST_F(ShowTest, APanelInsideAnInactiveParentDoesNotCount) {
   Earn(2);
   Frames(1);
-  eng::GameObject* parent = world.CreateObject("Hidden");
+  eng::SceneObject* parent = world.CreateObject("Hidden");
   PanelObject(2)->SetParent(parent);
-  PanelObject(1)->SetActive(false);
-  PanelObject(2)->SetActive(true);
-  parent->SetActive(false);
+  PanelObject(1)->SetActiveOwn(false);
+  PanelObject(2)->SetActiveOwn(true);
+  parent->SetActiveOwn(false);
   show->ShareAchivement();
   EXPECT_TRUE(Opened().empty());
 }
@@ -184,7 +184,7 @@ TEST_F(ShowTest, MenuGoesToTheMainMenu) {
 class InFrame : public eng::Component {
  public:
   std::function<void()> step;
-  void Update() override {
+  void OnFrame() override {
     if (auto s = std::exchange(step, nullptr)) s();
   }
 };
@@ -192,7 +192,7 @@ class InFrame : public eng::Component {
 class TypewriterTest : public test_support::OverlayWorld {
  protected:
   TypewriterTest() {
-    runner = world.CreateObject("Runner")->AddComponent<InFrame>();
+    runner = world.CreateObject("Runner")->Attach<InFrame>();
     Frames(1);
   }
   // Makes the typewriter during a frame: its first letter shows in that frame.
@@ -203,11 +203,11 @@ class TypewriterTest : public test_support::OverlayWorld {
     return made;
   }
   typeWrite* MakeNow(const std::string& words) {
-    eng::GameObject* o = world.CreateObject("Description");
+    eng::SceneObject* o = world.CreateObject("Description");
     world.BeginBatch();
-    widget = o->AddComponent<eng::Text>();
+    widget = o->Attach<eng::Text>();
     widget->text = words;
-    auto* t = o->AddComponent<typeWrite>();
+    auto* t = o->Attach<typeWrite>();
     t->txt = widget;
     world.EndBatch();
     return t;
@@ -246,9 +246,9 @@ TEST_F(TypewriterTest, DeactivatingItsObjectStopsIt) {
   Make("abcdef");
   const std::string typed = widget->text;
   ASSERT_EQ(typed, "a");
-  widget->gameObject()->SetActive(false);
+  widget->sceneObject()->SetActiveOwn(false);
   Frames(10, 0.05f);
-  widget->gameObject()->SetActive(true);
+  widget->sceneObject()->SetActiveOwn(true);
   Frames(10, 0.05f);
   EXPECT_EQ(widget->text, typed);
 }

@@ -16,15 +16,15 @@ class BehindButton : public eng::Component {
  public:
   eng::Rect rect;
   int presses = 0;
-  void OnGUI() override {
-    if (eng::GUI::Button(rect, "behind")) ++presses;
+  void OnGuiPass() override {
+    if (eng::Gui::Button(rect, "behind")) ++presses;
   }
 };
 
 class WindowTest : public test_support::OverlayWorld {
  protected:
   Window* Make(bool start_active) {
-    window = world.CreateObject("Window")->AddComponent<Window>();
+    window = world.CreateObject("Window")->Attach<Window>();
     window->size = {600, 400};
     window->buttonPosition = {560, 10};
     window->startActive = start_active;
@@ -66,7 +66,7 @@ TEST_F(WindowTest, ChangeTwiceLeavesItAsItWas) {
     EXPECT_EQ(window->open(), !start);
     window->Change();
     EXPECT_EQ(window->open(), start);
-    world.DestroyImmediate(window->gameObject());
+    world.DestroyAtOnce(window->sceneObject());
   }
 }
 
@@ -74,7 +74,7 @@ TEST_F(WindowTest, AClosedWindowDrawsNothingAndItsButtonsDoNotAnswer) {
   Make(false);
   EXPECT_TRUE(DrawsOf(picture).empty());
   Tap(Middle(window->ScreenRect(window->linkButtons()[0])));
-  EXPECT_TRUE(LogLinesStartingWith("OpenURL").empty());
+  EXPECT_TRUE(LogLinesStartingWith("OpenAddress").empty());
   window->Show();
   Frames(1);
   EXPECT_EQ(DrawsOf(picture).size(), 1u);
@@ -86,9 +86,9 @@ TEST_F(WindowTest, AClosedWindowDrawsNothingAndItsButtonsDoNotAnswer) {
 TEST_F(WindowTest, ThePageButtonOpensThePageAndTheAssetButtonNothing) {
   Make(true);
   Tap(Middle(window->ScreenRect(window->linkButtons()[1])));
-  EXPECT_TRUE(LogLinesStartingWith("OpenURL").empty());
+  EXPECT_TRUE(LogLinesStartingWith("OpenAddress").empty());
   Tap(Middle(window->ScreenRect(window->linkButtons()[0])));
-  EXPECT_EQ(LogLinesStartingWith("OpenURL"), (std::vector<std::string>{"OpenURL " + PageLink()}));
+  EXPECT_EQ(LogLinesStartingWith("OpenAddress"), (std::vector<std::string>{"OpenURL " + PageLink()}));
   EXPECT_TRUE(window->open());
 }
 
@@ -100,12 +100,12 @@ TEST_F(WindowTest, TheCloseButtonClosesIt) {
 }
 
 TEST_F(WindowTest, ItCoversControlsAtDepthZero) {
-  auto* behind = world.CreateObject("Behind")->AddComponent<BehindButton>();
+  auto* behind = world.CreateObject("Behind")->Attach<BehindButton>();
   behind->rect = {700, 400, 300, 100};  // under the page button
   Make(true);
   Tap(Middle(window->ScreenRect(window->linkButtons()[0])));
   EXPECT_EQ(behind->presses, 0);
-  EXPECT_EQ(LogLinesStartingWith("OpenURL").size(), 1u);
+  EXPECT_EQ(LogLinesStartingWith("OpenAddress").size(), 1u);
   window->Hide();
   Frames(1);
   Tap({710, 410});

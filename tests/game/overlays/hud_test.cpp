@@ -17,14 +17,14 @@ class HudTest : public test_support::OverlayWorld {
  protected:
   HudTest() { world.log.SetCapture(true); }
   GamePlay* Make() {
-    hud = world.CreateObject("HUD")->AddComponent<GamePlay>();
-    hud->guiSkin.customStyles.resize(7);
+    hud = world.CreateObject("HUD")->Attach<GamePlay>();
+    hud->guiSkin.extraStyles.resize(7);
     hud->gameLevel = banner;
     hud->shootTex = shoot;
     Frames(1);
     return hud;
   }
-  float Volume() { return world.GetService<eng::AudioService>().GetListenerVolume(); }
+  float Volume() { return world.GetService<eng::AudioService>().masterVolume(); }
 
  public:
   // The pause dialog's buttons on 1280 x 720: 0.18 SH by 0.14 SH at y = 0.5 SH.
@@ -43,7 +43,7 @@ class HudTest : public test_support::OverlayWorld {
 TEST_F(HudTest, StartingResetsTheScoreAndThePauseAndLoadsItsTexturesByName) {
   GamePlay::score = 12;
   GamePlay::isPause = true;
-  hud = world.CreateObject("HUD")->AddComponent<GamePlay>();
+  hud = world.CreateObject("HUD")->Attach<GamePlay>();
   hud->zoomTex = Picture(8, 8, "set in the scene");
   Frames(1);
   EXPECT_EQ(GamePlay::score, 0);
@@ -58,7 +58,7 @@ TEST_F(HudTest, StartingResetsTheScoreAndThePauseAndLoadsItsTexturesByName) {
 
 TEST_F(HudTest, TheScreenSizeIsTakenWhenCreated) {
   world.device().SetScreenSize(1000, 500);
-  hud = world.CreateObject("HUD")->AddComponent<GamePlay>();
+  hud = world.CreateObject("HUD")->Attach<GamePlay>();
   world.device().SetScreenSize(1280, 720);
   Frames(1);
   EXPECT_EQ(hud->screenWidthAtCreation(), 1000);
@@ -76,7 +76,7 @@ class SoundSwitchTest : public HudTest, public testing::WithParamInterface<Sound
 TEST_P(SoundSwitchTest, StartingAppliesTheStoredSoundSwitch) {
   const SoundCase& c = GetParam();
   if (c.stored) prefs->SetString(game::keys::kSoundOn, c.stored);
-  world.GetService<eng::AudioService>().SetListenerVolume(0.5f);
+  world.GetService<eng::AudioService>().SetMasterVolume(0.5f);
   Make();
   EXPECT_EQ(prefs->GetString(game::keys::kSoundOn), c.after);
   EXPECT_EQ(Volume(), c.volume);
@@ -96,9 +96,9 @@ TEST_F(HudTest, ThePlayHudShowsScoreZeroAndTheStoredBest) {
   EXPECT_EQ(texts, (std::vector<std::string>{"Score : 0", "Best   : 37"}));
   EXPECT_EQ(DrawsOf(banner), (std::vector<eng::Rect>{{0.44f * 1280, 0.01f * 720, 0.17f * 1280, 0.08f * 720}}));
   EXPECT_EQ(DrawsOf(shoot), (std::vector<eng::Rect>{{1280 - 200, 0.64f * 720, 200, 200}}));
-  EXPECT_EQ(hud->guiSkin.customStyles[2].fontSize, 1280 / 40);
-  EXPECT_EQ(hud->guiSkin.customStyles[3].fontSize, 1280 / 10);
-  EXPECT_EQ(hud->guiSkin.customStyles[1].fontSize, 1280 / 30);
+  EXPECT_EQ(hud->guiSkin.extraStyles[2].fontSize, 1280 / 40);
+  EXPECT_EQ(hud->guiSkin.extraStyles[3].fontSize, 1280 / 10);
+  EXPECT_EQ(hud->guiSkin.extraStyles[1].fontSize, 1280 / 30);
 }
 
 TEST_F(HudTest, TheLabelFontFollowsTheScreenFromTheNextPass) {
@@ -116,12 +116,12 @@ TEST_F(HudTest, ThePauseButtonPausesAndHoldsTimeInEveryPass) {
   Make();
   Tap(PauseButton());
   EXPECT_TRUE(GamePlay::isPause);
-  EXPECT_EQ(world.time.timeScale, 0);
+  EXPECT_EQ(world.clock.rate, 0);
   EXPECT_EQ(DrawsOf(hud->pausedTitle()).size(), 1u);
   EXPECT_TRUE(TextsDrawn().empty()) << "the play HUD is gone";
-  world.time.timeScale = 1;  // someone else restores time: the dialog takes it back
+  world.clock.rate = 1;  // someone else restores time: the dialog takes it back
   Frames(1);
-  EXPECT_EQ(world.time.timeScale, 0);
+  EXPECT_EQ(world.clock.rate, 0);
 }
 
 TEST_F(HudTest, EscapePausesOnlyFromThePlayHud) {
@@ -131,7 +131,7 @@ TEST_F(HudTest, EscapePausesOnlyFromThePlayHud) {
   Frames(1);
   Key("escape");
   EXPECT_TRUE(GamePlay::isPause) << "Escape does not resume";
-  EXPECT_EQ(world.time.timeScale, 0);
+  EXPECT_EQ(world.clock.rate, 0);
 }
 
 struct DialogCase {
@@ -147,7 +147,7 @@ class DialogTest : public HudTest, public testing::WithParamInterface<DialogCase
 TEST_P(DialogTest, EachButtonOfThePauseDialog) {
   const DialogCase& c = GetParam();
   test_support::RecordedLoads loads(world);
-  ASSERT_EQ(world.LoadSceneNow(*world.FindScene("level")), "");
+  ASSERT_EQ(world.SwitchSceneNow(*world.FindScene("level")), "");
   prefs->SetString(game::keys::kSoundOn, "False");
   Make();
   ASSERT_EQ(Volume(), 0);
@@ -155,7 +155,7 @@ TEST_P(DialogTest, EachButtonOfThePauseDialog) {
   loads.loads.clear();
   Tap(c.where());
   EXPECT_EQ(GamePlay::isPause, c.paused_after);
-  EXPECT_EQ(world.time.timeScale, 1);
+  EXPECT_EQ(world.clock.rate, 1);
   EXPECT_EQ(Volume(), c.volume_after);
   EXPECT_EQ(loads.loads, c.loads);
   EXPECT_EQ(LogCount("Restart"), c.logs_restart ? 1u : 0u);
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HudTest, RestartReloadsASceneWithoutABuildIndexByName) {
   test_support::RecordedLoads loads(world);
-  ASSERT_EQ(world.LoadSceneNow(*world.FindScene("Mission1")), "");
+  ASSERT_EQ(world.SwitchSceneNow(*world.FindScene("Mission1")), "");
   Make();
   Key("escape");
   loads.loads.clear();

@@ -23,7 +23,7 @@ class RadarTest : public test_support::OverlayWorld {
     cat = world.CreateObject("Cat");
     cat->tag = "Player";
     cat->transform().SetPosition(cat_at);
-    radar = world.CreateObject("Radar")->AddComponent<NewradarSystem>();
+    radar = world.CreateObject("Radar")->Attach<NewradarSystem>();
     radar->radarCenterTag = "Player";
     radar->radarBlip1Active = true;
     radar->radarBlip1Tag = "Gray";
@@ -31,15 +31,15 @@ class RadarTest : public test_support::OverlayWorld {
     Frames(1);
     return radar;
   }
-  eng::GameObject* Rat(eng::Vec3 at, const std::string& tag = "Gray") {
-    eng::GameObject* o = world.CreateObject("Rat");
+  eng::SceneObject* Rat(eng::Vec3 at, const std::string& tag = "Gray") {
+    eng::SceneObject* o = world.CreateObject("Rat");
     o->tag = tag;
     o->transform().SetPosition(at);
     return o;
   }
   std::vector<eng::Rect> Blips(int group) { return DrawsOf(radar->blipTexture(group)); }
 
-  eng::GameObject* cat = nullptr;
+  eng::SceneObject* cat = nullptr;
   NewradarSystem* radar = nullptr;
 };
 
@@ -100,7 +100,7 @@ TEST_F(RadarTest, TheRingsOf1920FromTheCentreOutward) {
   Make(1920, 1080);
   const eng::Texture& rings = *radar->radarTexture;
   EXPECT_EQ(rings.width(), 384);
-  EXPECT_EQ(rings.format(), eng::TextureFormat::RGB24);
+  EXPECT_EQ(rings.format(), eng::PixelFormat::Rgb8);
   const eng::Color yellow{1, 1, 0, 1}, cyan{0, 1, 1, 1}, black{0, 0, 0, 1};
   // Along the centre row: the inner disc of cyan to 48, yellow to 96, cyan to 144, yellow to 192.
   struct Probe {
@@ -109,8 +109,8 @@ TEST_F(RadarTest, TheRingsOf1920FromTheCentreOutward) {
   } probes[] = {{0, cyan},     {47, cyan},    {48, yellow}, {95, yellow}, {96, cyan},
                 {143, cyan},   {144, yellow}, {191, yellow}, {-47, cyan}, {-48, yellow},
                 {-191, yellow}, {-192, black}};
-  for (const Probe& p : probes) EXPECT_EQ(rings.GetPixel(192 + p.dx, 192), p.colour) << "dx " << p.dx;
-  for (auto [x, y] : {std::pair{0, 0}, {383, 0}, {0, 383}, {383, 383}}) EXPECT_EQ(rings.GetPixel(x, y), black);
+  for (const Probe& p : probes) EXPECT_EQ(rings.Texel(192 + p.dx, 192), p.colour) << "dx " << p.dx;
+  for (auto [x, y] : {std::pair{0, 0}, {383, 0}, {0, 383}, {383, 383}}) EXPECT_EQ(rings.Texel(x, y), black);
   EXPECT_EQ(rings.uploadCount() + (rings.uploadPending() ? 1 : 0), 1) << "applied once";
   EXPECT_FALSE(rings.hasUnappliedChanges());
 }
@@ -119,10 +119,10 @@ TEST_F(RadarTest, On1366TheLastColumnStaysBlack) {
   Make(1366, 768);
   const eng::Texture& rings = *radar->radarTexture;
   ASSERT_EQ(rings.width(), 273);
-  for (int y = 0; y < 273; ++y) ASSERT_EQ(rings.GetPixel(272, y), eng::Color::Black()) << "row " << y;
-  EXPECT_EQ(rings.GetPixel(271, 136), (eng::Color{1, 1, 0, 1}));
-  EXPECT_EQ(rings.GetPixel(1, 136), (eng::Color{1, 1, 0, 1})) << "s = 34, outer radius 136 about 136";
-  EXPECT_EQ(rings.GetPixel(0, 136), eng::Color::Black());
+  for (int y = 0; y < 273; ++y) ASSERT_EQ(rings.Texel(272, y), eng::Color::Black()) << "row " << y;
+  EXPECT_EQ(rings.Texel(271, 136), (eng::Color{1, 1, 0, 1}));
+  EXPECT_EQ(rings.Texel(1, 136), (eng::Color{1, 1, 0, 1})) << "s = 34, outer radius 136 about 136";
+  EXPECT_EQ(rings.Texel(0, 136), eng::Color::Black());
 }
 
 TEST_F(RadarTest, BlipTexturesAreThreeByThreeOfTheirSaturatedColour) {
@@ -132,18 +132,18 @@ TEST_F(RadarTest, BlipTexturesAreThreeByThreeOfTheirSaturatedColour) {
     const eng::Texture& t = *radar->blipTexture(g);
     EXPECT_EQ(t.width(), 3);
     EXPECT_EQ(t.height(), 3);
-    for (const eng::Color& c : t.GetPixels()) EXPECT_EQ(c, expected[g]) << "group " << g;
+    for (const eng::Color& c : t.Texels()) EXPECT_EQ(c, expected[g]) << "group " << g;
   }
 }
 
 TEST_F(RadarTest, FilledCircleCoversItsColumnsAndRows) {
-  eng::Texture t(10, 10, eng::TextureFormat::RGB24);
+  eng::Texture t(10, 10, eng::PixelFormat::Rgb8);
   NewradarSystem::DrawFilledCircle(t, 5, 5, 2, eng::Color::White());
   // Columns 3..6; per column 2h rows from 5 - h: h = 0, 1, 2, 1 for x = -2, -1, 0, 1.
   std::vector<std::pair<int, int>> lit;
   for (int x = 0; x < 10; ++x)
     for (int y = 0; y < 10; ++y)
-      if (t.GetPixel(x, y) == eng::Color::White()) lit.push_back({x, y});
+      if (t.Texel(x, y) == eng::Color::White()) lit.push_back({x, y});
   EXPECT_EQ(lit, (std::vector<std::pair<int, int>>{{4, 4}, {4, 5}, {5, 3}, {5, 4}, {5, 5}, {5, 6}, {6, 4}, {6, 5}}));
 }
 
@@ -270,7 +270,7 @@ TEST_F(RadarTest, WithoutACentreObjectNoBlipsButBackgroundAndMark) {
   EXPECT_EQ(DrawsOf(radar->radarTexture).size(), 1u);
   EXPECT_EQ(Blips(0).size(), 1u);
   // A centre object that turns up later is not taken.
-  eng::GameObject* late = world.CreateObject("Late");
+  eng::SceneObject* late = world.CreateObject("Late");
   late->tag = "Nobody";
   Frames(1);
   EXPECT_TRUE(Blips(1).empty());
@@ -289,17 +289,17 @@ TEST_F(RadarTest, BlipsStopWhenTheCentreObjectIsDestroyed) {
 
 TEST_F(RadarTest, ObjectsThatComeGoOrChangeTagShowInTheNextPass) {
   Make(1280, 720);
-  eng::GameObject* rat = Rat({1, 0, 1});
+  eng::SceneObject* rat = Rat({1, 0, 1});
   Frames(1);
   EXPECT_EQ(Blips(1).size(), 1u);
   rat->tag = "Brown";
   Frames(1);
   EXPECT_TRUE(Blips(1).empty());
   rat->tag = "Gray";
-  rat->SetActive(false);
+  rat->SetActiveOwn(false);
   Frames(1);
   EXPECT_TRUE(Blips(1).empty());
-  rat->SetActive(true);
+  rat->SetActiveOwn(true);
   Rat({2, 0, 2});
   Frames(1);
   EXPECT_EQ(Blips(1).size(), 2u);

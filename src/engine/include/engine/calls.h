@@ -85,10 +85,10 @@ template <class... A>
 
 // Calls `name` on the first component of `object` whose class registered it
 // under that name for these arguments.
-[[nodiscard]] CallResult CallOnObjectWith(GameObject& object, const std::string& name, const CallArgs& args);
+[[nodiscard]] CallResult CallOnObjectWith(SceneObject& object, const std::string& name, const CallArgs& args);
 
 template <class... A>
-[[nodiscard]] CallResult CallOnObject(GameObject& object, const std::string& name, A&&... args) {
+[[nodiscard]] CallResult CallOnObject(SceneObject& object, const std::string& name, A&&... args) {
   return CallOnObjectWith(object, name, CallArgs{std::any(std::decay_t<A>(std::forward<A>(args)))...});
 }
 
