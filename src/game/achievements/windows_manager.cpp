@@ -5,7 +5,7 @@
 // of pointer events, not the clock.
 //
 // The waiting list exists from the moment the component does, so a notice
-// added before the queue's first frame (another component's OnCreate or Start)
+// added before the queue's first frame (another component's OnCreate or OnFirstFrame)
 // is kept. A notice whose speed is not above zero would never finish and
 // would hold back every later one; it is refused with a log line.
 #include "game/achievements/windows_manager.h"
@@ -112,23 +112,23 @@ void PopUpWindow::Pass() {
 // ---------------------------------------------------------------------------
 // Class-level calls
 
-WindowsManager* WindowsManager::FindNamed(eng::World& world) {
+WindowsManager* WindowsManager::InScene(eng::World& world) {
   eng::SceneObject* holder = world.FindNamed("WindowsManager");
   return holder ? holder->Get<WindowsManager>() : nullptr;
 }
 
 void WindowsManager::AddWindow(eng::World& world, Tex texture, float time, float speed) {
-  if (WindowsManager* queue = FindNamed(world)) queue->NewWindow(std::move(texture), time, speed);
+  if (WindowsManager* queue = InScene(world)) queue->NewWindow(std::move(texture), time, speed);
 }
 void WindowsManager::AddWindow(eng::World& world, Tex texture, eng::Vec2 size, float time, float speed) {
-  if (WindowsManager* queue = FindNamed(world)) queue->NewWindow(std::move(texture), size, time, speed);
+  if (WindowsManager* queue = InScene(world)) queue->NewWindow(std::move(texture), size, time, speed);
 }
 void WindowsManager::AddWindow(eng::World& world, Tex texture, eng::Vec2 size, Dock dock, float time, float speed) {
-  if (WindowsManager* queue = FindNamed(world)) queue->NewWindow(std::move(texture), size, dock, time, speed);
+  if (WindowsManager* queue = InScene(world)) queue->NewWindow(std::move(texture), size, dock, time, speed);
 }
 void WindowsManager::AddWindow(eng::World& world, Tex texture, eng::Vec2 size, Dock dock, float x, float time,
                                float speed) {
-  if (WindowsManager* queue = FindNamed(world)) queue->NewWindow(std::move(texture), size, dock, x, time, speed);
+  if (WindowsManager* queue = InScene(world)) queue->NewWindow(std::move(texture), size, dock, x, time, speed);
 }
 
 // ---------------------------------------------------------------------------

@@ -90,7 +90,7 @@ class WindowsManager : public eng::Component {
   static void AddWindow(eng::World& world, std::shared_ptr<eng::Texture> texture, eng::Vec2 size, Dock dock, float x,
                         float time, float speed);
   // The queue on the active "WindowsManager" object; null when there is none.
-  static WindowsManager* FindNamed(eng::World& world);
+  static WindowsManager* InScene(eng::World& world);
 
   void OnGuiPass() override;
 

@@ -123,7 +123,7 @@ TEST_F(ShowTest, EarnedTenSharesItsPictureLinkAsOneQueryValue) {
   show->ShareAchivement();
   ASSERT_EQ(Opened().size(), 1u);
   EXPECT_EQ(Opened()[0],
-            "OpenURL https://share.example.com/sharer/sharer.php?u="
+            "OpenAddress https://share.example.com/sharer/sharer.php?u="
             "https%3A%2F%2Fpics.example.com%2Fcat%2F10.png%3Fsize%3Dlarge%26v%3D2%23top");
 }
 
@@ -179,7 +179,7 @@ TEST_F(ShowTest, MenuGoesToTheMainMenu) {
 // ---------------------------------------------------------------------------
 // Typewriter
 
-// Runs a step once inside the next frame's Update, as a button or a scene
+// Runs a step once inside the next frame's OnFrame, as a button or a scene
 // load would create a panel's typewriter during play.
 class InFrame : public eng::Component {
  public:

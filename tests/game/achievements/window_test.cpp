@@ -88,7 +88,7 @@ TEST_F(WindowTest, ThePageButtonOpensThePageAndTheAssetButtonNothing) {
   Tap(Middle(window->ScreenRect(window->linkButtons()[1])));
   EXPECT_TRUE(LogLinesStartingWith("OpenAddress").empty());
   Tap(Middle(window->ScreenRect(window->linkButtons()[0])));
-  EXPECT_EQ(LogLinesStartingWith("OpenAddress"), (std::vector<std::string>{"OpenURL " + PageLink()}));
+  EXPECT_EQ(LogLinesStartingWith("OpenAddress"), (std::vector<std::string>{"OpenAddress " + PageLink()}));
   EXPECT_TRUE(window->open());
 }
 
