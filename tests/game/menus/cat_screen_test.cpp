@@ -11,6 +11,7 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "game/core/game_wide.h"
+#include "game/menus/calls_on_open.h"
 #include "game/menus/cat_select_check.h"
 #include "game/menus/rewarded_adds_settings.h"
 #include "game/menus/rewarded_cats_prefs.h"
@@ -25,7 +26,9 @@ class CatScreen : public MenuWorld {
  public:
   // The screen with `n` cat models (all shown, as a designer may leave them),
   // the four buttons, the reward settings and the value's text.
-  void Open(int n = 4) {
+  // `on_open`: the buttons are set by a CallsOnOpen binding, as the shipped
+  // scene does, instead of by the test.
+  void Open(int n = 4, bool on_open = false) {
     Place([&] {
       AdKit();
       carousel = Object("Cats")->Attach<game::SelectCat>();
@@ -48,9 +51,16 @@ class CatScreen : public MenuWorld {
       buttons->btnPlay = play;
       buttons->CheckRewardedboll = reward;
       buttons->selectCatScript = carousel;
+      if (on_open) {
+        eng::Binding check;
+        check.object = buttons->sceneObject();
+        check.component = "RewardedCatsPrefs";
+        check.operation = "CheckUnlockcats";
+        Object("Opening")->Attach<game::CallsOnOpen>()->calls.push_back(check);
+      }
     });
     Frames(1);
-    buttons->CheckUnlockcats();  // bound to the screen's opening
+    if (!on_open) buttons->CheckUnlockcats();
   }
   // As the screen's buttons are bound: move, then set the lock.
   void Next() {
@@ -89,6 +99,16 @@ TEST_F(CatScreen, AFreshInstallShowsCatZeroPlayableAndCatOneLocked) {
   EXPECT_TRUE(lock->activeOwn());
   EXPECT_TRUE(back->activeOwn());
   EXPECT_TRUE(next->activeOwn());
+}
+
+TEST_F(CatScreen, TheOpeningBindingSetsTheButtonsForTheFirstCat) {
+  prefs->SetString("Cat0", "false");
+  Open(4, /*on_open=*/true);
+  EXPECT_TRUE(play->activeOwn());
+  EXPECT_FALSE(lock->activeOwn());
+  lock->SetActiveOwn(true);
+  Frames(2);
+  EXPECT_TRUE(lock->activeOwn()) << "called once, at the opening only";
 }
 
 TEST_F(CatScreen, TheNavigationButtonsHideAtTheEnds) {
