@@ -53,7 +53,7 @@ TEST(MenuFlow, AScriptedRunClicksFromTheTitleCardIntoALevel) {
   EXPECT_EQ(prefs.GetString("SoundOn"), "True");
   EXPECT_EQ(prefs.GetString("Mission10"), "true");
   EXPECT_EQ(prefs.GetString("Mission20"), "true");
-  EXPECT_TRUE(prefs.HasKey("RewardCoins")) << "the cat screen's reward value";
+  EXPECT_TRUE(prefs.HasKey("Coins")) << "the cat screen's reward value";
 
   const eng::Json dump = eng::Json::parse(Slurp(dir / "dump.json"));
   const eng::Json& wide = dump["gameWide"];
