@@ -38,7 +38,8 @@ class MenuWorld : public testing::Test {
                                   {-1, "AboutMission", ""},
                                   {-1, "AboutAchivements", ""},
                                   {-1, "HowPlay", ""},
-                                  {-1, "ChallengeLight", ""}}),
+                                  {-1, "ChallengeLight", ""},
+                                  {-1, "ChallengeHard", ""}}),
               "");
     world.SetSceneFileLoader([this](eng::World&, const eng::SceneEntry& e) {
       loaded.push_back(e.name);
