@@ -8,6 +8,7 @@
 
 #include "engine/animation.h"
 #include "engine/gui.h"
+#include "engine/reflect.h"
 #include "engine/math.h"
 #include "game/menus/cat_selection_movement.h"
 #include "game/menus/mouse_orbit_menu.h"
@@ -111,6 +112,31 @@ TEST_F(Showcase, TheSliderRemembersTheValueItLastSaw) {
   EXPECT_FLOAT_EQ(zoom->lastDistance, 6.5f);
   PressSlider(100.5f);
   EXPECT_FLOAT_EQ(zoom->lastDistance, 3);
+}
+
+// Stands in for the achievement tracker of the pointer achievements while the
+// game has none of its own: counts the zoom achievement's calls.
+struct ZoomCalls : eng::Component {
+  static inline int calls = 0;
+  void ZoomAchievment() { ++calls; }
+};
+
+TEST_F(Showcase, EveryChangeOfTheZoomValueAsksForTheAchievementButNotTheFirstPass) {
+  if (eng::Registry::Get().Find("Sample"))
+    GTEST_SKIP() << "the game's own tracker is registered; its tests count the award";
+  eng::RegisterComponent<ZoomCalls>("Sample", [](auto& c) { c.Op("ZoomAchievment", &ZoomCalls::ZoomAchievment); });
+  ZoomCalls::calls = 0;
+  ASSERT_NE(world.CreateObject("Sample")->AttachByName("Sample"), nullptr);
+  Open();
+  Frames(5);
+  EXPECT_EQ(ZoomCalls::calls, 0) << "the value did not change";
+  PressSlider(100.5f);
+  EXPECT_EQ(ZoomCalls::calls, 1);
+  world.input.SetAxis("Mouse ScrollWheel", 0.1f);  // the wheel counts too
+  Frames(1);
+  world.input.SetAxis("Mouse ScrollWheel", 0);
+  Frames(2);
+  EXPECT_EQ(ZoomCalls::calls, 2);
 }
 
 struct MouseCase {
