@@ -11,6 +11,7 @@
 #include "engine/reflect.h"
 #include "engine/math.h"
 #include "game/menus/cat_selection_movement.h"
+#include "game/menus/gui_scripts.h"
 #include "game/menus/mouse_orbit_menu.h"
 #include "game/menus/rotate.h"
 #include "game/menus/states.h"
@@ -137,6 +138,36 @@ TEST_F(Showcase, EveryChangeOfTheZoomValueAsksForTheAchievementButNotTheFirstPas
   world.input.SetAxis("Mouse ScrollWheel", 0);
   Frames(2);
   EXPECT_EQ(ZoomCalls::calls, 2);
+}
+
+// Stands in for the link window likewise: counts its toggles.
+struct WindowToggles : eng::Component {
+  static inline int calls = 0;
+  void Change() { ++calls; }
+};
+
+TEST_F(MenuWorld, TheAboutButtonTogglesTheLinkWindow) {
+  if (eng::Registry::Get().Find("Window")) GTEST_SKIP() << "the game's own link window is registered";
+  eng::RegisterComponent<WindowToggles>("Window", [](auto& c) { c.Op("Change", &WindowToggles::Change); });
+  WindowToggles::calls = 0;
+  world.GetService<eng::GuiService>();
+  Place([&] { Object("About")->Attach<game::GuiScripts>(); });
+  Frames(1);
+  const float h = static_cast<float>(world.device().screenHeight());
+  auto tap = [&](eng::Vec2 p) {
+    world.input.SetPointer(p);
+    world.input.SetPointerButton(0, true);
+    Frames(1);
+    world.input.SetPointerButton(0, false);
+    Frames(1);
+  };
+  tap({514, h - 34});
+  EXPECT_EQ(WindowToggles::calls, 0) << "no link window in the scene: nothing to call";
+  ASSERT_NE(world.CreateObject("Window")->AttachByName("Window"), nullptr);
+  tap({514, h - 34});
+  EXPECT_EQ(WindowToggles::calls, 1);
+  tap({700, h - 34});  // beside the button
+  EXPECT_EQ(WindowToggles::calls, 1);
 }
 
 struct MouseCase {
