@@ -193,7 +193,7 @@ bool SphereOutside(const std::array<Vec4, 6>& planes, Vec4 sphere) {
 
 }  // namespace
 
-struct RenderService::Gl {
+struct RenderService::Gpu {
   uint64_t generation = 0;
   bool failed = false;
   GLuint lit = 0, depth = 0, sky = 0;
@@ -221,13 +221,13 @@ struct RenderService::Gl {
       if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
       if (shadow_tex) glDeleteTextures(1, &shadow_tex);
     }
-    *this = Gl{};
+    *this = Gpu{};
   }
 };
 
-RenderService::RenderService(World& world) : world_(world), gl_(std::make_unique<Gl>()) {}
+RenderService::RenderService(World& world) : world_(world), gpu_(std::make_unique<Gpu>()) {}
 
-RenderService::~RenderService() { gl_->Release(); }
+RenderService::~RenderService() { gpu_->Release(); }
 
 EnvironmentSettings RenderService::CurrentEnvironment() const {
   if (auto* rs = world_.FindFirstOf<SceneLook>(); rs && rs->isLive())
@@ -279,11 +279,11 @@ struct ShadowView {
 void RenderService::OnRender() {
   Window* window = Window::Active();
   if (!window || !gl::Ready()) return;
-  Gl& g = *gl_;
+  Gpu& g = *gpu_;
 
   // ---- GL objects for this context ----
   if (g.generation != gl::Generation()) {
-    g = Gl{};  // names from an old context are gone with it
+    g = Gpu{};  // names from an old context are gone with it
     g.generation = gl::Generation();
     std::string err;
     g.lit = gl::BuildProgram("lit", kLitVertex, kLitFragment, &err);
@@ -414,7 +414,7 @@ void RenderService::OnRender() {
           Vec4 s = r->worldBoundingSphere();
           Vec3 p = Vec3(light_view * Vec4(Vec3(s), 1));
           if (std::abs(p.x) > radius + s.w || std::abs(p.y) > radius + s.w || p.z > 3 * radius + s.w) continue;
-          int count = r->mesh->BindGl(nullptr);
+          int count = r->mesh->BindForDraw(nullptr);
           if (!count) continue;
           Mat4 mvp = light_vp * r->transform().LocalToWorld();
           glUniformMatrix4fv(g.depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
@@ -541,7 +541,7 @@ void RenderService::OnRender() {
         glDepthMask(GL_FALSE);
       }
       std::string err;
-      int count = r->mesh->BindGl(&err);
+      int count = r->mesh->BindForDraw(&err);
       if (!count) {
         if (!err.empty()) report(err + " (on " + r->sceneObject()->Path() + ")");
         continue;
@@ -553,8 +553,8 @@ void RenderService::OnRender() {
       glm::mat3 normal_matrix = glm::transpose(glm::inverse(m3));
       glFrontFace(det < 0 ? GL_CCW : GL_CW);  // a mirroring scale turns the faces round
       const Material& mat = r->drawMaterial();
-      unsigned tex = mat.mainTexture ? mat.mainTexture->GlName() : 0;
-      if (!tex) tex = g.white->GlName();
+      unsigned tex = mat.mainTexture ? mat.mainTexture->GpuId() : 0;
+      if (!tex) tex = g.white->GpuId();
       glBindTexture(GL_TEXTURE_2D, tex);
       glUniformMatrix4fv(g.u.model, 1, GL_FALSE, glm::value_ptr(model));
       glUniformMatrix3fv(g.u.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
