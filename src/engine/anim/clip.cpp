@@ -161,9 +161,11 @@ std::shared_ptr<Clip> Clip::LoadFile(const std::string& path, const std::string&
 
 void Clip::ComputeLength() {
   length = 0;
-  for (auto& c : curves)
+  for (auto& c : curves) {
     for (auto* keys : {&c.position, &c.rotation, &c.scale})
       if (!keys->empty()) length = std::max(length, keys->back().time);
+    if (!c.orientation.empty()) length = std::max(length, c.orientation.back().time);
+  }
 }
 
 const ClipCurve* Clip::FindCurve(const std::string& path) const {
@@ -181,6 +183,16 @@ Vec3 Clip::SampleKeys(const std::vector<VecKey>& keys, float t) {
   const VecKey& b = *next;
   float f = (t - a.time) / (b.time - a.time);  // b.time > t >= a.time, so no division by zero
   return a.value + (b.value - a.value) * f;
+}
+
+Quat Clip::SampleKeys(const std::vector<QuatKey>& keys, float t) {
+  if (keys.empty()) return {1, 0, 0, 0};
+  auto next = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const QuatKey& k) { return v < k.time; });
+  if (next == keys.begin()) return keys.front().value;
+  if (next == keys.end()) return keys.back().value;
+  const QuatKey& a = *(next - 1);
+  const QuatKey& b = *next;
+  return Nlerp(a.value, b.value, (t - a.time) / (b.time - a.time));
 }
 
 // ---------------------------------------------------------------------------

@@ -29,31 +29,32 @@ void PoseMixer::Add(const Clip& clip, float time, float weight) {
   for (auto& c : clip.curves) {
     Part& part = parts_[c.path];
     if (!c.position.empty()) part.position.layer_sum += weight;
-    if (!c.rotation.empty()) part.rotation.layer_sum += weight;
+    if (!c.rotation.empty() || !c.orientation.empty()) part.rotation.layer_sum += weight;
     if (!c.scale.empty()) part.scale.layer_sum += weight;
   }
 }
 
-void PoseMixer::Accumulate(Property& p, const Entry& e, const Vec3& value, bool is_rotation) {
-  // Each state's share: its weight, normalised when the layer is over-full,
-  // times what the higher layers left.
+// Each state's share: its weight, normalised when the layer is over-full,
+// times what the higher layers left.
+void PoseMixer::Accumulate(Property& p, const Entry& e, const Vec3& value) {
   float w = e.weight * p.remaining / std::max(p.layer_sum, 1.0f);
-  if (is_rotation) {
-    Quat q = Euler(value);
-    if (glm::dot(p.rot_sum, q) < 0) q = -q;
-    p.rot_sum += q * w;
-  } else {
-    p.sum += value * w;
-  }
+  p.sum += value * w;
+}
+
+void PoseMixer::Accumulate(Property& p, const Entry& e, Quat q) {
+  float w = e.weight * p.remaining / std::max(p.layer_sum, 1.0f);
+  if (glm::dot(p.rot_sum, q) < 0) q = -q;
+  p.rot_sum += q * w;
 }
 
 void PoseMixer::EndLayer() {
   for (auto& e : layer_)
     for (auto& c : e.clip->curves) {
       Part& part = parts_[c.path];
-      if (!c.position.empty()) Accumulate(part.position, e, Clip::SampleKeys(c.position, e.time), false);
-      if (!c.rotation.empty()) Accumulate(part.rotation, e, Clip::SampleKeys(c.rotation, e.time), true);
-      if (!c.scale.empty()) Accumulate(part.scale, e, Clip::SampleKeys(c.scale, e.time), false);
+      if (!c.position.empty()) Accumulate(part.position, e, Clip::SampleKeys(c.position, e.time));
+      if (!c.rotation.empty()) Accumulate(part.rotation, e, Euler(Clip::SampleKeys(c.rotation, e.time)));
+      else if (!c.orientation.empty()) Accumulate(part.rotation, e, Clip::SampleKeys(c.orientation, e.time));
+      if (!c.scale.empty()) Accumulate(part.scale, e, Clip::SampleKeys(c.scale, e.time));
     }
   for (auto& [path, part] : parts_)
     for (Property* p : {&part.position, &part.rotation, &part.scale}) {

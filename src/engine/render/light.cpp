@@ -29,6 +29,10 @@ RendererSettings DefaultRendererSettings() {
     RegisterComponent<SceneLook>("SceneLook", [](auto& c) {
       using R = SceneLook;
       c.template Field<Color>("ambientLight", &R::ambientLight);
+      c.template Enum<AmbientMode>("ambientMode", &R::ambientMode,
+                                   {{"Flat", AmbientMode::Flat}, {"SkyAndGround", AmbientMode::SkyAndGround}});
+      c.template Field<Color>("ambientSkyColor", &R::ambientSkyColor);
+      c.template Field<Color>("ambientGroundColor", &R::ambientGroundColor);
       c.template Field<bool>("fog", &R::fog);
       c.template Enum<FogMode>("fogMode", &R::fogMode,
                                {{"Linear", FogMode::Linear},

@@ -8,6 +8,7 @@
 // ones at the poles are dropped. GL buffers are interleaved position, normal,
 // uv (8 floats), with 32-bit indices.
 #include "engine/render.h"
+#include "engine/model.h"
 
 #include "render/gl.h"
 
@@ -204,6 +205,12 @@ std::string Mesh::Validate() const {
     return who + std::to_string(normals.size()) + " normals for " + std::to_string(vertices.size()) + " vertices";
   if (!uv.empty() && uv.size() != vertices.size())
     return who + std::to_string(uv.size()) + " uvs for " + std::to_string(vertices.size()) + " vertices";
+  if (!colors.empty() && colors.size() != vertices.size())
+    return who + std::to_string(colors.size()) + " colours for " + std::to_string(vertices.size()) + " vertices";
+  if (joints.size() != weights.size())
+    return who + std::to_string(joints.size()) + " joint sets but " + std::to_string(weights.size()) + " weight sets";
+  if (!joints.empty() && joints.size() != vertices.size())
+    return who + std::to_string(joints.size()) + " joint sets for " + std::to_string(vertices.size()) + " vertices";
   for (size_t i = 0; i < triangles.size(); ++i)
     if (triangles[i] >= vertices.size())
       return who + "triangle index " + std::to_string(i) + " is " + std::to_string(triangles[i]) + " but there are " +
@@ -269,11 +276,20 @@ int Mesh::BindForDraw(std::string* error) {
       computed = SmoothNormals(*this);
       n = &computed;
     }
+    // Position, normal, uv; then colour and joints + weights when the mesh has them.
+    const bool has_colors = !colors.empty(), has_skin = !joints.empty();
+    const int floats = 8 + (has_colors ? 4 : 0) + (has_skin ? 8 : 0);
     std::vector<float> data;
-    data.reserve(vertices.size() * 8);
+    data.reserve(vertices.size() * floats);
     for (size_t i = 0; i < vertices.size(); ++i) {
       Vec2 t = uv.empty() ? Vec2(0) : uv[i];
       data.insert(data.end(), {vertices[i].x, vertices[i].y, vertices[i].z, (*n)[i].x, (*n)[i].y, (*n)[i].z, t.x, t.y});
+      if (has_colors) data.insert(data.end(), {colors[i].r, colors[i].g, colors[i].b, colors[i].a});
+      if (has_skin) {
+        const glm::uvec4& j = joints[i];
+        data.insert(data.end(), {float(j.x), float(j.y), float(j.z), float(j.w)});
+        data.insert(data.end(), {weights[i].x, weights[i].y, weights[i].z, weights[i].w});
+      }
     }
     glBindVertexArray(gpu_layout_);
     glBindBuffer(GL_ARRAY_BUFFER, gpu_vertices_);
@@ -281,13 +297,32 @@ int Mesh::BindForDraw(std::string* error) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu_indices_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangles.size() * sizeof(uint32_t)),
                  triangles.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
+    const GLsizei stride = floats * sizeof(float);
+    auto at = [](int f) { return reinterpret_cast<void*>(static_cast<size_t>(f) * sizeof(float)); };
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(0));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(3));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(6));
+    // Without an array an attribute reads the renderer's constant (white, no joints).
+    int next = 8;
+    if (has_colors) {
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(next));
+      next += 4;
+    } else {
+      glDisableVertexAttribArray(3);
+    }
+    for (int a : {4, 5}) {
+      if (has_skin) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, stride, at(next));
+        next += 4;
+      } else {
+        glDisableVertexAttribArray(a);
+      }
+    }
     gpu_count_ = static_cast<int>(triangles.size());
     gpu_revision_ = revision_;
     return gpu_count_;
@@ -301,6 +336,7 @@ int Mesh::BindForDraw(std::string* error) {
 
 Json FieldCodec<std::shared_ptr<Mesh>>::Save(const std::shared_ptr<Mesh>& v) {
   if (!v) return nullptr;
+  if (!v->source.empty()) return v->source;
   if (const BuiltinMesh* p = v->primitive())
     for (auto& [name, type] : PrimitiveNames())
       if (type == *p) return name;
@@ -318,6 +354,13 @@ std::string FieldCodec<std::shared_ptr<Mesh>>::Load(std::shared_ptr<Mesh>& v, co
     v = nullptr;
     return "";
   }
+  if (j.is_string() && j.get<std::string>().rfind("model:", 0) == 0) {
+    std::string error;
+    auto mesh = ModelMeshByName(ctx.ContentRoot(), j.get<std::string>(), &error);
+    if (!mesh) return error;
+    v = std::move(mesh);
+    return "";
+  }
   if (j.is_string()) {
     for (auto& [name, type] : PrimitiveNames())
       if (name == j.get<std::string>()) {
@@ -326,7 +369,8 @@ std::string FieldCodec<std::shared_ptr<Mesh>>::Load(std::shared_ptr<Mesh>& v, co
       }
     std::string list;
     for (auto& [name, type] : PrimitiveNames()) list += (list.empty() ? "" : ", ") + name;
-    return "unknown mesh '" + j.get<std::string>() + "' (expected one of " + list + ", or mesh data)";
+    return "unknown mesh '" + j.get<std::string>() + "' (expected one of " + list +
+           ", a model's mesh as model:NAME, or mesh data)";
   }
   if (!j.is_object()) return "expected a mesh name or {\"vertices\": ..., \"triangles\": ...}";
   for (auto& [key, value] : j.items())

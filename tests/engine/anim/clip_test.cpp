@@ -146,6 +146,6 @@ INSTANTIATE_TEST_SUITE_P(Keys, SampleKeys,
                                            SampleCase{"AfterLast", 9, 20}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(SampleKeysEmpty, GivesZero) { EXPECT_EQ(Clip::SampleKeys({}, 1), eng::Vec3(0, 0, 0)); }
+TEST(SampleKeysEmpty, GivesZero) { EXPECT_EQ(Clip::SampleKeys(std::vector<eng::VecKey>{}, 1), eng::Vec3(0, 0, 0)); }
 
 }  // namespace

@@ -49,12 +49,20 @@ struct VecKey {
   Vec3 value{0, 0, 0};
 };
 
+struct QuatKey {
+  float time = 0;
+  Quat value{1, 0, 0, 0};
+};
+
 // The keys of one part. Empty key lists leave that property alone.
 struct ClipCurve {
   std::string path;  // relative to the animated object; "" = the object itself
   std::vector<VecKey> position;
   std::vector<VecKey> rotation;  // Euler degrees (pitch, yaw, roll), blended per angle
   std::vector<VecKey> scale;
+  // Rotation keys as they come from models: blended the short way round
+  // between keys. A part has either these or `rotation`, not both.
+  std::vector<QuatKey> orientation = {};
 };
 
 class Clip {
@@ -78,6 +86,8 @@ class Clip {
   // A key list's value at time t: linear between keys, held before the first
   // and after the last. An empty list gives zero.
   static Vec3 SampleKeys(const std::vector<VecKey>& keys, float t);
+  // The same for rotation keys (normalised blend the short way round; identity when empty).
+  static Quat SampleKeys(const std::vector<QuatKey>& keys, float t);
 };
 
 // Clips by name from <content root>/clips/NAME.json, each read once.
@@ -137,7 +147,8 @@ class PoseMixer {
     float time;
     float weight;
   };
-  void Accumulate(Property& p, const Entry& e, const Vec3& value, bool is_rotation);
+  void Accumulate(Property& p, const Entry& e, const Vec3& value);
+  void Accumulate(Property& p, const Entry& e, Quat q);
 
   std::map<std::string, Part> parts_;
   std::vector<Entry> layer_;

@@ -137,6 +137,13 @@ class Mesh {
   std::vector<Vec3> normals;  // empty: computed from the triangles
   std::vector<Vec2> uv;       // empty: all (0, 0)
   std::vector<uint32_t> triangles;
+  // Optional, one per vertex: a colour that multiplies the material's, and
+  // for skinned meshes four joints and their weights (summing to 1).
+  std::vector<Color> colors;
+  std::vector<glm::uvec4> joints;
+  std::vector<Vec4> weights;
+  // Where a mesh read from a model came from ("model:NAME#MESH.PRIMITIVE"); "" otherwise.
+  std::string source;
 
   // The shared built-in shapes, centred on the origin: a 1x1x1 box, a sphere
   // of diameter 1, a capsule and a cylinder 2 high and 1 across (along y), a
@@ -308,11 +315,17 @@ class Light : public Component {
 };
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
+// Flat: `ambientLight` from every side. SkyAndGround: surfaces facing up get
+// `ambientSkyColor`, facing down `ambientGroundColor`, blended in between.
+enum class AmbientMode { Flat, SkyAndGround };
 
 // Scene-wide light and air: ambient light, fog and the sky gradient drawn
 // behind cameras that clear to the sky.
 struct EnvironmentSettings {
   Color ambientLight{0.35f, 0.37f, 0.42f, 1};
+  AmbientMode ambientMode = AmbientMode::Flat;
+  Color ambientSkyColor{0.42f, 0.47f, 0.56f, 1};
+  Color ambientGroundColor{0.26f, 0.24f, 0.22f, 1};
   bool fog = false;
   FogMode fogMode = FogMode::ExponentialSquared;
   Color fogColor{0.5f, 0.5f, 0.5f, 1};
@@ -352,7 +365,7 @@ struct DrawItem {
 
 // Draws the world into the open window each frame (World step 11): every
 // camera in depth order, opaque objects, then see-through ones farthest
-// first, then the overlays (the GUI). Without an open window it draws nothing
+// first, then the overlays (the Gui). Without an open window it draws nothing
 // and makes no GL calls.
 class RenderService : public Service {
  public:
@@ -366,7 +379,7 @@ class RenderService : public Service {
   EnvironmentSettings environment = DefaultEnvironmentSettings();
   EnvironmentSettings CurrentEnvironment() const;
 
-  // Something drawn after the scene each frame, in the order added (the GUI
+  // Something drawn after the scene each frame, in the order added (the Gui
   // service adds its ImGui pass here). Returns an id for RemoveOverlay.
   int AddOverlay(std::function<void()> draw);
   void RemoveOverlay(int id);
@@ -381,6 +394,7 @@ class RenderService : public Service {
     int transparentDrawn = 0;
     int culled = 0;
     int shadowCasters = 0;
+    int skinnedDrawn = 0;
   };
   const FrameStats& lastFrame() const { return stats_; }
 
