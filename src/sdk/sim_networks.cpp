@@ -472,6 +472,7 @@ void SimAdmob::Initialise(std::function<void(const AdmobInitStatus&)> done) {
     AdmobInitStatus status;
     status.adapters.push_back({"GADMobileAds", me->settings.initSucceeds});
     me->OnOwnThread([done, status] { done(status); });
+    if (me->waits) me->Drain();
   });
 }
 
@@ -482,6 +483,7 @@ Subscription SimAdmob::SubscribeAppState(std::function<void(AppState)> handler) 
 void SimAdmob::SendAppState(AppState state) {
   core_->Note(std::string("Admob app state ") + AppStateName(state));
   OnOwnThread([this, state] { app_state_.Raise(state); });
+  if (waits) Drain();
 }
 
 void SimAdmob::RunNextFrame(std::function<void()> work) { main_->Post(std::move(work)); }
@@ -765,6 +767,7 @@ SimAds& InstallSimNetworks(eng::World& world, const SimSettings& settings) {
   sim.core = std::make_shared<SimCore>(world);
   sim.core->headlessPlayer = settings.headlessPlayer;
   sim.admob = std::make_shared<SimAdmob>(sim.core, settings.admob, settings.seed * 3 + 1);
+  sim.admob->waits = settings.admobWaits;
   sim.appLovin = std::make_shared<SimAppLovin>(sim.core, settings.appLovin, settings.seed * 3 + 2);
   sim.tavalo = std::make_shared<SimTavalo>(sim.core, settings.tavalo, settings.seed * 3 + 3);
   auto& nets = adsdk::NetworksOf(world);

@@ -68,6 +68,10 @@ struct SimSettings {
   uint64_t seed = 1;
   // false in a window: full-screen ads wait for their close button.
   bool headlessPlayer = true;
+  // The main thread waits while network A's thread delivers, so that runs
+  // with the same seed write the same log in the same order. The hand-off
+  // tests turn it off to let that thread meet running frames.
+  bool admobWaits = true;
   SimNetworkSettings admob = DefaultSimNetworkSettings();
   SimNetworkSettings appLovin = DefaultSimNetworkSettings();
   SimNetworkSettings tavalo = DefaultSimNetworkSettings();
@@ -184,6 +188,7 @@ class SimAdmob : public adsdk::AdmobNetwork, public std::enable_shared_from_this
   void Stop();
 
   SimNetworkSettings settings;
+  bool waits = true;  // SimSettings::admobWaits
   bool backgroundPause = false;
   // Decides one load: true when it fills.
   bool DrawFill();

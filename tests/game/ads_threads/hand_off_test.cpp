@@ -12,12 +12,21 @@ namespace {
 
 using game::adsdk::AppState;
 
-class AdHandOff : public AdsWorld {};
+class AdHandOff : public AdsWorld {
+ protected:
+  void SetUp() override {
+    AdsWorld::SetUp();
+    settings.admobWaits = false;  // network A's thread runs beside the frames
+  }
+};
 
 TEST_F(AdHandOff, StartUpAndReturnsFromNetworkAThreadRunOnTheMainThread) {
   Start(kKit, 1);
-  world.Frame(0.05f);  // the kit subscribes to the notices in its first frame
-  // No waiting for network A's thread: its answers meet running frames.
+  // The start-up answer meets running frames; then the kit has its app-open ad.
+  for (int i = 0; i < 20; ++i) world.Frame(0.05f);
+  Frames(3);
+  ASSERT_TRUE(OnKit<game::AdmobAddInstertialCall>()->IsAppOpenAdAvailable());
+  // No waiting for network A's thread: its notices meet running frames.
   for (int i = 0; i < 200; ++i) {
     sim->admob->SendAppState(i % 2 ? AppState::Foreground : AppState::Background);
     world.Frame(0.05f);
