@@ -69,7 +69,9 @@ class AdsWorld : public testing::Test {
     Write("scenes.json", "[{\"index\": " + std::to_string(index) +
                              ", \"name\": \"AdsScene\", \"file\": \"scenes/ads.json\"},"
                              "{\"index\": " + other + ", \"name\": \"Empty\", \"file\": \"scenes/empty.json\"},"
-                             "{\"name\": \"Reward\", \"file\": \"scenes/reward.json\"}]");
+                             "{\"name\": \"Reward\", \"file\": \"scenes/reward.json\"},"
+                             "{\"name\": \"ChallengeLight\", \"file\": \"scenes/empty.json\"},"
+                             "{\"name\": \"ChallengeHard\", \"file\": \"scenes/empty.json\"}]");
     ASSERT_EQ(eng::InstallSceneFiles(world, {root.string()}), "");
     sim = &game::sdk::InstallSimNetworks(world, settings);
     world.device().SetReachable(online);

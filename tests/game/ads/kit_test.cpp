@@ -279,6 +279,72 @@ TEST_F(AdsWorld, NetworkBBacksOffTwoFourEightUpToSixtyFourAndStartsAgainAfterASu
   EXPECT_NEAR(at[first + 1] - at[first], 2, 0.11);
 }
 
+TEST_F(AdsWorld, NetworkCStartUpFailureIsLoggedAndNotRetried) {
+  settings.tavalo.initSucceeds = false;
+  settings.tavalo.initMessage = "blocked";
+  Start(kKit, 1);
+  Frames(20);
+  EXPECT_EQ(LogCount("Tavalo Ads Initialization Failed: Internal - blocked"), 1);
+  EXPECT_EQ(Journal("Tavalo Initialise"), 1);
+  EXPECT_EQ(Journal("Tavalo Load"), 0);
+}
+
+TEST_F(AdsWorld, NetworkBShowsOnlyWhenReadyAndLoadsAgainEitherWay) {
+  settings.admob.fillRate = settings.tavalo.fillRate = 0;
+  Start(kKit, 1);
+  Frames(3);
+  auto* b = OnKit<game::AppLovinAddInstertialCall>();
+  const int loads = Journal("AppLovin LoadInterstitial");
+  b->ShowApLovinInterstitial();
+  ASSERT_TRUE(sim->core->fullScreen());
+  EXPECT_EQ(Journal("AppLovin LoadInterstitial"), loads + 1);
+  sim->core->CloseFullScreen();  // hidden: loads the unit the event names
+  EXPECT_EQ(Journal("AppLovin LoadInterstitial"), loads + 2);
+  Frames(1);
+  sim->appLovin->settings.fillRate = 0;
+  b->LoadApLovinInterstitial();
+  Frames(1);
+  ASSERT_FALSE(sim->appLovin->IsInterstitialReady("YOUR_AD_UNIT_ID"));
+  const int before = Journal("AppLovin LoadInterstitial");
+  b->ShowApLovinInterstitial();
+  EXPECT_FALSE(sim->core->fullScreen());
+  EXPECT_EQ(Journal("AppLovin LoadInterstitial"), before + 1) << "not ready: nothing shown, a load all the same";
+}
+
+// ---------------------------------------------------------------------------
+// Opening a timed level behind the loading bar
+
+struct LoadingBarCase {
+  const char* name;
+  int missionMode;
+  const char* scene;  // loaded in the end ("" none)
+};
+
+class LoadingBar : public AdsWorld, public testing::WithParamInterface<LoadingBarCase> {};
+
+TEST_P(LoadingBar, TheModePicksTheSceneWhichComesInNoEarlierThanFourPointOneThreeSeconds) {
+  Start(kKit, 1);
+  Frames(1);
+  game::SelectionMissionGameWide::missionMode = GetParam().missionMode;
+  OnKit<AdCallScriptsInterstitialAll>()->OpenNextSceneAsync("Ignored");
+  eng::SceneObject* panel = OnKit<AdCallScriptsInterstitialAll>()->loadingBarPanel.Get();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->activeInTree());
+  Frames(40);  // 4.0 s
+  EXPECT_EQ(world.activeSceneName(), "AdsScene");
+  Frames(5);
+  EXPECT_EQ(world.activeSceneName(), *GetParam().scene ? GetParam().scene : "AdsScene");
+  const auto& lines = world.log.captured();
+  const auto progress_lines =
+      std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Pro :", 0) == 0; });
+  EXPECT_EQ(progress_lines, *GetParam().scene ? 1 : 0) << "one load, written once, however often it was asked for";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadingBar,
+                         testing::Values(LoadingBarCase{"ModeZero", 0, ""}, LoadingBarCase{"ModeOne", 1, "ChallengeLight"},
+                                         LoadingBarCase{"ModeTwo", 2, "ChallengeHard"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------
 // The call-site protocol
 
