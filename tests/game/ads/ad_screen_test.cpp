@@ -25,7 +25,7 @@ class AdScreen : public AdsWorld {
     settings.headlessPlayer = false;  // the ad waits for its close button
     settings.tavalo.fillRate = settings.appLovin.fillRate = 0;
     world.GetService<eng::GuiService>();
-    Start(kKit, 1);
+    Launch(kKit, 1);
     eng::SceneObject* screen = world.CreateObject("SimAdScreen");
     screen->Attach<game::sdk::SimAdScreen>();
     game_button = world.CreateObject("Game")->Attach<PauseButtonUnderTheAd>();

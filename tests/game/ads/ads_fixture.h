@@ -61,7 +61,7 @@ class AdsWorld : public testing::Test {
 
   // Writes the scene (its objects as JSON) as build index `index` (the
   // other of 0 and 1 is an empty scene), installs the networks and loads it.
-  void Start(const std::string& objects, int index = 0, bool online = true, const std::string& reward_objects = "") {
+  void Launch(const std::string& objects, int index = 0, bool online = true, const std::string& reward_objects = "") {
     Write("scenes/ads.json", R"({"objects": [)" + objects + "]}");
     Write("scenes/reward.json", R"({"objects": [)" + reward_objects + "]}");
     Write("scenes/empty.json", R"({"objects": []})");

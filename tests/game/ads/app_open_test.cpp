@@ -33,7 +33,7 @@ class AppOpen : public AdsWorld {
 };
 
 TEST_F(AppOpen, TheKitLoadsOneWhenNetworkAStartsAndShowsItAtTheNextReturn) {
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(3);
   EXPECT_TRUE(Logged("App Open ad loaded. Please background the app and return."));
   Return(AppState::Background);
@@ -69,7 +69,7 @@ struct ExpiryCase {
 class AppOpenExpiry : public AppOpen, public testing::WithParamInterface<ExpiryCase> {};
 
 TEST_P(AppOpenExpiry, AnAdFourHoursOldOrMoreIsNotShownAndANewOneIsRequested) {
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(3);
   const int loads = Journal("Admob LoadAppOpen");
   clock_now += GetParam().age;
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppOpenExpiry,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppOpen, AReturnWhileOneIsShowingShowsNoSecondAndRequestsANewOne) {
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(3);
   Return();
   ASSERT_TRUE(AppOpenShown());
@@ -97,7 +97,7 @@ TEST_F(AppOpen, AReturnWhileOneIsShowingShowsNoSecondAndRequestsANewOne) {
 
 TEST_F(AppOpen, ALoadErrorIsReportedWithItsTextAndNotRetried) {
   settings.admob.fillRate = 0;
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(3);
   EXPECT_TRUE(Logged("App Open ad failed to load with error: Code: 3, Message: No fill."));
   const int loads = Journal("Admob LoadAppOpen");
@@ -106,7 +106,7 @@ TEST_F(AppOpen, ALoadErrorIsReportedWithItsTextAndNotRetried) {
 }
 
 TEST_F(AppOpen, WithoutAConnectionAtStartTheKitNeverHearsReturns) {
-  Start(kKit, 1, /*online=*/false);
+  Launch(kKit, 1, /*online=*/false);
   Frames(3);
   world.device().SetReachable(true);
   Return();
@@ -123,7 +123,7 @@ std::string Standalone(bool test_ads) {
 TEST_F(AppOpen, TheStandaloneComponentUsesTheSampleUnitOrUnusedInPortrait) {
   for (bool test_ads : {true, false}) {
     SCOPED_TRACE(test_ads ? "test ads" : "release ads");
-    Start(Standalone(test_ads), 1);
+    Launch(Standalone(test_ads), 1);
     Frames(1);
     EXPECT_EQ(Journal("Admob LoadAppOpen"), 0) << "no first load of its own";
     Return();
@@ -137,7 +137,7 @@ TEST_F(AppOpen, TheStandaloneComponentUsesTheSampleUnitOrUnusedInPortrait) {
 
 TEST_F(AppOpen, TwoQuickReturnsWithNothingLoadedRequestTwoAndTheLaterIsKept) {
   settings.admob.loadSeconds = 1;
-  Start(Standalone(true), 1);
+  Launch(Standalone(true), 1);
   Frames(1);
   sim->admob->SendAppState(AppState::Foreground);
   sim->admob->SendAppState(AppState::Foreground);

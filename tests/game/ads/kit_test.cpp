@@ -31,7 +31,7 @@ class KitUnits : public AdsWorld, public testing::WithParamInterface<UnitCase> {
 
 TEST_P(KitUnits, TheTestSwitchPicksNetworkASampleUnitsAndNetworkCTestMode) {
   const UnitCase& c = GetParam();
-  Start(R"({"template": "AdCallScriptPrefab", "fields": {"TestModesAllNetworks": {"isTestAdds": )" +
+  Launch(R"({"template": "AdCallScriptPrefab", "fields": {"TestModesAllNetworks": {"isTestAdds": )" +
         std::string(c.isTestAdds ? "true" : "false") + "}}}");
   Frames(3);
   EXPECT_EQ(Journal(std::string("Admob CreateBanner ") + c.admobBanner), 1);
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsWorld, WithoutAConnectionAtStartNoNetworkStartsAndTheTextSaysSo) {
-  Start(kKit + "," + TextObject("TextInternetDetail"), 0, /*online=*/false);
+  Launch(kKit + "," + TextObject("TextInternetDetail"), 0, /*online=*/false);
   Frames(5);
   EXPECT_EQ(StatusText("TextInternetDetail"), "No Internet Connection");
   EXPECT_EQ(Journal("Initialise"), 0);
@@ -75,7 +75,7 @@ TEST_F(AdsWorld, WithoutAConnectionAtStartNoNetworkStartsAndTheTextSaysSo) {
 }
 
 TEST_F(AdsWorld, TheMediationDebuggerOpensOnceWhenNetworkBHasStarted) {
-  Start(R"({"template": "AdCallScriptPrefab", "fields": {"TestModesAllNetworks": {"ApplovinMediationTest": true}}})");
+  Launch(R"({"template": "AdCallScriptPrefab", "fields": {"TestModesAllNetworks": {"ApplovinMediationTest": true}}})");
   Frames(5);
   EXPECT_EQ(sim->appLovin->debuggerOpened, 1);
   // Opened before any network B ad is loaded.
@@ -86,7 +86,7 @@ TEST_F(AdsWorld, TheMediationDebuggerOpensOnceWhenNetworkBHasStarted) {
 }
 
 TEST_F(AdsWorld, TheSdkKeyReachesNetworkBAndNoLogOrDump) {
-  Start(kKit);
+  Launch(kKit);
   Frames(3);
   EXPECT_TRUE(sim->appLovin->hasSdkKey());
   EXPECT_TRUE(sim->appLovin->initialised());
@@ -116,7 +116,7 @@ TEST_P(BannerOrder, ShowPicksTheFirstLoadedInOrderABCAndHideHidesEveryLoadedOne)
   settings.appLovin.fillRate = c.b;
   settings.tavalo.fillRate = c.c;
   // Only banners matter here: network C's failing loads would retry every frame.
-  Start(kKit, /*index=*/1);
+  Launch(kKit, /*index=*/1);
   Frames(3);
   EXPECT_TRUE(VisibleBanners().empty()) << "a loaded banner stays hidden until the chain shows it";
   auto* chain = OnKit<AdCallScriptBannerAll>();
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BannerOrder,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsWorld, TheFirstBannerShowsFourSecondsAfterTheKitStartsInBuildIndexZero) {
-  Start(kKit);
+  Launch(kKit);
   Frames(39);  // 3.9 s
   EXPECT_TRUE(VisibleBanners().empty());
   EXPECT_EQ(prefs->GetString("Privacy"), "true");
@@ -149,7 +149,7 @@ TEST_F(AdsWorld, TheFirstBannerShowsFourSecondsAfterTheKitStartsInBuildIndexZero
 }
 
 TEST_F(AdsWorld, AKitStartedInAnotherSceneSchedulesNoFirstShow) {
-  Start(kKit, /*index=*/1);
+  Launch(kKit, /*index=*/1);
   Frames(60);
   EXPECT_TRUE(VisibleBanners().empty());
   EXPECT_EQ(prefs->GetString("Privacy"), "true");
@@ -157,7 +157,7 @@ TEST_F(AdsWorld, AKitStartedInAnotherSceneSchedulesNoFirstShow) {
 
 TEST_F(AdsWorld, NetworkCRequestsItsBannerAndInterstitialAgainAfterEveryError) {
   settings.tavalo.fillRate = 0;
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(6);
   // Started in the first frame; from then on one new request per answer.
   EXPECT_GE(Journal("Tavalo LoadBanner Banner_Android"), 4);
@@ -170,7 +170,7 @@ TEST_F(AdsWorld, NetworkCRequestsItsBannerAndInterstitialAgainAfterEveryError) {
 TEST_F(AdsWorld, NetworkAAndBDoNotRetryAFailedBanner) {
   settings.admob.fillRate = 0;
   settings.appLovin.fillRate = 0;
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(30);
   EXPECT_EQ(Journal("Admob LoadBanner"), 1);
   EXPECT_EQ(Journal("AppLovin CreateBanner"), 1);
@@ -199,7 +199,7 @@ std::map<std::string, int> ShowMany(AdsWorld& t, game::sdk::SimAds& sim, AdCallS
 }
 
 TEST_F(AdsWorld, TheInterstitialDrawSplitsBetweenAAndCAndNeverStartsWithB) {
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(3);
   auto shown = ShowMany(*this, *sim, *OnKit<AdCallScriptsInterstitialAll>(), 200, world);
   EXPECT_EQ(shown["AppLovin"], 0);
@@ -213,7 +213,7 @@ TEST_F(AdsWorld, TheInterstitialDrawSplitsBetweenAAndCAndNeverStartsWithB) {
 TEST_F(AdsWorld, WithOnlyNetworkBLoadedEveryCallShowsB) {
   settings.admob.fillRate = 0;
   settings.tavalo.fillRate = 0;
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(3);
   auto shown = ShowMany(*this, *sim, *OnKit<AdCallScriptsInterstitialAll>(), 20, world);
   EXPECT_EQ(shown["AppLovin"], 20);
@@ -222,7 +222,7 @@ TEST_F(AdsWorld, WithOnlyNetworkBLoadedEveryCallShowsB) {
 
 TEST_F(AdsWorld, NothingLoadedShowsNothing) {
   settings.admob.fillRate = settings.appLovin.fillRate = settings.tavalo.fillRate = 0;
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(3);
   OnKit<AdCallScriptsInterstitialAll>()->ShowAllInterstitialAds();
   EXPECT_FALSE(sim->core->fullScreen());
@@ -231,7 +231,7 @@ TEST_F(AdsWorld, NothingLoadedShowsNothing) {
 TEST_F(AdsWorld, AFullScreenAdHoldsInputTimeAndGivesThemBack) {
   settings.tavalo.fillRate = 0;
   settings.appLovin.fillRate = 0;
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(3);
   world.input.SetKey("space", true);
   OnKit<AdCallScriptsInterstitialAll>()->ShowAllInterstitialAds();
@@ -250,7 +250,7 @@ TEST_F(AdsWorld, AFullScreenAdHoldsInputTimeAndGivesThemBack) {
 // Network B's back-off: the delays between its interstitial loads.
 TEST_F(AdsWorld, NetworkBBacksOffTwoFourEightUpToSixtyFourAndStartsAgainAfterASuccess) {
   settings.appLovin.fillRate = 0;
-  Start(kKit, 1);
+  Launch(kKit, 1);
   std::vector<double> at;
   auto step_until = [&](size_t loads, double limit) {
     while (at.size() < loads && world.clock.realTime < limit) {
@@ -282,7 +282,7 @@ TEST_F(AdsWorld, NetworkBBacksOffTwoFourEightUpToSixtyFourAndStartsAgainAfterASu
 TEST_F(AdsWorld, NetworkCStartUpFailureIsLoggedAndNotRetried) {
   settings.tavalo.initSucceeds = false;
   settings.tavalo.initMessage = "blocked";
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(20);
   EXPECT_EQ(LogCount("Tavalo Ads Initialization Failed: Internal - blocked"), 1);
   EXPECT_EQ(Journal("Tavalo Initialise"), 1);
@@ -291,7 +291,7 @@ TEST_F(AdsWorld, NetworkCStartUpFailureIsLoggedAndNotRetried) {
 
 TEST_F(AdsWorld, NetworkBShowsOnlyWhenReadyAndLoadsAgainEitherWay) {
   settings.admob.fillRate = settings.tavalo.fillRate = 0;
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(3);
   auto* b = OnKit<game::AppLovinAddInstertialCall>();
   const int loads = Journal("AppLovin LoadInterstitial");
@@ -323,7 +323,7 @@ struct LoadingBarCase {
 class LoadingBar : public AdsWorld, public testing::WithParamInterface<LoadingBarCase> {};
 
 TEST_P(LoadingBar, TheModePicksTheSceneWhichComesInNoEarlierThanFourPointOneThreeSeconds) {
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(1);
   game::SelectionMissionGameWide::missionMode = GetParam().missionMode;
   OnKit<AdCallScriptsInterstitialAll>()->OpenNextSceneAsync("Ignored");
@@ -349,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadingBar,
 // The call-site protocol
 
 TEST_F(AdsWorld, CallSitesReachTheKitOnlyWithAConnection) {
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(3);
   game::ads::AskAdKit(world, game::ads::AdAsk::ShowBanners);
   EXPECT_EQ(VisibleBanners(), std::vector<std::string>{"Admob"});
@@ -366,7 +366,7 @@ TEST_F(AdsWorld, CallSitesReachTheKitOnlyWithAConnection) {
 }
 
 TEST_F(AdsWorld, WithTheKitSwitchedOffCallSitesDoNothingAndSayNothing) {
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(3);
   Kit()->SetActiveOwn(false);
   world.device().SetReachable(false);

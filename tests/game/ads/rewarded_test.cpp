@@ -24,7 +24,7 @@ std::string StatusTexts() {
 class Rewarded : public AdsWorld {
  protected:
   void Enter(bool one_button, bool as_int = true) {
-    Start(kKit, 1, true, RewardObject(one_button, as_int) + "," + StatusTexts());
+    Launch(kKit, 1, true, RewardObject(one_button, as_int) + "," + StatusTexts());
     EnterRewardScene();
     reward = world.FindNamed("RewardObject");
     ASSERT_NE(reward, nullptr);
@@ -126,7 +126,7 @@ TEST_F(Rewarded, AMissingRewardKeyStillUnlocksTheCatAndAddsNothing) {
 }
 
 TEST_F(Rewarded, AnAbsentStatusObjectIsSkippedAndTheRewardGranted) {
-  Start(kKit, 1, true, RewardObject(true));
+  Launch(kKit, 1, true, RewardObject(true));
   EnterRewardScene();
   reward = world.FindNamed("RewardObject");
   Chain()->ShowAllRewardedAdsRespectively();
@@ -204,7 +204,7 @@ TEST_F(Rewarded, NetworkBLoadFailuresWriteUserFailAndBackOff) {
 }
 
 TEST_F(Rewarded, AChainWithoutAdaptersSaysSo) {
-  Start(kKit, 1, true, R"({"name": "Bare", "components": [{"type": "RewardedAdCallScriptAll"}]})");
+  Launch(kKit, 1, true, R"({"name": "Bare", "components": [{"type": "RewardedAdCallScriptAll"}]})");
   EnterRewardScene();
   world.FindNamed("Bare")->Get<game::RewardedAdCallScriptAll>()->ShowAllRewardedAdsRespectively();
   EXPECT_TRUE(Logged("No Add Call Implemented. Put your functionality here"));

@@ -66,7 +66,7 @@ class SimSeed : public AdsWorld {
   std::string Outcomes(uint64_t seed) {
     settings.seed = seed;
     settings.appLovin.fillRate = 0.5f;
-    Start("", 1);
+    Launch("", 1);
     sim->appLovin->SetSdkKey("key");
     sim->appLovin->Initialise();
     Frames(2);
@@ -93,7 +93,7 @@ TEST_F(SimSeed, TheSameSeedGivesTheSameFillsAndAnotherSeedOthers) {
 }
 
 TEST_F(AdsWorld, NetworkBEventsReachOnlyLiveSubscribersAndNetworkCOnlyLiveListeners) {
-  Start("", 1);
+  Launch("", 1);
   sim->appLovin->SetSdkKey("key");
   sim->appLovin->Initialise();
   Frames(1);

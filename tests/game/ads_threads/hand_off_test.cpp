@@ -21,7 +21,7 @@ class AdHandOff : public AdsWorld {
 };
 
 TEST_F(AdHandOff, StartUpAndReturnsFromNetworkAThreadRunOnTheMainThread) {
-  Start(kKit, 1);
+  Launch(kKit, 1);
   // The start-up answer meets running frames; then the kit has its app-open ad.
   for (int i = 0; i < 20; ++i) world.Frame(0.05f);
   Frames(3);
@@ -43,7 +43,7 @@ TEST_F(AdHandOff, StartUpAndReturnsFromNetworkAThreadRunOnTheMainThread) {
 }
 
 TEST_F(AdHandOff, TheKitGoingAwayWhileNoticesAreInFlightIsSafe) {
-  Start(kKit, 1);
+  Launch(kKit, 1);
   Frames(3);
   for (int i = 0; i < 50; ++i) sim->admob->SendAppState(AppState::Foreground);
   world.SwitchScene("Empty");
