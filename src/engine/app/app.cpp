@@ -14,6 +14,7 @@
 // writes the dump and saves the preference store; a failed run does neither.
 #include "engine/app.h"
 
+#include "engine/gui.h"
 #include "engine/prefs.h"
 #include "engine/prefs_cli.h"
 #include "engine/scene_file.h"
@@ -135,6 +136,9 @@ class Session {
 
   // After the device is set: game set-up, then the first scene.
   int OnFirstFrame() {
+    // The GUI passes run in every scene, not only in those with a canvas: a
+    // HUD drawn with the immediate calls alone must show and take presses.
+    world_.GetService<GuiService>();
     RunWorldSetup(world_);
     if (auto e = world_.SwitchSceneNow(scene_); !e.empty()) return Failed(err_, e);
     return -1;
