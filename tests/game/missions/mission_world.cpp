@@ -75,6 +75,22 @@ eng::GameObject* MissionWorld::MakeCat() {
 
 std::shared_ptr<eng::Texture> Picture(int width) { return std::make_shared<eng::Texture>(width, 4); }
 
+std::shared_ptr<eng::AudioClip> Sound(const std::string& name) {
+  eng::PcmData pcm;
+  pcm.channels = 1;
+  pcm.frequency = 8000;
+  pcm.bitsPerSample = 16;
+  pcm.bytes.assign(8000, 0);  // half a second
+  return std::make_shared<eng::AudioClip>(name, std::move(pcm));
+}
+
+size_t OneShots(eng::World& world, const std::string& clip) {
+  size_t n = 0;
+  for (const eng::PlayRecord& r : world.GetService<eng::AudioService>().playLog())
+    if (r.clip == clip && r.oneShot) ++n;
+  return n;
+}
+
 eng::GameObject* MissionWorld::MakeAdKit() {
   eng::GameObject* kit = world.CreateObject("AdCallScriptPrefab");
   world.DontDestroyOnLoad(kit);

@@ -21,6 +21,11 @@
 #include "game/missions/screens.h"
 #include "game/player/tp_controller.h"
 
+namespace eng {
+class AudioClip;
+class Texture;
+}  // namespace eng
+
 namespace missions_test {
 
 inline constexpr float kDt = 1.0f / 64.0f;  // exact in binary: clocks add up without drift
@@ -45,6 +50,10 @@ class RecordingQueue : public eng::Component, public game::NoticeQueue {
 
 // A picture for a pop-up, told apart by its size.
 std::shared_ptr<eng::Texture> Picture(int width);
+// A short silent sound named `name`.
+std::shared_ptr<eng::AudioClip> Sound(const std::string& name);
+// How many times `clip` started as a one-shot so far.
+size_t OneShots(eng::World& world, const std::string& clip);
 
 // The cat's animation player with a running clip and the resting clip
 // "A_idle" (cat_animation.cpp); whether the cat has turned to rest.
