@@ -20,18 +20,18 @@ namespace eng {
 
 // Reaches the private links between components and the world.
 struct PhysicsAccess {
-  static PhysicsWorld*& World(Collider& c) { return c.physics_; }
-  static physics_detail::ColliderEntry*& Entry(Collider& c) { return c.entry_; }
-  static physics_detail::ColliderEntry* Entry(const Collider& c) { return c.entry_; }
-  static PhysicsWorld*& World(Rigidbody& b) { return b.physics_; }
-  static physics_detail::BodyEntry*& Entry(Rigidbody& b) { return b.entry_; }
-  static physics_detail::BodyEntry* Entry(const Rigidbody& b) { return b.entry_; }
-  static CollisionFlags& Flags(CharacterController& c) { return c.collision_flags_; }
-  static Vec3& Velocity(CharacterController& c) { return c.velocity_; }
-  static float& FallSpeed(CharacterController& c) { return c.fall_speed_; }
-  static bool& HasMoved(CharacterController& c) { return c.has_moved_; }
-  static Vec3& KeptVelocity(Rigidbody& b) { return b.kept_velocity_; }
-  static Vec3& KeptAngularVelocity(Rigidbody& b) { return b.kept_angular_velocity_; }
+  static PhysicsWorld*& World(Shape& c) { return c.physics_; }
+  static physics_detail::ShapeEntry*& Entry(Shape& c) { return c.entry_; }
+  static physics_detail::ShapeEntry* Entry(const Shape& c) { return c.entry_; }
+  static PhysicsWorld*& World(Body& b) { return b.physics_; }
+  static physics_detail::BodyEntry*& Entry(Body& b) { return b.entry_; }
+  static physics_detail::BodyEntry* Entry(const Body& b) { return b.entry_; }
+  static MoveFlags& Flags(Walker& c) { return c.collision_flags_; }
+  static Vec3& Velocity(Walker& c) { return c.velocity_; }
+  static float& FallSpeed(Walker& c) { return c.fall_speed_; }
+  static bool& HasMoved(Walker& c) { return c.has_moved_; }
+  static Vec3& KeptVelocity(Body& b) { return b.kept_velocity_; }
+  static Vec3& KeptAngularVelocity(Body& b) { return b.kept_angular_velocity_; }
   static PhysicsWorld::Impl& Of(PhysicsWorld& w) { return *w.impl_; }
 };
 
@@ -54,13 +54,13 @@ std::string VecText(Vec3 v);
 enum class Role { Static, Body, BodyTrigger, Controller };
 struct ObjectInfo {
   Role role = Role::Static;
-  ColliderEntry* collider = nullptr;  // Static, BodyTrigger, Controller
+  ShapeEntry* collider = nullptr;  // Static, BodyTrigger, Controller
   BodyEntry* body = nullptr;          // Body, BodyTrigger
   int layer = 0;
   bool trigger = false;
   bool moving = false;   // a body of any kind, or a controller
   bool dynamic = false;  // a body moved by forces
-  BodyEntry* mesh_under_body = nullptr;  // a mesh collider's Rigidbody up its hierarchy (they never meet)
+  BodyEntry* mesh_under_body = nullptr;  // a mesh collider's Body up its hierarchy (they never meet)
 };
 
 struct Pose {
@@ -73,14 +73,14 @@ struct Pose {
 };
 Pose ReadPose(const Transform& t);
 
-struct ColliderEntry {
+struct ShapeEntry {
   uint64_t id = 0;  // order of joining the world; sorts notices
   size_t slot = 0;  // index in the world's list
-  Collider* collider = nullptr;
-  Ref<Collider> ref;
-  CharacterController* controller = nullptr;
+  Shape* collider = nullptr;
+  Ref<Shape> ref;
+  Walker* controller = nullptr;
   bool is_mesh = false;
-  BodyEntry* body = nullptr;  // the Rigidbody this is part of (solid) or follows (trigger)
+  BodyEntry* body = nullptr;  // the Body this is part of (solid) or follows (trigger)
   bool dirty = true;          // attachment or shape to be looked at
 
   // Shape, as last built.
@@ -95,7 +95,7 @@ struct ColliderEntry {
   std::vector<int> mesh_indices;
   std::unique_ptr<btTriangleIndexVertexArray> mesh_arrays;
   btTransform offset = btTransform::getIdentity();  // shape relative to the object's pivot (scaled centre)
-  // Controllers: the capsule widened by skinWidth, swept by Move.
+  // Controllers: the capsule widened by contactGap, swept by Move.
   std::unique_ptr<btConvexShape> sweep_shape;
   std::unique_ptr<btCollisionObject> probe;  // the wide capsule, for overlap recovery
   float controller_key[6] = {0, 0, 0, 0, 0, 0};
@@ -108,7 +108,7 @@ struct ColliderEntry {
   bool pose_known = false;
   btTransform local = btTransform::getIdentity();  // relative to the body's object (attached colliders)
   int layer = 0;
-  GameObject* parent = nullptr;  // its object's parent when attached (a new parent may mean a new body)
+  SceneObject* parent = nullptr;  // its object's parent when attached (a new parent may mean a new body)
 
   std::vector<uint64_t> partners;  // ids of colliders it has a trigger or contact pair with
 };
@@ -116,14 +116,14 @@ struct ColliderEntry {
 struct BodyEntry {
   uint64_t id = 0;
   size_t slot = 0;
-  Rigidbody* rb = nullptr;
-  Ref<Rigidbody> ref;
+  Body* rb = nullptr;
+  Ref<Body> ref;
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   btEmptyShape empty;
-  std::vector<ColliderEntry*> parts;      // solid colliders forming the body
-  std::vector<ColliderEntry*> shape_parts;  // parts with a shape, in child order
-  std::vector<ColliderEntry*> triggers;   // triggers carried along
+  std::vector<ShapeEntry*> parts;      // solid colliders forming the body
+  std::vector<ShapeEntry*> shape_parts;  // parts with a shape, in child order
+  std::vector<ShapeEntry*> triggers;   // triggers carried along
   bool shape_dirty = true;
   bool in_world = false;
   bool holds_meshes = false;  // some mesh collider below it keeps clear of it
@@ -131,10 +131,10 @@ struct BodyEntry {
 
   // Properties as last applied.
   bool applied = false;
-  float mass = 1, drag = 0, angular_drag = 0;
+  float mass = 1, linearDamping = 0, angular_drag = 0;
   bool kinematic = false, gravity = true;
-  RigidbodyConstraints constraints = RigidbodyConstraints::None;
-  CollisionDetectionMode detection = CollisionDetectionMode::Discrete;
+  BodyLocks locks = BodyLocks::None;
+  SweepMode detection = SweepMode::Discrete;
   int layer = 0;
   std::string mass_error;
 
@@ -146,7 +146,7 @@ struct BodyEntry {
   Quat move_rotation{1, 0, 0, 0};
   btTransform kinematic_from, kinematic_to;
   bool kinematic_travel = false;
-  bool write_kinematic = false;  // MovePosition/MoveRotation: the scene follows the body
+  bool write_kinematic = false;  // MoveTo/TurnTo: the scene follows the body
   Vec3 velocity_before{0, 0, 0};
   btTransform before_step;  // for frozen axes
   Vec3 saved_velocity{0, 0, 0}, saved_angular{0, 0, 0};  // kept while out of the world
@@ -181,8 +181,8 @@ struct ContactSet {
 };
 
 struct PairState {
-  Ref<Collider> a, b;                 // a has the lower id
-  Ref<GameObject> body_object_a, body_object_b;  // a Rigidbody's object when not the collider's own
+  Ref<Shape> a, b;                 // a has the lower id
+  Ref<SceneObject> body_object_a, body_object_b;  // a Body's object when not the collider's own
   bool announced = false;             // the enter notice went out
 };
 
@@ -193,7 +193,7 @@ struct Notice {
   PairState pair;
   ContactSet contacts;
   Vec3 velocity_a{0, 0, 0}, velocity_b{0, 0, 0};
-  Ref<Rigidbody> body_a, body_b;
+  Ref<Body> body_a, body_b;
 };
 
 }  // namespace physics_detail
@@ -220,10 +220,10 @@ struct PhysicsWorld::Impl {
   uint32_t ignore[kLayerCount] = {};  // bit b of ignore[a]: layers a and b do not meet
 
   uint64_t next_id = 1;
-  std::vector<std::unique_ptr<physics_detail::ColliderEntry>> colliders;  // id order
+  std::vector<std::unique_ptr<physics_detail::ShapeEntry>> colliders;  // id order
   std::vector<std::unique_ptr<physics_detail::BodyEntry>> bodies;         // id order
-  const std::vector<std::unique_ptr<physics_detail::ColliderEntry>> no_colliders;
-  std::unordered_map<uint64_t, physics_detail::ColliderEntry*> by_id;
+  const std::vector<std::unique_ptr<physics_detail::ShapeEntry>> no_colliders;
+  std::unordered_map<uint64_t, physics_detail::ShapeEntry*> by_id;
   bool dirty = false;  // something registered or changed since the last flush
   bool holes = false;  // entries left the lists; compacted by the flush
 
@@ -237,37 +237,37 @@ struct PhysicsWorld::Impl {
   struct Touching {
     physics_detail::PairKey key;
     bool trigger = false;
-    physics_detail::ColliderEntry* x = nullptr;
-    physics_detail::ColliderEntry* y = nullptr;
+    physics_detail::ShapeEntry* x = nullptr;
+    physics_detail::ShapeEntry* y = nullptr;
     physics_detail::RawContact point;
     Vec3 impulse{0, 0, 0};
   };
   std::vector<Touching> touching;
 
   // ---- books ----
-  physics_detail::ColliderEntry* AddCollider(Collider* c);
-  void RemoveCollider(physics_detail::ColliderEntry* e, std::vector<physics_detail::Notice>& out);
-  physics_detail::BodyEntry* AddBody(Rigidbody* rb);
+  physics_detail::ShapeEntry* AddCollider(Shape* c);
+  void RemoveCollider(physics_detail::ShapeEntry* e, std::vector<physics_detail::Notice>& out);
+  physics_detail::BodyEntry* AddBody(Body* rb);
   void RemoveBody(physics_detail::BodyEntry* b);
-  physics_detail::BodyEntry* FindBodyFor(const Collider* c) const;
-  void MarkSubtreeDirty(GameObject* root);
+  physics_detail::BodyEntry* FindBodyFor(const Shape* c) const;
+  void MarkSubtreeDirty(SceneObject* root);
 
   // ---- building ----
   void Flush();
-  void RebuildCollider(physics_detail::ColliderEntry& e);
-  bool BuildShape(physics_detail::ColliderEntry& e, const ShapeDesc& d, Vec3 scale);
-  void BuildControllerShapes(physics_detail::ColliderEntry& e);
-  void PlaceOwnObject(physics_detail::ColliderEntry& e);
-  void RemoveOwnObject(physics_detail::ColliderEntry& e);
+  void RebuildCollider(physics_detail::ShapeEntry& e);
+  bool BuildShape(physics_detail::ShapeEntry& e, const ShapeDesc& d, Vec3 scale);
+  void BuildControllerShapes(physics_detail::ShapeEntry& e);
+  void PlaceOwnObject(physics_detail::ShapeEntry& e);
+  void RemoveOwnObject(physics_detail::ShapeEntry& e);
   void ReleaseBodyShape(physics_detail::BodyEntry& b);
   void DropBodyShape(physics_detail::BodyEntry& b);
   void RebuildBody(physics_detail::BodyEntry& b);
   void ApplyBodyProperties(physics_detail::BodyEntry& b, bool force);
   void AddBodyToWorld(physics_detail::BodyEntry& b);
   void RemoveBodyFromWorld(physics_detail::BodyEntry& b);
-  void ReaddObject(physics_detail::ColliderEntry& e);
-  bool ShapeChanged(const physics_detail::ColliderEntry& e) const;
-  btTransform ColliderWorldTransform(const physics_detail::ColliderEntry& e) const;
+  void ReaddObject(physics_detail::ShapeEntry& e);
+  bool ShapeChanged(const physics_detail::ShapeEntry& e) const;
+  btTransform ColliderWorldTransform(const physics_detail::ShapeEntry& e) const;
 
   // ---- stepping ----
   void SyncFromScene();
@@ -275,24 +275,24 @@ struct PhysicsWorld::Impl {
   void WriteBack();
   void UpdatePairs(std::vector<physics_detail::Notice>& out);
   void Deliver(std::vector<physics_detail::Notice>& notices);
-  void ForTargets(const Ref<Collider>& c, const Ref<GameObject>& body_object,
+  void ForTargets(const Ref<Shape>& c, const Ref<SceneObject>& body_object,
                   const std::function<void(Component&)>& fn);
-  physics_detail::ColliderEntry* Resolve(const physics_detail::ObjectInfo* info, int child) const;
-  void AddPartner(physics_detail::ColliderEntry* e, uint64_t other);
+  physics_detail::ShapeEntry* Resolve(const physics_detail::ObjectInfo* info, int child) const;
+  void AddPartner(physics_detail::ShapeEntry* e, uint64_t other);
   void DropPartner(uint64_t id, uint64_t other);
-  physics_detail::PairState MakePair(physics_detail::ColliderEntry* x, physics_detail::ColliderEntry* y) const;
+  physics_detail::PairState MakePair(physics_detail::ShapeEntry* x, physics_detail::ShapeEntry* y) const;
   bool Meets(int layer_a, int layer_b) const { return !(ignore[layer_a & 31] & (1u << (layer_b & 31))); }
   void RefilterAll();
 
   // ---- queries ----
-  bool RaycastImpl(Vec3 origin, Vec3 direction, float max_distance, int mask, QueryTriggerInteraction q,
-                   RaycastHit* hit, std::vector<RaycastHit>* all);
-  bool HitsTriggers(QueryTriggerInteraction q) const;
+  bool RaycastImpl(Vec3 origin, Vec3 direction, float max_distance, int mask, ZoneHits q,
+                   RayHit* hit, std::vector<RayHit>* all);
+  bool HitsTriggers(ZoneHits q) const;
   float RayLength(Vec3 origin, Vec3 direction, float max_distance);
   void Log(const std::string& text) { world.log.Line(text); }
 
   // ---- controller ----
-  CollisionFlags Move(physics_detail::ColliderEntry& e, Vec3 motion);
+  MoveFlags Move(physics_detail::ShapeEntry& e, Vec3 motion);
 
   // ---- joints (joints.cpp) ----
   // Declared last, so they go before the bodies they hold.

@@ -40,8 +40,8 @@ const bool kRegistered = RegisterComponent<BodyJoint>("BodyJoint", [](auto& c) {
   c.Field("twistLimit", &BodyJoint::twistLimit);
 });
 
-// The body entry of a Rigidbody that is in the Bullet world, or null.
-BodyEntry* InWorld(Rigidbody* rb) {
+// The body entry of a Body that is in the Bullet world, or null.
+BodyEntry* InWorld(Body* rb) {
   BodyEntry* e = rb ? PhysicsAccess::Entry(*rb) : nullptr;
   return e && e->body && e->in_world ? e : nullptr;
 }
@@ -85,7 +85,7 @@ BodyJoint::~BodyJoint() {
   }
 }
 
-void BodyJoint::OnEnable() {
+void BodyJoint::OnSwitchOn() {
   if (entry_) return;
   PhysicsWorld& physics = world().GetService<PhysicsWorld>();
   PhysicsWorld::Impl& impl = PhysicsAccess::Of(physics);
@@ -98,7 +98,7 @@ void BodyJoint::OnEnable() {
   impl.dirty = true;  // the next flush looks at it
 }
 
-void BodyJoint::OnDisable() {
+void BodyJoint::OnSwitchOff() {
   if (!entry_ || !physics_) return;
   auto& joints = PhysicsAccess::Of(*physics_).joints;
   std::erase_if(joints, [this](const std::unique_ptr<JointEntry>& e) { return e->joint == this; });
@@ -108,7 +108,7 @@ void BodyJoint::OnDisable() {
 
 bool BodyJoint::holding() const { return entry_ && entry_->constraint; }
 
-Vec3 BodyJoint::worldPivot() const { return transform().TransformPoint(pivot); }
+Vec3 BodyJoint::worldPivot() const { return transform().PointToWorld(pivot); }
 
 // ---------------------------------------------------------------------------
 // The world's side
@@ -122,11 +122,11 @@ void PhysicsWorld::Impl::SyncJoints() {
   for (auto& up : joints) {
     JointEntry& e = *up;
     BodyJoint& j = *e.joint;
-    Rigidbody* own_rb = j.gameObject()->GetComponent<Rigidbody>();
-    Rigidbody* partner_rb = j.partner.Get();
+    Body* own_rb = j.sceneObject()->Get<Body>();
+    Body* partner_rb = j.partner.Get();
     BodyEntry* own = InWorld(own_rb);
     BodyEntry* partner = InWorld(partner_rb);
-    bool usable = j.isActiveAndEnabled() && own && (!partner_rb || partner) && own_rb != partner_rb &&
+    bool usable = j.isLive() && own && (!partner_rb || partner) && own_rb != partner_rb &&
                   (!own->kinematic || (partner && !partner->kinematic));
     if (!usable) {
       e.Release();

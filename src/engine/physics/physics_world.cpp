@@ -1,13 +1,13 @@
 // The physics service: one Bullet world per game World.
 //
-// Assumes components tell it when they join and leave (OnEnable/OnDisable,
+// Assumes components tell it when they join and leave (OnSwitchOn/OnSwitchOff,
 // and their destructors as a last resort), and that it is the only thing
 // adding objects to its Bullet world.
 //
 // How it works:
-//   * Every collider and Rigidbody has an entry, kept in the order it joined.
+//   * Every collider and Body has an entry, kept in the order it joined.
 //     Joining only marks things dirty; Flush() (before each step, query and
-//     body access) attaches colliders to the nearest Rigidbody up their
+//     body access) attaches colliders to the nearest Body up their
 //     hierarchy, builds shapes and puts Bullet objects into the world. A body
 //     is one btRigidBody whose shape is its solid colliders (a compound when
 //     there are several or one sits off the pivot); its triggers are separate
@@ -43,9 +43,9 @@ constexpr float kTouchDistance = 0.005f;
 
 // Bullet's per-second damping factor that gives the designer's drag:
 // velocity scaled by 1 / (1 + drag * dt) each step.
-float DampingFor(float drag, float dt) {
-  if (!(drag > 0) || !std::isfinite(drag) || !(dt > 0)) return 0;
-  double d = 1.0 - std::pow(1.0 + double(drag) * dt, -1.0 / dt);
+float DampingFor(float linearDamping, float dt) {
+  if (!(linearDamping > 0) || !std::isfinite(linearDamping) || !(dt > 0)) return 0;
+  double d = 1.0 - std::pow(1.0 + double(linearDamping) * dt, -1.0 / dt);
   return static_cast<float>(std::clamp(d, 0.0, 1.0));
 }
 
@@ -57,7 +57,7 @@ bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 bool Finite(Quat q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
 std::string Where(const Component& c) {
-  GameObject* o = c.gameObject();
+  SceneObject* o = c.sceneObject();
   if (!o) return "(no object)";
   std::string s = "'";
   s += o->Path();
@@ -77,30 +77,30 @@ std::string VecText(Vec3 v) {
 }
 
 Pose ReadPose(const Transform& t) {
-  if (!t.gameObject()->parent()) return {t.localPosition, t.localRotation, t.localScale};
-  return {t.position(), t.rotation(), t.lossyScale()};
+  if (!t.sceneObject()->parent()) return {t.localPosition, t.localRotation, t.localScale};
+  return {t.position(), t.rotation(), t.worldScale()};
 }
 
 }  // namespace physics_detail
 
 PhysicsSettings DefaultPhysicsSettings() { return PhysicsSettings{}; }
 
-const std::vector<std::pair<std::string, ForceMode>>& ForceModeNames() {
-  static const std::vector<std::pair<std::string, ForceMode>> names = {
-      {"Force", ForceMode::Force},
-      {"Acceleration", ForceMode::Acceleration},
-      {"Impulse", ForceMode::Impulse},
-      {"VelocityChange", ForceMode::VelocityChange},
+const std::vector<std::pair<std::string, PushKind>>& PushKindNames() {
+  static const std::vector<std::pair<std::string, PushKind>> names = {
+      {"Force", PushKind::Force},
+      {"Acceleration", PushKind::Acceleration},
+      {"Impulse", PushKind::Impulse},
+      {"VelocityChange", PushKind::VelocityChange},
   };
   return names;
 }
 
-bool Bounds::Contains(Vec3 p) const {
+bool WorldBox::Contains(Vec3 p) const {
   Vec3 lo = min(), hi = max();
   return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
 }
 
-bool Bounds::Intersects(const Bounds& o) const {
+bool WorldBox::Intersects(const WorldBox& o) const {
   Vec3 a0 = min(), a1 = max(), b0 = o.min(), b1 = o.max();
   return a0.x <= b1.x && a1.x >= b0.x && a0.y <= b1.y && a1.y >= b0.y && a0.z <= b1.z && a1.z >= b0.z;
 }
@@ -147,9 +147,9 @@ PhysicsWorld::~PhysicsWorld() {
   // Components still in the world forget it (the World destroys objects
   // before services, so this only happens to ones kept alive elsewhere).
   for (auto& c : impl_->colliders)
-    if (c && c->collider) {
-      PhysicsAccess::Entry(*c->collider) = nullptr;
-      PhysicsAccess::World(*c->collider) = nullptr;
+    if (c && c->shape) {
+      PhysicsAccess::Entry(*c->shape) = nullptr;
+      PhysicsAccess::World(*c->shape) = nullptr;
     }
   for (auto& b : impl_->bodies)
     if (b && b->rb) {
@@ -161,12 +161,12 @@ PhysicsWorld::~PhysicsWorld() {
 
 std::string PhysicsWorld::SetSettings(const PhysicsSettings& s) {
   if (!Finite(s.gravity)) return "physics settings: gravity " + VecText(s.gravity) + " is not finite";
-  if (!(s.fixedTimeStep > 0) || !std::isfinite(s.fixedTimeStep))
-    return "physics settings: fixedTimeStep must be above 0 (got " + FloatText(s.fixedTimeStep) + ")";
-  if (s.maxSubSteps < 1) return "physics settings: maxSubSteps must be at least 1 (got " + std::to_string(s.maxSubSteps) + ")";
+  if (!(s.stepSeconds > 0) || !std::isfinite(s.stepSeconds))
+    return "physics settings: fixedTimeStep must be above 0 (got " + FloatText(s.stepSeconds) + ")";
+  if (s.maxStepsPerFrame < 1) return "physics settings: maxSubSteps must be at least 1 (got " + std::to_string(s.maxStepsPerFrame) + ")";
   if (s.solverIterations < 1)
     return "physics settings: solverIterations must be at least 1 (got " + std::to_string(s.solverIterations) + ")";
-  bool step_changed = s.fixedTimeStep != settings_.fixedTimeStep;
+  bool step_changed = s.stepSeconds != settings_.stepSeconds;
   settings_ = s;
   impl_->dynamics.getSolverInfo().m_numIterations = s.solverIterations;
   SetGravity(s.gravity);
@@ -182,18 +182,18 @@ void PhysicsWorld::SetGravity(Vec3 g) {
     return;
   }
   settings_.gravity = g;
-  impl_->dynamics.setGravity(ToBt(g));  // bodies without useGravity keep their own zero
+  impl_->dynamics.setGravity(ToBt(g));  // bodies without falls keep their own zero
   for (auto& b : impl_->bodies)
     if (b && b->body) b->body->activate(true);
 }
 
-void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+void PhysicsWorld::SeparateLayers(int a, int b, bool ignore) {
   if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
     impl_->Log("physics: IgnoreLayerCollision: layers must be 0..31 (got " + std::to_string(a) + " and " +
                std::to_string(b) + ")");
     return;
   }
-  bool was = GetIgnoreLayerCollision(a, b);
+  bool was = LayersSeparated(a, b);
   if (ignore) {
     impl_->ignore[a] |= 1u << b;
     impl_->ignore[b] |= 1u << a;
@@ -204,12 +204,12 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (was != ignore) impl_->RefilterAll();
 }
 
-bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+bool PhysicsWorld::LayersSeparated(int a, int b) const {
   if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return false;
   return !impl_->Meets(a, b);
 }
 
-size_t PhysicsWorld::colliderCount() const {
+size_t PhysicsWorld::shapeCount() const {
   size_t n = 0;
   for (auto& c : impl_->colliders)
     if (c) ++n;
@@ -223,47 +223,47 @@ size_t PhysicsWorld::bodyCount() const {
   return n;
 }
 
-size_t PhysicsWorld::triggerPairCount() const { return impl_->trigger_pairs.size(); }
+size_t PhysicsWorld::zonePairCount() const { return impl_->trigger_pairs.size(); }
 size_t PhysicsWorld::contactPairCount() const { return impl_->contact_pairs.size(); }
 
 // ---------------------------------------------------------------------------
 // Joining and leaving
 
-void PhysicsWorld::Register(Collider* c) {
+void PhysicsWorld::Register(Shape* c) {
   if (!c || PhysicsAccess::Entry(*c)) return;
   impl_->AddCollider(c);
 }
 
-void PhysicsWorld::Unregister(Collider* c) {
+void PhysicsWorld::Unregister(Shape* c) {
   if (!c) return;
-  ColliderEntry* e = PhysicsAccess::Entry(*c);
+  ShapeEntry* e = PhysicsAccess::Entry(*c);
   if (!e) return;
   std::vector<Notice> notices;
   impl_->RemoveCollider(e, notices);
   impl_->Deliver(notices);
 }
 
-void PhysicsWorld::Register(Rigidbody* rb) {
+void PhysicsWorld::Register(Body* rb) {
   if (!rb || PhysicsAccess::Entry(*rb)) return;
   impl_->AddBody(rb);
 }
 
-void PhysicsWorld::Unregister(Rigidbody* rb) {
+void PhysicsWorld::Unregister(Body* rb) {
   if (!rb) return;
   BodyEntry* b = PhysicsAccess::Entry(*rb);
   if (b) impl_->RemoveBody(b);
 }
 
-ColliderEntry* PhysicsWorld::Impl::AddCollider(Collider* c) {
-  auto e = std::make_unique<ColliderEntry>();
+ShapeEntry* PhysicsWorld::Impl::AddCollider(Shape* c) {
+  auto e = std::make_unique<ShapeEntry>();
   e->id = next_id++;
-  e->collider = c;
+  e->shape = c;
   e->ref = c;
-  e->controller = dynamic_cast<CharacterController*>(c);
-  e->is_mesh = dynamic_cast<MeshCollider*>(c) != nullptr;
-  e->info.collider = e.get();
-  e->layer = c->gameObject()->layer;
-  ColliderEntry* raw = e.get();
+  e->controller = dynamic_cast<Walker*>(c);
+  e->is_mesh = dynamic_cast<MeshShape*>(c) != nullptr;
+  e->info.shape = e.get();
+  e->layer = c->sceneObject()->layer;
+  ShapeEntry* raw = e.get();
   PhysicsAccess::Entry(*c) = raw;
   PhysicsAccess::World(*c) = &owner;
   by_id[raw->id] = raw;
@@ -273,7 +273,7 @@ ColliderEntry* PhysicsWorld::Impl::AddCollider(Collider* c) {
   return raw;
 }
 
-void PhysicsWorld::Impl::RemoveCollider(ColliderEntry* e, std::vector<Notice>& out) {
+void PhysicsWorld::Impl::RemoveCollider(ShapeEntry* e, std::vector<Notice>& out) {
   // Pairs end now; exits for the ones that were announced.
   for (uint64_t other : e->partners) {
     PairKey key = MakeKey(e->id, other);
@@ -301,9 +301,9 @@ void PhysicsWorld::Impl::RemoveCollider(ColliderEntry* e, std::vector<Notice>& o
     e->body = nullptr;
   }
   RemoveOwnObject(*e);
-  if (e->collider) {
-    PhysicsAccess::Entry(*e->collider) = nullptr;
-    PhysicsAccess::World(*e->collider) = nullptr;
+  if (e->shape) {
+    PhysicsAccess::Entry(*e->shape) = nullptr;
+    PhysicsAccess::World(*e->shape) = nullptr;
   }
   by_id.erase(e->id);
   holes = true;
@@ -311,7 +311,7 @@ void PhysicsWorld::Impl::RemoveCollider(ColliderEntry* e, std::vector<Notice>& o
   dirty = true;
 }
 
-BodyEntry* PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
+BodyEntry* PhysicsWorld::Impl::AddBody(Body* rb) {
   auto b = std::make_unique<BodyEntry>();
   b->id = next_id++;
   b->rb = rb;
@@ -324,23 +324,23 @@ BodyEntry* PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
   PhysicsAccess::World(*rb) = &owner;
   raw->slot = bodies.size();
   bodies.push_back(std::move(b));
-  MarkSubtreeDirty(rb->gameObject());
+  MarkSubtreeDirty(rb->sceneObject());
   dirty = true;
   return raw;
 }
 
 void PhysicsWorld::Impl::RemoveBody(BodyEntry* b) {
-  Rigidbody* rb = b->rb;
+  Body* rb = b->rb;
   if (b->body && rb) {
     PhysicsAccess::KeptVelocity(*rb) = FromBt(b->body->getLinearVelocity());
     PhysicsAccess::KeptAngularVelocity(*rb) = FromBt(b->body->getAngularVelocity());
   }
   ReleaseBodyShape(*b);
-  for (ColliderEntry* e : b->parts) {
+  for (ShapeEntry* e : b->parts) {
     e->body = nullptr;
     e->dirty = true;
   }
-  for (ColliderEntry* e : b->triggers) {
+  for (ShapeEntry* e : b->triggers) {
     e->body = nullptr;
     e->dirty = true;
   }
@@ -360,28 +360,28 @@ void PhysicsWorld::Impl::RemoveBody(BodyEntry* b) {
   dirty = true;
 }
 
-BodyEntry* PhysicsWorld::Impl::FindBodyFor(const Collider* c) const {
+BodyEntry* PhysicsWorld::Impl::FindBodyFor(const Shape* c) const {
   if (const auto* e = PhysicsAccess::Entry(*c); e && (e->controller || e->is_mesh)) return nullptr;
-  for (GameObject* o = c->gameObject(); o; o = o->parent())
-    for (Rigidbody* rb : o->GetComponents<Rigidbody>())
+  for (SceneObject* o = c->sceneObject(); o; o = o->parent())
+    for (Body* rb : o->GetAll<Body>())
       if (BodyEntry* b = PhysicsAccess::Entry(*rb)) return b;
   return nullptr;
 }
 
-void PhysicsWorld::Impl::MarkSubtreeDirty(GameObject* root) {
-  for (Collider* c : root->GetComponentsInChildren<Collider>(true))
-    if (ColliderEntry* e = PhysicsAccess::Entry(*c)) e->dirty = true;
+void PhysicsWorld::Impl::MarkSubtreeDirty(SceneObject* root) {
+  for (Shape* c : root->GetAllBelow<Shape>(true))
+    if (ShapeEntry* e = PhysicsAccess::Entry(*c)) e->dirty = true;
   dirty = true;
 }
 
-void PhysicsWorld::Impl::AddPartner(ColliderEntry* e, uint64_t other) {
+void PhysicsWorld::Impl::AddPartner(ShapeEntry* e, uint64_t other) {
   if (std::find(e->partners.begin(), e->partners.end(), other) == e->partners.end()) e->partners.push_back(other);
 }
 
 void PhysicsWorld::Impl::DropPartner(uint64_t id, uint64_t other) {
   auto it = by_id.find(id);
   if (it == by_id.end()) return;
-  ColliderEntry* e = it->second;
+  ShapeEntry* e = it->second;
   // Still a partner if the other kind of pair remains.
   PairKey key = MakeKey(id, other);
   if (trigger_pairs.count(key) || contact_pairs.count(key)) return;
@@ -391,22 +391,22 @@ void PhysicsWorld::Impl::DropPartner(uint64_t id, uint64_t other) {
 // ---------------------------------------------------------------------------
 // Building
 
-bool PhysicsWorld::Impl::ShapeChanged(const ColliderEntry& e) const {
+bool PhysicsWorld::Impl::ShapeChanged(const ShapeEntry& e) const {
   if (!e.built) return true;
-  const Collider* c = e.collider;
+  const Shape* c = e.shape;
   ShapeDesc d = c->Shape();
   const ShapeDesc& o = e.desc;
   if (d.kind != o.kind || d.center != o.center || d.size != o.size || d.radius != o.radius || d.height != o.height ||
       d.direction != o.direction)
     return true;
   if (c->shapeRevision() != e.revision) return true;
-  if (e.controller && e.controller_key[0] != e.controller->skinWidth) return true;
+  if (e.controller && e.controller_key[0] != e.controller->contactGap) return true;
   return false;
 }
 
-btTransform PhysicsWorld::Impl::ColliderWorldTransform(const ColliderEntry& e) const {
+btTransform PhysicsWorld::Impl::ColliderWorldTransform(const ShapeEntry& e) const {
   if (e.info.role == Role::BodyTrigger && e.body && e.body->body) return e.body->body->getWorldTransform() * e.local;
-  Pose p = ReadPose(e.collider->transform());
+  Pose p = ReadPose(e.shape->transform());
   if (e.controller) {
     Vec3 c = p.position + p.rotation * (e.controller->center * p.scale);
     return btTransform(btQuaternion::getIdentity(), ToBt(c));  // upright whatever the object's turn
@@ -414,18 +414,18 @@ btTransform PhysicsWorld::Impl::ColliderWorldTransform(const ColliderEntry& e) c
   return ToBt(p.position, p.rotation) * e.offset;
 }
 
-void PhysicsWorld::Impl::RemoveOwnObject(ColliderEntry& e) {
+void PhysicsWorld::Impl::RemoveOwnObject(ShapeEntry& e) {
   if (e.object && e.in_world) dynamics.removeCollisionObject(e.object.get());
   e.in_world = false;
 }
 
-void PhysicsWorld::Impl::ReaddObject(ColliderEntry& e) {
+void PhysicsWorld::Impl::ReaddObject(ShapeEntry& e) {
   if (!e.object || !e.in_world) return;
   dynamics.removeCollisionObject(e.object.get());
   dynamics.addCollisionObject(e.object.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
 }
 
-void PhysicsWorld::Impl::PlaceOwnObject(ColliderEntry& e) {
+void PhysicsWorld::Impl::PlaceOwnObject(ShapeEntry& e) {
   if (!e.shape) {
     RemoveOwnObject(e);
     return;
@@ -438,7 +438,7 @@ void PhysicsWorld::Impl::PlaceOwnObject(ColliderEntry& e) {
     e.in_world = false;
   }
   o->setCollisionShape(e.shape.get());
-  e.info.collider = &e;
+  e.info.shape = &e;
   e.info.body = e.body;
   e.info.role = e.controller ? Role::Controller : (e.body ? Role::BodyTrigger : Role::Static);
   e.info.layer = e.layer;
@@ -457,18 +457,18 @@ void PhysicsWorld::Impl::PlaceOwnObject(ColliderEntry& e) {
   // (or under) a trigger would never be seen entering or leaving it.
   o->forceActivationState(e.info.role == Role::Static && !e.trigger ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
   e.in_world = true;
-  e.pose = ReadPose(e.collider->transform());
+  e.pose = ReadPose(e.shape->transform());
   e.pose_known = true;
 }
 
-void PhysicsWorld::Impl::RebuildCollider(ColliderEntry& e) {
+void PhysicsWorld::Impl::RebuildCollider(ShapeEntry& e) {
   e.dirty = false;
-  Collider* c = e.collider;
+  Shape* c = e.shape;
   BodyEntry* nb = FindBodyFor(c);
-  bool trig = !e.controller && c->isTrigger;
+  bool trig = !e.controller && c->isZone;
   bool shape_change = ShapeChanged(e) || ReadPose(c->transform()).scale != e.scale;
-  e.layer = c->gameObject()->layer;
-  e.parent = c->gameObject()->parent();
+  e.layer = c->sceneObject()->layer;
+  e.parent = c->sceneObject()->parent();
   if (nb != e.body || trig != e.trigger || shape_change) {
     if (BodyEntry* ob = e.body) {
       if (!e.trigger) {
@@ -499,8 +499,8 @@ void PhysicsWorld::Impl::RebuildCollider(ColliderEntry& e) {
   if (e.is_mesh) {
     // Meshes are static; one under a body must at least not hit the body.
     BodyEntry* holder = nullptr;
-    for (GameObject* o = c->gameObject(); o && !holder; o = o->parent())
-      for (Rigidbody* rb : o->GetComponents<Rigidbody>())
+    for (SceneObject* o = c->sceneObject(); o && !holder; o = o->parent())
+      for (Body* rb : o->GetAll<Body>())
         if ((holder = PhysicsAccess::Entry(*rb))) break;
     if (holder && holder != e.info.mesh_under_body)
       Log("MeshCollider on " + Where(*c) + ": under the Rigidbody on " + Where(*holder->rb) +
@@ -549,18 +549,18 @@ void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyEntry& b) {
 void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
   DropBodyShape(b);
   b.shape_dirty = false;
-  Rigidbody* rb = b.rb;
+  Body* rb = b.rb;
   Pose bp = ReadPose(rb->transform());
   btTransform body_t = ToBt(bp.position, bp.rotation);
   btTransform inv = body_t.inverse();
 
-  for (ColliderEntry* p : b.parts)
+  for (ShapeEntry* p : b.parts)
     if (p->shape) b.shape_parts.push_back(p);
   btCollisionShape* shape = &b.empty;
   if (!b.shape_parts.empty()) {
     std::vector<btTransform> locals;
-    for (ColliderEntry* p : b.shape_parts) {
-      Pose pp = ReadPose(p->collider->transform());
+    for (ShapeEntry* p : b.shape_parts) {
+      Pose pp = ReadPose(p->shape->transform());
       p->local = inv * (ToBt(pp.position, pp.rotation) * p->offset);
       p->pose = pp;
       p->pose_known = true;
@@ -594,21 +594,21 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
   b.written_rotation = bp.rotation;
   ApplyBodyProperties(b, true);
   AddBodyToWorld(b);
-  for (ColliderEntry* t : b.triggers) {
-    Pose tp = ReadPose(t->collider->transform());
+  for (ShapeEntry* t : b.triggers) {
+    Pose tp = ReadPose(t->shape->transform());
     t->local = inv * (ToBt(tp.position, tp.rotation) * t->offset);
     PlaceOwnObject(*t);
   }
 }
 
 void PhysicsWorld::Impl::ApplyBodyProperties(BodyEntry& b, bool force) {
-  Rigidbody* rb = b.rb;
+  Body* rb = b.rb;
   btRigidBody* body = b.body.get();
   if (!body) return;
-  int layer = rb->gameObject()->layer;
-  bool changed = force || !b.applied || rb->mass != b.mass || rb->isKinematic != b.kinematic ||
-                 rb->useGravity != b.gravity || rb->constraints != b.constraints || rb->drag != b.drag ||
-                 rb->angularDrag != b.angular_drag || rb->collisionDetectionMode != b.detection;
+  int layer = rb->sceneObject()->layer;
+  bool changed = force || !b.applied || rb->mass != b.mass || rb->kinematic != b.kinematic ||
+                 rb->falls != b.gravity || rb->locks != b.locks || rb->linearDamping != b.linearDamping ||
+                 rb->angularDamping != b.angular_drag || rb->sweep != b.detection;
   if (!changed) {
     if (layer != b.layer) {
       b.layer = layer;
@@ -620,15 +620,15 @@ void PhysicsWorld::Impl::ApplyBodyProperties(BodyEntry& b, bool force) {
     }
     return;
   }
-  bool kinematic_switch = b.applied && rb->isKinematic != b.kinematic;
+  bool kinematic_switch = b.applied && rb->kinematic != b.kinematic;
   b.applied = true;
   b.mass = rb->mass;
-  b.kinematic = rb->isKinematic;
-  b.gravity = rb->useGravity;
-  b.constraints = rb->constraints;
-  b.drag = rb->drag;
-  b.angular_drag = rb->angularDrag;
-  b.detection = rb->collisionDetectionMode;
+  b.kinematic = rb->kinematic;
+  b.gravity = rb->falls;
+  b.locks = rb->locks;
+  b.linearDamping = rb->linearDamping;
+  b.angular_drag = rb->angularDamping;
+  b.detection = rb->sweep;
   b.layer = layer;
 
   float mass = rb->mass;
@@ -669,18 +669,18 @@ void PhysicsWorld::Impl::ApplyBodyProperties(BodyEntry& b, bool force) {
     body->setFlags(bflags | BT_DISABLE_WORLD_GRAVITY);
     body->setGravity(btVector3(0, 0, 0));
   }
-  float dt = owner.settings_.fixedTimeStep;
-  body->setDamping(DampingFor(rb->drag, dt), DampingFor(rb->angularDrag, dt));
+  float dt = owner.settings_.stepSeconds;
+  body->setDamping(DampingFor(rb->linearDamping, dt), DampingFor(rb->angularDamping, dt));
 
-  auto free_axis = [&](RigidbodyConstraints f) { return HasConstraint(b.constraints, f) ? 0.0f : 1.0f; };
-  body->setLinearFactor(btVector3(free_axis(RigidbodyConstraints::FreezePositionX),
-                                  free_axis(RigidbodyConstraints::FreezePositionY),
-                                  free_axis(RigidbodyConstraints::FreezePositionZ)));
-  body->setAngularFactor(btVector3(free_axis(RigidbodyConstraints::FreezeRotationX),
-                                   free_axis(RigidbodyConstraints::FreezeRotationY),
-                                   free_axis(RigidbodyConstraints::FreezeRotationZ)));
+  auto free_axis = [&](BodyLocks f) { return HasLock(b.locks, f) ? 0.0f : 1.0f; };
+  body->setLinearFactor(btVector3(free_axis(BodyLocks::LockMoveX),
+                                  free_axis(BodyLocks::LockMoveY),
+                                  free_axis(BodyLocks::LockMoveZ)));
+  body->setAngularFactor(btVector3(free_axis(BodyLocks::LockTurnX),
+                                   free_axis(BodyLocks::LockTurnY),
+                                   free_axis(BodyLocks::LockTurnZ)));
 
-  if (b.detection != CollisionDetectionMode::Discrete && body->getCollisionShape() != &b.empty) {
+  if (b.detection != SweepMode::Discrete && body->getCollisionShape() != &b.empty) {
     btVector3 c;
     btScalar r;
     body->getCollisionShape()->getBoundingSphere(c, r);
@@ -714,7 +714,7 @@ void PhysicsWorld::Impl::Flush() {
     if (b && b->shape_dirty) RebuildBody(*b);
   if (holes) {
     holes = false;
-    std::erase_if(colliders, [](const std::unique_ptr<ColliderEntry>& p) { return !p; });
+    std::erase_if(colliders, [](const std::unique_ptr<ShapeEntry>& p) { return !p; });
     std::erase_if(bodies, [](const std::unique_ptr<BodyEntry>& p) { return !p; });
     for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->slot = i;
     for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->slot = i;
@@ -727,16 +727,16 @@ void PhysicsWorld::Impl::Flush() {
 
 void PhysicsWorld::Flush() { impl_->Flush(); }
 
-void PhysicsWorld::Refresh(Rigidbody& rb) {
+void PhysicsWorld::Refresh(Body& rb) {
   impl_->Flush();
   if (BodyEntry* b = PhysicsAccess::Entry(rb)) impl_->ApplyBodyProperties(*b, false);
 }
 
-void PhysicsWorld::SyncTransforms() {
+void PhysicsWorld::ReadPlacements() {
   impl_->Flush();
   for (auto& e : impl_->colliders) {
     if (!e || !e->in_world || e->info.role == Role::BodyTrigger) continue;
-    Pose p = ReadPose(e->collider->transform());
+    Pose p = ReadPose(e->shape->transform());
     if (e->pose_known && p == e->pose) continue;
     e->object->setWorldTransform(impl_->ColliderWorldTransform(*e));
     impl_->dynamics.updateSingleAabb(e->object.get());
@@ -749,16 +749,16 @@ void PhysicsWorld::Impl::SyncFromScene() {
   Flush();
   for (auto& up : colliders) {
     if (!up) continue;
-    ColliderEntry& e = *up;
-    Collider* c = e.collider;
+    ShapeEntry& e = *up;
+    Shape* c = e.shape;
     Pose p = ReadPose(c->transform());
-    if (p.scale != e.scale || ShapeChanged(e) || (!e.controller && c->isTrigger != e.trigger) ||
-        c->gameObject()->parent() != e.parent) {
+    if (p.scale != e.scale || ShapeChanged(e) || (!e.controller && c->isZone != e.trigger) ||
+        c->sceneObject()->parent() != e.parent) {
       e.dirty = true;
       dirty = true;
       continue;  // rebuilt (and placed) by the flush below
     }
-    int layer = c->gameObject()->layer;
+    int layer = c->sceneObject()->layer;
     if (layer != e.layer) {
       e.layer = layer;
       e.info.layer = layer;
@@ -822,10 +822,10 @@ void PhysicsWorld::Impl::StepOnce(int index, int count) {
       b.velocity_before = FromBt(b.body->getLinearVelocity());
       b.before_step = b.body->getWorldTransform();
     }
-    for (ColliderEntry* t : b.triggers)
+    for (ShapeEntry* t : b.triggers)
       if (t->in_world) t->object->setWorldTransform(b.body->getWorldTransform() * t->local);
   }
-  float dt = owner.settings_.fixedTimeStep;
+  float dt = owner.settings_.stepSeconds;
   dynamics.stepSimulation(dt, 0, dt);
 }
 
@@ -838,15 +838,15 @@ void PhysicsWorld::Impl::WriteBack() {
     btTransform t = body->getWorldTransform();
     // Frozen axes stay exactly where they were (the solver's position
     // correction could nudge them otherwise).
-    RigidbodyConstraints c = b.constraints;
-    if (c != RigidbodyConstraints::None) {
+    BodyLocks c = b.locks;
+    if (c != BodyLocks::None) {
       btVector3 o = t.getOrigin();
       const btVector3& was = b.before_step.getOrigin();
-      if (HasConstraint(c, RigidbodyConstraints::FreezePositionX)) o.setX(was.x());
-      if (HasConstraint(c, RigidbodyConstraints::FreezePositionY)) o.setY(was.y());
-      if (HasConstraint(c, RigidbodyConstraints::FreezePositionZ)) o.setZ(was.z());
+      if (HasLock(c, BodyLocks::LockMoveX)) o.setX(was.x());
+      if (HasLock(c, BodyLocks::LockMoveY)) o.setY(was.y());
+      if (HasLock(c, BodyLocks::LockMoveZ)) o.setZ(was.z());
       t.setOrigin(o);
-      if (HasConstraint(c, RigidbodyConstraints::FreezeRotation)) {
+      if (HasLock(c, BodyLocks::LockTurn)) {
         t.setBasis(b.before_step.getBasis());
         body->setAngularVelocity(btVector3(0, 0, 0));
       }
@@ -870,12 +870,12 @@ void PhysicsWorld::OnPhysics(float dt) {
     return;
   }
   if (dt == 0) return;
-  double fixed = settings_.fixedTimeStep;
+  double fixed = settings_.stepSeconds;
   m.accumulator += dt;
   int n = static_cast<int>(std::floor(m.accumulator / fixed + 1e-6));
   if (n <= 0) return;
-  if (n > settings_.maxSubSteps) {
-    n = settings_.maxSubSteps;
+  if (n > settings_.maxStepsPerFrame) {
+    n = settings_.maxStepsPerFrame;
     m.accumulator = 0;  // the rest of a long frame is dropped
   } else {
     m.accumulator = std::max(0.0, m.accumulator - n * fixed);
@@ -904,13 +904,13 @@ void PhysicsWorld::OnPhysics(float dt) {
 
 void PhysicsWorld::OnSceneUnloaded() {
   Impl& m = *impl_;
-  // Every collider and body of the unloaded scene left in its OnDisable; an
+  // Every collider and body of the unloaded scene left in its OnSwitchOff; an
   // entry whose component is gone would be a leak, so report and drop it.
   for (auto& c : m.colliders) {
     if (!c || c->ref) continue;
     m.Log("physics: a collider was still in the world after its object was destroyed; removed");
     std::vector<Notice> ignored;
-    c->collider = nullptr;  // gone; do not touch it
+    c->shape = nullptr;  // gone; do not touch it
     m.RemoveCollider(c.get(), ignored);
   }
   for (auto& b : m.bodies) {
@@ -927,9 +927,9 @@ void PhysicsWorld::OnSceneUnloaded() {
 // ---------------------------------------------------------------------------
 // Pairs and notices
 
-ColliderEntry* PhysicsWorld::Impl::Resolve(const ObjectInfo* info, int child) const {
+ShapeEntry* PhysicsWorld::Impl::Resolve(const ObjectInfo* info, int child) const {
   if (!info) return nullptr;
-  if (info->role != Role::Body) return info->collider;
+  if (info->role != Role::Body) return info->shape;
   const BodyEntry* b = info->body;
   if (!b || b->shape_parts.empty()) return nullptr;
   if (b->shape_parts.size() == 1) return b->shape_parts[0];
@@ -937,15 +937,15 @@ ColliderEntry* PhysicsWorld::Impl::Resolve(const ObjectInfo* info, int child) co
   return b->shape_parts[0];
 }
 
-PairState PhysicsWorld::Impl::MakePair(ColliderEntry* x, ColliderEntry* y) const {
+PairState PhysicsWorld::Impl::MakePair(ShapeEntry* x, ShapeEntry* y) const {
   if (x->id > y->id) std::swap(x, y);
   PairState p;
-  p.a = x->collider;
-  p.b = y->collider;
-  auto body_object = [](ColliderEntry* e) -> GameObject* {
+  p.a = x->shape;
+  p.b = y->shape;
+  auto body_object = [](ShapeEntry* e) -> SceneObject* {
     if (!e->body || !e->body->rb) return nullptr;
-    GameObject* o = e->body->rb->gameObject();
-    return o == e->collider->gameObject() ? nullptr : o;
+    SceneObject* o = e->body->rb->sceneObject();
+    return o == e->shape->sceneObject() ? nullptr : o;
   };
   p.body_object_a = body_object(x);
   p.body_object_b = body_object(y);
@@ -973,8 +973,8 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       float d = pt.getDistance();
       if (trig ? d >= 0 : d > kTouchDistance) continue;
-      ColliderEntry* ca = Resolve(ia, pt.m_index0);
-      ColliderEntry* cb = Resolve(ib, pt.m_index1);
+      ShapeEntry* ca = Resolve(ia, pt.m_index0);
+      ShapeEntry* cb = Resolve(ib, pt.m_index1);
       if (!ca || !cb || ca == cb) continue;
       Touching t;
       t.key = MakeKey(ca->id, cb->id);
@@ -998,11 +998,11 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
   size_t split = 0;
   while (split < touching.size() && touching[split].trigger) ++split;
 
-  auto velocity_of = [](ColliderEntry* e) -> Vec3 {
+  auto velocity_of = [](ShapeEntry* e) -> Vec3 {
     if (!e->body || !e->body->body) return Vec3(0);
     return e->body->kinematic ? FromBt(e->body->body->getLinearVelocity()) : e->body->velocity_before;
   };
-  auto body_ref = [](ColliderEntry* e) -> Ref<Rigidbody> { return e->body ? Ref<Rigidbody>(e->body->rb) : Ref<Rigidbody>(); };
+  auto body_ref = [](ShapeEntry* e) -> Ref<Body> { return e->body ? Ref<Body>(e->body->rb) : Ref<Body>(); };
 
   // Walk each book alongside this step's pairs: a pair only in the book has
   // ended, one only in the step has begun. Exits go out before enters.
@@ -1028,8 +1028,8 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
       if (it != pairs.end() && it->first == key) {
         ++it;  // still touching
       } else {
-        ColliderEntry* x = touching[g].x;
-        ColliderEntry* y = touching[g].y;
+        ShapeEntry* x = touching[g].x;
+        ShapeEntry* y = touching[g].y;
         PairState p = MakePair(x, y);
         pairs.emplace_hint(it, key, p);
         AddPartner(x, y->id);
@@ -1042,8 +1042,8 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
             cs.points.push_back(touching[i].point);
             cs.impulse += touching[i].impulse;
           }
-          ColliderEntry* lo = x->id < y->id ? x : y;
-          ColliderEntry* hi = lo == x ? y : x;
+          ShapeEntry* lo = x->id < y->id ? x : y;
+          ShapeEntry* hi = lo == x ? y : x;
           enters.push_back(Notice{Notice::Kind::CollisionEnter, key, p, std::move(cs), velocity_of(lo), velocity_of(hi),
                                   body_ref(lo), body_ref(hi)});
         }
@@ -1054,12 +1054,12 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
   for (Notice& n : enters) out.push_back(std::move(n));
 }
 
-void PhysicsWorld::Impl::ForTargets(const Ref<Collider>& c, const Ref<GameObject>& body_object,
+void PhysicsWorld::Impl::ForTargets(const Ref<Shape>& c, const Ref<SceneObject>& body_object,
                                     const std::function<void(Component&)>& fn) {
-  Collider* col = c.Get();
+  Shape* col = c.Get();
   if (!col) return;
-  world.ForEachComponentOf(col->gameObject(), fn);
-  if (GameObject* bo = body_object.Get(); bo && c && bo != col->gameObject()) world.ForEachComponentOf(bo, fn);
+  world.ForEachComponentOf(col->sceneObject(), fn);
+  if (SceneObject* bo = body_object.Get(); bo && c && bo != col->sceneObject()) world.ForEachComponentOf(bo, fn);
 }
 
 void PhysicsWorld::Impl::Deliver(std::vector<Notice>& notices) {
@@ -1078,26 +1078,26 @@ void PhysicsWorld::Impl::Deliver(std::vector<Notice>& notices) {
       default:
         break;
     }
-    Ref<Collider> a = p.a, b = p.b;
+    Ref<Shape> a = p.a, b = p.b;
     if (n.kind == Notice::Kind::TriggerEnter || n.kind == Notice::Kind::TriggerExit) {
       bool enter = n.kind == Notice::Kind::TriggerEnter;
       ForTargets(a, p.body_object_a, [&](Component& c) {
-        if (Collider* other = b.Get()) enter ? c.OnTriggerEnter(*other) : c.OnTriggerExit(*other);
+        if (Shape* other = b.Get()) enter ? c.OnZoneEnter(*other) : c.OnZoneExit(*other);
       });
       ForTargets(b, p.body_object_b, [&](Component& c) {
-        if (Collider* other = a.Get()) enter ? c.OnTriggerEnter(*other) : c.OnTriggerExit(*other);
+        if (Shape* other = a.Get()) enter ? c.OnZoneEnter(*other) : c.OnZoneExit(*other);
       });
       continue;
     }
     bool enter = n.kind == Notice::Kind::CollisionEnter;
     auto make = [&](bool for_a) {
-      Collision col;
-      const Ref<Collider>& self = for_a ? a : b;
-      const Ref<Collider>& other = for_a ? b : a;
-      col.collider = other;
-      col.gameObject = other ? other->gameObject() : nullptr;
-      col.rigidbody = for_a ? n.body_b : n.body_a;
-      if (!col.rigidbody && other) col.rigidbody = other->attachedRigidbody();
+      Contact col;
+      const Ref<Shape>& self = for_a ? a : b;
+      const Ref<Shape>& other = for_a ? b : a;
+      col.shape = other;
+      col.sceneObject = other ? other->sceneObject() : nullptr;
+      col.body = for_a ? n.body_b : n.body_a;
+      if (!col.body && other) col.body = other->body();
       Vec3 v_self = for_a ? n.velocity_a : n.velocity_b;
       Vec3 v_other = for_a ? n.velocity_b : n.velocity_a;
       col.relativeVelocity = v_other - v_self;
@@ -1107,14 +1107,14 @@ void PhysicsWorld::Impl::Deliver(std::vector<Notice>& notices) {
         col.contacts.push_back({r.point, r.normal * sign, r.separation, self, other});
       return col;
     };
-    Collision for_a = make(true), for_b = make(false);
+    Contact for_a = make(true), for_b = make(false);
     ForTargets(a, p.body_object_a, [&](Component& c) {
       if (!b) return;
-      enter ? c.OnCollisionEnter(for_a) : c.OnCollisionExit(for_a);
+      enter ? c.OnContactStart(for_a) : c.OnContactEnd(for_a);
     });
     ForTargets(b, p.body_object_b, [&](Component& c) {
       if (!a) return;
-      enter ? c.OnCollisionEnter(for_b) : c.OnCollisionExit(for_b);
+      enter ? c.OnContactStart(for_b) : c.OnContactEnd(for_b);
     });
   }
 }

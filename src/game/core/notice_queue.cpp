@@ -9,9 +9,9 @@
 namespace game {
 
 bool AddWindow(eng::World& world, std::shared_ptr<eng::Texture> texture, float time, float speed) {
-  eng::GameObject* holder = world.Find(kNoticeQueueName);
+  eng::SceneObject* holder = world.FindNamed(kNoticeQueueName);
   if (!holder) return false;
-  std::vector<NoticeQueue*> queues = holder->GetComponents<NoticeQueue>();
+  std::vector<NoticeQueue*> queues = holder->GetAll<NoticeQueue>();
   if (queues.empty()) return false;
   queues.front()->AddWindow(std::move(texture), time, speed);
   return true;

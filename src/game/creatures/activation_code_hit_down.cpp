@@ -16,14 +16,14 @@ static const bool kRegistered = eng::RegisterComponent<ActivationCodeHitDown>("A
   c.Field("TestingAI_stand_var", &ActivationCodeHitDown::TestingAI_stand_var);
 });
 
-void ActivationCodeHitDown::Start() {
-  enemy = gameObject();
-  Player = world().FindWithTag("Player");
+void ActivationCodeHitDown::OnFirstFrame() {
+  enemy = sceneObject();
+  Player = world().FindTagged("Player");
 }
 
-void ActivationCodeHitDown::Update() {
-  eng::GameObject* cat = Player.Get();
-  eng::GameObject* dog = enemy.Get();
+void ActivationCodeHitDown::OnFrame() {
+  eng::SceneObject* cat = Player.Get();
+  eng::SceneObject* dog = enemy.Get();
   if (!cat || !dog) return;
   const float d = eng::Length(cat->transform().position() - dog->transform().position());
   PatrolBehavior* patrol = PatrolBehaviorVar.Get();

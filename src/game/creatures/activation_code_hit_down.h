@@ -18,11 +18,11 @@ class ActivationCodeHitDown : public eng::Component {
   eng::Ref<PatrolBehavior> PatrolBehaviorVar;           // the route walker
   eng::Ref<MarineTroopHitDownToRun> TestingAI_stand_var;  // the pursuer
   // Found before the first frame.
-  eng::Ref<eng::GameObject> enemy;   // the dog itself
-  eng::Ref<eng::GameObject> Player;  // the object tagged "Player"
+  eng::Ref<eng::SceneObject> enemy;   // the dog itself
+  eng::Ref<eng::SceneObject> Player;  // the object tagged "Player"
 
-  void Start() override;
-  void Update() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 };
 
 inline constexpr float kDogEngageDistance = 5;

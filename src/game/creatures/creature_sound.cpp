@@ -8,24 +8,24 @@
 
 namespace game {
 
-eng::GameObject* PlayCreatureSound(eng::Component& creature, const std::shared_ptr<eng::AudioClip>& clip,
+eng::SceneObject* PlayCreatureSound(eng::Component& creature, const std::shared_ptr<eng::Sound>& clip,
                                    eng::Vec3 position, float volume) {
   if (!clip) return nullptr;
   eng::World& world = creature.world();
 
-  eng::GameObject* one_shot = world.CreateObject("One shot audio");
+  eng::SceneObject* one_shot = world.CreateObject("One shot audio");
   one_shot->transform().SetPosition(position);
   world.BeginBatch();
-  auto* source = one_shot->AddComponent<eng::AudioSource>();
+  auto* source = one_shot->Attach<eng::Speaker>();
   source->clip = clip;
   source->volume = volume;
   source->minDistance = kOneShotMinDistance;
-  source->spatialBlend = 1;
-  source->playOnAwake = false;
+  source->placed = 1;
+  source->autoPlay = false;
   world.EndBatch();
   source->Play();
 
-  if (auto* own = creature.gameObject()->GetComponent<eng::AudioSource>()) own->PlayOneShot(clip, kOwnSourceVolumeScale);
+  if (auto* own = creature.sceneObject()->Get<eng::Speaker>()) own->PlayOnce(clip, kOwnSourceVolumeScale);
 
   world.Destroy(one_shot, clip->length());
   return one_shot;

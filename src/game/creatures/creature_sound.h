@@ -8,9 +8,9 @@
 #include "engine/math.h"
 
 namespace eng {
-class AudioClip;
+class Sound;
 class Component;
-class GameObject;
+class SceneObject;
 }  // namespace eng
 
 namespace game {
@@ -21,7 +21,7 @@ inline constexpr float kOwnSourceVolumeScale = 2;
 // Plays `clip` at `position` with `volume` on a new "One shot audio" object
 // (destroyed after the clip's length) and once on `creature`'s own audio
 // source. Returns the temporary object (null when there is no clip).
-eng::GameObject* PlayCreatureSound(eng::Component& creature, const std::shared_ptr<eng::AudioClip>& clip,
+eng::SceneObject* PlayCreatureSound(eng::Component& creature, const std::shared_ptr<eng::Sound>& clip,
                                    eng::Vec3 position, float volume);
 
 }  // namespace game

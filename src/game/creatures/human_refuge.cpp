@@ -25,13 +25,13 @@ static const bool kRegisteredGirl = eng::RegisterComponent<TriggerGirl>("Trigger
 
 namespace {
 
-bool IsCat(const eng::Collider& other) { return other.gameObject() && other.gameObject()->CompareTag(kPlayerTag); }
+bool IsCat(const eng::Shape& other) { return other.sceneObject() && other.sceneObject()->HasTag(kPlayerTag); }
 
 // Freezes the person and turns them to the cat.
-void StopAndFace(eng::Component& person, const eng::Collider& cat) {
-  if (auto* body = person.gameObject()->GetComponent<eng::Rigidbody>())
-    body->constraints = eng::RigidbodyConstraints::FreezeAll;
-  person.transform().LookAt(cat.gameObject()->transform().position());
+void StopAndFace(eng::Component& person, const eng::Shape& cat) {
+  if (auto* body = person.sceneObject()->Get<eng::Body>())
+    body->locks = eng::BodyLocks::LockAll;
+  person.transform().TurnToward(cat.sceneObject()->transform().position());
 }
 
 }  // namespace
@@ -39,42 +39,42 @@ void StopAndFace(eng::Component& person, const eng::Collider& cat) {
 // ---------------------------------------------------------------------------
 // TriggerCallMan: before the first frame
 
-void TriggerCallMan::Start() {
-  model = gameObject();
-  if (auto* animation = model->GetComponent<eng::Animation>()) {
-    if (eng::AnimationState* s = animation->GetState(idleAnim)) s->wrapMode = eng::WrapMode::Loop;
-    if (eng::AnimationState* s = animation->GetState(walkAnim)) s->wrapMode = eng::WrapMode::Loop;
+void TriggerCallMan::OnFirstFrame() {
+  model = sceneObject();
+  if (auto* animation = model->Get<eng::ClipPlayer>()) {
+    if (eng::ClipTrack* s = animation->Track(idleAnim)) s->wrapMode = eng::ClipWrap::Loop;
+    if (eng::ClipTrack* s = animation->Track(walkAnim)) s->wrapMode = eng::ClipWrap::Loop;
   }
-  patroll = gameObject()->GetComponent<PatrolBehavior>();
+  patroll = sceneObject()->Get<PatrolBehavior>();
   helpMe = false;
 }
 
 // ---------------------------------------------------------------------------
 // TriggerCallMan: notices
 
-void TriggerCallMan::OnTriggerEnter(eng::Collider& other) {
+void TriggerCallMan::OnZoneEnter(eng::Shape& other) {
   if (!IsCat(other) || !MarineTroopHitDownToRunGameWide::isAttck) return;
   if (PatrolBehavior* walker = patroll.Get()) walker->SetEnabled(false);
   if (model)
-    if (auto* animation = model->GetComponent<eng::Animation>()) animation->Play(idleAnim);
+    if (auto* animation = model->Get<eng::ClipPlayer>()) animation->Play(idleAnim);
   StopAndFace(*this, other);
   world().log.Line("Trigger");
   if (helpsoundvariable) {
-    if (auto* source = gameObject()->GetComponent<eng::AudioSource>(); source && helpMeSound)
-      source->PlayOneShot(helpMeSound, 1);
+    if (auto* source = sceneObject()->Get<eng::Speaker>(); source && helpMeSound)
+      source->PlayOnce(helpMeSound, 1);
     helpsoundvariable = false;
-    Invoke("HelpSoundOnAfterWait", kHelpLineEvery);
+    CallLater("HelpSoundOnAfterWait", kHelpLineEvery);
   }
   helpMe = true;
 }
 
-void TriggerCallMan::OnTriggerExit(eng::Collider& other) {
+void TriggerCallMan::OnZoneExit(eng::Shape& other) {
   if (!IsCat(other)) return;
   helpMe = false;
-  if (gameObject()->CompareTag(kStayingPersonTag)) return;
+  if (sceneObject()->HasTag(kStayingPersonTag)) return;
   if (PatrolBehavior* walker = patroll.Get()) walker->SetEnabled(true);
   if (model)
-    if (auto* animation = model->GetComponent<eng::Animation>()) animation->Play(walkAnim);
+    if (auto* animation = model->Get<eng::ClipPlayer>()) animation->Play(walkAnim);
 }
 
 void TriggerCallMan::HelpSoundOnAfterWait() { helpsoundvariable = true; }
@@ -82,13 +82,13 @@ void TriggerCallMan::HelpSoundOnAfterWait() { helpsoundvariable = true; }
 // ---------------------------------------------------------------------------
 // TriggerCalMan2 and TriggerGirl
 
-void TriggerCalMan2::OnTriggerEnter(eng::Collider& other) {
+void TriggerCalMan2::OnZoneEnter(eng::Shape& other) {
   if (!IsCat(other) || !MarineTroopHitDownToRunGameWide::isAttck) return;
   StopAndFace(*this, other);
   world().log.Line("Trigger");
 }
 
-void TriggerGirl::OnTriggerEnter(eng::Collider& other) {
+void TriggerGirl::OnZoneEnter(eng::Shape& other) {
   if (IsCat(other)) Mission4CompleteGameWide::isComplete = true;
 }
 

@@ -20,7 +20,7 @@
 #include "game/core/game_wide.h"
 
 namespace eng {
-class AudioClip;
+class Sound;
 }
 
 namespace game {
@@ -30,13 +30,13 @@ class PatrolBehavior;
 class TriggerCallMan : public eng::Component, public TriggerCallManGameWide {
  public:
   // ---- designer fields ----
-  std::shared_ptr<eng::AudioClip> helpMeSound;  // the help line
+  std::shared_ptr<eng::Sound> helpMeSound;  // the help line
   std::string idleAnim;                         // standing clip, looped
   std::string walkAnim;                         // walking clip, looped
 
-  void Start() override;
-  void OnTriggerEnter(eng::Collider& other) override;
-  void OnTriggerExit(eng::Collider& other) override;
+  void OnFirstFrame() override;
+  void OnZoneEnter(eng::Shape& other) override;
+  void OnZoneExit(eng::Shape& other) override;
 
   // ---- scheduled by the person itself ----
   void HelpSoundOnAfterWait();  // the help line may play again
@@ -45,18 +45,18 @@ class TriggerCallMan : public eng::Component, public TriggerCallManGameWide {
 
  private:
   eng::Ref<PatrolBehavior> patroll;  // own route walker
-  eng::Ref<eng::GameObject> model;   // own object, carrying the clip player
+  eng::Ref<eng::SceneObject> model;   // own object, carrying the clip player
   bool helpsoundvariable = true;
 };
 
 class TriggerCalMan2 : public eng::Component {
  public:
-  void OnTriggerEnter(eng::Collider& other) override;
+  void OnZoneEnter(eng::Shape& other) override;
 };
 
 class TriggerGirl : public eng::Component {
  public:
-  void OnTriggerEnter(eng::Collider& other) override;
+  void OnZoneEnter(eng::Shape& other) override;
 };
 
 inline constexpr float kHelpLineEvery = 4;  // seconds

@@ -14,12 +14,12 @@ namespace game {
 
 namespace {
 
-using Parts = std::vector<eng::Ref<eng::GameObject>>;
+using Parts = std::vector<eng::Ref<eng::SceneObject>>;
 
 // Both variants carry the same fields, declared on their shared base.
 template <class T>
 void Describe(eng::ClassBuilder<T>& c) {
-  c.Field("body", static_cast<eng::Ref<eng::GameObject> T::*>(&LookMaker::body));
+  c.Field("body", static_cast<eng::Ref<eng::SceneObject> T::*>(&LookMaker::body));
   c.Field("skinParts", static_cast<Parts T::*>(&LookMaker::skinParts));
   c.Field("hairParts", static_cast<Parts T::*>(&LookMaker::hairParts));
   c.Field("topParts", static_cast<Parts T::*>(&LookMaker::topParts));
@@ -36,10 +36,10 @@ const std::vector<eng::Color>& SkinTones() {
   return tones;
 }
 
-void Paint(const std::vector<eng::Ref<eng::GameObject>>& parts, eng::Color color) {
+void Paint(const std::vector<eng::Ref<eng::SceneObject>>& parts, eng::Color color) {
   for (const auto& part : parts)
     if (part)
-      if (auto* renderer = part->GetComponent<eng::MeshRenderer>()) renderer->material().color = color;
+      if (auto* renderer = part->Get<eng::MeshView>()) renderer->material().color = color;
 }
 
 }  // namespace
@@ -89,9 +89,9 @@ void LookMaker::Prepare() {
 void LookMaker::Randomize() {
   const Ranges& r = ranges();
   eng::Random& random = world().random;
-  look_.height = random.Range(r.heightMin, r.heightMax);
-  look_.girth = random.Range(r.girthMin, r.girthMax);
-  look_.hairLength = random.Range(r.hairMin, r.hairMax);
+  look_.height = random.Between(r.heightMin, r.heightMax);
+  look_.girth = random.Between(r.girthMin, r.girthMax);
+  look_.hairLength = random.Between(r.hairMin, r.hairMax);
   look_.skin = Pick(SkinTones(), 0.03f);
   look_.hair = Pick(r.hairColors, 0.05f);
   look_.top = Pick(r.topColors, 0.08f);
@@ -115,8 +115,8 @@ void LookMaker::Finish() {
 
 eng::Color LookMaker::Pick(const std::vector<eng::Color>& palette, float jitter) {
   eng::Random& random = world().random;
-  const eng::Color base = palette[random.Range(0, static_cast<int>(palette.size()))];
-  auto vary = [&](float v) { return eng::Clamp01(v + random.Range(-jitter, jitter)); };
+  const eng::Color base = palette[random.Between(0, static_cast<int>(palette.size()))];
+  auto vary = [&](float v) { return eng::Clamp01(v + random.Between(-jitter, jitter)); };
   const float r = vary(base.r), g = vary(base.g), b = vary(base.b);
   return {r, g, b, 1};
 }

@@ -8,7 +8,7 @@
 //   Finish()     puts the look on the parts
 //
 // The parts are the person's child objects, given by path in the designer
-// fields; each needs a MeshRenderer to be coloured (it gets its own material).
+// fields; each needs a MeshView to be coloured (it gets its own material).
 #pragma once
 
 #include <string>
@@ -31,11 +31,11 @@ struct Look {
 class LookMaker : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::GameObject> body;                    // scaled by the proportions
-  std::vector<eng::Ref<eng::GameObject>> skinParts;  // head, hands
-  std::vector<eng::Ref<eng::GameObject>> hairParts;
-  std::vector<eng::Ref<eng::GameObject>> topParts;     // shirt, dress, arms
-  std::vector<eng::Ref<eng::GameObject>> bottomParts;  // trousers, skirt, legs
+  eng::Ref<eng::SceneObject> body;                    // scaled by the proportions
+  std::vector<eng::Ref<eng::SceneObject>> skinParts;  // head, hands
+  std::vector<eng::Ref<eng::SceneObject>> hairParts;
+  std::vector<eng::Ref<eng::SceneObject>> topParts;     // shirt, dress, arms
+  std::vector<eng::Ref<eng::SceneObject>> bottomParts;  // trousers, skirt, legs
 
   void Prepare();
   void Randomize();

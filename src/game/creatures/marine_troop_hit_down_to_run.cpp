@@ -34,8 +34,8 @@ static const bool kRegistered = eng::RegisterComponent<MarineTroopHitDownToRun>(
   c.Op("SoliderHitPlayer", &MarineTroopHitDownToRun::SoliderHitPlayer);
 });
 
-bool TimedMissionCompleteOn(const eng::GameObject& cat) {
-  eng::Component* complete = cat.GetComponentByName("Mission2Complete");
+bool TimedMissionCompleteOn(const eng::SceneObject& cat) {
+  eng::Component* complete = cat.GetByName("Mission2Complete");
   if (!complete || !complete->classInfo()) return false;
   const eng::FieldInfo* flag = complete->classInfo()->FindField("ismissioncomplete");
   if (!flag) return false;
@@ -46,38 +46,38 @@ bool TimedMissionCompleteOn(const eng::GameObject& cat) {
 // ---------------------------------------------------------------------------
 // Before the first frame (the first engagement)
 
-void MarineTroopHitDownToRun::Start() {
-  player = world().FindWithTag("Player");
+void MarineTroopHitDownToRun::OnFirstFrame() {
+  player = world().FindTagged("Player");
   tempspeed = localSpeed;
-  if (!_me) _me = gameObject();
-  if (eng::Animation* animation = ModelAnimation()) {
-    if (eng::AnimationState* s = animation->GetState(moveAnim)) s->wrapMode = eng::WrapMode::Loop;
-    if (eng::AnimationState* s = animation->GetState(attackAnim)) s->wrapMode = eng::WrapMode::Loop;
+  if (!_me) _me = sceneObject();
+  if (eng::ClipPlayer* animation = ModelAnimation()) {
+    if (eng::ClipTrack* s = animation->Track(moveAnim)) s->wrapMode = eng::ClipWrap::Loop;
+    if (eng::ClipTrack* s = animation->Track(attackAnim)) s->wrapMode = eng::ClipWrap::Loop;
   }
 }
 
 // ---------------------------------------------------------------------------
 // Every frame
 
-void MarineTroopHitDownToRun::Update() {
-  eng::GameObject* cat = player.Get();
+void MarineTroopHitDownToRun::OnFrame() {
+  eng::SceneObject* cat = player.Get();
   if (!cat || !_me) return;
-  eng::Animation* animation = ModelAnimation();
-  auto* body = gameObject()->GetComponent<eng::Rigidbody>();
+  eng::ClipPlayer* animation = ModelAnimation();
+  auto* body = sceneObject()->Get<eng::Body>();
 
   // 1. Pose step.
   if (DistanceToCat() >= attackDist) {
     if (animation) animation->Play(moveAnim);
     TurnAndRun();
     if (animation)
-      if (eng::AnimationState* s = animation->GetState(attackAnim)) s->wrapMode = eng::WrapMode::Loop;
+      if (eng::ClipTrack* s = animation->Track(attackAnim)) s->wrapMode = eng::ClipWrap::Loop;
   } else if (animation) {
     animation->Play(attackAnim);
     animation->Stop(moveAnim);
   }
 
   // 2. Activation gate.
-  if (eng::GameObject* reference = zombieForDist.Get()) {
+  if (eng::SceneObject* reference = zombieForDist.Get()) {
     const float from_reference = eng::Length(cat->transform().position() - reference->transform().position());
     if (from_reference > static_cast<float>(zombieActivationDistance)) {
       SetBodyConstraintsAll(true);
@@ -89,16 +89,16 @@ void MarineTroopHitDownToRun::Update() {
   if (DistanceToCat() <= attackDist && !isEnemyHitDown && !isEnemyReloadComplete) {
     isEnemyHitDown = true;
     if (animation) animation->Stop(attackAnim);
-    Invoke("ReloadAnimStop", kDogPauseSeconds);
+    CallLater("ReloadAnimStop", kDogPauseSeconds);
     SetBodyConstraintsAll(true);
-    if (body) body->useGravity = false;
+    if (body) body->falls = false;
     isEnemyReloadComplete = true;
     return;
   }
 
   // 4. Chase.
   if (DistanceToCat() > attackDist && !isEnemyHitDown) {
-    if (body) body->useGravity = true;
+    if (body) body->falls = true;
     if (animation && (animation->IsPlaying("hit1") || animation->IsPlaying("fallBack") ||
                       animation->IsPlaying("fallToFace")))
       return;
@@ -113,7 +113,7 @@ void MarineTroopHitDownToRun::Update() {
   // 5. Held back by another dog's pause.
   if (DistanceToCat() > attackDist) {
     if (animation)
-      if (eng::AnimationState* s = animation->GetState(attackAnim)) s->layer = -1;
+      if (eng::ClipTrack* s = animation->Track(attackAnim)) s->layer = -1;
     localSpeed = tempspeed;
     return;
   }
@@ -127,7 +127,7 @@ void MarineTroopHitDownToRun::Update() {
   if (checkAudio) {
     PlayAudioClip(zombieAttack1, transform().position(), 1);
     checkAudio = false;
-    Invoke("SoliderHitPlayer", kBiteSoundEvery);
+    CallLater("SoliderHitPlayer", kBiteSoundEvery);
   }
   SetBodyConstraintsAll(true);
 }
@@ -145,18 +145,18 @@ void MarineTroopHitDownToRun::SoliderHitPlayer() { checkAudio = true; }
 // Turns a share of the way to the cat, keeps only the heading, and moves
 // the body forward at the current running speed.
 void MarineTroopHitDownToRun::TurnAndRun() {
-  eng::GameObject* me = _me.Get();
-  eng::GameObject* cat = player.Get();
+  eng::SceneObject* me = _me.Get();
+  eng::SceneObject* cat = player.Get();
   if (!me || !cat) return;
   eng::Transform& t = me->transform();
-  const float dt = world().time.deltaTime;
+  const float dt = world().clock.frameTime;
   const eng::Vec3 to_cat = cat->transform().position() - t.position();
   if (eng::Length(to_cat) > 0) t.SetRotation(eng::Slerp(t.rotation(), eng::LookRotation(to_cat), dt * kDogTurnRate));
-  t.SetRotation(eng::Euler(0, t.eulerAngles().y, 0));
+  t.SetRotation(eng::Euler(0, t.angles().y, 0));
 
   const eng::Vec3 next = transform().position() + t.forward() * localSpeed * dt;
-  if (auto* body = gameObject()->GetComponent<eng::Rigidbody>())
-    body->MovePosition(next);
+  if (auto* body = sceneObject()->Get<eng::Body>())
+    body->MoveTo(next);
   else
     transform().SetPosition(next);
 }
@@ -165,14 +165,14 @@ void MarineTroopHitDownToRun::Attack() { TurnAndRun(); }
 
 eng::Routine MarineTroopHitDownToRun::AttackAnimation() {
   float length = 0;
-  if (auto* animation = gameObject()->GetComponent<eng::Animation>()) {
-    animation->CrossFade(attackAnim, kBiteFade);
-    if (eng::AnimationState* s = animation->GetState(attackAnim)) length = s->length();
+  if (auto* animation = sceneObject()->Get<eng::ClipPlayer>()) {
+    animation->BlendTo(attackAnim, kBiteFade);
+    if (eng::ClipTrack* s = animation->Track(attackAnim)) length = s->length();
   }
   co_await eng::WaitSeconds{length};
 }
 
-void MarineTroopHitDownToRun::PlayAudioClip(std::shared_ptr<eng::AudioClip> clip, eng::Vec3 position, float volume) {
+void MarineTroopHitDownToRun::PlayAudioClip(std::shared_ptr<eng::Sound> clip, eng::Vec3 position, float volume) {
   PlayCreatureSound(*this, clip, position, volume);
 }
 
@@ -180,18 +180,18 @@ void MarineTroopHitDownToRun::PlayAudioClip(std::shared_ptr<eng::AudioClip> clip
 // Helpers
 
 float MarineTroopHitDownToRun::DistanceToCat() const {
-  const eng::GameObject* me = _me.Get();
-  const eng::GameObject* cat = player.Get();
+  const eng::SceneObject* me = _me.Get();
+  const eng::SceneObject* cat = player.Get();
   return me && cat ? eng::Length(cat->transform().position() - me->transform().position()) : eng::kInfinity;
 }
 
-eng::Animation* MarineTroopHitDownToRun::ModelAnimation() const {
-  return model ? model->GetComponent<eng::Animation>() : nullptr;
+eng::ClipPlayer* MarineTroopHitDownToRun::ModelAnimation() const {
+  return model ? model->Get<eng::ClipPlayer>() : nullptr;
 }
 
 void MarineTroopHitDownToRun::SetBodyConstraintsAll(bool frozen) {
-  if (auto* body = gameObject()->GetComponent<eng::Rigidbody>())
-    body->constraints = frozen ? eng::RigidbodyConstraints::FreezeAll : eng::RigidbodyConstraints::None;
+  if (auto* body = sceneObject()->Get<eng::Body>())
+    body->locks = frozen ? eng::BodyLocks::LockAll : eng::BodyLocks::None;
 }
 
 }  // namespace game

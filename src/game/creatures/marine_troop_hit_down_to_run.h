@@ -16,9 +16,9 @@
 #include "game/core/game_wide.h"
 
 namespace eng {
-class AudioClip;
-class Animation;
-class Rigidbody;
+class Sound;
+class ClipPlayer;
+class Body;
 }  // namespace eng
 
 namespace game {
@@ -28,16 +28,16 @@ class MarineTroopHitDownToRun : public eng::Component, public MarineTroopHitDown
   // ---- designer fields ----
   float attackDist = 5;                       // biting distance
   int zombieActivationDistance = 30;          // acts only while the cat is this near zombieForDist
-  eng::Ref<eng::GameObject> zombieForDist;    // reference point of the activation distance
+  eng::Ref<eng::SceneObject> zombieForDist;    // reference point of the activation distance
   float localSpeed = 0.5f;                    // running speed now; 0 while biting
   std::string moveAnim;                       // run clip, looped
   std::string attackAnim;                     // bite clip, looped
-  std::shared_ptr<eng::AudioClip> zombieAttack1;  // bite sound
-  eng::Ref<eng::GameObject> model;            // the body whose clip player plays both clips
-  eng::Ref<eng::GameObject> _me;              // turned and measured; the dog itself unless set
+  std::shared_ptr<eng::Sound> zombieAttack1;  // bite sound
+  eng::Ref<eng::SceneObject> model;            // the body whose clip player plays both clips
+  eng::Ref<eng::SceneObject> _me;              // turned and measured; the dog itself unless set
 
-  void Start() override;
-  void Update() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 
   // ---- scheduled by the dog itself ----
   void ReloadAnimStop();    // the first-contact pause is over
@@ -52,13 +52,13 @@ class MarineTroopHitDownToRun : public eng::Component, public MarineTroopHitDown
   void TurnAndRun();
   void Attack();
   eng::Routine AttackAnimation();
-  void PlayAudioClip(std::shared_ptr<eng::AudioClip> clip, eng::Vec3 position, float volume);
+  void PlayAudioClip(std::shared_ptr<eng::Sound> clip, eng::Vec3 position, float volume);
   float DistanceToCat() const;
-  eng::Animation* ModelAnimation() const;
+  eng::ClipPlayer* ModelAnimation() const;
   void SetBodyConstraintsAll(bool frozen);
 
   float tempspeed = 0.5f;               // the running speed to restore
-  eng::Ref<eng::GameObject> player;     // the cat
+  eng::Ref<eng::SceneObject> player;     // the cat
   bool checkAudio = true;               // the bite sound may play
   bool isEnemyReloadComplete = false;   // this dog has had its first-contact pause
 };
@@ -71,6 +71,6 @@ inline constexpr float kBiteFade = 0.3f;
 // Whether the cat carries the timed mission's completion component with its
 // flag set (biting then no longer costs health). Looked up by class name,
 // so the dogs need no mission code.
-bool TimedMissionCompleteOn(const eng::GameObject& cat);
+bool TimedMissionCompleteOn(const eng::SceneObject& cat);
 
 }  // namespace game

@@ -34,20 +34,20 @@ eng::Vec3 Flat(eng::Vec3 v) { return {v.x, 0, v.z}; }
 // ---------------------------------------------------------------------------
 // Switched on
 
-void PatrolBehavior::OnEnable() {
+void PatrolBehavior::OnSwitchOn() {
   if (walkClip.empty()) return;
-  if (auto* animation = gameObject()->GetComponent<eng::Animation>())
-    animation->CrossFade(walkClip, kWalkFade, eng::PlayMode::StopAll);
+  if (auto* animation = sceneObject()->Get<eng::ClipPlayer>())
+    animation->BlendTo(walkClip, kWalkFade, eng::PlayScope::Everything);
 }
 
 // ---------------------------------------------------------------------------
 // Every frame
 
-void PatrolBehavior::Update() {
+void PatrolBehavior::OnFrame() {
   const int n = static_cast<int>(waypoints.size());
   if (n == 0) return;
   // The next waypoint that still exists.
-  eng::GameObject* target = nullptr;
+  eng::SceneObject* target = nullptr;
   for (int tries = 0; tries < n && !target; ++tries) {
     index_ = ((index_ % n) + n) % n;
     target = waypoints[index_].Get();
@@ -61,18 +61,18 @@ void PatrolBehavior::Update() {
     index_ = (index_ + 1) % n;
     return;
   }
-  const float dt = world().time.deltaTime;
+  const float dt = world().clock.frameTime;
 
   // Turn the heading towards the waypoint, at most turnSpeed * dt.
-  const float yaw = t.eulerAngles().y;
+  const float yaw = t.angles().y;
   const float want = std::atan2(to_target.x, to_target.z) * 57.29578f;
   const float step = turnSpeed * dt;
   const float delta = eng::Clamp(eng::DeltaAngle(yaw, want), -step, step);
   t.SetRotation(eng::Euler(0, yaw + delta, 0));
 
   const eng::Vec3 next = t.position() + t.forward() * (speed * dt);
-  if (auto* body = gameObject()->GetComponent<eng::Rigidbody>())
-    body->MovePosition(next);
+  if (auto* body = sceneObject()->Get<eng::Body>())
+    body->MoveTo(next);
   else
     t.SetPosition(next);
   KeepWalkClip();
@@ -81,8 +81,8 @@ void PatrolBehavior::Update() {
 // Something else (a pursuer, a call) may have played over the walk clip.
 void PatrolBehavior::KeepWalkClip() {
   if (walkClip.empty()) return;
-  auto* animation = gameObject()->GetComponent<eng::Animation>();
-  if (animation && !animation->IsPlaying(walkClip)) animation->CrossFade(walkClip, kWalkFade, eng::PlayMode::StopAll);
+  auto* animation = sceneObject()->Get<eng::ClipPlayer>();
+  if (animation && !animation->IsPlaying(walkClip)) animation->BlendTo(walkClip, kWalkFade, eng::PlayScope::Everything);
 }
 
 }  // namespace game

@@ -16,14 +16,14 @@ namespace game {
 class PatrolBehavior : public eng::Component {
  public:
   // ---- designer fields ----
-  std::vector<eng::Ref<eng::GameObject>> waypoints;  // visited in order, then from the first again
+  std::vector<eng::Ref<eng::SceneObject>> waypoints;  // visited in order, then from the first again
   float speed = 1.5f;                                // units per second
   float turnSpeed = 270;                             // degrees per second
   float arriveDistance = 0.5f;                       // a waypoint this near (on the ground plane) is reached
   std::string walkClip;                              // looped while walking; "" plays nothing
 
-  void OnEnable() override;
-  void Update() override;
+  void OnSwitchOn() override;
+  void OnFrame() override;
 
   // Index of the waypoint being walked to.
   int currentWaypoint() const { return index_; }

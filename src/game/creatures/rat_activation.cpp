@@ -13,11 +13,11 @@ static const bool kRegistered = eng::RegisterComponent<RatActivation>("RatActiva
   c.Field("enemy", &RatActivation::enemy);
 });
 
-void RatActivation::Start() { Player = world().FindWithTag("Player"); }
+void RatActivation::OnFirstFrame() { Player = world().FindTagged("Player"); }
 
-void RatActivation::Update() {
-  eng::GameObject* cat = Player.Get();
-  eng::GameObject* rat = enemy.Get();
+void RatActivation::OnFrame() {
+  eng::SceneObject* cat = Player.Get();
+  eng::SceneObject* rat = enemy.Get();
   RatAI* patrol = ratAi.Get();
   if (!cat || !rat || !patrol) return;
   if (eng::Length(cat->transform().position() - rat->transform().position()) <= kRatWakeDistance)

@@ -13,12 +13,12 @@ class RatActivation : public eng::Component {
  public:
   // ---- designer fields ----
   eng::Ref<RatAI> ratAi;              // the patrol to switch on
-  eng::Ref<eng::GameObject> enemy;    // the rat whose distance is measured (the rat itself)
+  eng::Ref<eng::SceneObject> enemy;    // the rat whose distance is measured (the rat itself)
   // Found before the first frame: the object tagged "Player".
-  eng::Ref<eng::GameObject> Player;
+  eng::Ref<eng::SceneObject> Player;
 
-  void Start() override;
-  void Update() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 };
 
 inline constexpr float kRatWakeDistance = 3;

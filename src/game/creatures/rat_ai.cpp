@@ -33,28 +33,28 @@ constexpr float kClipFade = 0.2f;
 // ---------------------------------------------------------------------------
 // Before the first frame (the first frame after the wake-up)
 
-void RatAI::Start() {
+void RatAI::OnFirstFrame() {
   patrolBehaviorState = PatrolBehaviorState::MovingToNextPatrolPoint;
   patrolPointIndex = 0;
   timeToWaitBeforeNextMove = -1;
   PlayRandomWalkAnimation();
   GamePlayGameWide::isPause = false;
   if (patrolPoints.empty() || patrolWalkAnimationList.empty() || patrolIdleAnimationList.empty())
-    world().log.Line("RatAI on '" + gameObject()->Path() +
+    world().log.Line("RatAI on '" + sceneObject()->Path() +
                      "': needs at least one patrol point and one walk and one idle clip; the rat stays where it is");
 }
 
 // ---------------------------------------------------------------------------
 // Every frame
 
-void RatAI::Update() {
-  auto* body = gameObject()->GetComponent<eng::Rigidbody>();
+void RatAI::OnFrame() {
+  auto* body = sceneObject()->Get<eng::Body>();
   if (GamePlayGameWide::isPause) {
-    if (body) body->constraints = eng::RigidbodyConstraints::FreezeAll;
-    if (auto* animation = gameObject()->GetComponent<eng::Animation>()) animation->Stop();
+    if (body) body->locks = eng::BodyLocks::LockAll;
+    if (auto* animation = sceneObject()->Get<eng::ClipPlayer>()) animation->Stop();
     return;
   }
-  if (body) body->constraints = eng::RigidbodyConstraints::None;
+  if (body) body->locks = eng::BodyLocks::None;
   if (patrolPoints.empty()) return;
 
   switch (patrolBehaviorState) {
@@ -76,17 +76,17 @@ void RatAI::UpdateMovingToNextPatrolPoint() {
   const eng::Vec3 to_point = destination - t.position();
   // Height included: a point above or below tilts the rat onto the straight line to it.
   if (eng::Length(to_point) > 0) t.SetRotation(eng::LookRotation(to_point));
-  t.Translate(t.forward() * (patrolWalkSpeed * world().time.deltaTime));
+  t.Translate(t.forward() * (patrolWalkSpeed * world().clock.frameTime));
 
   if (eng::Length(destination - t.position()) < kArriveDistance) {
-    timeToWaitBeforeNextMove = world().random.Range(delayAtPatrolPointMin, delayAtPatrolPointMax);
+    timeToWaitBeforeNextMove = world().random.Between(delayAtPatrolPointMin, delayAtPatrolPointMax);
     patrolBehaviorState = PatrolBehaviorState::WaitingForNextMove;
     PlayRandomIdleAnimation();
   }
 }
 
 void RatAI::UpdateWaitingForNextMove() {
-  timeToWaitBeforeNextMove -= world().time.deltaTime;
+  timeToWaitBeforeNextMove -= world().clock.frameTime;
   if (timeToWaitBeforeNextMove < 0) {
     ChooseNextDestination();
     patrolBehaviorState = PatrolBehaviorState::MovingToNextPatrolPoint;
@@ -95,7 +95,7 @@ void RatAI::UpdateWaitingForNextMove() {
 }
 
 eng::Vec3 RatAI::GetCurrentDestination() const {
-  const eng::GameObject* point = patrolPoints[patrolPointIndex].Get();
+  const eng::SceneObject* point = patrolPoints[patrolPointIndex].Get();
   // A point removed from the scene holds the rat where it stands.
   return point ? point->transform().position() : transform().position();
 }
@@ -113,9 +113,9 @@ void RatAI::PlayRandomIdleAnimation() { PlayRandom(patrolIdleAnimationList); }
 
 void RatAI::PlayRandom(const std::vector<std::string>& clips) {
   if (clips.empty()) return;
-  const int i = world().random.Range(0, static_cast<int>(clips.size()));
-  if (auto* animation = gameObject()->GetComponent<eng::Animation>())
-    animation->CrossFade(clips[i], kClipFade, eng::PlayMode::StopAll);
+  const int i = world().random.Between(0, static_cast<int>(clips.size()));
+  if (auto* animation = sceneObject()->Get<eng::ClipPlayer>())
+    animation->BlendTo(clips[i], kClipFade, eng::PlayScope::Everything);
 }
 
 }  // namespace game

@@ -13,8 +13,8 @@
 #include "engine/ref.h"
 
 namespace eng {
-class Animation;
-class Rigidbody;
+class ClipPlayer;
+class Body;
 }  // namespace eng
 
 namespace game {
@@ -24,15 +24,15 @@ class RatAI : public eng::Component {
   enum class PatrolBehaviorState { MovingToNextPatrolPoint = 0, WaitingForNextMove = 1 };
 
   // ---- designer fields ----
-  std::vector<eng::Ref<eng::GameObject>> patrolPoints;  // only their positions are used
+  std::vector<eng::Ref<eng::SceneObject>> patrolPoints;  // only their positions are used
   float patrolWalkSpeed = 2;                            // units per second
   std::vector<std::string> patrolWalkAnimationList;     // clip names
   std::vector<std::string> patrolIdleAnimationList;     // clip names
   float delayAtPatrolPointMin = 2;                      // seconds
   float delayAtPatrolPointMax = 5;                      // seconds
 
-  void Start() override;
-  void Update() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 
   // ---- read by tests and the dump ----
   PatrolBehaviorState state() const { return patrolBehaviorState; }

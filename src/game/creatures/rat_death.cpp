@@ -27,8 +27,8 @@ static const bool kRegistered = eng::RegisterComponent<RatDeath>("RatDeath", [](
 
 namespace {
 
-eng::Animation* ClipPlayer(const eng::Ref<eng::GameObject>& model) {
-  return model ? model->GetComponent<eng::Animation>() : nullptr;
+eng::ClipPlayer* ClipPlayer(const eng::Ref<eng::SceneObject>& model) {
+  return model ? model->Get<eng::ClipPlayer>() : nullptr;
 }
 
 }  // namespace
@@ -36,33 +36,33 @@ eng::Animation* ClipPlayer(const eng::Ref<eng::GameObject>& model) {
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void RatDeath::Start() {
-  if (eng::Animation* animation = ClipPlayer(model))
-    if (eng::AnimationState* state = animation->GetState(deathAnim)) state->wrapMode = eng::WrapMode::Once;
+void RatDeath::OnFirstFrame() {
+  if (eng::ClipPlayer* animation = ClipPlayer(model))
+    if (eng::ClipTrack* state = animation->Track(deathAnim)) state->wrapMode = eng::ClipWrap::Once;
 }
 
 // ---------------------------------------------------------------------------
 // Notices
 
-void RatDeath::OnTriggerEnter(eng::Collider& other) {
-  if (!other.gameObject() || !other.gameObject()->CompareTag(kPlayerTag)) return;
+void RatDeath::OnZoneEnter(eng::Shape& other) {
+  if (!other.sceneObject() || !other.sceneObject()->HasTag(kPlayerTag)) return;
 
   if (RatActivation* activation = ratActivation.Get()) activation->SetEnabled(false);
   if (RatAI* patrol = ratAI.Get()) patrol->SetEnabled(false);
-  if (eng::Animation* animation = ClipPlayer(model)) animation->Play(deathAnim);
-  world().Destroy(gameObject(), kCaughtRatLifetime);
+  if (eng::ClipPlayer* animation = ClipPlayer(model)) animation->Play(deathAnim);
+  world().Destroy(sceneObject(), kCaughtRatLifetime);
 
   // The contact volume closes, so no further contact is reported.
-  for (auto* box : gameObject()->GetComponents<eng::BoxCollider>())
-    if (box->isTrigger) box->SetEnabled(false);
-  if (auto* body = gameObject()->GetComponent<eng::Rigidbody>())
-    body->constraints = eng::RigidbodyConstraints::FreezeRotation;
+  for (auto* box : sceneObject()->GetAll<eng::BoxShape>())
+    if (box->isZone) box->SetEnabled(false);
+  if (auto* body = sceneObject()->Get<eng::Body>())
+    body->locks = eng::BodyLocks::LockTurn;
 
   Mission1ManagerGameWide::deathCounter += 1;
   Mission2ManagerGameWide::deathCounter += 1;
   Mission3ManagerGameWide::deathCounter += 1;
 
-  const std::string& tag = gameObject()->tag;
+  const std::string& tag = sceneObject()->tag;
   Mission3GameOverGameWide::tagCheck = tag;
   if (tag == kGrayTag)
     Mission3GameOverGameWide::grayratCounter += 1;
@@ -82,7 +82,7 @@ void RatDeath::OnTriggerEnter(eng::Collider& other) {
 // ---------------------------------------------------------------------------
 // Operations
 
-void RatDeath::PlayAudioClip(std::shared_ptr<eng::AudioClip> clip, eng::Vec3 position, float volume) {
+void RatDeath::PlayAudioClip(std::shared_ptr<eng::Sound> clip, eng::Vec3 position, float volume) {
   PlayCreatureSound(*this, clip, position, volume);
 }
 

@@ -12,7 +12,7 @@
 #include "engine/ref.h"
 
 namespace eng {
-class AudioClip;
+class Sound;
 }
 
 namespace game {
@@ -33,14 +33,14 @@ class RatDeath : public eng::Component {
   eng::Ref<RatActivation> ratActivation;  // switched off on the catch
   eng::Ref<RatAI> ratAI;                  // switched off on the catch
   std::string deathAnim;                  // clip name, on model's clip player
-  eng::Ref<eng::GameObject> model;        // the rat's body, carrying the clip player
-  std::shared_ptr<eng::AudioClip> deathSound;
+  eng::Ref<eng::SceneObject> model;        // the rat's body, carrying the clip player
+  std::shared_ptr<eng::Sound> deathSound;
 
-  void Start() override;
-  void OnTriggerEnter(eng::Collider& other) override;
+  void OnFirstFrame() override;
+  void OnZoneEnter(eng::Shape& other) override;
 
   // The creature sound routine (see creature_sound.h).
-  void PlayAudioClip(std::shared_ptr<eng::AudioClip> clip, eng::Vec3 position, float volume);
+  void PlayAudioClip(std::shared_ptr<eng::Sound> clip, eng::Vec3 position, float volume);
 
   bool soundPending() const { return soundHit; }
 

@@ -24,8 +24,8 @@ constexpr int kFirstMan = 4;
 
 // Dresses a new person: prepare, randomize, the walk clip, finish.
 template <class Maker>
-void Dress(eng::GameObject& person, eng::Animation& animation, const char* walk_clip) {
-  Maker* maker = person.GetComponent<Maker>();
+void Dress(eng::SceneObject& person, eng::ClipPlayer& animation, const char* walk_clip) {
+  Maker* maker = person.Get<Maker>();
   if (maker) {
     maker->Prepare();
     maker->Randomize();
@@ -36,10 +36,10 @@ void Dress(eng::GameObject& person, eng::Animation& animation, const char* walk_
 
 }  // namespace
 
-void SPAWNER::Update() {
+void SPAWNER::OnFrame() {
   if (static_cast<int>(characters.size()) < kTemplateCount) {
     if (!warned_)
-      world().log.Line("SPAWNER on '" + gameObject()->Path() + "': needs " + std::to_string(kTemplateCount) +
+      world().log.Line("SPAWNER on '" + sceneObject()->Path() + "': needs " + std::to_string(kTemplateCount) +
                        " people templates (0-3 women, 4-7 men), has " + std::to_string(characters.size()) +
                        "; nobody is sent");
     warned_ = true;
@@ -47,24 +47,24 @@ void SPAWNER::Update() {
   }
   eng::World& w = world();
   if (randomTime < timeCounter) {
-    const int i = w.random.Range(0, kTemplateCount);
+    const int i = w.random.Between(0, kTemplateCount);
     coin = i;
     const eng::Transform& t = transform();
-    const eng::Vec3 position = t.position() + t.right() * w.random.Range(-1.0f, 1.0f);
-    const eng::Quat rotation = t.rotation() * eng::Euler(0, w.random.Range(-deviation, deviation), 0);
-    if (const eng::GameObject* original = characters[i].Get()) {
-      eng::GameObject* person = w.Instantiate(original, position, rotation);
-      if (auto* animation = person->GetComponent<eng::Animation>()) {
+    const eng::Vec3 position = t.position() + t.right() * w.random.Between(-1.0f, 1.0f);
+    const eng::Quat rotation = t.rotation() * eng::Euler(0, w.random.Between(-deviation, deviation), 0);
+    if (const eng::SceneObject* original = characters[i].Get()) {
+      eng::SceneObject* person = w.Copy(original, position, rotation);
+      if (auto* animation = person->Get<eng::ClipPlayer>()) {
         if (i < kFirstMan)
           Dress<FemaleLookMaker>(*person, *animation, kFemaleWalkClip);
         else
           Dress<MaleLookMaker>(*person, *animation, kMaleWalkClip);
       }
     }
-    randomTime = static_cast<float>(w.random.Range(1, 4));
+    randomTime = static_cast<float>(w.random.Between(1, 4));
     timeCounter = 0;
   }
-  timeCounter += w.time.deltaTime;
+  timeCounter += w.clock.frameTime;
 }
 
 }  // namespace game

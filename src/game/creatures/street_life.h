@@ -22,10 +22,10 @@ namespace game {
 class SPAWNER : public eng::Component {
  public:
   // ---- designer fields ----
-  std::vector<eng::Ref<eng::GameObject>> characters;  // 8 templates: 0-3 women, 4-7 men
+  std::vector<eng::Ref<eng::SceneObject>> characters;  // 8 templates: 0-3 women, 4-7 men
   float deviation = 0;                                // largest yaw off the spawner's facing, degrees
 
-  void Update() override;
+  void OnFrame() override;
 
   int lastPicked() const { return coin; }
   float nextIn() const { return randomTime; }
@@ -39,14 +39,14 @@ class SPAWNER : public eng::Component {
 
 class DESTROYER : public eng::Component {
  public:
-  void OnTriggerEnter(eng::Collider& other) override;
+  void OnZoneEnter(eng::Shape& other) override;
 };
 
 class poses : public eng::Component {
  public:
   int pose = 1;  // 1 to 17
 
-  void Start() override;
+  void OnFirstFrame() override;
 
   static constexpr int kPoseCount = 17;
 
@@ -58,8 +58,8 @@ class poses : public eng::Component {
 
 class RagDoll : public eng::Component {
  public:
-  void Start() override;
-  void Update() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 
   float delay() const { return time; }
   bool limp() const { return counter > time; }
@@ -71,9 +71,9 @@ class RagDoll : public eng::Component {
 
 class RandomGirlHandler : public eng::Component {
  public:
-  eng::Ref<eng::GameObject> girl1, girl2, girl3;  // inactive in the scene
+  eng::Ref<eng::SceneObject> girl1, girl2, girl3;  // inactive in the scene
 
-  void Start() override;
+  void OnFirstFrame() override;
 
   int picked() const { return val; }
 
@@ -83,9 +83,9 @@ class RandomGirlHandler : public eng::Component {
 
 class CatLocations : public eng::Component {
  public:
-  std::vector<eng::Ref<eng::GameObject>> catLocations;  // possible start places
+  std::vector<eng::Ref<eng::SceneObject>> catLocations;  // possible start places
 
-  void Start() override;
+  void OnFirstFrame() override;
 };
 
 class StrollAhead : public eng::Component {
@@ -93,7 +93,7 @@ class StrollAhead : public eng::Component {
   float speed = 1.2f;     // units per second along the person's facing
   std::string whileClip;  // walks only while this clip plays on the person's clip player
 
-  void Update() override;
+  void OnFrame() override;
 };
 
 // The walk clips the spawner starts on women and men.

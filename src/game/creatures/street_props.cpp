@@ -29,8 +29,8 @@ static const bool kRegisteredStroll = eng::RegisterComponent<StrollAhead>("Strol
 // ---------------------------------------------------------------------------
 // DESTROYER: whatever enters goes, the cat included.
 
-void DESTROYER::OnTriggerEnter(eng::Collider& other) {
-  if (eng::GameObject* o = other.gameObject()) world().Destroy(o);
+void DESTROYER::OnZoneEnter(eng::Shape& other) {
+  if (eng::SceneObject* o = other.sceneObject()) world().Destroy(o);
 }
 
 // ---------------------------------------------------------------------------
@@ -38,14 +38,14 @@ void DESTROYER::OnTriggerEnter(eng::Collider& other) {
 // A number of 0 or less names no pose; the person keeps the entry state and
 // the log says which object is wrong.
 
-void poses::Start() {
-  if (pose > kPoseCount) pose = world().random.Range(1, kPoseCount);
+void poses::OnFirstFrame() {
+  if (pose > kPoseCount) pose = world().random.Between(1, kPoseCount);
   if (pose < 1) {
-    world().log.Line("poses on '" + gameObject()->Path() + "': pose " + std::to_string(pose) +
+    world().log.Line("poses on '" + sceneObject()->Path() + "': pose " + std::to_string(pose) +
                      " names no pose (1 to 17); the person keeps standing");
     return;
   }
-  if (auto* animator = gameObject()->GetComponentInChildren<eng::Animator>()) animator->Play(posename[pose - 1]);
+  if (auto* animator = sceneObject()->GetBelow<eng::ClipMachine>()) animator->Play(posename[pose - 1]);
 }
 
 // ---------------------------------------------------------------------------
@@ -53,45 +53,45 @@ void poses::Start() {
 // bodies stop following it and fall, held by their joints. Repeated every
 // later frame, so a state machine switched on again is switched off again.
 
-void RagDoll::Start() { time = world().random.Range(1.0f, 4.0f); }
+void RagDoll::OnFirstFrame() { time = world().random.Between(1.0f, 4.0f); }
 
-void RagDoll::Update() {
-  counter += world().time.deltaTime;
+void RagDoll::OnFrame() {
+  counter += world().clock.frameTime;
   if (counter <= time) return;
-  if (auto* animator = gameObject()->GetComponentInChildren<eng::Animator>()) animator->SetEnabled(false);
-  for (auto* body : gameObject()->GetComponentsInChildren<eng::Rigidbody>())
-    if (body->isKinematic) {
-      body->isKinematic = false;
-      body->WakeUp();
+  if (auto* animator = sceneObject()->GetBelow<eng::ClipMachine>()) animator->SetEnabled(false);
+  for (auto* body : sceneObject()->GetAllBelow<eng::Body>())
+    if (body->kinematic) {
+      body->kinematic = false;
+      body->Wake();
     }
 }
 
 // ---------------------------------------------------------------------------
 // RandomGirlHandler
 
-void RandomGirlHandler::Start() {
-  val = world().random.Range(0, 3);
-  const eng::Ref<eng::GameObject>* girls[] = {&girl1, &girl2, &girl3};
-  if (eng::GameObject* girl = girls[val]->Get()) girl->SetActive(true);
+void RandomGirlHandler::OnFirstFrame() {
+  val = world().random.Between(0, 3);
+  const eng::Ref<eng::SceneObject>* girls[] = {&girl1, &girl2, &girl3};
+  if (eng::SceneObject* girl = girls[val]->Get()) girl->SetActiveOwn(true);
 }
 
 // ---------------------------------------------------------------------------
 // CatLocations
 
-void CatLocations::Start() {
+void CatLocations::OnFirstFrame() {
   if (catLocations.empty()) return;
-  const int k = world().random.Range(0, static_cast<int>(catLocations.size()));
-  if (eng::GameObject* place = catLocations[k].Get()) transform().SetPosition(place->transform().position());
+  const int k = world().random.Between(0, static_cast<int>(catLocations.size()));
+  if (eng::SceneObject* place = catLocations[k].Get()) transform().SetPosition(place->transform().position());
 }
 
 // ---------------------------------------------------------------------------
 // StrollAhead: the street people's walk. A kinematic body on the person
 // travels with it.
 
-void StrollAhead::Update() {
-  auto* animation = gameObject()->GetComponent<eng::Animation>();
+void StrollAhead::OnFrame() {
+  auto* animation = sceneObject()->Get<eng::ClipPlayer>();
   if (!animation || (!whileClip.empty() && !animation->IsPlaying(whileClip))) return;
-  transform().Translate(transform().forward() * (speed * world().time.deltaTime));
+  transform().Translate(transform().forward() * (speed * world().clock.frameTime));
 }
 
 }  // namespace game

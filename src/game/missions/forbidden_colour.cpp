@@ -78,41 +78,41 @@ static const bool kGoalRegistered = eng::RegisterComponent<Mission3Goal>("Missio
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void Mission3GameOver::Start() {
+void Mission3GameOver::OnFirstFrame() {
   grayratCounter = 0;
   brownratCounter = 0;
   blackratCounter = 0;
   whiteratCounter = 0;
   tagCheck.clear();
   isgameovertagchecker = false;
-  InvokeRepeating("tagChanger", kFirstPick, kPickEvery);
+  CallEvery("tagChanger", kFirstPick, kPickEvery);
 }
 
 // ---------------------------------------------------------------------------
 // Every frame
 
-void Mission3GameOver::Update() {
+void Mission3GameOver::OnFrame() {
   if (!tagLocal || tagCheck != *tagLocal) return;
   isgameovertagchecker = true;
   if (waitfx) {
     missions::SetShown(gamePlayCanvas, false);
     missions::SetShown(GameUI, false);
     missions::SetShown(missionFailFX, true);
-    missions::FadeToRest(*gameObject());
-    Invoke("missionfailFX", kEffectSeconds);
+    missions::FadeToRest(*sceneObject());
+    CallLater("missionfailFX", kEffectSeconds);
     waitfx = false;
   }
   missions::SetControl(controll, false);
 }
 
-void Mission3GameOver::OnDisable() { isgameovertagchecker = false; }
+void Mission3GameOver::OnSwitchOff() { isgameovertagchecker = false; }
 
 // ---------------------------------------------------------------------------
 // Operations
 
 void Mission3GameOver::tagChanger() {
   tagCheck.clear();
-  const Colour& pick = kColours[world().random.Range(0, 4)];
+  const Colour& pick = kColours[world().random.Between(0, 4)];
   tagLocal = pick.name;
   if (eng::Text* text = ratTagStatus.Get()) {
     text->text = std::string("Don't Kill ") + pick.name + " Rat";
@@ -138,7 +138,7 @@ void Mission3GameOver::Restart() {
 }
 
 void Mission3GameOver::Menu() {
-  world().LoadScene(scenes::kMainMenu);
+  world().SwitchScene(scenes::kMainMenu);
   missions::SetControl(controll, true);
   missions::ZeroFirstTwoCounters();
   ads::AskAdKit(world(), ads::AdAsk::Interstitial);
@@ -146,16 +146,16 @@ void Mission3GameOver::Menu() {
 
 void Mission3GameOver::AboutMission() {
   missions::ZeroFirstTwoCounters();
-  world().LoadScene(scenes::kSelectionMission);
+  world().SwitchScene(scenes::kSelectionMission);
   ads::AskAdKit(world(), ads::AdAsk::Interstitial);
 }
 
 // ===========================================================================
 // Mission3Manager
 
-void Mission3Manager::Start() { missions::ZeroAllCatchCounters(); }
+void Mission3Manager::OnFirstFrame() { missions::ZeroAllCatchCounters(); }
 
-void Mission3Manager::Update() {
+void Mission3Manager::OnFrame() {
   missions::SetText(progressText, std::to_string(deathCounter) + "-" + std::to_string(kGoal));
   struct Mark {
     int counter;
@@ -180,7 +180,7 @@ void Mission3Manager::Update() {
 // ===========================================================================
 // Mission3Complete
 
-void Mission3Complete::Update() {
+void Mission3Complete::OnFrame() {
   missions::SetShown(gameCompleteCavas, true);
   missions::SetShown(gamePlayCanvas, false);
   missions::SetShown(GameUI, false);
@@ -192,27 +192,27 @@ void Mission3Complete::Update() {
 }
 
 void Mission3Complete::Restart() {
-  world().time.timeScale = 1;
+  world().clock.rate = 1;
   missions::ReloadCurrentScene(world());
   ads::AskAdKit(world(), ads::AdAsk::HideBanners);
 }
 
 void Mission3Complete::Menu() {
-  world().time.timeScale = 1;
-  world().LoadScene(scenes::kMainMenu);
+  world().clock.rate = 1;
+  world().SwitchScene(scenes::kMainMenu);
   ads::AskAdKit(world(), ads::AdAsk::Interstitial);
 }
 
 void Mission3Complete::Next() {
-  world().time.timeScale = 1;
-  world().LoadScene(scenes::kMission4);
+  world().clock.rate = 1;
+  world().SwitchScene(scenes::kMission4);
   ads::AskAdKit(world(), ads::AdAsk::HideBanners);
 }
 
 // ===========================================================================
 // Mission3Goal
 
-void Mission3Goal::Update() {
+void Mission3Goal::OnFrame() {
   Mission3Complete* screen = complete.Get();
   if (!screen || screen->enabled()) return;
   // The rule's own test may come later in this frame: a last catch of the

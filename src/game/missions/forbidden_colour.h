@@ -30,15 +30,15 @@ class Mission3GameOver : public eng::Component, public Mission3GameOverGameWide 
   // ---- designer fields ----
   eng::Ref<eng::Text> ratTagStatus;  // "Don't Kill <colour> Rat", in that colour
   bool waitfx = true;                // the failure sequence has not started yet
-  eng::Ref<eng::GameObject> gameOverCanvas;
-  eng::Ref<eng::GameObject> gamePlayCanvas;
+  eng::Ref<eng::SceneObject> gameOverCanvas;
+  eng::Ref<eng::SceneObject> gamePlayCanvas;
   missions::ObjectList GameUI;
-  eng::Ref<eng::GameObject> missionFailFX;  // shown for 3 s before the failure screen
+  eng::Ref<eng::SceneObject> missionFailFX;  // shown for 3 s before the failure screen
   eng::Ref<TP_Controller> controll;         // disabled on failure
 
-  void Start() override;
-  void Update() override;
-  void OnDisable() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
+  void OnSwitchOff() override;
 
   // ---- operations ----
   void tagChanger();     // picks the forbidden colour (its own repeating schedule)
@@ -68,8 +68,8 @@ class Mission3Manager : public eng::Component, public Mission3ManagerGameWide {
   std::shared_ptr<eng::Texture> bg1, bg2, bg3;  // pop-up pictures of achievements 7, 8, 9
   eng::Ref<eng::Text> progressText;
 
-  void Start() override;
-  void Update() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 
   static constexpr int kGoal = 20;
 
@@ -82,12 +82,12 @@ class Mission3Manager : public eng::Component, public Mission3ManagerGameWide {
 class Mission3Complete : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::GameObject> gameCompleteCavas;
-  eng::Ref<eng::GameObject> gamePlayCanvas;
+  eng::Ref<eng::SceneObject> gameCompleteCavas;
+  eng::Ref<eng::SceneObject> gamePlayCanvas;
   missions::ObjectList GameUI;
 
   // Acts from the first frame it is enabled (scenes place it disabled).
-  void Update() override;
+  void OnFrame() override;
 
   // ---- completion screen buttons ----
   void Restart();
@@ -107,7 +107,7 @@ class Mission3Goal : public eng::Component {
   eng::Ref<Mission3GameOver> rule;  // the scene's rule: a forbidden last catch blocks the win in its own frame
   int ratsToCatch = Mission3Manager::kGoal;
 
-  void Update() override;
+  void OnFrame() override;
 };
 
 }  // namespace game

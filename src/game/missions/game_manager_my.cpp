@@ -22,7 +22,7 @@ static const bool kRegistered = eng::RegisterComponent<GameManagerMy>("GameManag
 // ---------------------------------------------------------------------------
 // Created
 
-void GameManagerMy::Awake() {
+void GameManagerMy::OnCreate() {
   keys::NormaliseSwitch(world(), keys::kSoundOn, keys::Volume::Follow);
   ads::AskAdKit(world(), ads::AdAsk::HideBanners);
 }
@@ -30,10 +30,10 @@ void GameManagerMy::Awake() {
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void GameManagerMy::Start() {
+void GameManagerMy::OnFirstFrame() {
   const bool sound_on = !world().hasPrefs() || keys::IsSwitchOn(world().prefs(), keys::kSoundOn);
-  world().GetService<eng::AudioService>().SetListenerVolume(sound_on ? 1.0f : 0.0f);
-  world().time.timeScale = 1;
+  world().GetService<eng::AudioService>().SetMasterVolume(sound_on ? 1.0f : 0.0f);
+  world().clock.rate = 1;
   PlayerHealth = kStartHealth;
   healthlocaltotal = PlayerHealth;
 }
@@ -41,7 +41,7 @@ void GameManagerMy::Start() {
 // ---------------------------------------------------------------------------
 // Every frame
 
-void GameManagerMy::Update() {
+void GameManagerMy::OnFrame() {
   world().log.Line("PlayerHealth" + std::to_string(PlayerHealth));
   if (eng::Image* fill = sliderImage.Get())
     fill->color = PlayerHealth < healthlocaltotal / 3 ? eng::Color(1, 0, 0, 1) : eng::Color(0, 1, 0, 1);

@@ -21,9 +21,9 @@ class GameManagerMy : public eng::Component, public GameManagerMyGameWide {
   eng::Ref<eng::Slider> playerhealthSlider;  // its value is the health
   eng::Ref<eng::Image> sliderImage;          // the slider's fill, recoloured every frame
 
-  void Awake() override;
-  void Start() override;
-  void Update() override;
+  void OnCreate() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 
   static constexpr int kStartHealth = 1000;
 

@@ -40,7 +40,7 @@ static const bool kPauseRegistered = eng::RegisterComponent<Pausemanager>("Pause
 // ===========================================================================
 // GameOverManager1
 
-void GameOverManager1::Update() {
+void GameOverManager1::OnFrame() {
   if (GameManagerMyGameWide::PlayerHealth > 0) return;
   missions::SetShown(gameOverCanvas, true);
   missions::SetShown(gamePlayCanvas, false);
@@ -48,8 +48,8 @@ void GameOverManager1::Update() {
   missions::SetControl(controll, false);
   if (isAdd) {
     ads::AskInterstitialThenBanners(world());
-    if (auto* source = gameObject()->GetComponent<eng::AudioSource>(); source && OverClip)
-      source->PlayOneShot(OverClip);
+    if (auto* source = sceneObject()->Get<eng::Speaker>(); source && OverClip)
+      source->PlayOnce(OverClip);
     isAdd = false;
   }
 }
@@ -62,7 +62,7 @@ void GameOverManager1::Restart() {
 }
 
 void GameOverManager1::Menu() {
-  world().LoadScene(scenes::kMainMenu);
+  world().SwitchScene(scenes::kMainMenu);
   missions::SetControl(controll, true);
   missions::ZeroFirstTwoCounters();
   ads::AskAdKit(world(), ads::AdAsk::Interstitial);
@@ -70,15 +70,15 @@ void GameOverManager1::Menu() {
 
 void GameOverManager1::AboutMission() {
   missions::ZeroFirstTwoCounters();
-  world().LoadScene(scenes::kAboutMission);
+  world().SwitchScene(scenes::kAboutMission);
   ads::AskAdKit(world(), ads::AdAsk::Interstitial);
 }
 
 // ===========================================================================
 // Pausemanager
 
-void Pausemanager::Update() {
-  if (world().input.GetKey(kPauseKey) && isPausePressed) {
+void Pausemanager::OnFrame() {
+  if (world().input.KeyHeld(kPauseKey) && isPausePressed) {
     isPausePressed = false;
     world().log.Line("PauseCounter");
     Pause();
@@ -86,7 +86,7 @@ void Pausemanager::Update() {
 }
 
 void Pausemanager::Pause() {
-  world().time.timeScale = 0;
+  world().clock.rate = 0;
   missions::SetShown(gamePauseCovas, true);
   missions::SetShown(gamePlayCanvas, false);
   missions::SetShown(GameUI, false);
@@ -94,7 +94,7 @@ void Pausemanager::Pause() {
 }
 
 void Pausemanager::resume() {
-  world().time.timeScale = 1;
+  world().clock.rate = 1;
   isPausePressed = true;
   missions::SetShown(gamePauseCovas, false);
   missions::SetShown(gamePlayCanvas, true);
@@ -104,14 +104,14 @@ void Pausemanager::resume() {
 
 void Pausemanager::Restart() {
   missions::ReloadCurrentScene(world());
-  world().time.timeScale = 1;
+  world().clock.rate = 1;
   missions::ZeroFirstTwoCounters();
   ads::AskAdKit(world(), ads::AdAsk::HideBanners);
 }
 
 void Pausemanager::Menu() {
-  world().LoadScene(scenes::kMainMenu);
-  world().time.timeScale = 1;
+  world().SwitchScene(scenes::kMainMenu);
+  world().clock.rate = 1;
   missions::ZeroFirstTwoCounters();
   ads::AskAdKit(world(), ads::AdAsk::Interstitial);
 }

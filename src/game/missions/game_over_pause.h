@@ -13,7 +13,7 @@
 #include "game/missions/screens.h"
 
 namespace eng {
-class AudioClip;
+class Sound;
 }
 
 namespace game {
@@ -21,13 +21,13 @@ namespace game {
 class GameOverManager1 : public eng::Component {
  public:
   // ---- designer fields ----
-  std::shared_ptr<eng::AudioClip> OverClip;  // once, on this object's audio source
-  eng::Ref<eng::GameObject> gameOverCanvas;
-  eng::Ref<eng::GameObject> gamePlayCanvas;
+  std::shared_ptr<eng::Sound> OverClip;  // once, on this object's audio source
+  eng::Ref<eng::SceneObject> gameOverCanvas;
+  eng::Ref<eng::SceneObject> gamePlayCanvas;
   eng::Ref<TP_Controller> controll;
   missions::ObjectList GameUI;
 
-  void Update() override;
+  void OnFrame() override;
 
   // ---- game-over screen buttons ----
   void Restart();
@@ -41,11 +41,11 @@ class GameOverManager1 : public eng::Component {
 class Pausemanager : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::GameObject> gamePauseCovas;
-  eng::Ref<eng::GameObject> gamePlayCanvas;
+  eng::Ref<eng::SceneObject> gamePauseCovas;
+  eng::Ref<eng::SceneObject> gamePlayCanvas;
   missions::ObjectList GameUI;
 
-  void Update() override;
+  void OnFrame() override;
 
   // ---- pause and play screen buttons ----
   void Pause();

@@ -49,9 +49,9 @@ static const bool kCompleteRegistered = eng::RegisterComponent<Mission1Complete>
 // ===========================================================================
 // Mission1Manager
 
-void Mission1Manager::Start() { missions::ZeroAllCatchCounters(); }
+void Mission1Manager::OnFirstFrame() { missions::ZeroAllCatchCounters(); }
 
-void Mission1Manager::Update() {
+void Mission1Manager::OnFrame() {
   missions::SetText(progressText, std::to_string(deathCounter) + "-" + std::to_string(kGoal));
   bool* flags[] = {&isAchive1, &isAchive2, &isAchive3};
   const std::shared_ptr<eng::Texture>* pictures[] = {&bg1, &bg2, &bg3};
@@ -66,7 +66,7 @@ void Mission1Manager::Update() {
 // ===========================================================================
 // Mission1Complete
 
-void Mission1Complete::Update() {
+void Mission1Complete::OnFrame() {
   if (Mission1Manager::deathCounter < Mission1Manager::kGoal) return;
   missions::SetShown(gameCompleteCavas, true);
   missions::SetShown(gamePlayCanvas, false);
@@ -79,20 +79,20 @@ void Mission1Complete::Update() {
 }
 
 void Mission1Complete::Restart() {
-  world().time.timeScale = 1;
+  world().clock.rate = 1;
   missions::ReloadCurrentScene(world());
   ads::AskAdKit(world(), ads::AdAsk::HideBanners);
 }
 
 void Mission1Complete::Menu() {
-  world().time.timeScale = 1;
-  world().LoadScene(scenes::kMainMenu);
+  world().clock.rate = 1;
+  world().SwitchScene(scenes::kMainMenu);
   ads::AskAdKit(world(), ads::AdAsk::Interstitial);
 }
 
 void Mission1Complete::Next() {
-  world().time.timeScale = 1;
-  world().LoadScene(scenes::kMission2);
+  world().clock.rate = 1;
+  world().SwitchScene(scenes::kMission2);
   ads::AskAdKit(world(), ads::AdAsk::HideBanners);
 }
 

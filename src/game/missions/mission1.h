@@ -25,8 +25,8 @@ class Mission1Manager : public eng::Component, public Mission1ManagerGameWide {
   std::shared_ptr<eng::Texture> bg1, bg2, bg3;  // pop-up pictures of achievements 1, 2, 3
   eng::Ref<eng::Text> progressText;
 
-  void Start() override;
-  void Update() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 
   static constexpr int kGoal = 20;
 
@@ -39,11 +39,11 @@ class Mission1Manager : public eng::Component, public Mission1ManagerGameWide {
 class Mission1Complete : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::GameObject> gameCompleteCavas;  // shown on winning
-  eng::Ref<eng::GameObject> gamePlayCanvas;     // hidden on winning
+  eng::Ref<eng::SceneObject> gameCompleteCavas;  // shown on winning
+  eng::Ref<eng::SceneObject> gamePlayCanvas;     // hidden on winning
   missions::ObjectList GameUI;                  // further in-play widgets, hidden on winning
 
-  void Update() override;
+  void OnFrame() override;
 
   // ---- completion screen buttons ----
   void Restart();

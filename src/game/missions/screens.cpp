@@ -15,8 +15,8 @@ constexpr const char* kRestClip = "A_idle";
 constexpr float kRestFade = 0.3f;
 }  // namespace
 
-void SetShown(const eng::Ref<eng::GameObject>& screen, bool shown) {
-  if (eng::GameObject* o = screen.Get()) o->SetActive(shown);
+void SetShown(const eng::Ref<eng::SceneObject>& screen, bool shown) {
+  if (eng::SceneObject* o = screen.Get()) o->SetActiveOwn(shown);
 }
 
 void SetShown(const ObjectList& screens, bool shown) {
@@ -33,9 +33,9 @@ void SetText(const eng::Ref<eng::Text>& widget, const std::string& text) {
 
 void ReloadCurrentScene(eng::World& world) {
   if (world.activeSceneIndex() >= 0)
-    world.LoadScene(world.activeSceneIndex());
+    world.SwitchScene(world.activeSceneIndex());
   else
-    world.LoadScene(world.activeSceneName());
+    world.SwitchScene(world.activeSceneName());
 }
 
 void ZeroFirstTwoCounters() {
@@ -53,8 +53,8 @@ void WriteFlag(eng::World& world, const std::string& key) {
   if (world.hasPrefs()) world.prefs().SetString(key, keys::kTrue);
 }
 
-void FadeToRest(eng::GameObject& object) {
-  if (auto* animation = object.GetComponent<eng::Animation>()) animation->CrossFade(kRestClip, kRestFade);
+void FadeToRest(eng::SceneObject& object) {
+  if (auto* animation = object.Get<eng::ClipPlayer>()) animation->BlendTo(kRestClip, kRestFade);
 }
 
 }  // namespace game::missions

@@ -23,10 +23,10 @@ class TP_Controller;
 
 namespace game::missions {
 
-using ObjectList = std::vector<eng::Ref<eng::GameObject>>;
+using ObjectList = std::vector<eng::Ref<eng::SceneObject>>;
 
 // Activates or deactivates one screen object (none: nothing).
-void SetShown(const eng::Ref<eng::GameObject>& screen, bool shown);
+void SetShown(const eng::Ref<eng::SceneObject>& screen, bool shown);
 // The same for every element of a list (empty elements are skipped).
 void SetShown(const ObjectList& screens, bool shown);
 // Enables or disables the cat's controller (none: nothing).
@@ -51,6 +51,6 @@ void WriteFlag(eng::World& world, const std::string& key);
 
 // Cross-fades the animation player on `object` to the cat's resting clip
 // "A_idle" over 0.3 s (no player: nothing).
-void FadeToRest(eng::GameObject& object);
+void FadeToRest(eng::SceneObject& object);
 
 }  // namespace game::missions

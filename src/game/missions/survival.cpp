@@ -60,13 +60,13 @@ static const bool kManagerRegistered = eng::RegisterComponent<Mission4Manager>("
 // ===========================================================================
 // Mission4GameOver
 
-void Mission4GameOver::Start() {
+void Mission4GameOver::OnFirstFrame() {
   divideAns = 1.0f / time;
   world().log.Line("divide ans: " + eng::FloatText(divideAns));
   time = 0;
 }
 
-void Mission4GameOver::Update() {
+void Mission4GameOver::OnFrame() {
   const bool lost = GameManagerMyGameWide::PlayerHealth < 1 || time >= kLimit;
   if (lost) {
     missions::SetShown(gameOverCanvas, true);
@@ -76,12 +76,12 @@ void Mission4GameOver::Update() {
     if (time > kLimit) missions::SetText(progressText, "300-300");
     if (isAdd) {
       ads::AskInterstitialThenBanners(world());
-      if (auto* source = gameObject()->GetComponent<eng::AudioSource>(); source && OverClip)
-        source->PlayOneShot(OverClip);
+      if (auto* source = sceneObject()->Get<eng::Speaker>(); source && OverClip)
+        source->PlayOnce(OverClip);
       isAdd = false;
     }
   }
-  if (isStart) time += world().time.deltaTime;
+  if (isStart) time += world().clock.frameTime;
   if (time <= kLimit) missions::SetText(progressText, std::to_string(static_cast<int>(time)) + "-300");
 }
 
@@ -95,7 +95,7 @@ void Mission4GameOver::Restart() {
 }
 
 void Mission4GameOver::Menu() {
-  world().LoadScene(scenes::kMainMenu);
+  world().SwitchScene(scenes::kMainMenu);
   missions::SetControl(controll, true);
   missions::ZeroFirstTwoCounters();
   ads::AskAdKit(world(), ads::AdAsk::Interstitial);
@@ -103,16 +103,16 @@ void Mission4GameOver::Menu() {
 
 void Mission4GameOver::AboutMission() {
   missions::ZeroFirstTwoCounters();
-  world().LoadScene(scenes::kAboutMission);
+  world().SwitchScene(scenes::kAboutMission);
   ads::AskAdKit(world(), ads::AdAsk::Interstitial);
 }
 
 // ===========================================================================
 // Mission4Complete
 
-void Mission4Complete::Start() { isComplete = false; }
+void Mission4Complete::OnFirstFrame() { isComplete = false; }
 
-void Mission4Complete::Update() {
+void Mission4Complete::OnFrame() {
   const Mission4GameOver* clock = timer.Get();
   if (!clock || !(clock->time <= Mission4GameOver::kLimit) || !isComplete) return;
   missions::SetShown(gameCompleteCavas, true);
@@ -125,30 +125,30 @@ void Mission4Complete::Update() {
 }
 
 void Mission4Complete::Restart() {
-  world().time.timeScale = 1;
+  world().clock.rate = 1;
   missions::ReloadCurrentScene(world());
   ads::AskAdKit(world(), ads::AdAsk::HideBanners);
 }
 
 void Mission4Complete::Menu() {
-  world().time.timeScale = 1;
-  world().LoadScene(scenes::kMainMenu);
+  world().clock.rate = 1;
+  world().SwitchScene(scenes::kMainMenu);
   ads::AskAdKit(world(), ads::AdAsk::Interstitial);
 }
 
 void Mission4Complete::More() {
-  world().time.timeScale = 1;
+  world().clock.rate = 1;
   if (moreAppsUrl.empty()) {
     world().log.Line("Mission4Complete: no store page is set (moreAppsUrl)");
     return;
   }
-  world().device().OpenURL(moreAppsUrl);
+  world().device().OpenAddress(moreAppsUrl);
 }
 
 // ===========================================================================
 // Mission4Manager
 
-void Mission4Manager::Update() {
+void Mission4Manager::OnFrame() {
   const Mission4GameOver* clock = timer.Get();
   if (!clock || !Mission4Complete::isComplete || !isAchive1 || !(clock->time <= kWithin)) return;
   AddWindow(world(), bg1, kNoticeTime, kNoticeSpeed);

@@ -16,7 +16,7 @@
 #include "game/missions/screens.h"
 
 namespace eng {
-class AudioClip;
+class Sound;
 class Text;
 class Texture;
 }  // namespace eng
@@ -28,14 +28,14 @@ class Mission4GameOver : public eng::Component {
   // ---- designer fields ----
   float time = 0;  // seconds since the player started; the scene's value only feeds the log line
   eng::Ref<eng::Text> progressText;
-  eng::Ref<eng::GameObject> gameOverCanvas;
-  eng::Ref<eng::GameObject> gamePlayCanvas;
+  eng::Ref<eng::SceneObject> gameOverCanvas;
+  eng::Ref<eng::SceneObject> gamePlayCanvas;
   missions::ObjectList GameUI;
   eng::Ref<TP_Controller> controll;         // disabled on failure
-  std::shared_ptr<eng::AudioClip> OverClip;  // played once on this object's audio source
+  std::shared_ptr<eng::Sound> OverClip;  // played once on this object's audio source
 
-  void Start() override;
-  void Update() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 
   // ---- operations ----
   void IsStartFtn();
@@ -55,14 +55,14 @@ class Mission4Complete : public eng::Component, public Mission4CompleteGameWide 
  public:
   // ---- designer fields ----
   eng::Ref<Mission4GameOver> timer;
-  eng::Ref<eng::GameObject> gameCompleteCavas;
-  eng::Ref<eng::GameObject> gamePlayCanvas;
+  eng::Ref<eng::SceneObject> gameCompleteCavas;
+  eng::Ref<eng::SceneObject> gamePlayCanvas;
   missions::ObjectList GameUI;
   // The store page of the maker's other apps, opened by More().
   std::string moreAppsUrl = "https://play.google.com/store/apps/developer?id=Cat+City+Games";
 
-  void Start() override;
-  void Update() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 
   // ---- completion screen buttons ----
   void Restart();
@@ -79,7 +79,7 @@ class Mission4Manager : public eng::Component {
   eng::Ref<Mission4GameOver> timer;
   std::shared_ptr<eng::Texture> bg1;  // pop-up picture of achievement 10
 
-  void Update() override;
+  void OnFrame() override;
 
   static constexpr float kWithin = 100;
 

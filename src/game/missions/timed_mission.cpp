@@ -104,7 +104,7 @@ float MyTimer::TimeLimit(int m) {
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void MyTimer::Start() {
+void MyTimer::OnFirstFrame() {
   timerValue = TimeLimit(Level());
   divideAns = 1.0f / timerValue;
   world().log.Line("divide ans: " + eng::FloatText(divideAns));
@@ -114,7 +114,7 @@ void MyTimer::Start() {
 // ---------------------------------------------------------------------------
 // Every frame
 
-void MyTimer::Update() {
+void MyTimer::OnFrame() {
   const int count = Mission2Manager::deathCounter;
   const bool lost =
       GameManagerMyGameWide::PlayerHealth < 1 || (time >= timerValue && count < RatsToCatch());
@@ -123,8 +123,8 @@ void MyTimer::Update() {
       missions::SetShown(gamePlayCanvas, false);
       missions::SetShown(GameUI, false);
       missions::SetShown(missionFailFX, true);
-      missions::FadeToRest(*gameObject());
-      Invoke("missionfailFX", kEffectSeconds);
+      missions::FadeToRest(*sceneObject());
+      CallLater("missionfailFX", kEffectSeconds);
       waitfx = false;
     }
     missions::SetControl(controll, false);
@@ -132,7 +132,7 @@ void MyTimer::Update() {
       missions::SetText(progressText, eng::FloatText(timerValue) + "-" + eng::FloatText(timerValue));
   }
   const Mission2Complete* complete = mission2complete.Get();
-  if (isStart && !(complete && complete->ismissioncomplete)) time += world().time.deltaTime;
+  if (isStart && !(complete && complete->ismissioncomplete)) time += world().clock.frameTime;
   if (time <= timerValue)
     missions::SetText(progressText, std::to_string(static_cast<int>(time)) + "-" + eng::FloatText(timerValue));
 }
@@ -159,7 +159,7 @@ void MyTimer::Restart() {
 }
 
 void MyTimer::Menu() {
-  world().LoadScene(scenes::kMainMenu);
+  world().SwitchScene(scenes::kMainMenu);
   missions::SetControl(controll, true);
   missions::ZeroFirstTwoCounters();
   ads::AskAdKit(world(), ads::AdAsk::Interstitial);
@@ -167,19 +167,19 @@ void MyTimer::Menu() {
 
 void MyTimer::AboutMission() {
   missions::ZeroFirstTwoCounters();
-  world().LoadScene(scenes::kSelectionMission);
+  world().SwitchScene(scenes::kSelectionMission);
   ads::AskAdKit(world(), ads::AdAsk::Interstitial);
 }
 
 // ===========================================================================
 // Mission2Manager
 
-void Mission2Manager::Start() {
+void Mission2Manager::OnFirstFrame() {
   missions::ZeroAllCatchCounters();
   missions::SetText(missionText, "Mission " + std::to_string(RatsToCatch()));
 }
 
-void Mission2Manager::Update() {
+void Mission2Manager::OnFrame() {
   missions::SetText(progressText, std::to_string(deathCounter) + "-" + std::to_string(RatsToCatch()));
   const MyTimer* clock = timer.Get();
   if (!clock) return;
@@ -198,7 +198,7 @@ void Mission2Manager::HideBannerAds() { ads::AskAdKit(world(), ads::AdAsk::HideB
 // ===========================================================================
 // Mission2Complete
 
-void Mission2Complete::Update() {
+void Mission2Complete::OnFrame() {
   const MyTimer* clock = timer.Get();
   if (!clock) return;
   if (!(clock->time <= clock->timerValue) || Mission2Manager::deathCounter < RatsToCatch() ||
@@ -214,8 +214,8 @@ void Mission2Complete::Update() {
     missions::SetShown(gamePlayCanvas, false);
     missions::SetControl(controll, false);
     ismissioncomplete = true;
-    missions::FadeToRest(*gameObject());
-    Invoke("missionCompletebeforeFX", kEffectSeconds);
+    missions::FadeToRest(*sceneObject());
+    CallLater("missionCompletebeforeFX", kEffectSeconds);
     waitfx = false;
   }
 }
@@ -230,21 +230,21 @@ void Mission2Complete::missionCompletebeforeFX() {
 }
 
 void Mission2Complete::Restart() {
-  world().time.timeScale = 1;
+  world().clock.rate = 1;
   missions::ReloadCurrentScene(world());
   ads::AskAdKit(world(), ads::AdAsk::HideBanners);
 }
 
 void Mission2Complete::Menu() {
-  world().time.timeScale = 1;
-  world().LoadScene(scenes::kMainMenu);
+  world().clock.rate = 1;
+  world().SwitchScene(scenes::kMainMenu);
   ads::AskAdKit(world(), ads::AdAsk::Interstitial);
 }
 
 void Mission2Complete::Next() {
-  world().time.timeScale = 1;
+  world().clock.rate = 1;
   SelectionMissionGameWide::mission += 1;
-  world().LoadScene(scenes::TimedRow(SelectionMissionGameWide::missionMode));
+  world().SwitchScene(scenes::TimedRow(SelectionMissionGameWide::missionMode));
   ads::AskAdKit(world(), ads::AdAsk::HideBanners);
 }
 
@@ -267,9 +267,9 @@ std::string StartText::Briefing(int missionMode, int m, float limit) {
          eng::FloatText(limit) + (missionMode == 1 ? kLight : kHard);
 }
 
-void StartText::Update() {
+void StartText::OnFrame() {
   const MyTimer* clock = mytimer.Get();
-  auto* widget = gameObject()->GetComponent<eng::Text>();
+  auto* widget = sceneObject()->Get<eng::Text>();
   if (!clock || !widget) return;
   const std::string text = Briefing(SelectionMissionGameWide::missionMode, Level(), clock->timerValue);
   if (!text.empty()) widget->text = text;

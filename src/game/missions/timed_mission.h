@@ -31,15 +31,15 @@ class MyTimer : public eng::Component {
   float time = 0;        // seconds counted since the level was started
   bool waitfx = true;    // the failure sequence has not started yet
   eng::Ref<eng::Text> progressText;
-  eng::Ref<eng::GameObject> gameOverCanvas;
-  eng::Ref<eng::GameObject> gamePlayCanvas;
+  eng::Ref<eng::SceneObject> gameOverCanvas;
+  eng::Ref<eng::SceneObject> gamePlayCanvas;
   missions::ObjectList GameUI;
-  eng::Ref<eng::GameObject> missionFailFX;  // shown for 3 s before the failure screen
+  eng::Ref<eng::SceneObject> missionFailFX;  // shown for 3 s before the failure screen
   eng::Ref<TP_Controller> controll;         // disabled on failure
   eng::Ref<Mission2Complete> mission2complete;
 
-  void Start() override;
-  void Update() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 
   // ---- operations ----
   void IsStartFtn();    // the level's start control: the clock runs from now
@@ -66,8 +66,8 @@ class Mission2Manager : public eng::Component, public Mission2ManagerGameWide {
   eng::Ref<eng::Text> progressText;
   eng::Ref<eng::Text> missionText;
 
-  void Start() override;
-  void Update() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
 
   // ---- operations ----
   void HideBannerAds();
@@ -84,13 +84,13 @@ class Mission2Complete : public eng::Component {
   eng::Ref<MyTimer> timer;
   bool waitfx = true;              // the completion sequence has not started yet
   bool ismissioncomplete = false;  // won: the clock stops and the dogs leave the cat alone
-  eng::Ref<eng::GameObject> gameCompleteCavas;
-  eng::Ref<eng::GameObject> gamePlayCanvas;
+  eng::Ref<eng::SceneObject> gameCompleteCavas;
+  eng::Ref<eng::SceneObject> gamePlayCanvas;
   missions::ObjectList GameUI;
-  eng::Ref<eng::GameObject> missionCompleteFX;  // shown for 3 s before the completion screen
+  eng::Ref<eng::SceneObject> missionCompleteFX;  // shown for 3 s before the completion screen
   eng::Ref<TP_Controller> controll;             // disabled on winning
 
-  void Update() override;
+  void OnFrame() override;
 
   // ---- operations ----
   void missionCompletebeforeFX();  // 3 s after the win
@@ -107,7 +107,7 @@ class StartText : public eng::Component {
   // ---- designer fields ----
   eng::Ref<MyTimer> mytimer;
 
-  void Update() override;
+  void OnFrame() override;
 
   // The briefing of level `m` with `limit` in mode `missionMode`; empty for a
   // mode other than 1 and 2 (the text is then left as it is).

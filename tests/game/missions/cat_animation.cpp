@@ -5,12 +5,12 @@
 
 namespace missions_test {
 
-void AddCatAnimation(eng::GameObject* cat) {
-  auto* animation = cat->AddComponent<eng::Animation>();
-  auto walk = std::make_shared<eng::AnimationClip>();
+void AddCatAnimation(eng::SceneObject* cat) {
+  auto* animation = cat->Attach<eng::ClipPlayer>();
+  auto walk = std::make_shared<eng::Clip>();
   walk->name = "cat_run";
   walk->length = 1;
-  auto rest = std::make_shared<eng::AnimationClip>();
+  auto rest = std::make_shared<eng::Clip>();
   rest->name = "A_idle";
   rest->length = 1;
   animation->AddClip(walk, "cat_run");
@@ -18,8 +18,8 @@ void AddCatAnimation(eng::GameObject* cat) {
   animation->Play("cat_run");
 }
 
-bool CatRests(eng::GameObject* cat) {
-  auto* animation = cat->GetComponent<eng::Animation>();
+bool CatRests(eng::SceneObject* cat) {
+  auto* animation = cat->Get<eng::ClipPlayer>();
   return animation && animation->IsPlaying("A_idle");
 }
 

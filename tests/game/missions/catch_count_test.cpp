@@ -18,14 +18,14 @@ class CatchCountTest : public MissionWorld {
     pictures = {Picture(11), Picture(12), Picture(13)};
     BuildScene([this] {
       MakeScreens();
-      eng::GameObject* managers = world.CreateObject("Managers");
-      progress = world.CreateObject("Progress")->AddComponent<eng::Text>();
-      manager = managers->AddComponent<Mission1Manager>();
+      eng::SceneObject* managers = world.CreateObject("Managers");
+      progress = world.CreateObject("Progress")->Attach<eng::Text>();
+      manager = managers->Attach<Mission1Manager>();
       manager->bg1 = pictures[0];
       manager->bg2 = pictures[1];
       manager->bg3 = pictures[2];
       manager->progressText = progress;
-      complete = managers->AddComponent<Mission1Complete>();
+      complete = managers->Attach<Mission1Complete>();
       complete->gameCompleteCavas = screens.complete;
       complete->gamePlayCanvas = screens.play;
       complete->GameUI = screens.GameUI();
@@ -49,8 +49,8 @@ TEST_F(CatchCountTest, FirstFrameZeroesEveryCatchCounter) {
   game::Mission3ManagerGameWide::deathCounter = 9;
   BuildScene([this] {
     MakeScreens();
-    progress = world.CreateObject("Progress")->AddComponent<eng::Text>();
-    world.CreateObject("Managers")->AddComponent<Mission1Manager>()->progressText = progress;
+    progress = world.CreateObject("Progress")->Attach<eng::Text>();
+    world.CreateObject("Managers")->Attach<Mission1Manager>()->progressText = progress;
   });
   Frames(1);
   EXPECT_EQ(game::Mission1ManagerGameWide::deathCounter, 0);
@@ -123,20 +123,20 @@ TEST_F(CatchCountTest, TwentyCatchesShowTheCompletionAndAskForAdsOnce) {
   MakeAdKit();
   Frames(1);
   Catch(19);
-  EXPECT_FALSE(screens.complete->activeSelf());
+  EXPECT_FALSE(screens.complete->activeOwn());
   EXPECT_FALSE(Has("Mission1"));
   Catch(1);
-  EXPECT_TRUE(screens.complete->activeSelf());
-  EXPECT_FALSE(screens.play->activeSelf());
-  EXPECT_FALSE(screens.stick->activeSelf());
-  EXPECT_FALSE(screens.jump->activeSelf());
+  EXPECT_TRUE(screens.complete->activeOwn());
+  EXPECT_FALSE(screens.play->activeOwn());
+  EXPECT_FALSE(screens.stick->activeOwn());
+  EXPECT_FALSE(screens.jump->activeOwn());
   EXPECT_EQ(Stored("Mission1"), "true");
   EXPECT_FALSE(Has("Mission10")) << "the first mission unlocks no timed level";
-  screens.play->SetActive(true);
+  screens.play->SetActiveOwn(true);
   Frames(5);
-  EXPECT_FALSE(screens.play->activeSelf()) << "the screen swap is applied every frame";
+  EXPECT_FALSE(screens.play->activeOwn()) << "the screen swap is applied every frame";
   EXPECT_EQ(AdAsks(world), (std::vector<std::string>{"interstitial", "show banners"}));
-  EXPECT_EQ(world.time.timeScale, 1) << "winning freezes nothing";
+  EXPECT_EQ(world.clock.rate, 1) << "winning freezes nothing";
 }
 
 struct ButtonCase {
@@ -150,9 +150,9 @@ class CatchButtonTest : public CatchCountTest, public testing::WithParamInterfac
 TEST_P(CatchButtonTest, LoadsThenAsksTheKit) {
   MakeAdKit();
   Frames(1);
-  world.time.timeScale = 0;
+  world.clock.rate = 0;
   GetParam().press(*complete);
-  EXPECT_EQ(world.time.timeScale, 1);
+  EXPECT_EQ(world.clock.rate, 1);
   EXPECT_EQ(AdAsks(world), GetParam().asks) << "the request after the load still runs";
   EXPECT_TRUE(loads.empty()) << "the load waits for the end of the frame";
   Frames(1);

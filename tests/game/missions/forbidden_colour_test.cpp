@@ -25,27 +25,27 @@ class ForbiddenColourTest : public MissionWorld {
     BuildScene([this] {
       MakeScreens();
       MakeCat();
-      status = world.CreateObject("RatTagStatus")->AddComponent<eng::Text>();
-      progress = world.CreateObject("Progress")->AddComponent<eng::Text>();
-      rule = cat->AddComponent<Mission3GameOver>();
+      status = world.CreateObject("RatTagStatus")->Attach<eng::Text>();
+      progress = world.CreateObject("Progress")->Attach<eng::Text>();
+      rule = cat->Attach<Mission3GameOver>();
       rule->ratTagStatus = status;
       rule->gameOverCanvas = screens.over;
       rule->gamePlayCanvas = screens.play;
       rule->GameUI = screens.GameUI();
       rule->missionFailFX = screens.fx;
       rule->controll = controller;
-      eng::GameObject* managers = world.CreateObject("Managers");
-      manager = managers->AddComponent<Mission3Manager>();
+      eng::SceneObject* managers = world.CreateObject("Managers");
+      manager = managers->Attach<Mission3Manager>();
       manager->bg1 = pictures[0];
       manager->bg2 = pictures[1];
       manager->bg3 = pictures[2];
       manager->progressText = progress;
-      complete = managers->AddComponent<Mission3Complete>();
+      complete = managers->Attach<Mission3Complete>();
       complete->SetEnabled(false);
       complete->gameCompleteCavas = screens.complete;
       complete->gamePlayCanvas = screens.play;
       complete->GameUI = screens.GameUI();
-      goal = managers->AddComponent<Mission3Goal>();
+      goal = managers->Attach<Mission3Goal>();
       goal->complete = complete;
       goal->rule = rule;
     });
@@ -125,14 +125,14 @@ TEST_F(ForbiddenColourTest, ForbiddenFirstCatchBreaksTheRuleAndFails) {
   Catch(Forbidden());
   Frames(1);
   EXPECT_TRUE(Broken());
-  EXPECT_TRUE(screens.fx->activeSelf());
-  EXPECT_FALSE(screens.play->activeSelf());
-  EXPECT_FALSE(screens.stick->activeSelf());
+  EXPECT_TRUE(screens.fx->activeOwn());
+  EXPECT_FALSE(screens.play->activeOwn());
+  EXPECT_FALSE(screens.stick->activeOwn());
   EXPECT_FALSE(controller->enabled());
   EXPECT_TRUE(CatRests(cat));
   Frames(64 * 3);
-  EXPECT_FALSE(screens.fx->activeSelf());
-  EXPECT_TRUE(screens.over->activeSelf());
+  EXPECT_FALSE(screens.fx->activeOwn());
+  EXPECT_TRUE(screens.over->activeOwn());
   EXPECT_EQ(AdAsks(world), (std::vector<std::string>{"interstitial", "show banners"}));
   EXPECT_EQ(Mission3Manager::deathCounter, 1) << "the catch that breaks the rule still counts";
 }
@@ -164,7 +164,7 @@ TEST_F(ForbiddenColourTest, FirstFrameResetsTheColourCounters) {
   Rule::whiteratCounter = 4;
   Rule::tagCheck = "Gray";
   Rule::isgameovertagchecker = true;
-  BuildScene([this] { rule = world.CreateObject("Cat")->AddComponent<Mission3GameOver>(); });
+  BuildScene([this] { rule = world.CreateObject("Cat")->Attach<Mission3GameOver>(); });
   Frames(1);
   EXPECT_EQ(Rule::grayratCounter, 0);
   EXPECT_EQ(Rule::whiteratCounter, 0);
@@ -223,8 +223,8 @@ TEST_F(ForbiddenColourTest, TwentyCatchesWithTheRuleUnbrokenWin) {
   Catch("Brown");
   Frames(2);  // enabled in one frame, acting from the next
   EXPECT_TRUE(complete->enabled());
-  EXPECT_TRUE(screens.complete->activeSelf());
-  EXPECT_FALSE(screens.play->activeSelf());
+  EXPECT_TRUE(screens.complete->activeOwn());
+  EXPECT_FALSE(screens.play->activeOwn());
   EXPECT_EQ(Stored("Mission3"), "true");
   Frames(3);
   EXPECT_EQ(AdAsks(world), (std::vector<std::string>{"interstitial", "show banners"}));
@@ -252,9 +252,9 @@ class CompleteButtonTest : public ForbiddenColourTest, public testing::WithParam
 
 TEST_P(CompleteButtonTest, RestoresTimeLoadsAndAsks) {
   MakeAdKit();
-  world.time.timeScale = 0;
+  world.clock.rate = 0;
   GetParam().press(*complete);
-  EXPECT_EQ(world.time.timeScale, 1);
+  EXPECT_EQ(world.clock.rate, 1);
   EXPECT_EQ(AdAsks(world), std::vector<std::string>{GetParam().ask});
   Frames(1);
   EXPECT_EQ(loads, std::vector<std::string>{GetParam().scene});

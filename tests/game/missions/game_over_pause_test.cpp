@@ -20,15 +20,15 @@ class GameOverPauseTest : public MissionWorld {
     BuildScene([this] {
       MakeScreens();
       MakeCat();
-      eng::GameObject* managers = world.CreateObject("Managers");
-      managers->AddComponent<eng::AudioSource>()->playOnAwake = false;
-      over = managers->AddComponent<GameOverManager1>();
+      eng::SceneObject* managers = world.CreateObject("Managers");
+      managers->Attach<eng::Speaker>()->autoPlay = false;
+      over = managers->Attach<GameOverManager1>();
       over->OverClip = over_clip;
       over->gameOverCanvas = screens.over;
       over->gamePlayCanvas = screens.play;
       over->controll = controller;
       over->GameUI = screens.GameUI();
-      pause = managers->AddComponent<Pausemanager>();
+      pause = managers->Attach<Pausemanager>();
       pause->gamePauseCovas = screens.pause;
       pause->gamePlayCanvas = screens.play;
       pause->GameUI = screens.GameUI();
@@ -37,7 +37,7 @@ class GameOverPauseTest : public MissionWorld {
   }
   void HoldP(bool held) { world.input.SetKey("p", held); }
 
-  std::shared_ptr<eng::AudioClip> over_clip;
+  std::shared_ptr<eng::Sound> over_clip;
   GameOverManager1* over = nullptr;
   Pausemanager* pause = nullptr;
 };
@@ -51,9 +51,9 @@ class GameOverHealthTest : public GameOverPauseTest, public testing::WithParamIn
 TEST_P(GameOverHealthTest, OverAtZeroOrBelow) {
   Health::PlayerHealth = GetParam().health;
   Frames(1);
-  EXPECT_EQ(screens.over->activeSelf(), GetParam().over);
-  EXPECT_EQ(screens.play->activeSelf(), !GetParam().over);
-  EXPECT_EQ(screens.stick->activeSelf(), !GetParam().over);
+  EXPECT_EQ(screens.over->activeOwn(), GetParam().over);
+  EXPECT_EQ(screens.play->activeOwn(), !GetParam().over);
+  EXPECT_EQ(screens.stick->activeOwn(), !GetParam().over);
   EXPECT_EQ(controller->enabled(), !GetParam().over);
   EXPECT_EQ(OneShots(world, "over"), GetParam().over ? 1u : 0u);
 }
@@ -70,11 +70,11 @@ TEST_F(GameOverPauseTest, OneTimeActionsOnceAndTheSwapEveryFrame) {
   MakeAdKit();
   Health::PlayerHealth = 0;
   Frames(1);
-  screens.play->SetActive(true);
+  screens.play->SetActiveOwn(true);
   controller->SetEnabled(true);
   Health::PlayerHealth = -30;  // the dogs bite on
   Frames(20);
-  EXPECT_FALSE(screens.play->activeSelf());
+  EXPECT_FALSE(screens.play->activeOwn());
   EXPECT_FALSE(controller->enabled());
   EXPECT_EQ(OneShots(world, "over"), 1u);
   EXPECT_EQ(AdAsks(world), (std::vector<std::string>{"interstitial", "show banners"}));
@@ -84,8 +84,8 @@ TEST_F(GameOverPauseTest, GameOverWhilePausedKeepsTimeStopped) {
   pause->Pause();
   Health::PlayerHealth = 0;
   Frames(2);
-  EXPECT_TRUE(screens.over->activeSelf());
-  EXPECT_EQ(world.time.timeScale, 0);
+  EXPECT_TRUE(screens.over->activeOwn());
+  EXPECT_EQ(world.clock.rate, 0);
 }
 
 TEST_F(GameOverPauseTest, WithoutANetworkTheKitIsNotCalled) {
@@ -140,35 +140,35 @@ TEST_F(GameOverPauseTest, PauseKeyPausesOncePerPause) {
   HoldP(true);
   Frames(5);
   EXPECT_EQ(LogCount("PauseCounter"), 1u);
-  EXPECT_EQ(world.time.timeScale, 0);
-  EXPECT_TRUE(screens.pause->activeSelf());
-  EXPECT_FALSE(screens.play->activeSelf());
-  EXPECT_FALSE(screens.jump->activeSelf());
+  EXPECT_EQ(world.clock.rate, 0);
+  EXPECT_TRUE(screens.pause->activeOwn());
+  EXPECT_FALSE(screens.play->activeOwn());
+  EXPECT_FALSE(screens.jump->activeOwn());
   EXPECT_EQ(AdAsks(world), (std::vector<std::string>{"interstitial", "show banners"}));
   pause->resume();
-  EXPECT_EQ(world.time.timeScale, 1);
-  EXPECT_FALSE(screens.pause->activeSelf());
-  EXPECT_TRUE(screens.play->activeSelf());
+  EXPECT_EQ(world.clock.rate, 1);
+  EXPECT_FALSE(screens.pause->activeOwn());
+  EXPECT_TRUE(screens.play->activeOwn());
   EXPECT_EQ(AdAsks(world).back(), "hide banners");
   Frames(1);
   EXPECT_EQ(LogCount("PauseCounter"), 2u) << "re-armed by resume, still held";
-  EXPECT_EQ(world.time.timeScale, 0);
+  EXPECT_EQ(world.clock.rate, 0);
 }
 
 TEST_F(GameOverPauseTest, PauseStopsTheClockOfTheWorld) {
   pause->Pause();
-  const double before = world.time.time;
+  const double before = world.clock.time;
   Frames(10);
-  EXPECT_EQ(world.time.time, before);
+  EXPECT_EQ(world.clock.time, before);
   EXPECT_EQ(LogCount("PauseCounter"), 0u) << "the button writes no line";
 }
 
 TEST_F(GameOverPauseTest, ResumeShowsEveryPlayWidgetEvenOnesHiddenBefore) {
-  screens.jump->SetActive(false);
+  screens.jump->SetActiveOwn(false);
   pause->Pause();
   pause->resume();
-  EXPECT_TRUE(screens.jump->activeSelf());
-  EXPECT_TRUE(screens.stick->activeSelf());
+  EXPECT_TRUE(screens.jump->activeOwn());
+  EXPECT_TRUE(screens.stick->activeOwn());
 }
 
 TEST_F(GameOverPauseTest, PauseButtonIsNotLimited) {
@@ -194,7 +194,7 @@ TEST_P(PauseButtonTest, RestoreTimeZeroTheCountersAndLoad) {
   game::Mission2ManagerGameWide::deathCounter = 5;
   game::Mission3ManagerGameWide::deathCounter = 6;
   GetParam().press(*pause);
-  EXPECT_EQ(world.time.timeScale, 1);
+  EXPECT_EQ(world.clock.rate, 1);
   EXPECT_EQ(game::Mission1ManagerGameWide::deathCounter, 0);
   EXPECT_EQ(game::Mission2ManagerGameWide::deathCounter, 0);
   EXPECT_EQ(game::Mission3ManagerGameWide::deathCounter, 6);

@@ -15,13 +15,13 @@ using game::GameManagerMy;
 class HealthTest : public MissionWorld {
  protected:
   GameManagerMy* MakeHealth() {
-    eng::GameObject* bar = world.CreateObject("HealthSlider");
-    slider = bar->AddComponent<eng::Slider>();
+    eng::SceneObject* bar = world.CreateObject("HealthSlider");
+    slider = bar->Attach<eng::Slider>();
     slider->minValue = 0;
     slider->maxValue = 1000;
-    eng::GameObject* fill_object = world.CreateObject("Fill", bar);
-    fill = fill_object->AddComponent<eng::Image>();
-    GameManagerMy* health = world.CreateObject("GameManager")->AddComponent<GameManagerMy>();
+    eng::SceneObject* fill_object = world.CreateObject("Fill", bar);
+    fill = fill_object->Attach<eng::Image>();
+    GameManagerMy* health = world.CreateObject("GameManager")->Attach<GameManagerMy>();
     health->playerhealthSlider = slider;
     health->sliderImage = fill;
     return health;
@@ -32,11 +32,11 @@ class HealthTest : public MissionWorld {
 
 TEST_F(HealthTest, FirstFrameSetsFullHealthAndRestoresTime) {
   GameManagerMy::PlayerHealth = -40;  // what the last scene left
-  world.time.timeScale = 0;           // left paused
+  world.clock.rate = 0;           // left paused
   MakeHealth();
   Frames(1);
   EXPECT_EQ(GameManagerMy::PlayerHealth, 1000);
-  EXPECT_EQ(world.time.timeScale, 1);
+  EXPECT_EQ(world.clock.rate, 1);
   EXPECT_EQ(slider->value, 1000);
   EXPECT_EQ(LogCount("PlayerHealth1000"), 1u) << "one line per frame, no separator";
 }
@@ -76,13 +76,13 @@ class HealthSoundTest : public HealthTest, public testing::WithParamInterface<So
 
 TEST_P(HealthSoundTest, SoundSwitchIsNormalisedAndApplied) {
   if (GetParam().stored) prefs->SetString("SoundOn", GetParam().stored);
-  world.GetService<eng::AudioService>().SetListenerVolume(0.5f);
+  world.GetService<eng::AudioService>().SetMasterVolume(0.5f);
   MakeHealth();
   EXPECT_EQ(Stored("SoundOn"), GetParam().written);
-  EXPECT_EQ(world.GetService<eng::AudioService>().GetListenerVolume(), GetParam().volume);
-  world.GetService<eng::AudioService>().SetListenerVolume(0.5f);
+  EXPECT_EQ(world.GetService<eng::AudioService>().masterVolume(), GetParam().volume);
+  world.GetService<eng::AudioService>().SetMasterVolume(0.5f);
   Frames(1);
-  EXPECT_EQ(world.GetService<eng::AudioService>().GetListenerVolume(), GetParam().volume)
+  EXPECT_EQ(world.GetService<eng::AudioService>().masterVolume(), GetParam().volume)
       << "applied again before the first frame";
 }
 

@@ -46,7 +46,7 @@ void MissionWorld::BuildScene(std::function<void()> build) {
   build_ = std::move(build);
   // The scene under test stands at build index 5 ("Mission1") unless a test
   // loads another; loading it now gives it a build index to reload by.
-  EXPECT_EQ(world.LoadSceneNow(*world.FindScene(5)), "");
+  EXPECT_EQ(world.SwitchSceneNow(*world.FindScene(5)), "");
   loads.clear();
 }
 
@@ -59,29 +59,29 @@ MissionWorld::Screens MissionWorld::MakeScreens() {
   s.fx = world.CreateObject("ResultFX");
   s.stick = world.CreateObject("Stick");
   s.jump = world.CreateObject("JumpButton");
-  for (eng::GameObject* hidden : {s.complete, s.over, s.pause, s.fx}) hidden->SetActive(false);
+  for (eng::SceneObject* hidden : {s.complete, s.over, s.pause, s.fx}) hidden->SetActiveOwn(false);
   screens = s;
   return s;
 }
 
-eng::GameObject* MissionWorld::MakeCat() {
+eng::SceneObject* MissionWorld::MakeCat() {
   cat = world.CreateObject("Cat");
   cat->tag = "Player";
   AddCatAnimation(cat);
-  controller = cat->AddComponent<game::TP_Controller>();
-  cat->AddComponent<eng::AudioSource>()->playOnAwake = false;
+  controller = cat->Attach<game::TP_Controller>();
+  cat->Attach<eng::Speaker>()->autoPlay = false;
   return cat;
 }
 
 std::shared_ptr<eng::Texture> Picture(int width) { return std::make_shared<eng::Texture>(width, 4); }
 
-std::shared_ptr<eng::AudioClip> Sound(const std::string& name) {
+std::shared_ptr<eng::Sound> Sound(const std::string& name) {
   eng::PcmData pcm;
   pcm.channels = 1;
   pcm.frequency = 8000;
   pcm.bitsPerSample = 16;
   pcm.bytes.assign(8000, 0);  // half a second
-  return std::make_shared<eng::AudioClip>(name, std::move(pcm));
+  return std::make_shared<eng::Sound>(name, std::move(pcm));
 }
 
 size_t OneShots(eng::World& world, const std::string& clip) {
@@ -91,16 +91,16 @@ size_t OneShots(eng::World& world, const std::string& clip) {
   return n;
 }
 
-eng::GameObject* MissionWorld::MakeAdKit() {
-  eng::GameObject* kit = world.CreateObject("AdCallScriptPrefab");
-  world.DontDestroyOnLoad(kit);
+eng::SceneObject* MissionWorld::MakeAdKit() {
+  eng::SceneObject* kit = world.CreateObject("AdCallScriptPrefab");
+  world.KeepAcrossLoads(kit);
   return kit;
 }
 
 RecordingQueue* MissionWorld::MakeNoticeQueue() {
-  eng::GameObject* holder = world.CreateObject("WindowsManager");
-  world.DontDestroyOnLoad(holder);
-  return holder->AddComponent<RecordingQueue>();
+  eng::SceneObject* holder = world.CreateObject("WindowsManager");
+  world.KeepAcrossLoads(holder);
+  return holder->Attach<RecordingQueue>();
 }
 
 void MissionWorld::Frames(int n, float dt) {

@@ -22,7 +22,7 @@
 #include "game/player/tp_controller.h"
 
 namespace eng {
-class AudioClip;
+class Sound;
 class Texture;
 }  // namespace eng
 
@@ -51,14 +51,14 @@ class RecordingQueue : public eng::Component, public game::NoticeQueue {
 // A picture for a pop-up, told apart by its size.
 std::shared_ptr<eng::Texture> Picture(int width);
 // A short silent sound named `name`.
-std::shared_ptr<eng::AudioClip> Sound(const std::string& name);
+std::shared_ptr<eng::Sound> Sound(const std::string& name);
 // How many times `clip` started as a one-shot so far.
 size_t OneShots(eng::World& world, const std::string& clip);
 
 // The cat's animation player with a running clip and the resting clip
 // "A_idle" (cat_animation.cpp); whether the cat has turned to rest.
-void AddCatAnimation(eng::GameObject* cat);
-bool CatRests(eng::GameObject* cat);
+void AddCatAnimation(eng::SceneObject* cat);
+bool CatRests(eng::SceneObject* cat);
 
 class MissionWorld : public testing::Test {
  protected:
@@ -71,21 +71,21 @@ class MissionWorld : public testing::Test {
 
   // The screens of a mission scene, made fresh in each build.
   struct Screens {
-    eng::GameObject* play = nullptr;      // in-play canvas
-    eng::GameObject* complete = nullptr;  // completion screen (starts hidden)
-    eng::GameObject* over = nullptr;      // failure / game-over screen (starts hidden)
-    eng::GameObject* pause = nullptr;     // pause screen (starts hidden)
-    eng::GameObject* fx = nullptr;        // effect shown before a result screen (starts hidden)
-    eng::GameObject* stick = nullptr;     // GameUI: on-screen controls
-    eng::GameObject* jump = nullptr;
+    eng::SceneObject* play = nullptr;      // in-play canvas
+    eng::SceneObject* complete = nullptr;  // completion screen (starts hidden)
+    eng::SceneObject* over = nullptr;      // failure / game-over screen (starts hidden)
+    eng::SceneObject* pause = nullptr;     // pause screen (starts hidden)
+    eng::SceneObject* fx = nullptr;        // effect shown before a result screen (starts hidden)
+    eng::SceneObject* stick = nullptr;     // GameUI: on-screen controls
+    eng::SceneObject* jump = nullptr;
     game::missions::ObjectList GameUI() const { return {stick, jump}; }
   };
   Screens MakeScreens();
   // The cat: tagged "Player", with an animation player, a controller (frozen
   // and freed by the screens) and an audio source.
-  eng::GameObject* MakeCat();
+  eng::SceneObject* MakeCat();
   // The ad kit object, kept across loads (requests are then logged, see AdAsks).
-  eng::GameObject* MakeAdKit();
+  eng::SceneObject* MakeAdKit();
   // The "WindowsManager" object with a recording queue, kept across loads.
   RecordingQueue* MakeNoticeQueue();
 
@@ -98,7 +98,7 @@ class MissionWorld : public testing::Test {
   std::shared_ptr<eng::PrefStore> prefs;
   std::vector<std::string> loads;  // scenes loaded during the test, by name
   Screens screens;
-  eng::GameObject* cat = nullptr;
+  eng::SceneObject* cat = nullptr;
   game::TP_Controller* controller = nullptr;
 
  private:

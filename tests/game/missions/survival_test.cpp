@@ -21,8 +21,8 @@ class SurvivalTest : public MissionWorld {
     BuildScene([this] {
       MakeScreens();
       MakeCat();
-      progress = world.CreateObject("TimeText")->AddComponent<eng::Text>();
-      clock = cat->AddComponent<Mission4GameOver>();
+      progress = world.CreateObject("TimeText")->Attach<eng::Text>();
+      clock = cat->Attach<Mission4GameOver>();
       clock->time = 300;  // the scene's value: only the log line reads it
       clock->progressText = progress;
       clock->gameOverCanvas = screens.over;
@@ -30,13 +30,13 @@ class SurvivalTest : public MissionWorld {
       clock->GameUI = screens.GameUI();
       clock->controll = controller;
       clock->OverClip = over_clip;
-      eng::GameObject* managers = world.CreateObject("Managers");
-      complete = managers->AddComponent<Mission4Complete>();
+      eng::SceneObject* managers = world.CreateObject("Managers");
+      complete = managers->Attach<Mission4Complete>();
       complete->timer = clock;
       complete->gameCompleteCavas = screens.complete;
       complete->gamePlayCanvas = screens.play;
       complete->GameUI = screens.GameUI();
-      manager = managers->AddComponent<Mission4Manager>();
+      manager = managers->Attach<Mission4Manager>();
       manager->timer = clock;
       manager->bg1 = picture;
     });
@@ -45,7 +45,7 @@ class SurvivalTest : public MissionWorld {
   void ReachGirl() { Mission4Complete::isComplete = true; }
 
   std::shared_ptr<eng::Texture> picture;
-  std::shared_ptr<eng::AudioClip> over_clip;
+  std::shared_ptr<eng::Sound> over_clip;
   eng::Text* progress = nullptr;
   Mission4GameOver* clock = nullptr;
   Mission4Complete* complete = nullptr;
@@ -64,7 +64,7 @@ TEST_F(SurvivalTest, ClockLogsTheScenesValueAndWaitsForTheStart) {
 
 TEST_F(SurvivalTest, FirstFrameClearsALeftoverGoal) {
   ReachGirl();
-  BuildScene([this] { world.CreateObject("Managers")->AddComponent<Mission4Complete>(); });
+  BuildScene([this] { world.CreateObject("Managers")->Attach<Mission4Complete>(); });
   Frames(1);
   EXPECT_FALSE(Mission4Complete::isComplete);
 }
@@ -82,9 +82,9 @@ TEST_P(SurvivalGirlTest, ReachingTheGirlWinsAndEarlyEarnsAchievementTen) {
   clock->time = GetParam().at;
   ReachGirl();
   Frames(3);
-  EXPECT_TRUE(screens.complete->activeSelf());
-  EXPECT_FALSE(screens.play->activeSelf());
-  EXPECT_FALSE(screens.stick->activeSelf());
+  EXPECT_TRUE(screens.complete->activeOwn());
+  EXPECT_FALSE(screens.play->activeOwn());
+  EXPECT_FALSE(screens.stick->activeOwn());
   EXPECT_TRUE(controller->enabled()) << "winning freezes nothing";
   EXPECT_EQ(AdAsks(world), (std::vector<std::string>{"interstitial", "show banners"}));
   EXPECT_EQ(Stored("Achivement10"), GetParam().achievement ? "true" : "");
@@ -111,11 +111,11 @@ TEST_F(SurvivalTest, ClockPassingThreeHundredFailsInTheNextFrame) {
   Frames(1);
   EXPECT_GT(clock->time, 300);
   EXPECT_EQ(progress->text, "299-300") << "the frame that passes 300 s keeps the last text";
-  EXPECT_FALSE(screens.over->activeSelf());
+  EXPECT_FALSE(screens.over->activeOwn());
   Frames(1);
   EXPECT_EQ(progress->text, "300-300");
-  EXPECT_TRUE(screens.over->activeSelf()) << "no effect and no delay";
-  EXPECT_FALSE(screens.play->activeSelf());
+  EXPECT_TRUE(screens.over->activeOwn()) << "no effect and no delay";
+  EXPECT_FALSE(screens.play->activeOwn());
   EXPECT_FALSE(controller->enabled());
   EXPECT_EQ(OneShots(world, "game_over"), 1u);
   controller->SetEnabled(true);
@@ -128,7 +128,7 @@ TEST_F(SurvivalTest, ClockPassingThreeHundredFailsInTheNextFrame) {
 TEST_F(SurvivalTest, ClockAtExactlyThreeHundredLoses) {
   clock->time = 300;
   Frames(1);
-  EXPECT_TRUE(screens.over->activeSelf());
+  EXPECT_TRUE(screens.over->activeOwn());
   EXPECT_EQ(progress->text, "300-300");
 }
 
@@ -138,11 +138,11 @@ TEST_F(SurvivalTest, FailureFollowsAWinWhenTheClockRunsOut) {
   clock->time = 250;
   ReachGirl();
   Frames(1);
-  EXPECT_TRUE(screens.complete->activeSelf());
-  EXPECT_FALSE(screens.over->activeSelf());
+  EXPECT_TRUE(screens.complete->activeOwn());
+  EXPECT_FALSE(screens.over->activeOwn());
   Frames(64 * 50 + 2);
-  EXPECT_TRUE(screens.over->activeSelf());
-  EXPECT_TRUE(screens.complete->activeSelf()) << "the completion screen stays up underneath";
+  EXPECT_TRUE(screens.over->activeOwn());
+  EXPECT_TRUE(screens.complete->activeOwn()) << "the completion screen stays up underneath";
   EXPECT_EQ(OneShots(world, "game_over"), 1u);
   EXPECT_EQ(AdAsks(world), (std::vector<std::string>{"interstitial", "show banners", "interstitial", "show banners"}));
 }
@@ -152,19 +152,19 @@ TEST_F(SurvivalTest, HealthGoneFailsAndTheClockRunsOn) {
   Frames(64 * 10);
   game::GameManagerMyGameWide::PlayerHealth = 0;
   Frames(1);
-  EXPECT_TRUE(screens.over->activeSelf());
+  EXPECT_TRUE(screens.over->activeOwn());
   EXPECT_FALSE(controller->enabled());
   Frames(64 * 5);
   EXPECT_EQ(progress->text, "15-300");
   ReachGirl();
   Frames(1);
-  EXPECT_TRUE(screens.complete->activeSelf()) << "the girl still counts while the clock is within 300 s";
+  EXPECT_TRUE(screens.complete->activeOwn()) << "the girl still counts while the clock is within 300 s";
 }
 
 TEST_F(SurvivalTest, HealthOneIsStillAlive) {
   game::GameManagerMyGameWide::PlayerHealth = 1;
   Frames(5);
-  EXPECT_FALSE(screens.over->activeSelf());
+  EXPECT_FALSE(screens.over->activeOwn());
 }
 
 struct SurvivalButtonCase {
@@ -199,21 +199,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SurvivalTest, CompletionButtons) {
   MakeAdKit();
-  world.time.timeScale = 0;
+  world.clock.rate = 0;
   complete->More();
-  EXPECT_EQ(world.time.timeScale, 1);
+  EXPECT_EQ(world.clock.rate, 1);
   EXPECT_EQ(LogCount("OpenURL " + complete->moreAppsUrl), 1u);
   EXPECT_TRUE(loads.empty());
   complete->moreAppsUrl.clear();
   complete->More();
   EXPECT_EQ(LogCount("Mission4Complete: no store page is set (moreAppsUrl)"), 1u);
-  world.time.timeScale = 0;
+  world.clock.rate = 0;
   complete->Restart();
-  EXPECT_EQ(world.time.timeScale, 1);
+  EXPECT_EQ(world.clock.rate, 1);
   Frames(1);
-  world.time.timeScale = 0;
+  world.clock.rate = 0;
   complete->Menu();
-  EXPECT_EQ(world.time.timeScale, 1);
+  EXPECT_EQ(world.clock.rate, 1);
   Frames(1);
   EXPECT_EQ(loads, (std::vector<std::string>{"Mission1", "Menu"}));
   EXPECT_EQ(AdAsks(world), (std::vector<std::string>{"hide banners", "interstitial"}));

@@ -28,12 +28,12 @@ class TimedTest : public MissionWorld {
       MakeScreens();
       MakeCat();
       complete_fx = world.CreateObject("CompleteFX");
-      complete_fx->SetActive(false);
-      time_text = world.CreateObject("TimeText")->AddComponent<eng::Text>();
-      catch_text = world.CreateObject("CatchText")->AddComponent<eng::Text>();
-      title = world.CreateObject("Title")->AddComponent<eng::Text>();
-      timer = cat->AddComponent<MyTimer>();
-      win = cat->AddComponent<Mission2Complete>();
+      complete_fx->SetActiveOwn(false);
+      time_text = world.CreateObject("TimeText")->Attach<eng::Text>();
+      catch_text = world.CreateObject("CatchText")->Attach<eng::Text>();
+      title = world.CreateObject("Title")->Attach<eng::Text>();
+      timer = cat->Attach<MyTimer>();
+      win = cat->Attach<Mission2Complete>();
       timer->progressText = time_text;
       timer->gameOverCanvas = screens.over;
       timer->gamePlayCanvas = screens.play;
@@ -47,7 +47,7 @@ class TimedTest : public MissionWorld {
       win->GameUI = screens.GameUI();
       win->missionCompleteFX = complete_fx;
       win->controll = controller;
-      manager = world.CreateObject("Managers")->AddComponent<Mission2Manager>();
+      manager = world.CreateObject("Managers")->Attach<Mission2Manager>();
       manager->timer = timer;
       manager->bg1 = pictures[0];
       manager->bg2 = pictures[1];
@@ -60,7 +60,7 @@ class TimedTest : public MissionWorld {
   void Catch(int n = 1) { Mission2Manager::deathCounter += n; }
 
   std::vector<std::shared_ptr<eng::Texture>> pictures;
-  eng::GameObject* complete_fx = nullptr;
+  eng::SceneObject* complete_fx = nullptr;
   eng::Text* time_text = nullptr;
   eng::Text* catch_text = nullptr;
   eng::Text* title = nullptr;
@@ -112,7 +112,7 @@ TEST_F(TimedTest, LimitTextsOfLevel26AreItsSinglePrecisionValue) {
 
 TEST_F(TimedTest, NegativeLimitLosesOnTheFirstFrame) {
   Build(27, 1);
-  EXPECT_TRUE(screens.fx->activeSelf()) << "the failure effect is up after the first frame";
+  EXPECT_TRUE(screens.fx->activeOwn()) << "the failure effect is up after the first frame";
   EXPECT_FALSE(controller->enabled());
   EXPECT_EQ(time_text->text, "-11.59993--11.59993");
 }
@@ -139,22 +139,22 @@ TEST_F(TimedTest, TimeOverFailsAndFreezesTheTextAtTheLimit) {
   Build(0, 1);
   timer->IsStartFtn();
   Frames(64 * 48 - 1);
-  EXPECT_FALSE(screens.fx->activeSelf());
+  EXPECT_FALSE(screens.fx->activeOwn());
   Frames(1);  // the clock reaches 48 at the end of this frame's update
-  EXPECT_FALSE(screens.fx->activeSelf());
+  EXPECT_FALSE(screens.fx->activeOwn());
   Frames(1);  // now time >= limit with no rat
-  EXPECT_TRUE(screens.fx->activeSelf());
-  EXPECT_FALSE(screens.play->activeSelf());
-  EXPECT_FALSE(screens.stick->activeSelf());
+  EXPECT_TRUE(screens.fx->activeOwn());
+  EXPECT_FALSE(screens.play->activeOwn());
+  EXPECT_FALSE(screens.stick->activeOwn());
   EXPECT_FALSE(controller->enabled());
   EXPECT_TRUE(CatRests(cat));
   EXPECT_EQ(time_text->text, "48-48");
-  EXPECT_FALSE(screens.over->activeSelf());
+  EXPECT_FALSE(screens.over->activeOwn());
   Frames(64 * 3 - 2);
-  EXPECT_FALSE(screens.over->activeSelf()) << "the effect lasts 3 s";
+  EXPECT_FALSE(screens.over->activeOwn()) << "the effect lasts 3 s";
   Frames(2);
-  EXPECT_FALSE(screens.fx->activeSelf());
-  EXPECT_TRUE(screens.over->activeSelf());
+  EXPECT_FALSE(screens.fx->activeOwn());
+  EXPECT_TRUE(screens.over->activeOwn());
   controller->SetEnabled(true);
   Frames(64);
   EXPECT_FALSE(controller->enabled()) << "disabled again every frame of the loss";
@@ -180,8 +180,8 @@ TEST_P(TimedWinTest, CatchBeforeTheStartWinsAtTimeZeroAndSavesTheUnlockKey) {
   Catch(GetParam().m + 1);
   Frames(1);
   EXPECT_TRUE(win->ismissioncomplete);
-  EXPECT_TRUE(complete_fx->activeSelf());
-  EXPECT_FALSE(screens.play->activeSelf());
+  EXPECT_TRUE(complete_fx->activeOwn());
+  EXPECT_FALSE(screens.play->activeOwn());
   EXPECT_FALSE(controller->enabled());
   EXPECT_TRUE(CatRests(cat));
   EXPECT_EQ(Stored(GetParam().key), "true");
@@ -189,9 +189,9 @@ TEST_P(TimedWinTest, CatchBeforeTheStartWinsAtTimeZeroAndSavesTheUnlockKey) {
   timer->IsStartFtn();
   Frames(64 * 3 + 1);
   EXPECT_EQ(timer->time, 0) << "a won level's clock stands";
-  EXPECT_FALSE(complete_fx->activeSelf());
-  EXPECT_TRUE(screens.complete->activeSelf());
-  EXPECT_FALSE(screens.over->activeSelf());
+  EXPECT_FALSE(complete_fx->activeOwn());
+  EXPECT_TRUE(screens.complete->activeOwn());
+  EXPECT_FALSE(screens.over->activeOwn());
   EXPECT_EQ(AdAsks(world), (std::vector<std::string>{"interstitial", "show banners"}));
 }
 
@@ -208,7 +208,7 @@ TEST_F(TimedTest, LastRatAtExactlyTheLimitWins) {
   Catch(1);
   Frames(1);
   EXPECT_TRUE(win->ismissioncomplete);
-  EXPECT_FALSE(screens.fx->activeSelf()) << "no failure";
+  EXPECT_FALSE(screens.fx->activeOwn()) << "no failure";
   EXPECT_EQ(Stored("Mission11"), "true");
 }
 
@@ -218,14 +218,14 @@ TEST_F(TimedTest, LastRatOneFrameAfterTheLimitComesTooLate) {
   timer->time = timer->timerValue - kDt;
   Frames(1);  // the clock reaches the limit with no rat caught
   Frames(1);  // lost
-  EXPECT_TRUE(screens.fx->activeSelf());
+  EXPECT_TRUE(screens.fx->activeOwn());
   Catch(1);
   Frames(1);
   EXPECT_FALSE(win->ismissioncomplete);
   EXPECT_FALSE(Has("Mission11"));
   Frames(64 * 3);
-  EXPECT_TRUE(screens.over->activeSelf());
-  EXPECT_FALSE(screens.complete->activeSelf());
+  EXPECT_TRUE(screens.over->activeOwn());
+  EXPECT_FALSE(screens.complete->activeOwn());
 }
 
 TEST_F(TimedTest, HealthGoneInTheFrameOfTheWinningCatchStartsBothSequences) {
@@ -236,11 +236,11 @@ TEST_F(TimedTest, HealthGoneInTheFrameOfTheWinningCatchStartsBothSequences) {
   game::GameManagerMyGameWide::PlayerHealth = 0;
   Frames(1);
   EXPECT_TRUE(win->ismissioncomplete);
-  EXPECT_TRUE(complete_fx->activeSelf());
-  EXPECT_TRUE(screens.fx->activeSelf());
+  EXPECT_TRUE(complete_fx->activeOwn());
+  EXPECT_TRUE(screens.fx->activeOwn());
   Frames(64 * 3 + 1);
-  EXPECT_TRUE(screens.complete->activeSelf());
-  EXPECT_TRUE(screens.over->activeSelf());
+  EXPECT_TRUE(screens.complete->activeOwn());
+  EXPECT_TRUE(screens.over->activeOwn());
 }
 
 TEST_F(TimedTest, BrokenColourRuleBlocksTheWinForTheAttempt) {
@@ -322,9 +322,9 @@ TEST_F(TimedTest, BriefingWidgetIsLeftAloneWithoutAMode) {
   for (const int mode : {0, 1}) {
     game::ResetGameWide();
     Build(4, mode);
-    auto* text = world.CreateObject("Briefing")->AddComponent<eng::Text>();
+    auto* text = world.CreateObject("Briefing")->Attach<eng::Text>();
     text->text = "designer's text";
-    text->gameObject()->AddComponent<StartText>()->mytimer = timer;
+    text->sceneObject()->Attach<StartText>()->mytimer = timer;
     Frames(1);
     EXPECT_EQ(text->text.rfind(mode == 1 ? "Mission 5:In this Mission You have to eat 5 rats, Mouse with in a 200 Seconds"
                                          : "designer's text",
@@ -360,11 +360,11 @@ TEST_F(TimedTest, NextWithoutAModeLoadsTheHardRow) {
 
 TEST_F(TimedTest, TimerRestartKeepsTheTimeScaleAndCompletionRestartResetsIt) {
   Build(0, 1);
-  world.time.timeScale = 0;
+  world.clock.rate = 0;
   timer->Restart();
-  EXPECT_EQ(world.time.timeScale, 0);
+  EXPECT_EQ(world.clock.rate, 0);
   win->Restart();
-  EXPECT_EQ(world.time.timeScale, 1);
+  EXPECT_EQ(world.clock.rate, 1);
   Frames(1);
   EXPECT_EQ(loads, std::vector<std::string>{"Mission1"}) << "the scene at its build index";
 }
@@ -407,9 +407,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TimedTest, CompletionMenuRestoresTimeAndAsksForAnInterstitial) {
   MakeAdKit();
   Build(0, 1);
-  world.time.timeScale = 0;
+  world.clock.rate = 0;
   win->Menu();
-  EXPECT_EQ(world.time.timeScale, 1);
+  EXPECT_EQ(world.clock.rate, 1);
   EXPECT_EQ(AdAsks(world), std::vector<std::string>{"interstitial"});
   manager->HideBannerAds();
   EXPECT_EQ(AdAsks(world), (std::vector<std::string>{"interstitial", "hide banners"}));

@@ -31,8 +31,8 @@ class TestLevel : public testing::Test {
     ASSERT_EQ(eng::InstallSceneFiles(world, eng::DefaultSceneFileSettings()), "");
     const eng::SceneEntry* scene = world.FindScene("test_level");
     ASSERT_NE(scene, nullptr) << "test_level is in content/scenes.json";
-    ASSERT_EQ(world.LoadSceneNow(*scene), "");
-    cat = world.FindWithTag("Player");
+    ASSERT_EQ(world.SwitchSceneNow(*scene), "");
+    cat = world.FindTagged("Player");
     ASSERT_NE(cat, nullptr);
   }
   void TearDown() override { game::ResetGameWide(); }
@@ -42,50 +42,50 @@ class TestLevel : public testing::Test {
 
   eng::World world;
   std::shared_ptr<eng::PrefStore> prefs;
-  eng::GameObject* cat = nullptr;
+  eng::SceneObject* cat = nullptr;
 };
 
 TEST_F(TestLevel, TheCatCarriesEverythingTheGameLooksFor) {
-  EXPECT_NE(cat->GetComponent<eng::CharacterController>(), nullptr);
-  EXPECT_NE(cat->GetComponent<game::PushObjects>(), nullptr);
-  EXPECT_EQ(game::TP_Controller::Instance.Get(), cat->GetComponent<game::TP_Controller>());
-  EXPECT_EQ(game::TP_Motor::Instance.Get(), cat->GetComponent<game::TP_Motor>());
-  EXPECT_EQ(game::TP_Controller::CharacterController.Get(), cat->GetComponent<eng::CharacterController>());
+  EXPECT_NE(cat->Get<eng::Walker>(), nullptr);
+  EXPECT_NE(cat->Get<game::PushObjects>(), nullptr);
+  EXPECT_EQ(game::TP_Controller::Instance.Get(), cat->Get<game::TP_Controller>());
+  EXPECT_EQ(game::TP_Motor::Instance.Get(), cat->Get<game::TP_Motor>());
+  EXPECT_EQ(game::TP_Controller::CharacterController.Get(), cat->Get<eng::Walker>());
 
-  auto* animation = cat->GetComponent<eng::Animation>();
+  auto* animation = cat->Get<eng::ClipPlayer>();
   ASSERT_NE(animation, nullptr);
-  auto* controller = cat->GetComponent<game::TP_Controller>();
+  auto* controller = cat->Get<game::TP_Controller>();
   for (const std::string& clip : {controller->run, controller->idle, controller->jump, std::string("A_idle")})
-    EXPECT_NE(animation->GetState(clip), nullptr) << clip;
+    EXPECT_NE(animation->Track(clip), nullptr) << clip;
 
-  eng::GameObject* camera = world.FindWithTag("MainCamera");
+  eng::SceneObject* camera = world.FindTagged("MainCamera");
   ASSERT_NE(camera, nullptr);
-  auto* follow = camera->GetComponent<game::ARPGCameraController>();
+  auto* follow = camera->Get<game::ARPGCameraController>();
   ASSERT_NE(follow, nullptr);
   EXPECT_EQ(follow->target.Get(), cat);
   EXPECT_TRUE(follow->mySlider && follow->mySlider2 && follow->mySlider3);
   EXPECT_TRUE(follow->fadeObjects);
 
-  eng::GameObject* car = world.Find("Car");
+  eng::SceneObject* car = world.FindNamed("Car");
   ASSERT_NE(car, nullptr);
-  ASSERT_NE(car->GetComponent<game::HitCar>(), nullptr);
-  EXPECT_NE(car->GetComponent<game::HitCar>()->cat.Get(), nullptr) << "the car has something to copy";
-  eng::GameObject* cube = world.Find("Cube");
+  ASSERT_NE(car->Get<game::HitCar>(), nullptr);
+  EXPECT_NE(car->Get<game::HitCar>()->cat.Get(), nullptr) << "the car has something to copy";
+  eng::SceneObject* cube = world.FindNamed("Cube");
   ASSERT_NE(cube, nullptr);
-  ASSERT_NE(cube->GetComponent<game::CubeCheck>(), nullptr);
-  EXPECT_EQ(cube->GetComponent<game::CubeCheck>()->cameraMy.Get(), camera);
+  ASSERT_NE(cube->Get<game::CubeCheck>(), nullptr);
+  EXPECT_EQ(cube->Get<game::CubeCheck>()->cameraMy.Get(), camera);
   for (const char* control : {"Canvas/Stick", "Canvas/JumpButton", "Canvas/HighJumpButton", "Canvas/DragArea"})
     EXPECT_NE(world.FindByPath(control), nullptr) << control;
 
   for (const char* name :
        {"ContainerLaundry", "Laundry_detergent", "Props", "Iron_LOD_0", "Plant_1_LOD_0", "Plant_1"}) {
-    eng::GameObject* prop = world.Find(name);
+    eng::SceneObject* prop = world.FindNamed(name);
     ASSERT_NE(prop, nullptr) << name;
-    auto* body = prop->GetComponent<eng::Rigidbody>();
+    auto* body = prop->Get<eng::Body>();
     ASSERT_NE(body, nullptr) << name;
-    EXPECT_TRUE(body->isKinematic) << name;
+    EXPECT_TRUE(body->kinematic) << name;
     bool has_trigger = false;
-    for (auto* c : prop->GetComponents<eng::Collider>()) has_trigger = has_trigger || c->isTrigger;
+    for (auto* c : prop->GetAll<eng::Shape>()) has_trigger = has_trigger || c->isZone;
     EXPECT_TRUE(has_trigger) << name;
   }
 }
@@ -102,7 +102,7 @@ TEST_F(TestLevel, PlaysWithoutComplaints) {
 
 TEST_F(TestLevel, TheCatSlidesOffTheSteepSlopeByTheMotorsOwnSlide) {
   // The slope's face looks towards -x and up (60 degrees): its normal is (-0.866, 0.5, 0).
-  auto* motor = cat->GetComponent<game::TP_Motor>();
+  auto* motor = cat->Get<game::TP_Motor>();
   const eng::Vec3 start(12.4f, 3.2f, -2);
   Frames(1);  // the cat's start place is picked before its first frame; the test moves it after
   cat->transform().SetPosition(start);
@@ -121,7 +121,7 @@ TEST_F(TestLevel, TheCatSlidesOffTheSteepSlopeByTheMotorsOwnSlide) {
 
 TEST_F(TestLevel, TheShopBehindTheCatIsFadedAtTheStart) {
   Frames(2);
-  auto* follow = world.FindWithTag("MainCamera")->GetComponent<game::ARPGCameraController>();
+  auto* follow = world.FindTagged("MainCamera")->Get<game::ARPGCameraController>();
   ASSERT_NE(follow->fadedObject(), nullptr);
   EXPECT_EQ(follow->fadedObject()->name, "Shop");
 }
@@ -133,13 +133,13 @@ TEST_F(TestLevel, WalkingIntoThePropsPushesOneIntoTheCarAndPaysACoin) {
   world.input.SetAxis("Vertical", 1);
   Frames(100);
   world.input.SetAxis("Vertical", 0);
-  auto* body = world.Find("Props")->GetComponent<eng::Rigidbody>();
-  EXPECT_FALSE(body->isKinematic);
-  EXPECT_GT(world.Find("Props")->transform().position().z, 6);
+  auto* body = world.FindNamed("Props")->Get<eng::Body>();
+  EXPECT_FALSE(body->kinematic);
+  EXPECT_GT(world.FindNamed("Props")->transform().position().z, 6);
   EXPECT_GE(prefs->GetInt("Coins"), 1);
   // The prop flies on into the car parked across the street, which leaves a puff.
   Frames(80);
-  EXPECT_NE(world.Find("CatPuff(Clone)"), nullptr);
+  EXPECT_NE(world.FindNamed("CatPuff(Clone)"), nullptr);
 }
 
 }  // namespace

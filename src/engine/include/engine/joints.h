@@ -1,7 +1,7 @@
-// Joints: a Rigidbody held to another body (or to a fixed point in the
+// Joints: a Body held to another body (or to a fixed point in the
 // world) at a pivot, on Bullet's hinge and cone-twist constraints.
 //
-//   * A BodyJoint sits on an object with a Rigidbody. `partner` is the body
+//   * A BodyJoint sits on an object with a Body. `partner` is the body
 //     it hangs from; with none, it hangs from the world where it stands.
 //   * Hinge: turns about `axis` only, between lowAngle and highAngle.
 //     Cone: swings within `swingLimit` of `axis` and twists about it within
@@ -25,7 +25,7 @@
 
 namespace eng {
 
-class Rigidbody;
+class Body;
 class PhysicsWorld;
 
 namespace physics_detail {
@@ -41,7 +41,7 @@ class BodyJoint : public Component {
 
   // ---- designer fields ----
   JointKind kind = JointKind::Cone;
-  Ref<Rigidbody> partner;   // null: held to the world
+  Ref<Body> partner;   // null: held to the world
   Vec3 pivot{0, 0, 0};      // where the bodies meet, in this object's local space
   Vec3 axis{0, 1, 0};       // hinge axis / cone's twist axis, local
   float lowAngle = -45;     // hinge
@@ -54,8 +54,8 @@ class BodyJoint : public Component {
   // Where the pivot is in the world now (on this object).
   Vec3 worldPivot() const;
 
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnSwitchOn() override;
+  void OnSwitchOff() override;
 
  private:
   friend class PhysicsWorld;
