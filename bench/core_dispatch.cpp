@@ -1,5 +1,5 @@
 // Per-frame dispatch cost: a frame of 10,000 components whose steps are
-// empty. The World calls Update, LateUpdate and OnGUI on each, so the cost
+// empty. The World calls OnFrame, OnLateFrame and OnGuiPass on each, so the cost
 // of one call is the frame time divided by 30,000. Goal: at most 10 ns a call.
 #include "engine/world.h"
 
@@ -8,13 +8,13 @@
 namespace {
 
 struct Idle : eng::Component {
-  void Update() override {}
+  void OnFrame() override {}
 };
 
 void BM_FrameDispatch(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   eng::World world;
-  for (int i = 0; i < count; ++i) world.CreateObject("idle")->AddComponent<Idle>();
+  for (int i = 0; i < count; ++i) world.CreateObject("idle")->Attach<Idle>();
   world.Frame(1.0f / 60);  // everyone has started
   for (auto _ : state) world.Frame(1.0f / 60);
   const double calls = 3.0 * count;
@@ -30,7 +30,7 @@ void BM_PlainVirtualCalls(benchmark::State& state) {
   for (int i = 0; i < count; ++i) comps.push_back(std::make_unique<Idle>());
   for (auto _ : state)
     for (int pass = 0; pass < 3; ++pass)
-      for (auto& c : comps) c->Update();
+      for (auto& c : comps) c->OnFrame();
   state.counters["ns_per_call"] =
       benchmark::Counter(3.0 * count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

@@ -17,21 +17,21 @@ namespace {
 
 struct PauseMenu : eng::Component {
   float volume = 0.5f;
-  void OnGUI() override {
-    eng::GUI::depth = 1;
-    eng::GUI::Box({200, 50, 400, 500}, "Paused");
-    for (int i = 0; i < 12; ++i) eng::GUI::Button({220, 90 + 36.0f * i, 360, 30}, "Option " + std::to_string(i));
-    volume = eng::GUI::HorizontalSlider({220, 530, 360, 16}, volume, 0, 1);
+  void OnGuiPass() override {
+    eng::Gui::order = 1;
+    eng::Gui::Box({200, 50, 400, 500}, "Paused");
+    for (int i = 0; i < 12; ++i) eng::Gui::Button({220, 90 + 36.0f * i, 360, 30}, "Option " + std::to_string(i));
+    volume = eng::Gui::SlideBar({220, 530, 360, 16}, volume, 0, 1);
   }
 };
 
-eng::GameObject* Box(eng::World& world, eng::GameObject* parent, const std::string& name, eng::Vec2 centre,
+eng::SceneObject* Box(eng::World& world, eng::SceneObject* parent, const std::string& name, eng::Vec2 centre,
                      eng::Vec2 size) {
-  eng::GameObject* o = world.CreateObject(name, parent);
-  auto* rt = o->AddComponent<eng::RectTransform>();
-  rt->anchorMin = rt->anchorMax = {0, 0};
-  rt->anchoredPosition = {centre.x, 600 - centre.y};
-  rt->sizeDelta = size;
+  eng::SceneObject* o = world.CreateObject(name, parent);
+  auto* rt = o->Attach<eng::UiBox>();
+  rt->anchorLow = rt->anchorHigh = {0, 0};
+  rt->offset = {centre.x, 600 - centre.y};
+  rt->extraSize = size;
   return o;
 }
 
@@ -41,26 +41,26 @@ void BM_MissionHudFrame(benchmark::State& state) {
   world.GetService<eng::GuiService>();
   for (int i = 0; i < 2000; ++i) world.CreateObject("Prop" + std::to_string(i));
 
-  eng::GameObject* hud = world.CreateObject("HUD");
-  hud->AddComponent<eng::Canvas>();
-  eng::GameObject* look = world.CreateObject("Look", hud);
-  auto* lrt = look->AddComponent<eng::RectTransform>();
-  lrt->anchorMin = {0.5f, 0};
-  lrt->anchorMax = {1, 1};
-  lrt->sizeDelta = {0, 0};
-  look->AddComponent<eng::TouchDragArea>();
-  Box(world, hud, "Stick", {100, 500}, {100, 100})->AddComponent<eng::TouchStick>()->radius = 50;
+  eng::SceneObject* hud = world.CreateObject("HUD");
+  hud->Attach<eng::UiRoot>();
+  eng::SceneObject* look = world.CreateObject("Look", hud);
+  auto* lrt = look->Attach<eng::UiBox>();
+  lrt->anchorLow = {0.5f, 0};
+  lrt->anchorHigh = {1, 1};
+  lrt->extraSize = {0, 0};
+  look->Attach<eng::TouchDragArea>();
+  Box(world, hud, "Stick", {100, 500}, {100, 100})->Attach<eng::TouchStick>()->radius = 50;
   for (int i = 0; i < 3; ++i) {
-    eng::GameObject* b = Box(world, hud, "Button" + std::to_string(i), {700, 500 - 90.0f * i}, {80, 80});
-    b->AddComponent<eng::Image>();
-    b->AddComponent<eng::TouchButton>()->button = "Jump";
+    eng::SceneObject* b = Box(world, hud, "Button" + std::to_string(i), {700, 500 - 90.0f * i}, {80, 80});
+    b->Attach<eng::Image>();
+    b->Attach<eng::TouchButton>()->button = "Jump";
   }
   for (int i = 0; i < 10; ++i) {
-    Box(world, hud, "Icon" + std::to_string(i), {30 + 40.0f * i, 30}, {32, 32})->AddComponent<eng::Image>();
-    Box(world, hud, "Count" + std::to_string(i), {30 + 40.0f * i, 70}, {40, 20})->AddComponent<eng::Text>()->text =
+    Box(world, hud, "Icon" + std::to_string(i), {30 + 40.0f * i, 30}, {32, 32})->Attach<eng::Image>();
+    Box(world, hud, "Count" + std::to_string(i), {30 + 40.0f * i, 70}, {40, 20})->Attach<eng::Text>()->text =
         "x" + std::to_string(i);
   }
-  world.CreateObject("Menu")->AddComponent<PauseMenu>();
+  world.CreateObject("Menu")->Attach<PauseMenu>();
 
   world.input.SetPointer({100, 500});
   world.input.SetPointerButton(0, true);

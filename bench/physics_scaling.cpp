@@ -1,5 +1,5 @@
 // How the step grows with the number of things moving: N kinematic walkers
-// (a Rigidbody and a box each, moved by their transform as the rats' and
+// (a Body and a box each, moved by their transform as the rats' and
 // pedestrians' game code does) and N trigger zones, one zone per walker's
 // patch of street, so the city grows with N and the density stays the same.
 // Each walker paces across its zone and back, entering and leaving it.
@@ -33,16 +33,16 @@ void BM_WalkersStep(benchmark::State& state) {
   std::vector<Vec3> homes;
   for (int i = 0; i < n; ++i) {
     Vec3 home{(i % side) * kCell, 0.5f, (i / side) * kCell};
-    eng::GameObject* zone = world.CreateObject("Zone");
+    eng::SceneObject* zone = world.CreateObject("Zone");
     zone->transform().localPosition = home;
-    auto* box = zone->AddComponent<eng::BoxCollider>();
+    auto* box = zone->Attach<eng::BoxShape>();
     box->size = {1.5f, 1, 1.5f};
-    box->isTrigger = true;
+    box->isZone = true;
 
-    eng::GameObject* w = world.CreateObject("Walker");
+    eng::SceneObject* w = world.CreateObject("Walker");
     w->transform().localPosition = home + Vec3(-1.5f, 0, 0);
-    w->AddComponent<eng::BoxCollider>()->size = {0.4f, 0.4f, 0.6f};
-    w->AddComponent<eng::Rigidbody>()->isKinematic = true;
+    w->Attach<eng::BoxShape>()->size = {0.4f, 0.4f, 0.6f};
+    w->Attach<eng::Body>()->kinematic = true;
     walkers.push_back(&w->transform());
     homes.push_back(home);
   }
@@ -62,10 +62,10 @@ void BM_WalkersStep(benchmark::State& state) {
     walk();
     physics.OnPhysics(kStep);
   }
-  benchmark::DoNotOptimize(physics.triggerPairCount());
+  benchmark::DoNotOptimize(physics.zonePairCount());
   state.counters["per_body"] =
       benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["pairs"] = static_cast<double>(physics.triggerPairCount());
+  state.counters["pairs"] = static_cast<double>(physics.zonePairCount());
 }
 BENCHMARK(BM_WalkersStep)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

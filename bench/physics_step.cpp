@@ -3,7 +3,7 @@
 //
 // The city: a ground slab, 300 buildings, 100 trigger zones in the streets,
 // 50 crates and balls (kept awake, so each step solves their contacts), one
-// CharacterController move and 10 ray casts per step. The bare world gets
+// Walker move and 10 ray casts per step. The bare world gets
 // the same Bullet settings our layer uses (static objects sleeping, only
 // active boxes refreshed, same sleeping thresholds), a capsule moved by
 // three sweeps (up, side, down) and the same rays, so the difference is
@@ -70,44 +70,44 @@ Vec3 CatMotion(int step) {
 struct OurCity {
   eng::World world;
   eng::PhysicsWorld* physics;
-  eng::CharacterController* cat;
-  std::vector<eng::Rigidbody*> bodies;
+  eng::Walker* cat;
+  std::vector<eng::Body*> bodies;
   CityPlan plan;
   int step = 0;
 
   OurCity() {
     physics = &world.GetService<eng::PhysicsWorld>();
     auto box = [&](const char* name, Vec3 c, Vec3 s) {
-      eng::GameObject* o = world.CreateObject(name);
+      eng::SceneObject* o = world.CreateObject(name);
       o->transform().localPosition = c;
-      o->AddComponent<eng::BoxCollider>()->size = s;
+      o->Attach<eng::BoxShape>()->size = s;
       return o;
     };
     box("Ground", {0, -0.5f, 0}, {400, 1, 400});
     for (auto& b : plan.buildings) box("Building", b.center, b.size);
-    for (auto& z : plan.zones) box("Zone", z.center, z.size)->GetComponent<eng::BoxCollider>()->isTrigger = true;
+    for (auto& z : plan.zones) box("Zone", z.center, z.size)->Get<eng::BoxShape>()->isZone = true;
     for (Vec3 p : plan.crates) {
-      eng::GameObject* o = box("Crate", p, {0.6f, 0.6f, 0.6f});
-      bodies.push_back(o->AddComponent<eng::Rigidbody>());
+      eng::SceneObject* o = box("Crate", p, {0.6f, 0.6f, 0.6f});
+      bodies.push_back(o->Attach<eng::Body>());
     }
     for (Vec3 p : plan.balls) {
-      eng::GameObject* o = world.CreateObject("Ball");
+      eng::SceneObject* o = world.CreateObject("Ball");
       o->transform().localPosition = p;
-      o->AddComponent<eng::SphereCollider>()->radius = 0.25f;
-      bodies.push_back(o->AddComponent<eng::Rigidbody>());
+      o->Attach<eng::BallShape>()->radius = 0.25f;
+      bodies.push_back(o->Attach<eng::Body>());
     }
-    eng::GameObject* c = world.CreateObject("Cat");
+    eng::SceneObject* c = world.CreateObject("Cat");
     c->transform().localPosition = plan.cat;
-    cat = c->AddComponent<eng::CharacterController>();
-    world.time.deltaTime = kStep;
+    cat = c->Attach<eng::Walker>();
+    world.clock.frameTime = kStep;
     for (int i = 0; i < 30; ++i) Step();  // settled
   }
 
   void Step() {
-    for (auto* b : bodies) b->WakeUp();
+    for (auto* b : bodies) b->Wake();
     cat->Move(CatMotion(step++));
-    eng::RaycastHit hit;
-    for (auto& [o, d] : plan.rays) benchmark::DoNotOptimize(physics->Raycast(o, d, 100, eng::kDefaultRaycastLayers, &hit));
+    eng::RayHit hit;
+    for (auto& [o, d] : plan.rays) benchmark::DoNotOptimize(physics->CastRay(o, d, 100, eng::kRayLayers, &hit));
     physics->OnPhysics(kStep);
   }
 };

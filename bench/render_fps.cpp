@@ -32,24 +32,24 @@ double MeasureFps(eng::Window& window, eng::World& world, int frames) {
   return seconds > 0 ? frames / seconds : 0;
 }
 
-eng::Camera* AddCamera(eng::World& world, eng::CameraClearFlags clear) {
+eng::Camera* AddCamera(eng::World& world, eng::Backdrop clear) {
   auto* o = world.CreateObject("Main Camera");
   o->tag = "MainCamera";
   o->transform().localPosition = {0, 14, -10};
-  o->transform().LookAt({0, 0, 22});
-  auto* cam = o->AddComponent<eng::Camera>();
-  cam->clearFlags = clear;
+  o->transform().TurnToward({0, 0, 22});
+  auto* cam = o->Attach<eng::Camera>();
+  cam->backdrop = clear;
   return cam;
 }
 
 void BuildStreet(eng::World& world, int count) {
   auto* sun = world.CreateObject("Sun");
   sun->transform().localRotation = eng::Euler(50, -30, 0);
-  sun->AddComponent<eng::Light>()->shadows = eng::LightShadows::Soft;
+  sun->Attach<eng::Light>()->shadows = eng::LightShadows::Soft;
   auto* ground = world.CreateObject("Ground");
   ground->transform().localScale = {6, 1, 6};
-  auto* g = ground->AddComponent<eng::MeshRenderer>();
-  g->mesh = eng::Mesh::Primitive(eng::PrimitiveType::Plane);
+  auto* g = ground->Attach<eng::MeshView>();
+  g->mesh = eng::Mesh::Primitive(eng::BuiltinMesh::Plane);
   g->material().color = {0.6f, 0.6f, 0.55f, 1};
   auto brick = std::make_shared<eng::Material>();
   brick->color = {0.7f, 0.35f, 0.25f, 1};
@@ -59,9 +59,9 @@ void BuildStreet(eng::World& world, int count) {
     int col = i % columns, row = i / columns;
     o->transform().localPosition = {-12.0f + col, 0.5f, 8.0f + 1.5f * row};
     o->transform().localScale = {0.6f, 0.6f + 0.05f * static_cast<float>(i % 7), 0.6f};
-    auto* r = o->AddComponent<eng::MeshRenderer>();
-    r->mesh = eng::Mesh::Primitive(i % 3 == 0 ? eng::PrimitiveType::Sphere : eng::PrimitiveType::Box);
-    r->sharedMaterial = brick;
+    auto* r = o->Attach<eng::MeshView>();
+    r->mesh = eng::Mesh::Primitive(i % 3 == 0 ? eng::BuiltinMesh::Sphere : eng::BuiltinMesh::Box);
+    r->baseMaterial = brick;
     if (i % 10 == 0) r->material().color = {0.2f, 0.5f, 0.8f, 1};
   }
 }
@@ -87,7 +87,7 @@ void BM_EmptyFrame(benchmark::State& state) {
   eng::Window window;
   if (!OpenWindow(window, state)) return;
   eng::World world;
-  AddCamera(world, eng::CameraClearFlags::SolidColor);
+  AddCamera(world, eng::Backdrop::SolidColor);
   OneFrame(window, world);
   for (auto _ : state) OneFrame(window, world);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -102,13 +102,13 @@ void BM_Scene500(benchmark::State& state) {
   double empty_fps = 0;
   {
     eng::World empty;
-    AddCamera(empty, eng::CameraClearFlags::SolidColor);
+    AddCamera(empty, eng::Backdrop::SolidColor);
     OneFrame(window, empty);
     empty_fps = MeasureFps(window, empty, 30);
   }
 
   eng::World world;
-  AddCamera(world, eng::CameraClearFlags::Sky);
+  AddCamera(world, eng::Backdrop::Sky);
   BuildStreet(world, count);
   OneFrame(window, world);  // uploads
   const auto& stats = world.GetService<eng::RenderService>().lastFrame();

@@ -16,7 +16,7 @@ namespace {
 
 // A component with a link and a number, like most of the game's.
 struct BenchLink : eng::Component {
-  eng::Ref<eng::GameObject> target;
+  eng::Ref<eng::SceneObject> target;
   float speed = 1;
 };
 const bool kBenchLink = eng::RegisterComponent<BenchLink>("BenchLink", [](auto& c) {
@@ -36,7 +36,7 @@ void BM_LoadTestGround(benchmark::State& state) {
     }
     eng::SceneEntry entry = *scene;
     state.ResumeTiming();
-    std::string e = world->LoadSceneNow(entry);
+    std::string e = world->SwitchSceneNow(entry);
     if (!e.empty()) {
       state.SkipWithError(e.c_str());
       break;

@@ -12,8 +12,8 @@ namespace test_support {
 class WorldLoadContext : public eng::LoadContext {
  public:
   WorldLoadContext(eng::World& world, std::string root) : world_(world), root_(std::move(root)) {}
-  eng::GameObject* FindObject(const std::string& path) override { return world_.FindByPath(path); }
-  eng::GameObject* FindTemplate(const std::string&) override { return nullptr; }
+  eng::SceneObject* FindObject(const std::string& path) override { return world_.FindByPath(path); }
+  eng::SceneObject* FindTemplate(const std::string&) override { return nullptr; }
   const std::string& ContentRoot() const override { return root_; }
   eng::World& GetWorld() override { return world_; }
 

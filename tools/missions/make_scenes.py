@@ -23,6 +23,7 @@ and commit what it writes.
 import json
 import math
 import os
+import re
 import struct
 import wave
 
@@ -63,8 +64,8 @@ BYSTANDER = (38, 0, -38)
 
 
 def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
-    return {"type": "RectTransform", "fields": {"anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-                                                 "anchoredPosition": list(pos), "sizeDelta": list(size),
+    return {"type": "UiBox", "fields": {"anchorLow": list(anchor_min), "anchorHigh": list(anchor_max),
+                                                 "offset": list(pos), "extraSize": list(size),
                                                  "pivot": list(pivot)}}
 
 
@@ -72,7 +73,7 @@ def fill_rect():
     return rect((0, 0), (1, 1))
 
 
-def text(name, value, size, rt, colour=(1, 1, 1, 1), align="MiddleCenter", extra=None):
+def text(name, value, size, rt, colour=(1, 1, 1, 1), align="MidCenter", extra=None):
     fields = {"text": value, "fontSize": size, "alignment": align, "color": list(colour)}
     if extra:
         fields.update(extra)
@@ -82,7 +83,7 @@ def text(name, value, size, rt, colour=(1, 1, 1, 1), align="MiddleCenter", extra
 def button(name, label, bindings, rt, colour=(0.95, 0.6, 0.25, 0.95)):
     return {"name": name,
             "components": [rt, {"type": "Image", "fields": {"color": list(colour)}},
-                           {"type": "Button", "fields": {"onClick": bindings}}],
+                           {"type": "Button", "fields": {"onPress": bindings}}],
             "children": [text("Label", label, 30, fill_rect(), (0.1, 0.08, 0.06, 1))]}
 
 
@@ -92,8 +93,8 @@ def bind(obj, component, operation):
 
 def canvas(name, order, children, active=True):
     obj = {"name": name,
-           "components": [{"type": "Canvas", "fields": {"sortingOrder": order, "referenceResolution": [1280, 720],
-                                                        "matchWidthOrHeight": 0.5}}],
+           "components": [{"type": "UiRoot", "fields": {"drawOrder": order, "designSize": [1280, 720],
+                                                        "matchHeight": 0.5}}],
            "children": children}
     if not active:
         obj["active"] = False
@@ -121,27 +122,27 @@ def effect(name, order, label, colour):
 
 def building(name, x, z, sx, h, sz, colour):
     return {"name": name, "layer": 8, "position": [x, h / 2, z], "scale": [sx, h, sz],
-            "components": [{"type": "BoxCollider"},
-                           {"type": "MeshRenderer", "fields": {"mesh": "Box", "material": {"color": colour}}}]}
+            "components": [{"type": "BoxShape"},
+                           {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": colour}}}]}
 
 
 def city():
     objs = [
         {"name": "Ground", "tag": "Ground", "position": [0, -0.5, 0], "scale": [100, 1, 100],
-         "components": [{"type": "BoxCollider"},
-                        {"type": "MeshRenderer", "fields": {"mesh": "Box", "material": {"color": [0.42, 0.5, 0.36, 1]}}}]},
+         "components": [{"type": "BoxShape"},
+                        {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.42, 0.5, 0.36, 1]}}}]},
         {"name": "Street EW", "position": [0, 0.01, 0], "scale": [100, 0.02, 12],
-         "components": [{"type": "MeshRenderer", "fields": {"mesh": "Box", "material": {"color": [0.3, 0.3, 0.32, 1]}}}]},
+         "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.3, 0.3, 0.32, 1]}}}]},
         {"name": "Street NS", "position": [0, 0.012, 0], "scale": [12, 0.02, 100],
-         "components": [{"type": "MeshRenderer", "fields": {"mesh": "Box", "material": {"color": [0.3, 0.3, 0.32, 1]}}}]},
+         "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.3, 0.3, 0.32, 1]}}}]},
         building("Bakery", -22, 22, 16, 8, 16, [0.8, 0.75, 0.6, 1]),
         building("Flats", 22, 22, 16, 14, 16, [0.55, 0.6, 0.7, 1]),
         building("Market", -22, -22, 16, 6, 16, [0.75, 0.55, 0.45, 1]),
         building("Office", 22, -22, 16, 18, 16, [0.6, 0.65, 0.55, 1]),
-        {"name": "Wall N", "position": [0, 1, 50], "scale": [100, 2, 1], "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
-        {"name": "Wall S", "position": [0, 1, -50], "scale": [100, 2, 1], "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
-        {"name": "Wall E", "position": [50, 1, 0], "scale": [1, 2, 100], "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
-        {"name": "Wall W", "position": [-50, 1, 0], "scale": [1, 2, 100], "components": [{"type": "BoxCollider"}, {"type": "MeshRenderer", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
+        {"name": "Wall N", "position": [0, 1, 50], "scale": [100, 2, 1], "components": [{"type": "BoxShape"}, {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
+        {"name": "Wall S", "position": [0, 1, -50], "scale": [100, 2, 1], "components": [{"type": "BoxShape"}, {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
+        {"name": "Wall E", "position": [50, 1, 0], "scale": [1, 2, 100], "components": [{"type": "BoxShape"}, {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
+        {"name": "Wall W", "position": [-50, 1, 0], "scale": [1, 2, 100], "components": [{"type": "BoxShape"}, {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
     ]
     return objs
 
@@ -183,13 +184,24 @@ def creatures(with_girl):
 
 
 def from_test_level():
+    """The cat, its camera, the sun and the touch controls of the test level.
+    There they all hang under one UI root; here the camera's sliders sit on
+    the in-play screen and the touch controls on their own, so the paths
+    that point at them are moved along."""
     level = json.load(open(os.path.join(CONTENT, "scenes", "test_level.json")))
     by_name = {o.get("name"): o for o in level["objects"]}
-    cat = json.loads(json.dumps(by_name["Cat"]))
+
+    def moved(obj):
+        text = json.dumps(obj)
+        text = re.sub(r'"UiRoot/(\w*Slider)', r'"PlayScreen/\1', text)
+        text = text.replace('"UiRoot/', '"Controls/')
+        return json.loads(text)
+
+    cat = moved(by_name["Cat"])
     cat["position"] = list(CAT_START)
-    camera = by_name["Main Camera"]
+    camera = moved(by_name["Main Camera"])
     sun = by_name["Sun"]
-    controls = {c["name"]: c for c in by_name["Canvas"]["children"]}
+    controls = {c["name"]: moved(c) for c in by_name["UiRoot"]["children"]}
     return cat, camera, sun, controls
 
 
@@ -206,50 +218,50 @@ def scene(kind):
     cat["components"].append({"type": "CatLocations", "fields": {"catLocations": ["Cat Starts/Start"]}})
     if rule:
         cat["components"].append({"type": "Mission3GameOver", "fields": {
-            "ratTagStatus": "Canvas/RatTagStatus", "gameOverCanvas": "ColourFailCanvas" if kind == "colour" else "FailCanvas",
-            "gamePlayCanvas": "Canvas", "GameUI": game_ui, "missionFailFX": "FailFX", "controll": "Cat"}})
+            "ratTagStatus": "PlayScreen/RatTagStatus", "gameOverCanvas": "ColourFailScreen" if kind == "colour" else "FailScreen",
+            "gamePlayCanvas": "PlayScreen", "GameUI": game_ui, "missionFailFX": "FailFX", "controll": "Cat"}})
     if timed:
         cat["components"].append({"type": "MyTimer", "fields": {
-            "progressText": "Canvas/TimeText", "gameOverCanvas": "FailCanvas", "gamePlayCanvas": "Canvas",
+            "progressText": "PlayScreen/TimeText", "gameOverCanvas": "FailScreen", "gamePlayCanvas": "PlayScreen",
             "GameUI": game_ui, "missionFailFX": "FailFX", "controll": "Cat", "mission2complete": "Cat"}})
         cat["components"].append({"type": "Mission2Complete", "fields": {
-            "timer": "Cat", "gameCompleteCavas": "CompleteCanvas", "gamePlayCanvas": "Canvas", "GameUI": game_ui,
+            "timer": "Cat", "gameCompleteCavas": "CompleteScreen", "gamePlayCanvas": "PlayScreen", "GameUI": game_ui,
             "missionCompleteFX": "CompleteFX", "controll": "Cat"}})
     if kind == "survival":
-        cat["components"].append({"type": "AudioSource", "fields": {"playOnAwake": False}})
+        cat["components"].append({"type": "Speaker", "fields": {"autoPlay": False}})
         cat["components"].append({"type": "Mission4GameOver", "fields": {
-            "time": 300, "progressText": "Canvas/TimeText", "gameOverCanvas": "FailCanvas", "gamePlayCanvas": "Canvas",
+            "time": 300, "progressText": "PlayScreen/TimeText", "gameOverCanvas": "FailScreen", "gamePlayCanvas": "PlayScreen",
             "GameUI": game_ui, "controll": "Cat", "OverClip": "game_over.wav"}})
 
     # ---- the scene's managers ----
     managers = [
-        {"type": "GameManagerMy", "fields": {"playerhealthSlider": "Canvas/HealthSlider",
-                                             "sliderImage": "Canvas/HealthSlider/Fill"}},
-        {"type": "Pausemanager", "fields": {"gamePauseCovas": "PauseCanvas", "gamePlayCanvas": "Canvas",
+        {"type": "GameManagerMy", "fields": {"playerhealthSlider": "PlayScreen/HealthSlider",
+                                             "sliderImage": "PlayScreen/HealthSlider/Fill"}},
+        {"type": "Pausemanager", "fields": {"gamePauseCovas": "PauseScreen", "gamePlayCanvas": "PlayScreen",
                                             "GameUI": game_ui}},
     ]
     if timed or kind == "survival":
-        managers.append({"type": "PanelSwitch", "fields": {"panels": ["StartCanvas"]}})
+        managers.append({"type": "PanelSwitch", "fields": {"panels": ["StartScreen"]}})
     if kind in ("catch", "colour"):
-        managers.append({"type": "AudioSource", "fields": {"playOnAwake": False}})
+        managers.append({"type": "Speaker", "fields": {"autoPlay": False}})
         managers.append({"type": "GameOverManager1", "fields": {
-            "OverClip": "game_over.wav", "gameOverCanvas": "GameOverCanvas", "gamePlayCanvas": "Canvas",
+            "OverClip": "game_over.wav", "gameOverCanvas": "GameOverScreen", "gamePlayCanvas": "PlayScreen",
             "controll": "Cat", "GameUI": game_ui}})
     if kind == "catch":
-        managers.append({"type": "Mission1Manager", "fields": {"progressText": "Canvas/ProgressText"}})
+        managers.append({"type": "Mission1Manager", "fields": {"progressText": "PlayScreen/ProgressText"}})
         managers.append({"type": "Mission1Complete", "fields": {
-            "gameCompleteCavas": "CompleteCanvas", "gamePlayCanvas": "Canvas", "GameUI": game_ui}})
+            "gameCompleteCavas": "CompleteScreen", "gamePlayCanvas": "PlayScreen", "GameUI": game_ui}})
     if kind == "colour":
-        managers.append({"type": "Mission3Manager", "fields": {"progressText": "Canvas/ProgressText"}})
+        managers.append({"type": "Mission3Manager", "fields": {"progressText": "PlayScreen/ProgressText"}})
         managers.append({"type": "Mission3Complete", "enabled": False, "fields": {
-            "gameCompleteCavas": "CompleteCanvas", "gamePlayCanvas": "Canvas", "GameUI": game_ui}})
+            "gameCompleteCavas": "CompleteScreen", "gamePlayCanvas": "PlayScreen", "GameUI": game_ui}})
         managers.append({"type": "Mission3Goal", "fields": {"complete": "GameManager:Mission3Complete", "rule": "Cat"}})
     if timed:
         managers.append({"type": "Mission2Manager", "fields": {
-            "timer": "Cat", "progressText": "Canvas/ProgressText", "missionText": "Canvas/MissionText"}})
+            "timer": "Cat", "progressText": "PlayScreen/ProgressText", "missionText": "PlayScreen/MissionText"}})
     if kind == "survival":
         managers.append({"type": "Mission4Complete", "fields": {
-            "timer": "Cat", "gameCompleteCavas": "CompleteCanvas", "gamePlayCanvas": "Canvas", "GameUI": game_ui}})
+            "timer": "Cat", "gameCompleteCavas": "CompleteScreen", "gamePlayCanvas": "PlayScreen", "GameUI": game_ui}})
         managers.append({"type": "Mission4Manager", "fields": {"timer": "Cat"}})
 
     # ---- screens ----
@@ -257,19 +269,19 @@ def scene(kind):
         {"name": "HealthSlider", "components": [
             rect((0.5, 1), (0.5, 1), (0, -24), (420, 30), (0.5, 1)),
             {"type": "Image", "fields": {"color": [0.1, 0.1, 0.12, 0.7]}},
-            {"type": "Slider", "fields": {"minValue": 0, "maxValue": 1000, "value": 1000, "wholeNumbers": True,
-                                          "interactable": False, "fill": "Canvas/HealthSlider/Fill"}}],
-         "children": [{"name": "Fill", "components": [fill_rect(), {"type": "Image", "fields": {"color": [0, 1, 0, 1], "raycastTarget": False}}]}]},
+            {"type": "Slider", "fields": {"minValue": 0, "maxValue": 1000, "value": 1000, "integersOnly": True,
+                                          "interactable": False, "fill": "PlayScreen/HealthSlider/Fill"}}],
+         "children": [{"name": "Fill", "components": [fill_rect(), {"type": "Image", "fields": {"color": [0, 1, 0, 1], "catchesPointer": False}}]}]},
         text("HealthLabel", "Health", 20, rect((0.5, 1), (0.5, 1), (-260, -24), (100, 30), (0.5, 1))),
-        text("ProgressText", "", 40, rect((1, 1), (1, 1), (-30, -20), (260, 60), (1, 1)), align="UpperRight"),
-        text("RatsLabel", "Rats", 20, rect((1, 1), (1, 1), (-30, -80), (260, 30), (1, 1)), align="UpperRight"),
+        text("ProgressText", "", 40, rect((1, 1), (1, 1), (-30, -20), (260, 60), (1, 1)), align="TopRight"),
+        text("RatsLabel", "Rats", 20, rect((1, 1), (1, 1), (-30, -80), (260, 30), (1, 1)), align="TopRight"),
         button("PauseButton", "II", [bind(gm, "Pausemanager", "Pause")], rect((0, 1), (0, 1), (360, -20), (70, 70), (0, 1))),
     ]
     for slider in ("SpeedSlider", "DistanceSlider", "HeightSlider"):
         play.append(controls[slider])
     if timed or kind == "survival":
-        play.append(text("TimeText", "", 40, rect((1, 1), (1, 1), (-30, -120), (260, 60), (1, 1)), align="UpperRight"))
-        play.append(text("TimeLabel", "Seconds", 20, rect((1, 1), (1, 1), (-30, -180), (260, 30), (1, 1)), align="UpperRight"))
+        play.append(text("TimeText", "", 40, rect((1, 1), (1, 1), (-30, -120), (260, 60), (1, 1)), align="TopRight"))
+        play.append(text("TimeLabel", "Seconds", 20, rect((1, 1), (1, 1), (-30, -180), (260, 30), (1, 1)), align="TopRight"))
     if timed:
         play.append(text("MissionText", "", 36, rect((0.5, 1), (0.5, 1), (0, -64), (500, 50), (0.5, 1))))
     if rule:
@@ -280,7 +292,7 @@ def scene(kind):
     objs = city() + creatures(kind == "survival")
     objs.append({"name": "Cat Starts", "children": [{"name": "Start", "position": list(CAT_START)}]})
     objs += [cat, camera, sun, {"name": gm, "components": managers}]
-    objs += [canvas("Canvas", 0, play), control_canvas]
+    objs += [canvas("PlayScreen", 0, play), control_canvas]
 
     # Start screen: the timed rows and the survival race start on a tap.
     if timed or kind == "survival":
@@ -292,13 +304,13 @@ def scene(kind):
         brief = text("Briefing", briefing, 30, rect((0.15, 0.35), (0.85, 0.85)), extra={"wordWrap": True})
         if timed:
             brief["components"].append({"type": "StartText", "fields": {"mytimer": "Cat"}})
-        objs.append(canvas("StartCanvas", 4, [
+        objs.append(canvas("StartScreen", 4, [
             {"name": "Panel", "components": [rect((0.1, 0.15), (0.9, 0.9)), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6]}}]},
             brief,
             button("StartButton", "Start", [bind("Cat", starter, "IsStartFtn"), bind(gm, "PanelSwitch", "Hide")],
                    rect((0.5, 0.2), (0.5, 0.2), (0, 0), (300, 90)))]))
 
-    objs.append(result_screen("PauseCanvas", 5, "Paused", "", [
+    objs.append(result_screen("PauseScreen", 5, "Paused", "", [
         ("Resume", [bind(gm, "Pausemanager", "resume")]), ("Restart", [bind(gm, "Pausemanager", "Restart")]),
         ("Menu", [bind(gm, "Pausemanager", "Menu")])], (0, 0, 0, 0.6)))
 
@@ -306,16 +318,16 @@ def scene(kind):
         ("Restart", [bind(obj, comp, "Restart")]), ("Menu", [bind(obj, comp, "Menu")]),
         ("Missions", [bind(obj, comp, about)])]
     if kind in ("catch", "colour"):
-        objs.append(result_screen("GameOverCanvas", 6, "Game Over", "The dogs got the better of you.",
+        objs.append(result_screen("GameOverScreen", 6, "Game Over", "The dogs got the better of you.",
                                   over_buttons("GameOverManager1", gm), (0.3, 0, 0, 0.75)))
     if kind == "colour":
-        objs.append(result_screen("ColourFailCanvas", 6, "Mission Failed", "You ate a rat of the forbidden colour.",
+        objs.append(result_screen("ColourFailScreen", 6, "Mission Failed", "You ate a rat of the forbidden colour.",
                                   over_buttons("Mission3GameOver", "Cat"), (0.3, 0, 0, 0.75)))
     if timed:
-        objs.append(result_screen("FailCanvas", 6, "Mission Failed", "Out of time or out of health.",
+        objs.append(result_screen("FailScreen", 6, "Mission Failed", "Out of time or out of health.",
                                   over_buttons("MyTimer", "Cat"), (0.3, 0, 0, 0.75)))
     if kind == "survival":
-        objs.append(result_screen("FailCanvas", 6, "Mission Failed", "Out of time or out of health.",
+        objs.append(result_screen("FailScreen", 6, "Mission Failed", "Out of time or out of health.",
                                   over_buttons("Mission4GameOver", "Cat"), (0.3, 0, 0, 0.75)))
     if rule or timed:
         objs.append(effect("FailFX", 7, "Mission Failed!", (1, 0.3, 0.2, 1)))
@@ -329,7 +341,7 @@ def scene(kind):
     subtitle = {"catch": "Twenty rats caught.", "colour": "Twenty rats, and never the forbidden colour.",
                 "survival": "You reached the girl. The city is yours.", "light": "On to the next level.",
                 "hard": "On to the next level."}[kind]
-    objs.append(result_screen("CompleteCanvas", 6, "Mission Complete", subtitle, [
+    objs.append(result_screen("CompleteScreen", 6, "Mission Complete", subtitle, [
         ("Restart", [bind(complete_obj, complete_comp, "Restart")]),
         ("Menu", [bind(complete_obj, complete_comp, "Menu")]),
         (last[0], [bind(complete_obj, complete_comp, last[1])])], (0, 0.2, 0, 0.75)))
@@ -393,9 +405,9 @@ def scripts():
     # First mission: 20 rats, in an order that passes 2, 10 and 15 one by one.
     twenty = [r for r in RATS][:20]
     out["Mission1_win"] = (["# Catch 20 rats, then take the next mission."] + catch_lines(10, twenty) +
-                           ["100 press CompleteCanvas/NextButton"], 110)
+                           ["100 press CompleteScreen/NextButton"], 110)
     out["Mission1_lose"] = (["# Catch three rats, then wait among the dogs until the health is gone."] +
-                            catch_lines(10, twenty[:3]) + bitten_lines(30) + ["1500 press GameOverCanvas/RestartButton"], 1510)
+                            catch_lines(10, twenty[:3]) + bitten_lines(30) + ["1500 press GameOverScreen/RestartButton"], 1510)
     # Forbidden colour: 20 rats in the first second, before any colour is
     # forbidden; the order passes 2 black, 3 white and 4 grey one by one.
     colour_order = (by_colour["Black"][:2] + by_colour["White"][:3] + by_colour["Gray"][:4] +
@@ -403,26 +415,26 @@ def scripts():
     assert len(colour_order) == 20
     out["Mission2_win"] = (["# Catch 20 rats inside the first second, before a colour is forbidden."] +
                            ["%s" % l for l in catch_lines(2, colour_order, every=2)] +
-                           ["120 press CompleteCanvas/NextButton"], 130)
+                           ["120 press CompleteScreen/NextButton"], 130)
     # One rat of each colour after the first pick: one of them is forbidden.
     four = [by_colour[c][0] for c in COLOURS]
     out["Mission2_lose"] = (["# After the first pick, one rat of every colour: one of them is forbidden."] +
-                            catch_lines(90, four, every=10) + ["400 press ColourFailCanvas/RestartButton"], 410)
+                            catch_lines(90, four, every=10) + ["400 press ColourFailScreen/RestartButton"], 410)
     out["Mission4_win"] = (["# Start the clock and run to the girl within 100 s."] +
-                           ["5 press StartCanvas/StartButton", "# the girl", "60 move Cat %g 0.05 %g" % (GIRL[0], GIRL[2] + 0.8),
-                            "120 press CompleteCanvas/MenuButton"], 130)
+                           ["5 press StartScreen/StartButton", "# the girl", "60 move Cat %g 0.05 %g" % (GIRL[0], GIRL[2] + 0.8),
+                            "120 press CompleteScreen/MenuButton"], 130)
     out["Mission4_lose"] = (["# Start the clock, then wait among the dogs until the health is gone."] +
-                            ["5 press StartCanvas/StartButton"] + bitten_lines(30) +
-                            ["1500 press FailCanvas/MissionsButton"], 1510)
+                            ["5 press StartScreen/StartButton"] + bitten_lines(30) +
+                            ["1500 press FailScreen/MissionsButton"], 1510)
     for row in ("ChallengeLight", "ChallengeHard"):
         out[row + "_win"] = (["# Level 1: one rat within 48 s; then on to the next level."] +
-                             ["5 press StartCanvas/StartButton"] + catch_lines(20, by_colour["Brown"][:1]) +
-                             ["250 press CompleteCanvas/NextButton"], 260)
+                             ["5 press StartScreen/StartButton"] + catch_lines(20, by_colour["Brown"][:1]) +
+                             ["250 press CompleteScreen/NextButton"], 260)
     out["ChallengeLight_lose"] = (["# Start the clock and catch nothing: 48 s later the level is lost."] +
-                                  ["5 press StartCanvas/StartButton", "3200 press FailCanvas/RestartButton"], 3210)
+                                  ["5 press StartScreen/StartButton", "3200 press FailScreen/RestartButton"], 3210)
     out["ChallengeHard_lose"] = (["# Start the clock, then wait among the dogs until the health is gone."] +
-                                 ["5 press StartCanvas/StartButton"] + bitten_lines(30) +
-                                 ["1500 press FailCanvas/MenuButton"], 1510)
+                                 ["5 press StartScreen/StartButton"] + bitten_lines(30) +
+                                 ["1500 press FailScreen/MenuButton"], 1510)
     return out
 
 

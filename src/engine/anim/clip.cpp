@@ -1,4 +1,4 @@
-// Animation clips: reading the JSON form, sampling key lists, and the library
+// Clips: reading the JSON form, sampling key lists, and the library
 // that loads clips by name from content/clips/.
 //
 // Assumes clip files are small (a few parts, tens of keys), so a clip is read
@@ -19,18 +19,18 @@ namespace eng {
 // ---------------------------------------------------------------------------
 // Wrap modes
 
-WrappedTime WrapClipTime(WrapMode mode, float time, float length) {
-  if (!(length > 0)) return {0, mode == WrapMode::Once || mode == WrapMode::Default};
+WrappedTime WrapClipTime(ClipWrap mode, float time, float length) {
+  if (!(length > 0)) return {0, mode == ClipWrap::Once || mode == ClipWrap::Default};
   switch (mode) {
-    case WrapMode::Loop: {
+    case ClipWrap::Loop: {
       float t = std::fmod(time, length);
       if (t < 0) t += length;
       return {t, false};
     }
-    case WrapMode::ClampForever:
+    case ClipWrap::HoldLast:
       return {Clamp(time, 0, length), false};
-    case WrapMode::Default:
-    case WrapMode::Once:
+    case ClipWrap::Default:
+    case ClipWrap::Once:
       break;
   }
   if (time >= length) return {length, true};
@@ -43,10 +43,10 @@ WrappedTime WrapClipTime(WrapMode mode, float time, float length) {
 
 namespace {
 
-const std::vector<std::pair<std::string, WrapMode>>& WrapNames() {
-  static const std::vector<std::pair<std::string, WrapMode>> names = {
-      {"Default", WrapMode::Default}, {"Once", WrapMode::Once},
-      {"Loop", WrapMode::Loop},       {"ClampForever", WrapMode::ClampForever}};
+const std::vector<std::pair<std::string, ClipWrap>>& WrapNames() {
+  static const std::vector<std::pair<std::string, ClipWrap>> names = {
+      {"Default", ClipWrap::Default}, {"Once", ClipWrap::Once},
+      {"Loop", ClipWrap::Loop},       {"HoldLast", ClipWrap::HoldLast}};
   return names;
 }
 
@@ -80,7 +80,7 @@ std::string ReadKeys(const Json& j, const std::string& where, std::vector<VecKey
   return "";
 }
 
-std::string ReadClip(const Json& j, AnimationClip& clip) {
+std::string ReadClip(const Json& j, Clip& clip) {
   if (!j.is_object()) return "expected an object with \"curves\"";
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
@@ -100,7 +100,7 @@ std::string ReadClip(const Json& j, AnimationClip& clip) {
           clip.wrapMode = m;
           found = true;
         }
-    if (!found) return "wrapMode: expected one of Default, Once, Loop, ClampForever";
+    if (!found) return "wrapMode: expected one of Default, Once, Loop, HoldLast";
   }
   if (!j.contains("curves")) return "missing \"curves\"";
   const Json& curves = j["curves"];
@@ -132,8 +132,8 @@ std::string ReadClip(const Json& j, AnimationClip& clip) {
 
 }  // namespace
 
-std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std::string& source, std::string& error) {
-  auto clip = std::make_shared<AnimationClip>();
+std::shared_ptr<Clip> Clip::FromJson(const Json& j, const std::string& source, std::string& error) {
+  auto clip = std::make_shared<Clip>();
   std::string err = ReadClip(j, *clip);
   if (!err.empty()) {
     error = source + ": " + err;
@@ -143,7 +143,7 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std:
   return clip;
 }
 
-std::shared_ptr<AnimationClip> AnimationClip::LoadFile(const std::string& path, const std::string& name,
+std::shared_ptr<Clip> Clip::LoadFile(const std::string& path, const std::string& name,
                                                        const std::string& source, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -159,20 +159,22 @@ std::shared_ptr<AnimationClip> AnimationClip::LoadFile(const std::string& path, 
   return clip;
 }
 
-void AnimationClip::ComputeLength() {
+void Clip::ComputeLength() {
   length = 0;
-  for (auto& c : curves)
+  for (auto& c : curves) {
     for (auto* keys : {&c.position, &c.rotation, &c.scale})
       if (!keys->empty()) length = std::max(length, keys->back().time);
+    if (!c.orientation.empty()) length = std::max(length, c.orientation.back().time);
+  }
 }
 
-const ClipCurve* AnimationClip::FindCurve(const std::string& path) const {
+const ClipCurve* Clip::FindCurve(const std::string& path) const {
   for (auto& c : curves)
     if (c.path == path) return &c;
   return nullptr;
 }
 
-Vec3 AnimationClip::SampleKeys(const std::vector<VecKey>& keys, float t) {
+Vec3 Clip::SampleKeys(const std::vector<VecKey>& keys, float t) {
   if (keys.empty()) return {0, 0, 0};
   auto next = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const VecKey& k) { return v < k.time; });
   if (next == keys.begin()) return keys.front().value;
@@ -181,6 +183,16 @@ Vec3 AnimationClip::SampleKeys(const std::vector<VecKey>& keys, float t) {
   const VecKey& b = *next;
   float f = (t - a.time) / (b.time - a.time);  // b.time > t >= a.time, so no division by zero
   return a.value + (b.value - a.value) * f;
+}
+
+Quat Clip::SampleKeys(const std::vector<QuatKey>& keys, float t) {
+  if (keys.empty()) return {1, 0, 0, 0};
+  auto next = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const QuatKey& k) { return v < k.time; });
+  if (next == keys.begin()) return keys.front().value;
+  if (next == keys.end()) return keys.back().value;
+  const QuatKey& a = *(next - 1);
+  const QuatKey& b = *next;
+  return Nlerp(a.value, b.value, (t - a.time) / (b.time - a.time));
 }
 
 // ---------------------------------------------------------------------------
@@ -198,13 +210,13 @@ void ClipLibrary::Clear() {
   failures_.clear();
 }
 
-void ClipLibrary::Add(std::shared_ptr<const AnimationClip> clip) {
+void ClipLibrary::Add(std::shared_ptr<const Clip> clip) {
   if (!clip) return;
   failures_.erase(clip->name);
   clips_[clip->name] = std::move(clip);
 }
 
-std::shared_ptr<const AnimationClip> ClipLibrary::Get(const std::string& name, std::string* error) {
+std::shared_ptr<const Clip> ClipLibrary::Get(const std::string& name, std::string* error) {
   if (auto it = clips_.find(name); it != clips_.end()) return it->second;
   if (auto it = failures_.find(name); it != failures_.end()) {
     if (error) *error = it->second;
@@ -212,11 +224,11 @@ std::shared_ptr<const AnimationClip> ClipLibrary::Get(const std::string& name, s
   }
   std::string path = root_ + "/clips/" + name + ".json";
   std::string err;
-  std::shared_ptr<AnimationClip> clip;
+  std::shared_ptr<Clip> clip;
   if (name.empty() || name.find("..") != std::string::npos || name.front() == '/')
     err = "clip name " + Quoted(name) + " is not a name under clips/";
   else
-    clip = AnimationClip::LoadFile(path, name, path, err);
+    clip = Clip::LoadFile(path, name, path, err);
   if (!clip) {
     failures_[name] = err;
     if (error) *error = err;

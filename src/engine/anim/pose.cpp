@@ -23,37 +23,38 @@ void PoseMixer::Begin() {
 
 void PoseMixer::BeginLayer() { layer_.clear(); }
 
-void PoseMixer::Add(const AnimationClip& clip, float time, float weight) {
+void PoseMixer::Add(const Clip& clip, float time, float weight) {
   if (!(weight > 0)) return;
   layer_.push_back({&clip, time, weight});
   for (auto& c : clip.curves) {
     Part& part = parts_[c.path];
     if (!c.position.empty()) part.position.layer_sum += weight;
-    if (!c.rotation.empty()) part.rotation.layer_sum += weight;
+    if (!c.rotation.empty() || !c.orientation.empty()) part.rotation.layer_sum += weight;
     if (!c.scale.empty()) part.scale.layer_sum += weight;
   }
 }
 
-void PoseMixer::Accumulate(Property& p, const Entry& e, const Vec3& value, bool is_rotation) {
-  // Each state's share: its weight, normalised when the layer is over-full,
-  // times what the higher layers left.
+// Each state's share: its weight, normalised when the layer is over-full,
+// times what the higher layers left.
+void PoseMixer::Accumulate(Property& p, const Entry& e, const Vec3& value) {
   float w = e.weight * p.remaining / std::max(p.layer_sum, 1.0f);
-  if (is_rotation) {
-    Quat q = Euler(value);
-    if (glm::dot(p.rot_sum, q) < 0) q = -q;
-    p.rot_sum += q * w;
-  } else {
-    p.sum += value * w;
-  }
+  p.sum += value * w;
+}
+
+void PoseMixer::Accumulate(Property& p, const Entry& e, Quat q) {
+  float w = e.weight * p.remaining / std::max(p.layer_sum, 1.0f);
+  if (glm::dot(p.rot_sum, q) < 0) q = -q;
+  p.rot_sum += q * w;
 }
 
 void PoseMixer::EndLayer() {
   for (auto& e : layer_)
     for (auto& c : e.clip->curves) {
       Part& part = parts_[c.path];
-      if (!c.position.empty()) Accumulate(part.position, e, AnimationClip::SampleKeys(c.position, e.time), false);
-      if (!c.rotation.empty()) Accumulate(part.rotation, e, AnimationClip::SampleKeys(c.rotation, e.time), true);
-      if (!c.scale.empty()) Accumulate(part.scale, e, AnimationClip::SampleKeys(c.scale, e.time), false);
+      if (!c.position.empty()) Accumulate(part.position, e, Clip::SampleKeys(c.position, e.time));
+      if (!c.rotation.empty()) Accumulate(part.rotation, e, Euler(Clip::SampleKeys(c.rotation, e.time)));
+      else if (!c.orientation.empty()) Accumulate(part.rotation, e, Clip::SampleKeys(c.orientation, e.time));
+      if (!c.scale.empty()) Accumulate(part.scale, e, Clip::SampleKeys(c.scale, e.time));
     }
   for (auto& [path, part] : parts_)
     for (Property* p : {&part.position, &part.rotation, &part.scale}) {
@@ -63,14 +64,14 @@ void PoseMixer::EndLayer() {
   layer_.clear();
 }
 
-void PoseMixer::Write(GameObject& root, Log& log, const std::string& who) {
+void PoseMixer::Write(SceneObject& root, Log& log, const std::string& who) {
   for (auto& [path, part] : parts_) {
     float pos_w = 1 - part.position.remaining;
     float rot_w = 1 - part.rotation.remaining;
     float scale_w = 1 - part.scale.remaining;
     if (pos_w <= 0 && rot_w <= 0 && scale_w <= 0) continue;
 
-    GameObject* target = nullptr;
+    SceneObject* target = nullptr;
     if (path.empty()) {
       target = &root;
     } else {

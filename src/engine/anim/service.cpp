@@ -1,6 +1,6 @@
-// The animation step of the frame: after Update (and the routines), every
-// Animation and Animator that is enabled on an active object is advanced by
-// the scaled frame time and writes its pose, so LateUpdate (the camera) sees
+// The animation step of the frame: after OnFrame (and the routines), every
+// ClipPlayer and ClipMachine that is enabled on an active object is advanced by
+// the scaled frame time and writes its pose, so OnLateFrame (the camera) sees
 // this frame's pose.
 //
 // Players register themselves when they wake and are held by Ref, so a
@@ -12,34 +12,34 @@
 
 namespace eng {
 
-AnimationService::AnimationService(World& world) : world_(world) {}
+ClipService::ClipService(World& world) : world_(world) {}
 
-void AnimationService::Register(Animation* a) {
+void ClipService::Register(ClipPlayer* a) {
   for (auto& r : animations_)
     if (r == a) return;
   animations_.emplace_back(a);
 }
 
-void AnimationService::Register(Animator* a) {
+void ClipService::Register(ClipMachine* a) {
   for (auto& r : animators_)
     if (r == a) return;
   animators_.emplace_back(a);
 }
 
-void AnimationService::Prune() {
-  std::erase_if(animations_, [](const Ref<Animation>& r) { return !r || r->IsDestroyed(); });
-  std::erase_if(animators_, [](const Ref<Animator>& r) { return !r || r->IsDestroyed(); });
+void ClipService::Prune() {
+  std::erase_if(animations_, [](const Ref<ClipPlayer>& r) { return !r || r->IsDestroyed(); });
+  std::erase_if(animators_, [](const Ref<ClipMachine>& r) { return !r || r->IsDestroyed(); });
 }
 
-void AnimationService::OnAfterUpdate(float dt) {
+void ClipService::OnAfterFrame(float dt) {
   Prune();
-  auto runs = [](Component* c) { return c->isActiveAndEnabled() && !c->gameObject()->isTemplate; };
+  auto runs = [](Component* c) { return c->isLive() && !c->sceneObject()->isTemplate; };
   for (size_t i = 0; i < animations_.size(); ++i)
-    if (Animation* a = animations_[i].Get(); a && runs(a)) a->Step(dt);
+    if (ClipPlayer* a = animations_[i].Get(); a && runs(a)) a->Step(dt);
   for (size_t i = 0; i < animators_.size(); ++i)
-    if (Animator* a = animators_[i].Get(); a && runs(a)) a->Step(dt);
+    if (ClipMachine* a = animators_[i].Get(); a && runs(a)) a->Step(dt);
 }
 
-void AnimationService::OnSceneUnloaded() { Prune(); }
+void ClipService::OnSceneUnloaded() { Prune(); }
 
 }  // namespace eng

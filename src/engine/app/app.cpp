@@ -134,9 +134,9 @@ class Session {
   }
 
   // After the device is set: game set-up, then the first scene.
-  int Start() {
+  int OnFirstFrame() {
     RunWorldSetup(world_);
-    if (auto e = world_.LoadSceneNow(scene_); !e.empty()) return Failed(err_, e);
+    if (auto e = world_.SwitchSceneNow(scene_); !e.empty()) return Failed(err_, e);
     return -1;
   }
 
@@ -167,7 +167,7 @@ class Session {
 
   int RunHeadless() {
     if (s_.offline) world_.device().SetReachable(false);
-    if (int code = Start(); code >= 0) return code;
+    if (int code = OnFirstFrame(); code >= 0) return code;
     for (int64_t f = 0; f < s_.frames; ++f) {
       if (int code = BeforeFrame(static_cast<uint64_t>(f)); code >= 0) return code;
       world_.Frame(s_.dt);
@@ -185,7 +185,7 @@ class Session {
     device->SetOffline(s_.offline);
     device->SetScreenSize(window.drawableWidth(), window.drawableHeight());
     world_.SetDevice(std::move(device));
-    if (int code = Start(); code >= 0) return code;
+    if (int code = OnFirstFrame(); code >= 0) return code;
     using Clock = std::chrono::steady_clock;
     auto frame_time = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s_.dt));
     auto next = Clock::now();
@@ -219,8 +219,8 @@ class Session {
     world_.log.SetStdout(false);
     world_.log.SetCapture(true);
     if (s_.offline) world_.device().SetReachable(false);
-    if (int code = Start(); code >= 0) return code;
-    std::vector<std::pair<Ref<GameObject>, Vec3>> start;
+    if (int code = OnFirstFrame(); code >= 0) return code;
+    std::vector<std::pair<Ref<SceneObject>, Vec3>> start;
     int count = 0;
     std::string roots;
     for (auto* o : world_.AllObjects()) {
@@ -239,11 +239,11 @@ class Session {
       if (int code = AfterFrame(); code > 0) return code;
       else if (code == 0) break;
     }
-    out_ << "Ran " << ran << " frames; game time " << DemoNumber(world_.time.time) << " s"
+    out_ << "Ran " << ran << " frames; game time " << DemoNumber(world_.clock.time) << " s"
          << (world_.device().quitRequested() ? "; the game asked to quit" : "") << ".\n";
     int moved = 0;
     for (auto& [ref, from] : start) {
-      GameObject* o = ref.Get();
+      SceneObject* o = ref.Get();
       if (!o || o->parent()) continue;  // children move with their roots
       Vec3 to = o->transform().position();
       if (Length(to - from) > 1e-3f && moved++ < 12) out_ << "  moved: " << o->Path() << " " << VecText(from) << " -> " << VecText(to) << "\n";

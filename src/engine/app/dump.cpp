@@ -46,17 +46,17 @@ void RunWorldSetup(World& world) {
 Json DumpWorld(World& world) {
   Json out;
   out["scene"] = {{"index", world.activeSceneIndex()}, {"name", world.activeSceneName()}};
-  out["frames"] = world.time.frameCount;
-  out["time"] = world.time.time;
+  out["frames"] = world.clock.frames;
+  out["time"] = world.clock.time;
   Json objects = Json::array();
-  for (GameObject* o : world.AllObjects()) {
+  for (SceneObject* o : world.AllObjects()) {
     if (o->isTemplate || o->IsDestroyed()) continue;
     Json j;
     j["path"] = o->Path();
     j["tag"] = o->tag;
     j["layer"] = o->layer;
-    j["active"] = o->activeSelf();
-    j["activeInHierarchy"] = o->activeInHierarchy();
+    j["active"] = o->activeOwn();
+    j["activeInTree"] = o->activeInTree();
     j["position"] = FieldCodec<Vec3>::Save(o->transform().position());
     j["rotation"] = FieldCodec<Quat>::Save(o->transform().rotation());
     Json comps = Json::array();

@@ -95,7 +95,7 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptCommand& c) {
     return "";
   }
   if (cmd == "press") {
-    if (n < 2) return "press needs an object path, e.g. '30 press Canvas/Menu/PlayButton'";
+    if (n < 2) return "press needs an object path, e.g. '30 press UiRoot/Menu/PlayButton'";
     c.op = ScriptOp::Press;
     c.name = Join(w, 1, n);
     return "";
@@ -180,15 +180,15 @@ std::string ScriptPlayer::BeforeFrame(World& world, uint64_t frame) {
         break;
       }
       case ScriptOp::Move: {
-        GameObject* o = world.FindByPath(c.name);
+        SceneObject* o = world.FindByPath(c.name);
         if (!o) return at + "move: no active object at path '" + c.name + "' at frame " + std::to_string(frame);
         o->transform().SetPosition(c.position);
         break;
       }
       case ScriptOp::Network: world.device().SetReachable(c.on); break;
-      case ScriptOp::Focus: world.NotifyFocus(c.on); break;
-      case ScriptOp::Pause: world.NotifyPause(c.on); break;
-      case ScriptOp::LowMemory: world.NotifyLowMemory(); break;
+      case ScriptOp::Focus: world.SendFocusChange(c.on); break;
+      case ScriptOp::Pause: world.SendPauseChange(c.on); break;
+      case ScriptOp::LowMemory: world.SendLowMemory(); break;
       case ScriptOp::Quit: world.device().Quit(); break;
     }
   }

@@ -13,17 +13,17 @@
 
 namespace eng {
 
-AudioClip::AudioClip(std::string name, PcmData data) : name_(std::move(name)), data_(std::move(data)) {}
+Sound::Sound(std::string name, PcmData data) : name_(std::move(name)), data_(std::move(data)) {}
 
-AudioClip::~AudioClip() {
+Sound::~Sound() {
   if (buffer_ && device_) alDeleteBuffers(1, &buffer_);
 }
 
-float AudioClip::length() const {
+float Sound::length() const {
   return data_.frequency > 0 ? static_cast<float>(static_cast<double>(samples()) / data_.frequency) : 0.0f;
 }
 
-std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, const std::string& name, std::string& error) {
+std::shared_ptr<Sound> Sound::LoadFile(const std::string& path, const std::string& name, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot open the file";
@@ -53,16 +53,16 @@ std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, const st
     error = path + ": " + err;
     return nullptr;
   }
-  return std::make_shared<AudioClip>(name, std::move(pcm));
+  return std::make_shared<Sound>(name, std::move(pcm));
 }
 
 // ---------------------------------------------------------------------------
 
-Json FieldCodec<std::shared_ptr<AudioClip>>::Save(const std::shared_ptr<AudioClip>& v) {
+Json FieldCodec<std::shared_ptr<Sound>>::Save(const std::shared_ptr<Sound>& v) {
   return v ? Json(v->name()) : Json(nullptr);
 }
 
-std::string FieldCodec<std::shared_ptr<AudioClip>>::Load(std::shared_ptr<AudioClip>& v, const Json& j,
+std::string FieldCodec<std::shared_ptr<Sound>>::Load(std::shared_ptr<Sound>& v, const Json& j,
                                                          LoadContext& ctx) {
   if (j.is_null()) {
     v = nullptr;

@@ -1,4 +1,4 @@
-// The audio step of the frame (after LateUpdate, so the camera has moved):
+// The audio step of the frame (after OnLateFrame, so the camera has moved):
 // the listener follows its object, every playing source advances its time
 // by the unscaled frame time (sound does not slow down with the time scale),
 // sources that ran to the end stop, one-shots whose length has passed are
@@ -41,13 +41,13 @@ AudioService::~AudioService() {
   for (auto& os : one_shots_) DeleteAlSource(os.al_source);
   one_shots_.clear();
   for (auto& r : sources_)
-    if (AudioSource* s = r.Get()) {
+    if (Speaker* s = r.Get()) {
       DeleteAlSource(s->al_source_);
       s->service_ = nullptr;
-      s->state_ = AudioSource::State::Stopped;
+      s->state_ = Speaker::State::Stopped;
     }
   for (auto& r : listeners_)
-    if (AudioListener* l = r.Get()) l->service_ = nullptr;
+    if (Listener* l = r.Get()) l->service_ = nullptr;
 }
 
 void AudioService::SetDeviceMode(AudioDeviceMode mode) {
@@ -74,20 +74,20 @@ bool AudioService::OpenDevice() {
 // ---------------------------------------------------------------------------
 // Clips
 
-std::shared_ptr<AudioClip> AudioService::GetClip(const std::string& name, std::string* error) {
+std::shared_ptr<Sound> AudioService::GetClip(const std::string& name, std::string* error) {
   return GetClipFrom(root_, name, error);
 }
 
-std::shared_ptr<AudioClip> AudioService::GetClipFrom(const std::string& content_root, const std::string& name,
+std::shared_ptr<Sound> AudioService::GetClipFrom(const std::string& content_root, const std::string& name,
                                                      std::string* error) {
   std::string path = content_root + "/sounds/" + name;
   if (auto it = clips_.find(path); it != clips_.end()) return it->second;
   std::string err;
-  std::shared_ptr<AudioClip> c;
+  std::shared_ptr<Sound> c;
   if (!NameIsSafe(name))
     err = "sound name \"" + name + "\" is not a file name under sounds/";
   else
-    c = AudioClip::LoadFile(path, name, err);
+    c = Sound::LoadFile(path, name, err);
   if (!c) {
     if (error) *error = err;
     return nullptr;
@@ -96,7 +96,7 @@ std::shared_ptr<AudioClip> AudioService::GetClipFrom(const std::string& content_
   return c;
 }
 
-bool AudioService::EnsureBuffer(AudioClip& c) {
+bool AudioService::EnsureBuffer(Sound& c) {
   if (!OpenDevice()) return false;
   if (c.buffer_) return true;
   alGetError();
@@ -138,59 +138,59 @@ void AudioService::DeleteAlSource(unsigned& id) {
 // ---------------------------------------------------------------------------
 // Listener
 
-void AudioService::SetListenerVolume(float volume) {
+void AudioService::SetMasterVolume(float volume) {
   listener_volume_ = Clamp01(volume);
   if (OpenDevice()) alListenerf(AL_GAIN, listener_volume_);
 }
 
-AudioListener* AudioService::CurrentListener() const {
+Listener* AudioService::CurrentListener() const {
   for (auto& r : listeners_)
-    if (AudioListener* l = r.Get(); l && l->isActiveAndEnabled()) return l;
+    if (Listener* l = r.Get(); l && l->isLive()) return l;
   return nullptr;
 }
 
-void AudioService::Register(AudioListener* l) {
+void AudioService::Register(Listener* l) {
   for (auto& r : listeners_)
     if (r == l) return;
   listeners_.emplace_back(l);
 }
-void AudioService::Unregister(AudioListener* l) {
-  std::erase_if(listeners_, [l](const Ref<AudioListener>& r) { return !r || r == l; });
+void AudioService::Unregister(Listener* l) {
+  std::erase_if(listeners_, [l](const Ref<Listener>& r) { return !r || r == l; });
 }
 
 // ---------------------------------------------------------------------------
 // Sources
 
-void AudioService::Register(AudioSource* s) {
+void AudioService::Register(Speaker* s) {
   for (auto& r : sources_)
     if (r == s) return;
   sources_.emplace_back(s);
 }
 
-void AudioService::Unregister(AudioSource* s) {
+void AudioService::Unregister(Speaker* s) {
   StopSource(*s, true);
   DeleteAlSource(s->al_source_);
-  std::erase_if(sources_, [s](const Ref<AudioSource>& r) { return !r || r == s; });
+  std::erase_if(sources_, [s](const Ref<Speaker>& r) { return !r || r == s; });
 }
 
-std::vector<AudioSource*> AudioService::PlayingSources() const {
-  std::vector<AudioSource*> out;
+std::vector<Speaker*> AudioService::PlayingSources() const {
+  std::vector<Speaker*> out;
   for (auto& r : sources_)
-    if (AudioSource* s = r.Get(); s && s->isPlaying()) out.push_back(s);
+    if (Speaker* s = r.Get(); s && s->isPlaying()) out.push_back(s);
   return out;
 }
 
 void AudioService::Record(const std::string& clip, const std::string& object, float volume, Vec3 position,
                           bool one_shot) {
-  play_log_.push_back({clip, object, volume, position, one_shot, world_.time.frameCount});
+  play_log_.push_back({clip, object, volume, position, one_shot, world_.clock.frames});
 }
 
-void AudioService::PlaceAlSource(unsigned id, const AudioSource* s, Vec3 position, float gain) {
+void AudioService::PlaceAlSource(unsigned id, const Speaker* s, Vec3 position, float gain) {
   if (!id || !device_) return;
-  float blend = s ? Clamp01(s->spatialBlend) : 1.0f;
+  float blend = s ? Clamp01(s->placed) : 1.0f;
   // A partly 2-D source is heard from between the listener and the object.
   Vec3 ears{0, 0, 0};
-  if (AudioListener* l = CurrentListener()) ears = l->transform().position();
+  if (Listener* l = CurrentListener()) ears = l->transform().position();
   Vec3 at = ears + (position - ears) * blend;
   alSourcei(id, AL_SOURCE_RELATIVE, AL_FALSE);
   Vec3 p = ToAl(at);
@@ -202,14 +202,14 @@ void AudioService::PlaceAlSource(unsigned id, const AudioSource* s, Vec3 positio
   alSourcef(id, AL_ROLLOFF_FACTOR, 1.0f);
 }
 
-void AudioService::StartSource(AudioSource& s) {
-  std::string who = s.gameObject()->Path();
+void AudioService::StartSource(Speaker& s) {
+  std::string who = s.sceneObject()->Path();
   if (!s.clip) {
-    world_.log.Line("AudioSource on " + who + ": no clip to play");
+    world_.log.Line("Speaker on " + who + ": no clip to play");
     return;
   }
   s.playing_ = s.clip;
-  s.state_ = AudioSource::State::Playing;
+  s.state_ = Speaker::State::Playing;
   s.time_ = 0;
   s.fresh_ = true;
   Record(s.playing_->name(), who, s.volume, s.transform().position(), false);
@@ -223,8 +223,8 @@ void AudioService::StartSource(AudioSource& s) {
   alSourcePlay(s.al_source_);
 }
 
-void AudioService::StopSource(AudioSource& s, bool with_one_shots) {
-  s.state_ = AudioSource::State::Stopped;
+void AudioService::StopSource(Speaker& s, bool with_one_shots) {
+  s.state_ = Speaker::State::Stopped;
   s.time_ = 0;
   s.fresh_ = false;
   if (s.al_source_ && device_) alSourceStop(s.al_source_);
@@ -234,21 +234,21 @@ void AudioService::StopSource(AudioSource& s, bool with_one_shots) {
   std::erase_if(one_shots_, [&](const OneShot& os) { return os.has_owner && os.owner.Get() == &s; });
 }
 
-void AudioService::PauseSource(AudioSource& s, bool pause) {
-  if (pause && s.state_ == AudioSource::State::Playing) {
-    s.state_ = AudioSource::State::Paused;
+void AudioService::PauseSource(Speaker& s, bool pause) {
+  if (pause && s.state_ == Speaker::State::Playing) {
+    s.state_ = Speaker::State::Paused;
     if (s.al_source_ && device_) alSourcePause(s.al_source_);
-  } else if (!pause && s.state_ == AudioSource::State::Paused) {
-    s.state_ = AudioSource::State::Playing;
+  } else if (!pause && s.state_ == Speaker::State::Paused) {
+    s.state_ = Speaker::State::Playing;
     if (s.al_source_ && device_) alSourcePlay(s.al_source_);
   }
 }
 
-void AudioService::SeekSource(AudioSource& s) {
-  if (s.al_source_ && device_ && s.state_ != AudioSource::State::Stopped) alSourcef(s.al_source_, AL_SEC_OFFSET, s.time_);
+void AudioService::SeekSource(Speaker& s) {
+  if (s.al_source_ && device_ && s.state_ != Speaker::State::Stopped) alSourcef(s.al_source_, AL_SEC_OFFSET, s.time_);
 }
 
-void AudioService::AddOneShot(AudioSource* owner, std::shared_ptr<AudioClip> c, float volume_scale, Vec3 position) {
+void AudioService::AddOneShot(Speaker* owner, std::shared_ptr<Sound> c, float volume_scale, Vec3 position) {
   if (!c) return;
   OneShot os;
   os.owner = owner;
@@ -258,7 +258,7 @@ void AudioService::AddOneShot(AudioSource* owner, std::shared_ptr<AudioClip> c, 
   float pitch = owner && owner->pitch > 0.01f ? owner->pitch : 1.0f;
   os.remaining = c->length() / pitch;
   float volume = (owner ? owner->volume : 1.0f) * volume_scale;
-  Record(c->name(), owner ? owner->gameObject()->Path() : "", volume, position, true);
+  Record(c->name(), owner ? owner->sceneObject()->Path() : "", volume, position, true);
   if (EnsureBuffer(*c) && (os.al_source = NewAlSource())) {
     alSourcei(os.al_source, AL_BUFFER, static_cast<ALint>(c->buffer_));
     alSourcei(os.al_source, AL_LOOPING, AL_FALSE);
@@ -269,17 +269,17 @@ void AudioService::AddOneShot(AudioSource* owner, std::shared_ptr<AudioClip> c, 
   one_shots_.push_back(std::move(os));
 }
 
-void AudioService::PlayClipAtPoint(std::shared_ptr<AudioClip> c, Vec3 position, float volume) {
+void AudioService::PlayAt(std::shared_ptr<Sound> c, Vec3 position, float volume) {
   AddOneShot(nullptr, std::move(c), volume, position);
 }
 
 // ---------------------------------------------------------------------------
 // The step
 
-void AudioService::OnAfterLateUpdate(float /*scaled_dt*/) {
-  const float dt = world_.time.unscaledDeltaTime;
+void AudioService::OnAfterLateFrame(float /*scaled_dt*/) {
+  const float dt = world_.clock.realFrameTime;
 
-  if (AudioListener* l = device_ ? CurrentListener() : nullptr) {
+  if (Listener* l = device_ ? CurrentListener() : nullptr) {
     Transform& t = l->transform();
     Vec3 p = ToAl(t.position());
     Vec3 f = ToAl(t.forward());
@@ -289,10 +289,10 @@ void AudioService::OnAfterLateUpdate(float /*scaled_dt*/) {
     alListenerfv(AL_ORIENTATION, orientation);
   }
 
-  std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
+  std::erase_if(sources_, [](const Ref<Speaker>& r) { return !r; });
   for (auto& r : sources_) {
-    AudioSource* s = r.Get();
-    if (s->state_ != AudioSource::State::Playing) continue;
+    Speaker* s = r.Get();
+    if (s->state_ != Speaker::State::Playing) continue;
     if (s->fresh_) {
       s->fresh_ = false;
     } else {
@@ -314,7 +314,7 @@ void AudioService::OnAfterLateUpdate(float /*scaled_dt*/) {
   }
 
   for (auto& os : one_shots_) {
-    AudioSource* owner = os.owner.Get();
+    Speaker* owner = os.owner.Get();
     if (os.has_owner && (!owner || owner->IsDestroyed())) {
       os.remaining = 0;  // the object is gone: so is its sound
     } else if (os.fresh) {

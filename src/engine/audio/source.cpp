@@ -1,7 +1,7 @@
-// AudioSource and AudioListener: thin components over the AudioService,
+// Speaker and Listener: thin components over the AudioService,
 // which keeps their state and talks to OpenAL.
 //
-// A source plays `clip` whenever it is enabled with playOnAwake set, stops
+// A source plays `clip` whenever it is enabled with autoPlay set, stops
 // (with its one-shots) when it is disabled or its object goes inactive, and
 // is cleaned up when it is destroyed. Play calls on a disabled source or an
 // inactive object are logged and do nothing.
@@ -9,88 +9,88 @@
 
 namespace eng {
 
-void AudioSource::Awake() {
+void Speaker::OnCreate() {
   service_ = &world().GetService<AudioService>();
   service_->Register(this);
 }
 
-void AudioSource::OnEnable() {
-  if (playOnAwake && clip) Play();
+void Speaker::OnSwitchOn() {
+  if (autoPlay && clip) Play();
 }
 
-void AudioSource::OnDisable() {
+void Speaker::OnSwitchOff() {
   if (service_) service_->StopSource(*this, true);
 }
 
-void AudioSource::OnDestroy() {
+void Speaker::OnRemove() {
   if (service_) service_->Unregister(this);
   service_ = nullptr;
   playing_.reset();
 }
 
-bool AudioSource::CanPlay(const char* what) {
-  if (service_ && isActiveAndEnabled()) return true;
-  world().log.Line("AudioSource on " + gameObject()->Path() + ": " + what + " on a disabled source or inactive object");
+bool Speaker::CanPlay(const char* what) {
+  if (service_ && isLive()) return true;
+  world().log.Line("Speaker on " + sceneObject()->Path() + ": " + what + " on a disabled source or inactive object");
   return false;
 }
 
-void AudioSource::Play() {
+void Speaker::Play() {
   if (CanPlay("Play")) service_->StartSource(*this);
 }
 
-void AudioSource::Stop() {
+void Speaker::Stop() {
   if (service_) service_->StopSource(*this, true);
 }
 
-void AudioSource::Pause() {
+void Speaker::Pause() {
   if (service_) service_->PauseSource(*this, true);
 }
 
-void AudioSource::UnPause() {
+void Speaker::Resume() {
   if (service_) service_->PauseSource(*this, false);
 }
 
-void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> c, float volume_scale) {
-  if (!CanPlay("PlayOneShot")) return;
+void Speaker::PlayOnce(std::shared_ptr<Sound> c, float volume_scale) {
+  if (!CanPlay("PlayOnce")) return;
   if (!c) {
-    world().log.Line("AudioSource on " + gameObject()->Path() + ": PlayOneShot without a clip");
+    world().log.Line("Speaker on " + sceneObject()->Path() + ": PlayOnce without a clip");
     return;
   }
   service_->AddOneShot(this, std::move(c), volume_scale, transform().position());
 }
 
-void AudioSource::SetTime(float seconds) {
+void Speaker::SetTime(float seconds) {
   float len = playing_ ? playing_->length() : (clip ? clip->length() : 0);
   time_ = Clamp(seconds, 0, len);
   if (service_) service_->SeekSource(*this);
 }
 
-void AudioListener::Awake() {
+void Listener::OnCreate() {
   service_ = &world().GetService<AudioService>();
   service_->Register(this);
 }
 
-void AudioListener::OnDestroy() {
+void Listener::OnRemove() {
   if (service_) service_->Unregister(this);
   service_ = nullptr;
 }
 
-static const bool kAudioSourceRegistered = RegisterComponent<AudioSource>("AudioSource", [](auto& c) {
-  c.Field("clip", &AudioSource::clip);
-  c.Field("volume", &AudioSource::volume);
-  c.Field("pitch", &AudioSource::pitch);
-  c.Field("minDistance", &AudioSource::minDistance);
-  c.Field("maxDistance", &AudioSource::maxDistance);
-  c.Field("loop", &AudioSource::loop);
-  c.Field("playOnAwake", &AudioSource::playOnAwake);
-  c.Field("spatialBlend", &AudioSource::spatialBlend);
-  c.Field("mute", &AudioSource::mute);
-  c.Op("Play", &AudioSource::PlayOp);
-  c.Op("Stop", &AudioSource::Stop);
-  c.Op("Pause", &AudioSource::Pause);
-  c.Op("UnPause", &AudioSource::UnPause);
+static const bool kAudioSourceRegistered = RegisterComponent<Speaker>("Speaker", [](auto& c) {
+  c.Field("clip", &Speaker::clip);
+  c.Field("volume", &Speaker::volume);
+  c.Field("pitch", &Speaker::pitch);
+  c.Field("minDistance", &Speaker::minDistance);
+  c.Field("maxDistance", &Speaker::maxDistance);
+  c.Field("loop", &Speaker::loop);
+  c.Field("autoPlay", &Speaker::autoPlay);
+  c.Field("placed", &Speaker::placed);
+  c.Field("mute", &Speaker::mute);
+  c.Op("Play", &Speaker::PlayOp);
+  c.Op("Stop", &Speaker::Stop);
+  c.Op("Pause", &Speaker::Pause);
+  c.Op("Resume", &Speaker::Resume);
 });
 
-static const bool kAudioListenerRegistered = RegisterComponent<AudioListener>("AudioListener", [](auto&) {});
+static const bool kAudioListenerRegistered = RegisterComponent<Listener>("Listener", [](auto&) {});
 
 }  // namespace eng

@@ -14,13 +14,13 @@ void Component::SetEnabled(bool on) {
 
 std::string Component::ClassName() const { return info_ ? info_->name : typeid(*this).name(); }
 
-void Component::Invoke(const std::string& operation, float seconds) { world().Invoke(this, operation, seconds); }
-void Component::InvokeRepeating(const std::string& operation, float first, float every) {
-  world().InvokeRepeating(this, operation, first, every);
+void Component::CallLater(const std::string& operation, float seconds) { world().CallLater(this, operation, seconds); }
+void Component::CallEvery(const std::string& operation, float first, float every) {
+  world().CallEvery(this, operation, first, every);
 }
-void Component::CancelInvoke() { world().CancelInvoke(this, nullptr); }
-void Component::CancelInvoke(const std::string& operation) { world().CancelInvoke(this, &operation); }
-bool Component::IsInvoking(const std::string& operation) const { return world().IsInvoking(this, operation); }
+void Component::CancelCalls() { world().CancelCalls(this, nullptr); }
+void Component::CancelCalls(const std::string& operation) { world().CancelCalls(this, &operation); }
+bool Component::IsCallPending(const std::string& operation) const { return world().IsCallPending(this, operation); }
 void Component::StartRoutine(Routine routine) { world().StartRoutine(this, std::move(routine)); }
 void Component::StopAllRoutines() { world().StopRoutines(this); }
 

@@ -18,7 +18,7 @@ static bool AllowedInUrl(unsigned char c) {
   return std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr && c != 0;
 }
 
-std::string EscapeURL(const std::string& text) {
+std::string EscapeAddress(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
@@ -33,7 +33,7 @@ std::string EscapeURL(const std::string& text) {
   return out;
 }
 
-void HeadlessDevice::OpenURL(const std::string& url) { world_.log.Line("OpenURL " + url); }
+void HeadlessDevice::OpenAddress(const std::string& url) { world_.log.Line("OpenAddress " + url); }
 
 void HeadlessDevice::Quit() {
   if (!quit_) world_.log.Line("Quit");

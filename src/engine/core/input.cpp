@@ -7,7 +7,7 @@
 
 namespace eng {
 
-float Input::GetAxis(const std::string& name) const {
+float Input::Axis(const std::string& name) const {
   float best = 0;
   if (auto it = axes_.find(name); it != axes_.end())
     for (auto& [src, v] : it->second)
@@ -17,18 +17,18 @@ float Input::GetAxis(const std::string& name) const {
   return best;
 }
 
-bool Input::GetButton(const std::string& name) const {
+bool Input::ButtonHeld(const std::string& name) const {
   auto it = buttons_.find(name);
   return it != buttons_.end() && !it->second.empty();
 }
-bool Input::GetButtonDown(const std::string& name) const { return buttons_down_.count(name) > 0; }
-bool Input::GetButtonUp(const std::string& name) const { return buttons_up_.count(name) > 0; }
-bool Input::GetKey(const std::string& key) const { return keys_.count(key) > 0; }
-bool Input::GetKeyDown(const std::string& key) const { return keys_down_.count(key) > 0; }
+bool Input::ButtonWentDown(const std::string& name) const { return buttons_down_.count(name) > 0; }
+bool Input::ButtonWentUp(const std::string& name) const { return buttons_up_.count(name) > 0; }
+bool Input::KeyHeld(const std::string& key) const { return keys_.count(key) > 0; }
+bool Input::KeyWentDown(const std::string& key) const { return keys_down_.count(key) > 0; }
 
-bool Input::GetPointerButton(int b) const { return b >= 0 && b < 3 && pointer_held_[b]; }
-bool Input::GetPointerButtonDown(int b) const { return b >= 0 && b < 3 && pointer_down_[b]; }
-bool Input::GetPointerButtonUp(int b) const { return b >= 0 && b < 3 && pointer_up_[b]; }
+bool Input::PointerHeld(int b) const { return b >= 0 && b < 3 && pointer_held_[b]; }
+bool Input::PointerWentDown(int b) const { return b >= 0 && b < 3 && pointer_down_[b]; }
+bool Input::PointerWentUp(int b) const { return b >= 0 && b < 3 && pointer_up_[b]; }
 
 void Input::SetAxis(const std::string& name, float value) { SetAxisFrom("", name, value); }
 void Input::SetAxisFrom(const std::string& source, const std::string& name, float value) {
@@ -38,7 +38,7 @@ void Input::AddAxisDelta(const std::string& name, float delta) { deltas_[name] +
 
 void Input::SetButton(const std::string& name, bool held) { SetButtonFrom("", name, held); }
 void Input::SetButtonFrom(const std::string& source, const std::string& name, bool held) {
-  bool was = GetButton(name);
+  bool was = ButtonHeld(name);
   auto& holders = buttons_[name];
   if (held) holders.insert(source);
   else holders.erase(source);

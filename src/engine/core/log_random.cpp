@@ -45,7 +45,7 @@ uint32_t Random::NextU32() {
   return (xorshifted >> rot) | (xorshifted << ((-rot) & 31));
 }
 
-int Random::Range(int a, int b) {
+int Random::Between(int a, int b) {
   if (b <= a) return a;
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a);
   // Rejection sampling keeps every value equally likely.
@@ -56,7 +56,7 @@ int Random::Range(int a, int b) {
   return static_cast<int>(a + static_cast<int64_t>(r % span));
 }
 
-float Random::Range(float a, float b) {
+float Random::Between(float a, float b) {
   // 24 random bits over [0, 1] inclusive.
   float t = static_cast<float>(NextU32() >> 8) / static_cast<float>((1u << 24) - 1);
   return a + (b - a) * t;

@@ -20,12 +20,12 @@ Transform* Transform::parent() const { return owner_->parent_ ? &owner_->parent_
 
 Vec3 Transform::position() const {
   const Transform* p = parent();
-  return p ? p->TransformPoint(localPosition) : localPosition;
+  return p ? p->PointToWorld(localPosition) : localPosition;
 }
 
 void Transform::SetPosition(Vec3 world_position) {
   const Transform* p = parent();
-  localPosition = p ? p->InverseTransformPoint(world_position) : world_position;
+  localPosition = p ? p->PointToLocal(world_position) : world_position;
 }
 
 Quat Transform::rotation() const {
@@ -38,18 +38,18 @@ void Transform::SetRotation(Quat world_rotation) {
   localRotation = glm::normalize(p ? glm::inverse(p->rotation()) * world_rotation : world_rotation);
 }
 
-Vec3 Transform::lossyScale() const {
+Vec3 Transform::worldScale() const {
   const Transform* p = parent();
-  return p ? p->lossyScale() * localScale : localScale;
+  return p ? p->worldScale() * localScale : localScale;
 }
 
-void Transform::LookAt(Vec3 target, Vec3 world_up) {
+void Transform::TurnToward(Vec3 target, Vec3 world_up) {
   Vec3 dir = target - position();
   if (glm::length(dir) < 1e-6f) return;
   SetRotation(LookRotation(dir, world_up));
 }
 
-void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
+void Transform::OrbitAbout(Vec3 point, Vec3 axis, float degrees) {
   Quat q = AngleAxis(degrees, axis);
   Vec3 pos = position();
   SetPosition(point + q * (pos - point));
@@ -64,43 +64,43 @@ Mat4 Transform::LocalToWorld() const {
   return p ? p->LocalToWorld() * local : local;
 }
 
-Vec3 Transform::TransformPoint(Vec3 local_point) const { return Vec3(LocalToWorld() * Vec4(local_point, 1)); }
+Vec3 Transform::PointToWorld(Vec3 local_point) const { return Vec3(LocalToWorld() * Vec4(local_point, 1)); }
 
-Vec3 Transform::InverseTransformPoint(Vec3 world_point) const {
+Vec3 Transform::PointToLocal(Vec3 world_point) const {
   return Vec3(glm::inverse(LocalToWorld()) * Vec4(world_point, 1));
 }
 
 // ---------------------------------------------------------------------------
-// GameObject
+// SceneObject
 
-GameObject::GameObject(World* world, std::string n) : name(std::move(n)), world_(world), transform_(this) {}
+SceneObject::SceneObject(World* world, std::string n) : name(std::move(n)), world_(world), transform_(this) {}
 
-GameObject::~GameObject() = default;
+SceneObject::~SceneObject() = default;
 
-bool GameObject::IsDoomed(const Component* c) { return c->destroyed_; }
+bool SceneObject::IsDoomed(const Component* c) { return c->destroyed_; }
 
-void GameObject::SetActive(bool active) {
+void SceneObject::SetActiveOwn(bool active) {
   if (active_self_ == active) return;
   active_self_ = active;
   NotifyActiveChange();
 }
 
-void GameObject::NotifyActiveChange() {
-  std::vector<GameObject*> changed;
+void SceneObject::NotifyActiveChange() {
+  std::vector<SceneObject*> changed;
   RefreshActive(changed);
   if (!changed.empty()) world_->OnActiveChanged(changed);
 }
 
-void GameObject::RefreshActive(std::vector<GameObject*>& changed) {
+void SceneObject::RefreshActive(std::vector<SceneObject*>& changed) {
   bool now = active_self_ && (!parent_ || parent_->active_in_hierarchy_);
   if (now != active_in_hierarchy_) changed.push_back(this);
   active_in_hierarchy_ = now;
   for (auto* c : children_) c->RefreshActive(changed);
 }
 
-void GameObject::SetParent(GameObject* new_parent, bool keep_world) {
+void SceneObject::SetParent(SceneObject* new_parent, bool keep_world) {
   if (new_parent == parent_) return;
-  for (GameObject* p = new_parent; p; p = p->parent_)
+  for (SceneObject* p = new_parent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
   Vec3 pos = transform_.position();
   Quat rot = transform_.rotation();
@@ -120,7 +120,7 @@ void GameObject::SetParent(GameObject* new_parent, bool keep_world) {
   NotifyActiveChange();
 }
 
-GameObject* GameObject::FindChild(const std::string& path) const {
+SceneObject* SceneObject::FindChild(const std::string& path) const {
   size_t slash = path.find('/');
   std::string head = path.substr(0, slash);
   for (auto* c : children_) {
@@ -131,21 +131,21 @@ GameObject* GameObject::FindChild(const std::string& path) const {
   return nullptr;
 }
 
-std::string GameObject::Path() const { return parent_ ? parent_->Path() + "/" + name : name; }
+std::string SceneObject::Path() const { return parent_ ? parent_->Path() + "/" + name : name; }
 
-Component* GameObject::AddComponentByName(const std::string& class_name) {
+Component* SceneObject::AttachByName(const std::string& class_name) {
   const ClassInfo* info = Registry::Get().Find(class_name);
   if (!info) return nullptr;
   return Attach(info->create());
 }
 
-Component* GameObject::Attach(std::unique_ptr<Component> component) {
+Component* SceneObject::Attach(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   world_->AttachComponent(this, std::move(component));
   return raw;
 }
 
-Component* GameObject::GetComponentByName(const std::string& class_name) const {
+Component* SceneObject::GetByName(const std::string& class_name) const {
   for (auto& c : components_) {
     if (c->destroyed_) continue;
     for (const ClassInfo* info = c->classInfo(); info; info = Registry::Get().Find(info->base))

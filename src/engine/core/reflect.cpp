@@ -74,10 +74,10 @@ bool CallOperation(Component& c, const std::string& operation, const OpArg& arg)
 // ---------------------------------------------------------------------------
 // Reference text
 
-std::string RefText(const GameObject* o) {
+std::string RefText(const SceneObject* o) {
   if (!o) return "";
   if (o->isTemplate) {
-    const GameObject* root = o;
+    const SceneObject* root = o;
     while (root->parent()) root = root->parent();
     return "template:" + o->Path();
   }
@@ -85,8 +85,8 @@ std::string RefText(const GameObject* o) {
 }
 
 std::string RefText(const Component* c) {
-  if (!c || !c->gameObject()) return "";
-  return RefText(c->gameObject()) + ":" + c->ClassName();
+  if (!c || !c->sceneObject()) return "";
+  return RefText(c->sceneObject()) + ":" + c->ClassName();
 }
 
 // ---------------------------------------------------------------------------
@@ -157,16 +157,16 @@ std::string FieldCodec<Rect>::Load(Rect& r, const Json& j, LoadContext&) {
   return e.empty() ? e : "expected [x, y, width, height]";
 }
 
-Json FieldCodec<Ref<GameObject>>::Save(const Ref<GameObject>& v) { return v ? Json(RefText(v.Get())) : Json(nullptr); }
+Json FieldCodec<Ref<SceneObject>>::Save(const Ref<SceneObject>& v) { return v ? Json(RefText(v.Get())) : Json(nullptr); }
 
-std::string FieldCodec<Ref<GameObject>>::Load(Ref<GameObject>& v, const Json& j, LoadContext& ctx) {
+std::string FieldCodec<Ref<SceneObject>>::Load(Ref<SceneObject>& v, const Json& j, LoadContext& ctx) {
   if (j.is_null()) {
     v = nullptr;
     return "";
   }
   if (!j.is_string()) return "expected an object path or \"template:Name\"";
   std::string path = j.get<std::string>();
-  GameObject* o = nullptr;
+  SceneObject* o = nullptr;
   if (path.rfind("template:", 0) == 0) {
     o = ctx.FindTemplate(path.substr(9));
     if (!o) return "no template named '" + path.substr(9) + "'";
@@ -195,7 +195,7 @@ std::string LoadComponentRef(Component*& out, const Json& j, LoadContext& ctx, c
       cls = rest.substr(colon2 + 1);
     }
   }
-  GameObject* o = path.rfind("template:", 0) == 0 ? ctx.FindTemplate(path.substr(9)) : ctx.FindObject(path);
+  SceneObject* o = path.rfind("template:", 0) == 0 ? ctx.FindTemplate(path.substr(9)) : ctx.FindObject(path);
   if (!o) return "no object at path '" + path + "'";
   for (auto& c : o->components()) {
     if (!is_a(c.get())) continue;
@@ -208,10 +208,10 @@ std::string LoadComponentRef(Component*& out, const Json& j, LoadContext& ctx, c
          " component";
 }
 
-bool Binding::Invoke() const {
-  GameObject* o = object.Get();
+bool Binding::Call() const {
+  SceneObject* o = object.Get();
   if (!o) return false;
-  Component* c = o->GetComponentByName(component);
+  Component* c = o->GetByName(component);
   if (!c) {
     o->world().log.Line("Binding: " + o->Path() + " has no component " + component);
     return false;
@@ -244,7 +244,7 @@ std::string FieldCodec<Binding>::Load(Binding& b, const Json& j, LoadContext& ct
   if (!j.contains("component") || !j["component"].is_string()) return "binding needs \"component\": a class name";
   if (!j.contains("operation") || !j["operation"].is_string()) return "binding needs \"operation\": a name";
   Binding out;
-  std::string err = FieldCodec<Ref<GameObject>>::Load(out.object, j["object"], ctx);
+  std::string err = FieldCodec<Ref<SceneObject>>::Load(out.object, j["object"], ctx);
   if (!err.empty()) return err;
   out.component = j["component"].get<std::string>();
   out.operation = j["operation"].get<std::string>();
@@ -252,7 +252,7 @@ std::string FieldCodec<Binding>::Load(Binding& b, const Json& j, LoadContext& ct
   if (!info) return "binding names unknown component '" + out.component + "'";
   const OpInfo* op = info->FindOp(out.operation);
   if (!op) return "component " + out.component + " has no operation '" + out.operation + "'";
-  if (!out.object->GetComponentByName(out.component))
+  if (!out.object->GetByName(out.component))
     return "object '" + out.object->Path() + "' has no " + out.component + " component";
   if (j.contains("arg")) {
     const Json& a = j["arg"];

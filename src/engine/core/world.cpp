@@ -17,7 +17,7 @@ namespace eng {
 World::World() { device_ = std::make_unique<HeadlessDevice>(*this); }
 
 World::~World() {
-  // Components' OnDisable/OnDestroy may still call services, so objects go
+  // Components' OnSwitchOff/OnRemove may still call services, so objects go
   // first. A step that creates or destroys objects meanwhile is harmless: the
   // list is scanned again until every root is dead, and nothing is freed
   // before the end.
@@ -25,7 +25,7 @@ World::~World() {
   for (bool any = true; any;) {
     any = false;
     for (size_t i = 0; i < objects_.size(); ++i) {
-      GameObject* o = objects_[i].get();
+      SceneObject* o = objects_[i].get();
       if (o->dead_ || o->parent_) continue;
       DestroyNow(o);
       any = true;
@@ -41,9 +41,9 @@ World::~World() {
 // ---------------------------------------------------------------------------
 // Lifecycle
 
-void World::AttachComponent(GameObject* object, std::unique_ptr<Component> component) {
-  assert(object && "AddComponent on a null object?");
-  assert(!object->dead_ && "AddComponent on a destroyed object?");
+void World::AttachComponent(SceneObject* object, std::unique_ptr<Component> component) {
+  assert(object && "Attach on a null object?");
+  assert(!object->dead_ && "Attach on a destroyed object?");
   Component* raw = component.get();
   raw->object_ = object;
   raw->info_ = Registry::Get().Find(std::type_index(typeid(*raw)));
@@ -51,7 +51,7 @@ void World::AttachComponent(GameObject* object, std::unique_ptr<Component> compo
   components_.push_back(raw);
   if (batch_depth_ > 0) {
     batch_pending_.push_back(raw);
-  } else if (object->activeInHierarchy() && !object->isTemplate) {
+  } else if (object->activeInTree() && !object->isTemplate) {
     Wake(raw);
   }
 }
@@ -59,21 +59,21 @@ void World::AttachComponent(GameObject* object, std::unique_ptr<Component> compo
 void World::Wake(Component* c) {
   if (c->awoken_ || c->destroyed_) return;
   c->awoken_ = true;
-  c->Awake();
-  if (c->enabled_ && c->object_->activeInHierarchy() && !c->destroyed_) SetLiveEnabled(c, true);
+  c->OnCreate();
+  if (c->enabled_ && c->object_->activeInTree() && !c->destroyed_) SetLiveEnabled(c, true);
 }
 
 void World::SetLiveEnabled(Component* c, bool on) {
   if (c->live_enabled_ == on) return;
   c->live_enabled_ = on;
-  if (on) c->OnEnable();
-  else c->OnDisable();
+  if (on) c->OnSwitchOn();
+  else c->OnSwitchOff();
 }
 
-void World::OnActiveChanged(const std::vector<GameObject*>& changed) {
-  for (GameObject* o : changed) {
+void World::OnActiveChanged(const std::vector<SceneObject*>& changed) {
+  for (SceneObject* o : changed) {
     if (o->isTemplate || o->dead_) continue;
-    bool active = o->activeInHierarchy();
+    bool active = o->activeInTree();
     // Index loop: a step may add components to the object.
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
@@ -94,12 +94,12 @@ void World::OnActiveChanged(const std::vector<GameObject*>& changed) {
 
 void World::OnComponentEnabledChanged(Component* c) {
   if (!c->awoken_ || c->destroyed_) return;
-  SetLiveEnabled(c, c->enabled_ && c->object_->activeInHierarchy());
+  SetLiveEnabled(c, c->enabled_ && c->object_->activeInTree());
 }
 
-void World::ForEachComponentOf(GameObject* object, const std::function<void(Component&)>& fn) {
-  if (!object || object->dead_ || !object->activeInHierarchy()) return;
-  Ref<GameObject> keep = object;
+void World::ForEachComponentOf(SceneObject* object, const std::function<void(Component&)>& fn) {
+  if (!object || object->dead_ || !object->activeInTree()) return;
+  Ref<SceneObject> keep = object;
   for (size_t i = 0; i < object->components_.size(); ++i) {
     if (!keep) return;
     Component* c = object->components_[i].get();
@@ -117,7 +117,7 @@ void World::EndBatch() {
   std::vector<Ref<Component>> refs(pending.begin(), pending.end());
   for (auto& r : refs) {
     Component* c = r.Get();
-    if (c && c->object_->activeInHierarchy() && !c->object_->isTemplate) Wake(c);
+    if (c && c->object_->activeInTree() && !c->object_->isTemplate) Wake(c);
   }
 }
 
@@ -126,30 +126,30 @@ void World::EndBatch() {
 
 void World::Frame(float dt) {
   in_frame_ = true;
-  time.unscaledDeltaTime = dt;
-  time.deltaTime = dt * time.timeScale;
-  time.time += time.deltaTime;
-  time.unscaledTime += dt;
+  clock.realFrameTime = dt;
+  clock.frameTime = dt * clock.rate;
+  clock.time += clock.frameTime;
+  clock.realTime += dt;
 
   RunStarts();
-  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnPhysics(time.deltaTime);
+  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnPhysics(clock.frameTime);
   RunScheduled();
 
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->live_enabled_) c->Update();
+    if (c && c->started_ && c->live_enabled_) c->OnFrame();
   }
 
   RunRoutines();
-  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnAfterUpdate(time.deltaTime);
+  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnAfterFrame(clock.frameTime);
 
   n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->live_enabled_) c->LateUpdate();
+    if (c && c->started_ && c->live_enabled_) c->OnLateFrame();
   }
-  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnAfterLateUpdate(time.deltaTime);
+  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnAfterLateFrame(clock.frameTime);
 
   bool gui_done = false;
   for (size_t i = 0; i < service_order_.size(); ++i) gui_done = service_order_[i]->OnGuiPasses() || gui_done;
@@ -158,7 +158,7 @@ void World::Frame(float dt) {
   for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnRender();
 
   EndOfFrame();
-  ++time.frameCount;
+  ++clock.frames;
   in_frame_ = false;
 }
 
@@ -166,17 +166,17 @@ void World::DispatchGuiPass() {
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->live_enabled_) c->OnGUI();
+    if (c && c->started_ && c->live_enabled_) c->OnGuiPass();
   }
 }
 
 void World::RunStarts() {
-  // Grows while Start creates objects: those start in this same pass.
+  // Grows while OnFirstFrame creates objects: those start in this same pass.
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
     if (c && !c->started_ && c->live_enabled_) {
       c->started_ = true;
-      c->Start();
+      c->OnFirstFrame();
     }
   }
 }
@@ -184,7 +184,7 @@ void World::RunStarts() {
 void World::EndOfFrame() {
   // Delayed destroys that are due join the pending ones.
   for (auto& d : delayed_destroys_) {
-    if (d.due > time.time) continue;
+    if (d.due > clock.time) continue;
     if (auto* o = d.object.Get()) Destroy(o);
     if (auto* c = d.component.Get()) Destroy(c);
     d.object.Reset();
@@ -195,7 +195,7 @@ void World::EndOfFrame() {
 
   // Background loads: read at the first end of frame, activated once allowed.
   for (auto& a : async_loads_) {
-    if (a->isDone) continue;
+    if (a->finished) continue;
     if (!a->prepared) {
       // The file is read and checked now; a broken one is reported at once
       // and never activated.
@@ -203,17 +203,17 @@ void World::EndOfFrame() {
       a->error = scene_checker_ ? scene_checker_(a->scene) : "";
       if (!a->error.empty()) {
         SetFatalError(a->error);
-        a->isDone = true;
+        a->finished = true;
         continue;
       }
       a->progress = 0.9f;
-    } else if (a->allowSceneActivation && !pending_load_) {
+    } else if (a->mayFinish && !pending_load_) {
       pending_load_ = std::make_unique<SceneEntry>(a->scene);
       a->progress = 1.0f;
-      a->isDone = true;
+      a->finished = true;
     }
   }
-  std::erase_if(async_loads_, [](const std::shared_ptr<AsyncLoad>& a) { return a->isDone; });
+  std::erase_if(async_loads_, [](const std::shared_ptr<ScenePreparation>& a) { return a->finished; });
 
   if (pending_load_) {
     SceneEntry scene = *pending_load_;
@@ -223,7 +223,7 @@ void World::EndOfFrame() {
       SetFatalError(err);  // the scene loaded now stays as it is
     } else {
       UnloadSceneObjects();
-      err = LoadSceneNow(scene);
+      err = SwitchSceneNow(scene);
       if (!err.empty()) SetFatalError(err);
     }
   }
@@ -236,9 +236,9 @@ void World::EndOfFrame() {
 // ---------------------------------------------------------------------------
 // Objects
 
-GameObject* World::CreateObject(const std::string& name, GameObject* parent) {
-  objects_.push_back(std::make_unique<GameObject>(this, name));
-  GameObject* o = objects_.back().get();
+SceneObject* World::CreateObject(const std::string& name, SceneObject* parent) {
+  objects_.push_back(std::make_unique<SceneObject>(this, name));
+  SceneObject* o = objects_.back().get();
   o->sceneHandle = current_scene_handle_;
   if (parent) {
     o->isTemplate = parent->isTemplate;
@@ -247,8 +247,8 @@ GameObject* World::CreateObject(const std::string& name, GameObject* parent) {
   return o;
 }
 
-GameObject* World::CloneTree(const GameObject* src, GameObject* parent, CloneMap& map) {
-  GameObject* copy = CreateObject(src->name, nullptr);
+SceneObject* World::CopyTree(const SceneObject* src, SceneObject* parent, CopyMap& map) {
+  SceneObject* copy = CreateObject(src->name, nullptr);
   copy->tag = src->tag;
   copy->layer = src->layer;
   copy->active_self_ = src->active_self_;
@@ -264,7 +264,7 @@ GameObject* World::CloneTree(const GameObject* src, GameObject* parent, CloneMap
     if (c->destroyed_) continue;
     const ClassInfo* info = c->classInfo();
     if (!info) {
-      log.Line("Instantiate: " + src->Path() + " has a component that cannot be copied (" + c->ClassName() + ")");
+      log.Line("Copy: " + src->Path() + " has a component that cannot be copied (" + c->ClassName() + ")");
       continue;
     }
     Component* nc = copy->Attach(info->create());
@@ -272,27 +272,27 @@ GameObject* World::CloneTree(const GameObject* src, GameObject* parent, CloneMap
     map.components[c.get()] = nc;
   }
   for (auto* child : src->children_)
-    if (!child->destroy_pending_) CloneTree(child, copy, map);
+    if (!child->destroy_pending_) CopyTree(child, copy, map);
   return copy;
 }
 
-GameObject* World::Instantiate(const GameObject* original) {
+SceneObject* World::Copy(const SceneObject* original) {
   if (!original) return nullptr;
-  return Instantiate(original, original->transform().position(), original->transform().rotation());
+  return Copy(original, original->transform().position(), original->transform().rotation());
 }
 
-GameObject* World::Instantiate(const GameObject* original, Vec3 position, Quat rotation, GameObject* parent) {
+SceneObject* World::Copy(const SceneObject* original, Vec3 position, Quat rotation, SceneObject* parent) {
   if (!original || original->dead_) return nullptr;
   BeginBatch();
-  CloneMap map;
+  CopyMap map;
   // Parent-less while building so that nothing wakes half-copied.
-  GameObject* copy = CloneTree(original, nullptr, map);
-  copy->name = original->name + "(Clone)";
+  SceneObject* copy = CopyTree(original, nullptr, map);
+  copy->name = original->name;
   // Copy fields in the original's order (map iteration order is not stable).
   std::vector<std::pair<const Component*, Component*>> pairs;
-  std::vector<const GameObject*> stack{original};
+  std::vector<const SceneObject*> stack{original};
   while (!stack.empty()) {
-    const GameObject* o = stack.back();
+    const SceneObject* o = stack.back();
     stack.pop_back();
     for (auto& c : o->components_)
       if (auto it = map.components.find(c.get()); it != map.components.end()) pairs.emplace_back(c.get(), it->second);
@@ -307,16 +307,16 @@ GameObject* World::Instantiate(const GameObject* original, Vec3 position, Quat r
   if (parent) copy->SetParent(parent, false);
   copy->transform_.SetPosition(position);
   copy->transform_.SetRotation(rotation);
-  std::vector<GameObject*> changed;
+  std::vector<SceneObject*> changed;
   copy->RefreshActive(changed);
   EndBatch();
   return copy;
 }
 
-void World::Destroy(GameObject* object, float delay) {
+void World::Destroy(SceneObject* object, float delay) {
   if (!object || object->dead_ || object->destroy_pending_) return;
   if (delay > 0) {
-    delayed_destroys_.push_back({object, nullptr, time.time + delay});
+    delayed_destroys_.push_back({object, nullptr, clock.time + delay});
     return;
   }
   if (tearing_down_) return;
@@ -326,29 +326,29 @@ void World::Destroy(GameObject* object, float delay) {
 void World::Destroy(Component* component, float delay) {
   if (!component || component->destroyed_) return;
   if (delay > 0) {
-    delayed_destroys_.push_back({nullptr, component, time.time + delay});
+    delayed_destroys_.push_back({nullptr, component, clock.time + delay});
     return;
   }
   if (tearing_down_) return;
   pending_component_destroys_.push_back(component);
 }
 
-void World::DestroyImmediate(GameObject* object) {
+void World::DestroyAtOnce(SceneObject* object) {
   if (object && !object->dead_) DestroyNow(object);
   // Inside a frame the step loops still walk the component list: its slots
   // are nulled now and compacted at the end of the frame.
   if (!in_frame_) CompactComponents();
 }
 
-void World::DontDestroyOnLoad(GameObject* object) {
+void World::KeepAcrossLoads(SceneObject* object) {
   if (!object) return;
-  GameObject* root = object;
+  SceneObject* root = object;
   while (root->parent_) root = root->parent_;
-  root->dontDestroyOnLoad = true;
+  root->keepAcrossLoads = true;
   // Kept objects belong to no scene.
-  std::vector<GameObject*> stack{root};
+  std::vector<SceneObject*> stack{root};
   while (!stack.empty()) {
-    GameObject* o = stack.back();
+    SceneObject* o = stack.back();
     stack.pop_back();
     o->sceneHandle = -1;
     for (auto* c : o->children_) stack.push_back(c);
@@ -371,9 +371,9 @@ void World::ProcessDestroys() {
 }
 
 void World::DestroyComponentNow(Component* c) {
-  GameObject* o = c->object_;
+  SceneObject* o = c->object_;
   SetLiveEnabled(c, false);
-  if (c->awoken_) c->OnDestroy();
+  if (c->awoken_) c->OnRemove();
   c->destroyed_ = true;
   StopRoutines(c);
   // Its routines' frames go before it does: their locals may still look at it.
@@ -390,11 +390,11 @@ void World::DestroyComponentNow(Component* c) {
   list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
 }
 
-void World::DestroyNow(GameObject* object) {
-  std::vector<GameObject*> tree;
-  std::vector<GameObject*> stack{object};
+void World::DestroyNow(SceneObject* object) {
+  std::vector<SceneObject*> tree;
+  std::vector<SceneObject*> stack{object};
   while (!stack.empty()) {
-    GameObject* o = stack.back();
+    SceneObject* o = stack.back();
     stack.pop_back();
     if (o->dead_) continue;
     tree.push_back(o);
@@ -406,7 +406,7 @@ void World::DestroyNow(GameObject* object) {
   for (auto* o : tree)
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
-      if (c->awoken_ && !c->destroyed_) c->OnDestroy();
+      if (c->awoken_ && !c->destroyed_) c->OnRemove();
       c->destroyed_ = true;
       StopRoutines(c);
     }
@@ -444,50 +444,50 @@ void World::CompactComponents() {
       if (r.handle) r.handle.destroy();
       return true;
     });
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dead_; });
+    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->dead_; });
     objects_dirty_ = false;
   }
 }
 
-GameObject* World::Find(const std::string& name) const {
+SceneObject* World::FindNamed(const std::string& name) const {
   for (auto& o : objects_)
-    if (o->name == name && o->activeInHierarchy() && !o->destroy_pending_ && !o->isTemplate) return o.get();
+    if (o->name == name && o->activeInTree() && !o->destroy_pending_ && !o->isTemplate) return o.get();
   return nullptr;
 }
 
-GameObject* World::FindWithTag(const std::string& tag) const {
+SceneObject* World::FindTagged(const std::string& tag) const {
   for (auto& o : objects_)
-    if (o->tag == tag && o->activeInHierarchy() && !o->destroy_pending_ && !o->isTemplate) return o.get();
+    if (o->tag == tag && o->activeInTree() && !o->destroy_pending_ && !o->isTemplate) return o.get();
   return nullptr;
 }
 
-std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
-  std::vector<GameObject*> out;
+std::vector<SceneObject*> World::FindAllTagged(const std::string& tag) const {
+  std::vector<SceneObject*> out;
   for (auto& o : objects_)
-    if (o->tag == tag && o->activeInHierarchy() && !o->destroy_pending_ && !o->isTemplate) out.push_back(o.get());
+    if (o->tag == tag && o->activeInTree() && !o->destroy_pending_ && !o->isTemplate) out.push_back(o.get());
   return out;
 }
 
-GameObject* World::FindByPath(const std::string& path) const {
+SceneObject* World::FindByPath(const std::string& path) const {
   size_t slash = path.find('/');
   std::string head = path.substr(0, slash);
   for (auto& o : objects_) {
     if (o->parent_ || o->name != head || o->isTemplate || o->destroy_pending_) continue;
-    GameObject* found = slash == std::string::npos ? o.get() : o->FindChild(path.substr(slash + 1));
-    if (found && found->activeInHierarchy()) return found;
+    SceneObject* found = slash == std::string::npos ? o.get() : o->FindChild(path.substr(slash + 1));
+    if (found && found->activeInTree()) return found;
   }
   return nullptr;
 }
 
-std::vector<GameObject*> World::AllObjects() const {
-  std::vector<GameObject*> out;
+std::vector<SceneObject*> World::AllObjects() const {
+  std::vector<SceneObject*> out;
   for (auto& o : objects_)
     if (!o->dead_) out.push_back(o.get());
   return out;
 }
 
-std::vector<GameObject*> World::RootObjects() const {
-  std::vector<GameObject*> out;
+std::vector<SceneObject*> World::RootObjects() const {
+  std::vector<SceneObject*> out;
   for (auto& o : objects_)
     if (!o->dead_ && !o->parent_ && !o->isTemplate) out.push_back(o.get());
   return out;
@@ -496,22 +496,22 @@ std::vector<GameObject*> World::RootObjects() const {
 // ---------------------------------------------------------------------------
 // Scheduled calls
 
-void World::Invoke(Component* owner, const std::string& operation, float delay) {
+void World::CallLater(Component* owner, const std::string& operation, float delay) {
   if (!owner) return;
-  scheduled_.push_back({owner, operation, time.time + std::max(0.0f, delay), -1.0f, schedule_seq_++});
+  scheduled_.push_back({owner, operation, clock.time + std::max(0.0f, delay), -1.0f, schedule_seq_++});
 }
 
-void World::InvokeRepeating(Component* owner, const std::string& operation, float first, float every) {
+void World::CallEvery(Component* owner, const std::string& operation, float first, float every) {
   if (!owner) return;
-  scheduled_.push_back({owner, operation, time.time + std::max(0.0f, first), std::max(0.0f, every), schedule_seq_++});
+  scheduled_.push_back({owner, operation, clock.time + std::max(0.0f, first), std::max(0.0f, every), schedule_seq_++});
 }
 
-void World::CancelInvoke(Component* owner, const std::string* operation) {
+void World::CancelCalls(Component* owner, const std::string* operation) {
   for (auto& s : scheduled_)
     if (s.owner == owner && (!operation || s.operation == *operation)) s.owner.Reset();
 }
 
-bool World::IsInvoking(const Component* owner, const std::string& operation) const {
+bool World::IsCallPending(const Component* owner, const std::string& operation) const {
   for (auto& s : scheduled_)
     if (s.owner.Get() == owner && owner && s.operation == operation) return true;
   return false;
@@ -521,7 +521,7 @@ void World::RunScheduled() {
   // Calls due now, earliest first; each entry fires at most once per frame.
   std::vector<size_t> due;
   for (size_t i = 0; i < scheduled_.size(); ++i)
-    if (scheduled_[i].owner && scheduled_[i].due <= time.time) due.push_back(i);
+    if (scheduled_[i].owner && scheduled_[i].due <= clock.time) due.push_back(i);
   std::sort(due.begin(), due.end(), [this](size_t a, size_t b) {
     if (scheduled_[a].due != scheduled_[b].due) return scheduled_[a].due < scheduled_[b].due;
     return scheduled_[a].seq < scheduled_[b].seq;
@@ -537,7 +537,7 @@ void World::RunScheduled() {
     if (it->every >= 0) it->due += std::max(it->every, 1e-6f);
     else it->owner.Reset();
     if (c->destroyed_) continue;
-    if (!CallOperation(*c, op)) log.Line("Invoke: " + c->ClassName() + " has no operation " + op);
+    if (!CallOperation(*c, op)) log.Line("CallLater: " + c->ClassName() + " has no operation " + op);
   }
   std::erase_if(scheduled_, [](const Scheduled& s) { return !s.owner; });
 }
@@ -555,7 +555,7 @@ void World::StartRoutine(Component* owner, Routine routine) {
   r.owner = owner;
   r.owner_raw = owner;
   r.handle = h;
-  r.start_frame = time.frameCount;
+  r.start_frame = clock.frames;
   routines_.push_back(r);
   size_t index = routines_.size() - 1;
   if (!ResumeRoutine(routines_[index])) {
@@ -586,11 +586,11 @@ bool World::ResumeRoutine(RunningRoutine& entry) {
 
 void World::ScheduleRoutineWait(RunningRoutine& r) {
   const WaitRequest& w = r.handle.promise().wait;
-  r.start_frame = time.frameCount;
+  r.start_frame = clock.frames;
   switch (w.kind) {
-    case WaitKind::Seconds: r.resume_at = time.time + w.amount; break;
-    case WaitKind::RealSeconds: r.resume_at = time.unscaledTime + w.amount; break;
-    case WaitKind::Frames: r.resume_frame = time.frameCount + static_cast<uint64_t>(std::max(1.0f, w.amount)); break;
+    case WaitKind::Seconds: r.resume_at = clock.time + w.amount; break;
+    case WaitKind::RealSeconds: r.resume_at = clock.realTime + w.amount; break;
+    case WaitKind::Frames: r.resume_frame = clock.frames + static_cast<uint64_t>(std::max(1.0f, w.amount)); break;
     case WaitKind::Until:
     case WaitKind::None: break;
   }
@@ -611,13 +611,13 @@ void World::RunRoutines() {
       r.dead = true;
       continue;
     }
-    if (time.frameCount <= r.start_frame) continue;  // every wait lasts at least one frame
+    if (clock.frames <= r.start_frame) continue;  // every wait lasts at least one frame
     const WaitRequest& w = r.handle.promise().wait;
     bool ready = false;
     switch (w.kind) {
-      case WaitKind::Seconds: ready = time.time >= r.resume_at; break;
-      case WaitKind::RealSeconds: ready = time.unscaledTime >= r.resume_at; break;
-      case WaitKind::Frames: ready = time.frameCount >= r.resume_frame; break;
+      case WaitKind::Seconds: ready = clock.time >= r.resume_at; break;
+      case WaitKind::RealSeconds: ready = clock.realTime >= r.resume_at; break;
+      case WaitKind::Frames: ready = clock.frames >= r.resume_frame; break;
       case WaitKind::Until: ready = !w.until || w.until(); break;
       case WaitKind::None: ready = true; break;
     }
@@ -657,46 +657,46 @@ const SceneEntry* World::FindScene(int build_index) const {
 
 void World::RequestLoad(const SceneEntry& scene) { pending_load_ = std::make_unique<SceneEntry>(scene); }
 
-void World::LoadScene(int build_index) {
+void World::SwitchScene(int build_index) {
   if (const SceneEntry* s = FindScene(build_index)) RequestLoad(*s);
-  else log.Line("LoadScene: no scene has build index " + std::to_string(build_index));
+  else log.Line("SwitchScene: no scene has build index " + std::to_string(build_index));
 }
 
-void World::LoadScene(const std::string& name) {
+void World::SwitchScene(const std::string& name) {
   if (const SceneEntry* s = FindScene(name)) RequestLoad(*s);
-  else log.Line("LoadScene: no scene is named '" + name + "'");
+  else log.Line("SwitchScene: no scene is named '" + name + "'");
 }
 
-std::shared_ptr<AsyncLoad> World::LoadSceneAsync(int build_index) {
-  auto a = std::make_shared<AsyncLoad>();
+std::shared_ptr<ScenePreparation> World::PrepareScene(int build_index) {
+  auto a = std::make_shared<ScenePreparation>();
   if (const SceneEntry* s = FindScene(build_index)) {
     a->scene = *s;
     async_loads_.push_back(a);
   } else {
-    log.Line("LoadSceneAsync: no scene has build index " + std::to_string(build_index));
-    a->isDone = true;
+    log.Line("PrepareScene: no scene has build index " + std::to_string(build_index));
+    a->finished = true;
   }
   return a;
 }
 
-std::shared_ptr<AsyncLoad> World::LoadSceneAsync(const std::string& name) {
-  auto a = std::make_shared<AsyncLoad>();
+std::shared_ptr<ScenePreparation> World::PrepareScene(const std::string& name) {
+  auto a = std::make_shared<ScenePreparation>();
   if (const SceneEntry* s = FindScene(name)) {
     a->scene = *s;
     async_loads_.push_back(a);
   } else {
-    log.Line("LoadSceneAsync: no scene is named '" + name + "'");
-    a->isDone = true;
+    log.Line("PrepareScene: no scene is named '" + name + "'");
+    a->finished = true;
   }
   return a;
 }
 
 void World::UnloadSceneObjects() {
-  // Again until none is left: an OnDestroy may spawn something (a puff of smoke).
+  // Again until none is left: an OnRemove may spawn something (a puff of smoke).
   for (bool any = true; any;) {
     any = false;
     for (auto* root : RootObjects())
-      if (!root->dontDestroyOnLoad && !root->dead_) {
+      if (!root->keepAcrossLoads && !root->dead_) {
         DestroyNow(root);
         any = true;
       }
@@ -709,7 +709,7 @@ void World::UnloadSceneObjects() {
   for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnSceneUnloaded();
 }
 
-std::string World::LoadSceneNow(const SceneEntry& scene) {
+std::string World::SwitchSceneNow(const SceneEntry& scene) {
   if (!scene_loader_) return "no scene loader is set (cannot load '" + scene.name + "')";
   current_scene_handle_ = ++scene_handle_counter_;
   active_scene_ = scene;
@@ -719,23 +719,23 @@ std::string World::LoadSceneNow(const SceneEntry& scene) {
 // ---------------------------------------------------------------------------
 // Device notices
 
-void World::NotifyFocus(bool has_focus) {
+void World::SendFocusChange(bool has_focus) {
   for (auto* o : AllObjects())
     if (!o->isTemplate)
       ForEachComponentOf(o, [&](Component& c) {
-        if (c.live_enabled_) c.OnApplicationFocus(has_focus);
+        if (c.live_enabled_) c.OnFocusChange(has_focus);
       });
 }
 
-void World::NotifyPause(bool paused) {
+void World::SendPauseChange(bool paused) {
   for (auto* o : AllObjects())
     if (!o->isTemplate)
       ForEachComponentOf(o, [&](Component& c) {
-        if (c.live_enabled_) c.OnApplicationPause(paused);
+        if (c.live_enabled_) c.OnPauseChange(paused);
       });
 }
 
-void World::NotifyLowMemory() {
+void World::SendLowMemory() {
   for (auto* o : AllObjects())
     if (!o->isTemplate)
       ForEachComponentOf(o, [&](Component& c) {

@@ -1,4 +1,4 @@
-// The GUI:: controls. Each call runs in every pass and does the pass's part:
+// The Gui:: controls. Each call runs in every pass and does the pass's part:
 //
 //   layout        interactive controls note rectangle and depth
 //   pointer down  the first control under the pointer that no noted control
@@ -9,7 +9,7 @@
 //   repaint       draw ops, in the state the control is in (normal, hovered, held)
 //
 // Controls are told apart across passes and frames by the order in which
-// they are called in a pass, so the game's OnGUI code must call the same
+// they are called in a pass, so the game's OnGuiPass code must call the same
 // controls in every pass of a frame (it does: it draws what it shows).
 // Called outside a GUI pass, the controls do nothing.
 #include "engine/gui.h"
@@ -25,24 +25,24 @@ namespace {
 
 Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-const GUISkin& CurrentSkin() { return GUI::skin ? *GUI::skin : GUISkin::Default(); }
+const Skin& CurrentSkin() { return Gui::skin ? *Gui::skin : Skin::Default(); }
 
-bool HasBackground(const GUIStyleState& s) { return s.background || s.backgroundColor.a > 0; }
+bool HasBackground(const StateLook& s) { return s.background || s.backgroundColor.a > 0; }
 
 enum class Look { Normal, Hover, Active };
 
-void DrawBackground(GuiService& gui, const Rect& r, const GUIStyle& style, Look look) {
-  const GUIStyleState* state = look == Look::Active ? &style.active : look == Look::Hover ? &style.hover : &style.normal;
+void DrawBackground(GuiService& gui, const Rect& r, const Style& style, Look look) {
+  const StateLook* state = look == Look::Active ? &style.active : look == Look::Hover ? &style.hover : &style.normal;
   if (!HasBackground(*state)) state = &style.normal;  // a state without a background looks like normal
   GuiDrawOp op;
   op.rect = r;
   if (state->background) {
     op.kind = GuiDrawOp::Kind::Image;
     op.texture = state->background;
-    op.color = GUI::color;
+    op.color = Gui::color;
   } else if (state->backgroundColor.a > 0) {
     op.kind = GuiDrawOp::Kind::Fill;
-    op.color = Mul(state->backgroundColor, GUI::color);
+    op.color = Mul(state->backgroundColor, Gui::color);
   } else {
     return;
   }
@@ -50,9 +50,9 @@ void DrawBackground(GuiService& gui, const Rect& r, const GUIStyle& style, Look 
 }
 
 // Text and/or an image inside the style's padding.
-void DrawContent(GuiService& gui, const Rect& r, const GUIStyle& style, Look look, const std::string* text,
+void DrawContent(GuiService& gui, const Rect& r, const Style& style, Look look, const std::string* text,
                  const TexturePtr* image) {
-  const GUIStyleState& state = look == Look::Active ? style.active : look == Look::Hover ? style.hover : style.normal;
+  const StateLook& state = look == Look::Active ? style.active : look == Look::Hover ? style.hover : style.normal;
   Rect inner = style.padding.Remove(r);
   if (image && *image) {
     // Scaled down to fit, aspect kept, placed by the alignment.
@@ -66,7 +66,7 @@ void DrawContent(GuiService& gui, const Rect& r, const GUIStyle& style, Look loo
     op.kind = GuiDrawOp::Kind::Image;
     op.rect = {at.x, at.y, size.x, size.y};
     op.texture = *image;
-    op.color = GUI::color;
+    op.color = Gui::color;
     gui.AddImmediateOp(std::move(op));
   }
   if (text && !text->empty()) {
@@ -74,7 +74,7 @@ void DrawContent(GuiService& gui, const Rect& r, const GUIStyle& style, Look loo
     op.kind = GuiDrawOp::Kind::Text;
     op.rect = inner;
     op.text = *text;
-    op.color = Mul(state.textColor, GUI::color);
+    op.color = Mul(state.textColor, Gui::color);
     op.fontSize = style.fontSize > 0 ? static_cast<float>(style.fontSize) : gui.DefaultFontSize();
     op.alignment = style.alignment;
     op.wordWrap = style.wordWrap;
@@ -85,7 +85,7 @@ void DrawContent(GuiService& gui, const Rect& r, const GUIStyle& style, Look loo
 // The pointer is over the control and nothing in front of it covers it.
 bool Hovered(GuiService& gui, const Rect& r) {
   Vec2 p = gui.eventPointer();
-  return r.Contains(p) && !gui.Covered(p, GUI::depth);
+  return r.Contains(p) && !gui.Covered(p, Gui::order);
 }
 
 Look LookOf(GuiService& gui, int id, const Rect& r) {
@@ -96,13 +96,13 @@ Look LookOf(GuiService& gui, int id, const Rect& r) {
   return Look::Normal;
 }
 
-bool ButtonImpl(const Rect& r, const std::string* text, const TexturePtr* image, const GUIStyle& style) {
+bool ButtonImpl(const Rect& r, const std::string* text, const TexturePtr* image, const Style& style) {
   GuiService* gui = GuiService::Current();
   if (!gui) return false;
   int id = gui->NextControlId();
   switch (gui->currentEvent()) {
     case GuiEvent::Layout:
-      gui->NoteControl(r, GUI::depth);
+      gui->NoteControl(r, Gui::order);
       break;
     case GuiEvent::PointerDown:
       if (!gui->eventUsed() && Hovered(*gui, r)) {
@@ -129,13 +129,13 @@ bool ButtonImpl(const Rect& r, const std::string* text, const TexturePtr* image,
   return false;
 }
 
-float ThumbWidth(const Rect& r, const GUIStyle& thumb) { return thumb.fixedWidth > 0 ? thumb.fixedWidth : r.height; }
+float ThumbWidth(const Rect& r, const Style& thumb) { return thumb.fixedWidth > 0 ? thumb.fixedWidth : r.height; }
 
 }  // namespace
 
 namespace gui_detail {
 
-Vec2 AlignedTextOrigin(const Rect& box, Vec2 size, TextAnchor a) {
+Vec2 AlignedTextOrigin(const Rect& box, Vec2 size, TextAlign a) {
   int col = static_cast<int>(a) % 3, row = static_cast<int>(a) / 3;
   float x = box.x + (box.width - size.x) * 0.5f * static_cast<float>(col);
   float y = box.y + (box.height - size.y) * 0.5f * static_cast<float>(row);
@@ -144,12 +144,12 @@ Vec2 AlignedTextOrigin(const Rect& box, Vec2 size, TextAnchor a) {
 
 }  // namespace gui_detail
 
-GuiEvent GUI::currentEvent() {
+GuiEvent Gui::currentEvent() {
   GuiService* gui = GuiService::Current();
   return gui ? gui->currentEvent() : GuiEvent::None;
 }
 
-void GUI::DrawTexture(const Rect& position, const TexturePtr& texture) {
+void Gui::DrawTexture(const Rect& position, const TexturePtr& texture) {
   GuiService* gui = GuiService::Current();
   if (!gui || gui->currentEvent() != GuiEvent::Repaint || !texture) return;
   GuiDrawOp op;
@@ -160,47 +160,47 @@ void GUI::DrawTexture(const Rect& position, const TexturePtr& texture) {
   gui->AddImmediateOp(std::move(op));
 }
 
-void GUI::Label(const Rect& position, const std::string& text) { Label(position, text, CurrentSkin().label); }
-void GUI::Label(const Rect& position, const std::string& text, const GUIStyle& style) {
+void Gui::Label(const Rect& position, const std::string& text) { Label(position, text, CurrentSkin().label); }
+void Gui::Label(const Rect& position, const std::string& text, const Style& style) {
   GuiService* gui = GuiService::Current();
   if (!gui || gui->currentEvent() != GuiEvent::Repaint) return;
   DrawBackground(*gui, position, style, Look::Normal);
   DrawContent(*gui, position, style, Look::Normal, &text, nullptr);
 }
 
-void GUI::Box(const Rect& position, const std::string& text) { Box(position, text, CurrentSkin().box); }
-void GUI::Box(const Rect& position, const std::string& text, const GUIStyle& style) { Label(position, text, style); }
+void Gui::Box(const Rect& position, const std::string& text) { Box(position, text, CurrentSkin().box); }
+void Gui::Box(const Rect& position, const std::string& text, const Style& style) { Label(position, text, style); }
 
-bool GUI::Button(const Rect& position, const std::string& text) { return Button(position, text, CurrentSkin().button); }
-bool GUI::Button(const Rect& position, const std::string& text, const GUIStyle& style) {
+bool Gui::Button(const Rect& position, const std::string& text) { return Button(position, text, CurrentSkin().button); }
+bool Gui::Button(const Rect& position, const std::string& text, const Style& style) {
   return ButtonImpl(position, &text, nullptr, style);
 }
-bool GUI::Button(const Rect& position, const TexturePtr& image) { return Button(position, image, CurrentSkin().button); }
-bool GUI::Button(const Rect& position, const TexturePtr& image, const GUIStyle& style) {
+bool Gui::Button(const Rect& position, const TexturePtr& image) { return Button(position, image, CurrentSkin().button); }
+bool Gui::Button(const Rect& position, const TexturePtr& image, const Style& style) {
   return ButtonImpl(position, nullptr, &image, style);
 }
 
-float GUI::SliderValueAt(const Rect& r, float pointer_x, float left, float right, float thumb_width) {
+float Gui::SliderValueAt(const Rect& r, float pointer_x, float left, float right, float thumb_width) {
   float span = r.width - thumb_width;
   float t = span > 0 ? Clamp01((pointer_x - r.x - thumb_width * 0.5f) / span)
                      : (pointer_x < r.x + r.width * 0.5f ? 0.0f : 1.0f);
   return left + (right - left) * t;
 }
 
-float GUI::HorizontalSlider(const Rect& position, float value, float left, float right) {
-  const GUISkin& s = CurrentSkin();
-  return HorizontalSlider(position, value, left, right, s.horizontalSlider, s.horizontalSliderThumb);
+float Gui::SlideBar(const Rect& position, float value, float left, float right) {
+  const Skin& s = CurrentSkin();
+  return SlideBar(position, value, left, right, s.slider, s.sliderThumb);
 }
 
-float GUI::HorizontalSlider(const Rect& r, float value, float left, float right, const GUIStyle& slider,
-                            const GUIStyle& thumb) {
+float Gui::SlideBar(const Rect& r, float value, float left, float right, const Style& slider,
+                            const Style& thumb) {
   GuiService* gui = GuiService::Current();
   if (!gui) return value;
   int id = gui->NextControlId();
   float tw = ThumbWidth(r, thumb);
   switch (gui->currentEvent()) {
     case GuiEvent::Layout:
-      gui->NoteControl(r, depth);
+      gui->NoteControl(r, order);
       break;
     case GuiEvent::PointerDown:
       if (!gui->eventUsed() && Hovered(*gui, r)) {

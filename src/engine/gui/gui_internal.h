@@ -9,7 +9,7 @@
 namespace eng::gui_detail {
 
 // Top-left corner of a text block of `size` placed in `box` by `a`.
-Vec2 AlignedTextOrigin(const Rect& box, Vec2 size, TextAnchor a);
+Vec2 AlignedTextOrigin(const Rect& box, Vec2 size, TextAlign a);
 
 // The ImGui texture id of a texture (it uploads itself when a window draws it).
 void* ImGuiTextureOf(Texture& t);

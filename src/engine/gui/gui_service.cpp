@@ -1,13 +1,13 @@
 // The GUI service: runs the frame's GUI passes and builds its drawing.
 //
-// Assumes the World calls OnPhysics once per frame before Update (canvas and
+// Assumes the World calls OnPhysics once per frame before OnFrame (canvas and
 // touch routing happen there so the game reads this frame's stick), then
-// OnGuiPasses after LateUpdate. The pointer is eng::Input's
+// OnGuiPasses after OnLateFrame. The pointer is eng::Input's
 // one pointer (mouse or finger, button 0).
 //
 // Every frame: the layout pass (interactive controls note their rectangle and
 // depth), one pass per pointer event (down / drag / up, in the order they
-// happened this frame), the repaint pass (controls add draw ops). Canvas
+// happened this frame), the repaint pass (controls add draw ops). UiRoot
 // widgets add theirs after the passes. The ops are then put into the ImGui
 // background draw list back to front: canvases by sorting order, then the
 // immediate GUI from the largest depth to the smallest. The render module's
@@ -127,7 +127,7 @@ GuiService::~GuiService() {
 }
 
 float GuiService::DefaultFontSize() const {
-  const GUISkin& s = GUI::skin ? *GUI::skin : GUISkin::Default();
+  const Skin& s = Gui::skin ? *Gui::skin : Skin::Default();
   return s.fontSize > 0 ? static_cast<float>(s.fontSize) : 16.0f;
 }
 
@@ -149,7 +149,7 @@ bool GuiService::Covered(Vec2 p, int depth) const {
 }
 
 void GuiService::AddImmediateOp(GuiDrawOp op) {
-  if (event_ == GuiEvent::Repaint) immediate_ops_.push_back({GUI::depth, std::move(op)});
+  if (event_ == GuiEvent::Repaint) immediate_ops_.push_back({Gui::order, std::move(op)});
 }
 
 void GuiService::RunPass(GuiEvent type, Vec2 pointer) {
@@ -157,9 +157,9 @@ void GuiService::RunPass(GuiEvent type, Vec2 pointer) {
   event_pointer_ = pointer;
   event_used_ = false;
   control_counter_ = 0;
-  GUI::skin = nullptr;
-  GUI::depth = 0;
-  GUI::color = Color::White();
+  Gui::skin = nullptr;
+  Gui::order = 0;
+  Gui::color = Color::White();
   if (type == GuiEvent::Layout) noted_.clear();
   ++passes_this_frame_;
   ++total_passes_;
@@ -180,16 +180,16 @@ bool GuiService::OnGuiPasses() {
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(static_cast<float>(std::max(0, world_.device().screenWidth())),
                           static_cast<float>(std::max(0, world_.device().screenHeight())));
-  io.DeltaTime = std::max(world_.time.unscaledDeltaTime, 1e-4f);
+  io.DeltaTime = std::max(world_.clock.realFrameTime, 1e-4f);
   const Input& in = world_.input;
   Vec2 p = in.pointerPosition();
   io.MousePos = ImVec2(p.x, p.y);
-  io.MouseDown[0] = in.GetPointerButton(0);
+  io.MouseDown[0] = in.PointerHeld(0);
   ImGui::NewFrame();
 
   // This frame's pointer events, in the order they must have happened.
   std::vector<PointerEvent> events;
-  bool down = in.GetPointerButtonDown(0), up = in.GetPointerButtonUp(0), held = in.GetPointerButton(0);
+  bool down = in.PointerWentDown(0), up = in.PointerWentUp(0), held = in.PointerHeld(0);
   bool moved = have_last_pointer_ && p != last_pointer_;
   if (down && up) {
     if (held) {  // let go, then touched again
@@ -217,9 +217,9 @@ bool GuiService::OnGuiPasses() {
   for (auto& e : events) RunPass(e.type, e.position);
   RunPass(GuiEvent::Repaint, p);
   event_ = GuiEvent::None;
-  GUI::skin = nullptr;
-  GUI::depth = 0;
-  GUI::color = Color::White();
+  Gui::skin = nullptr;
+  Gui::order = 0;
+  Gui::color = Color::White();
 
   router_->Draw(*this);
   EmitDrawList();

@@ -5,8 +5,8 @@
 //
 //   {"name": "Menu", "fontSize": 20,
 //    "button": {"normal": {"background": "ui/button", "textColor": [1, 1, 1]},
-//               "hover": {"background": "ui/button_lit"}, "alignment": "MiddleCenter"},
-//    "customStyles": [{"name": "Title", "fontSize": 40, "alignment": "UpperCenter"}]}
+//               "hover": {"background": "ui/button_lit"}, "alignment": "MidCenter"},
+//    "extraStyles": [{"name": "Title", "fontSize": 40, "alignment": "TopCenter"}]}
 //
 // Within a style, "hover" and "active" start as the style's "normal" state.
 // Every key is checked, so a misspelt one is an error naming where it is
@@ -41,7 +41,7 @@ std::string CheckKeys(const Json& j, std::initializer_list<const char*> keys) {
 
 std::string Prefixed(const std::string& where, const std::string& err) { return err.empty() ? err : where + ": " + err; }
 
-std::string LoadState(GUIStyleState& s, const Json& j, LoadContext& ctx) {
+std::string LoadState(StateLook& s, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) return "expected an object with textColor, background, backgroundColor";
   if (auto e = CheckKeys(j, {"textColor", "background", "backgroundColor"}); !e.empty()) return e;
   if (j.contains("textColor"))
@@ -55,7 +55,7 @@ std::string LoadState(GUIStyleState& s, const Json& j, LoadContext& ctx) {
   return "";
 }
 
-Json SaveState(const GUIStyleState& s) {
+Json SaveState(const StateLook& s) {
   return {{"textColor", FieldCodec<Color>::Save(s.textColor)},
           {"backgroundColor", FieldCodec<Color>::Save(s.backgroundColor)},
           {"background", gui_detail::SaveTexture(s.background)}};
@@ -67,7 +67,7 @@ std::string LoadNumber(float& out, const Json& j) {
   return "";
 }
 
-std::string LoadStyle(GUIStyle& s, const Json& j, LoadContext& ctx) {
+std::string LoadStyle(Style& s, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) return "expected a style object";
   if (auto e = CheckKeys(j, {"name", "fontSize", "alignment", "wordWrap", "padding", "fixedWidth", "fixedHeight",
                              "normal", "hover", "active"});
@@ -81,9 +81,9 @@ std::string LoadStyle(GUIStyle& s, const Json& j, LoadContext& ctx) {
   }
   if (j.contains("alignment")) {
     const Json& a = j["alignment"];
-    if (!a.is_string() || !ParseTextAnchor(a.get<std::string>(), s.alignment)) {
+    if (!a.is_string() || !ParseTextAlign(a.get<std::string>(), s.alignment)) {
       std::string names;
-      for (auto& [n, v] : TextAnchorNames()) names += (names.empty() ? "" : ", ") + n;
+      for (auto& [n, v] : TextAlignNames()) names += (names.empty() ? "" : ", ") + n;
       return "alignment: expected one of " + names;
     }
   }
@@ -111,10 +111,10 @@ std::string LoadStyle(GUIStyle& s, const Json& j, LoadContext& ctx) {
   return "";
 }
 
-Json SaveStyle(const GUIStyle& s) {
+Json SaveStyle(const Style& s) {
   return {{"name", s.name},
           {"fontSize", s.fontSize},
-          {"alignment", TextAnchorName(s.alignment)},
+          {"alignment", TextAlignName(s.alignment)},
           {"wordWrap", s.wordWrap},
           {"padding", {s.padding.left, s.padding.right, s.padding.top, s.padding.bottom}},
           {"fixedWidth", FieldCodec<float>::Save(s.fixedWidth)},
@@ -124,9 +124,9 @@ Json SaveStyle(const GUIStyle& s) {
           {"active", SaveState(s.active)}};
 }
 
-GUIStyle MakeStyle(const char* name, TextAnchor align, Color normal_bg, Color hover_bg, Color active_bg,
-                   RectOffset padding) {
-  GUIStyle s;
+Style MakeStyle(const char* name, TextAlign align, Color normal_bg, Color hover_bg, Color active_bg,
+                   Margins padding) {
+  Style s;
   s.name = name;
   s.alignment = align;
   s.padding = padding;
@@ -137,38 +137,38 @@ GUIStyle MakeStyle(const char* name, TextAnchor align, Color normal_bg, Color ho
   return s;
 }
 
-GUISkin MakeDefaultSkin() {
-  GUISkin s;
+Skin MakeDefaultSkin() {
+  Skin s;
   s.name = "Default";
   s.fontSize = 16;
   Color clear = Color::Clear();
-  s.box = MakeStyle("box", TextAnchor::UpperCenter, {0, 0, 0, 0.55f}, {0, 0, 0, 0.55f}, {0, 0, 0, 0.55f}, {4, 4, 4, 4});
-  s.button = MakeStyle("button", TextAnchor::MiddleCenter, {0.25f, 0.25f, 0.25f, 0.9f}, {0.35f, 0.35f, 0.35f, 0.9f},
+  s.box = MakeStyle("box", TextAlign::TopCenter, {0, 0, 0, 0.55f}, {0, 0, 0, 0.55f}, {0, 0, 0, 0.55f}, {4, 4, 4, 4});
+  s.button = MakeStyle("button", TextAlign::MidCenter, {0.25f, 0.25f, 0.25f, 0.9f}, {0.35f, 0.35f, 0.35f, 0.9f},
                        {0.15f, 0.15f, 0.15f, 0.95f}, {6, 6, 3, 3});
-  s.label = MakeStyle("label", TextAnchor::UpperLeft, clear, clear, clear, {2, 2, 2, 2});
+  s.label = MakeStyle("label", TextAlign::TopLeft, clear, clear, clear, {2, 2, 2, 2});
   s.label.wordWrap = true;
-  s.horizontalSlider = MakeStyle("horizontalSlider", TextAnchor::MiddleLeft, {0.2f, 0.2f, 0.2f, 0.9f},
+  s.slider = MakeStyle("slider", TextAlign::MidLeft, {0.2f, 0.2f, 0.2f, 0.9f},
                                  {0.25f, 0.25f, 0.25f, 0.9f}, {0.25f, 0.25f, 0.25f, 0.9f}, {});
-  s.horizontalSliderThumb = MakeStyle("horizontalSliderThumb", TextAnchor::MiddleCenter, {0.75f, 0.75f, 0.75f, 1},
+  s.sliderThumb = MakeStyle("sliderThumb", TextAlign::MidCenter, {0.75f, 0.75f, 0.75f, 1},
                                       {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {});
-  s.horizontalSliderThumb.fixedWidth = 12;
+  s.sliderThumb.fixedWidth = 12;
   return s;
 }
 
 }  // namespace
 
-const std::vector<std::pair<std::string, TextAnchor>>& TextAnchorNames() {
-  static const std::vector<std::pair<std::string, TextAnchor>> names = {
-      {"UpperLeft", TextAnchor::UpperLeft},     {"UpperCenter", TextAnchor::UpperCenter},
-      {"UpperRight", TextAnchor::UpperRight},   {"MiddleLeft", TextAnchor::MiddleLeft},
-      {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-      {"LowerLeft", TextAnchor::LowerLeft},     {"LowerCenter", TextAnchor::LowerCenter},
-      {"LowerRight", TextAnchor::LowerRight}};
+const std::vector<std::pair<std::string, TextAlign>>& TextAlignNames() {
+  static const std::vector<std::pair<std::string, TextAlign>> names = {
+      {"TopLeft", TextAlign::TopLeft},     {"TopCenter", TextAlign::TopCenter},
+      {"TopRight", TextAlign::TopRight},   {"MidLeft", TextAlign::MidLeft},
+      {"MidCenter", TextAlign::MidCenter}, {"MidRight", TextAlign::MidRight},
+      {"BottomLeft", TextAlign::BottomLeft},     {"BottomCenter", TextAlign::BottomCenter},
+      {"BottomRight", TextAlign::BottomRight}};
   return names;
 }
 
-bool ParseTextAnchor(const std::string& name, TextAnchor& out) {
-  for (auto& [n, a] : TextAnchorNames())
+bool ParseTextAlign(const std::string& name, TextAlign& out) {
+  for (auto& [n, a] : TextAlignNames())
     if (n == name) {
       out = a;
       return true;
@@ -176,10 +176,10 @@ bool ParseTextAnchor(const std::string& name, TextAnchor& out) {
   return false;
 }
 
-const char* TextAnchorName(TextAnchor a) {
-  for (auto& [n, v] : TextAnchorNames())
+const char* TextAlignName(TextAlign a) {
+  for (auto& [n, v] : TextAlignNames())
     if (v == a) return n.c_str();
-  return "UpperLeft";
+  return "TopLeft";
 }
 
 const char* GuiEventName(GuiEvent e) {
@@ -194,23 +194,23 @@ const char* GuiEventName(GuiEvent e) {
   return "?";
 }
 
-const GUISkin& GUISkin::Default() {
-  static const GUISkin skin = MakeDefaultSkin();
+const Skin& Skin::Default() {
+  static const Skin skin = MakeDefaultSkin();
   return skin;
 }
 
-const GUIStyle* GUISkin::FindStyle(const std::string& style_name) const {
-  for (const GUIStyle* s : {&box, &button, &label, &horizontalSlider, &horizontalSliderThumb})
+const Style* Skin::FindStyle(const std::string& style_name) const {
+  for (const Style* s : {&box, &button, &label, &slider, &sliderThumb})
     if (s->name == style_name) return s;
-  for (auto& s : customStyles)
+  for (auto& s : extraStyles)
     if (s.name == style_name) return &s;
   return nullptr;
 }
 
-std::string LoadSkinJson(GUISkin& skin, const Json& j, LoadContext& ctx) {
+std::string LoadSkinJson(Skin& skin, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) return "expected a skin object";
-  if (auto e = CheckKeys(j, {"name", "fontSize", "box", "button", "label", "horizontalSlider", "horizontalSliderThumb",
-                             "customStyles"});
+  if (auto e = CheckKeys(j, {"name", "fontSize", "box", "button", "label", "slider", "sliderThumb",
+                             "extraStyles"});
       !e.empty())
     return e;
   if (j.contains("name"))
@@ -221,39 +221,39 @@ std::string LoadSkinJson(GUISkin& skin, const Json& j, LoadContext& ctx) {
   }
   struct Named {
     const char* key;
-    GUIStyle* style;
+    Style* style;
   };
   for (Named n : {Named{"box", &skin.box}, Named{"button", &skin.button}, Named{"label", &skin.label},
-                  Named{"horizontalSlider", &skin.horizontalSlider},
-                  Named{"horizontalSliderThumb", &skin.horizontalSliderThumb}})
+                  Named{"slider", &skin.slider},
+                  Named{"sliderThumb", &skin.sliderThumb}})
     if (j.contains(n.key))
       if (auto e = LoadStyle(*n.style, j[n.key], ctx); !e.empty()) return Prefixed(n.key, e);
-  if (j.contains("customStyles")) {
-    const Json& list = j["customStyles"];
-    if (!list.is_array()) return "customStyles: expected a list of styles";
-    std::vector<GUIStyle> styles(list.size());
+  if (j.contains("extraStyles")) {
+    const Json& list = j["extraStyles"];
+    if (!list.is_array()) return "extraStyles: expected a list of styles";
+    std::vector<Style> styles(list.size());
     for (size_t i = 0; i < list.size(); ++i)
       if (auto e = LoadStyle(styles[i], list[i], ctx); !e.empty())
-        return "customStyles item " + std::to_string(i) + ": " + e;
-    skin.customStyles = std::move(styles);
+        return "extraStyles item " + std::to_string(i) + ": " + e;
+    skin.extraStyles = std::move(styles);
   }
   return "";
 }
 
-Json SaveSkinJson(const GUISkin& skin) {
+Json SaveSkinJson(const Skin& skin) {
   Json custom = Json::array();
-  for (auto& s : skin.customStyles) custom.push_back(SaveStyle(s));
+  for (auto& s : skin.extraStyles) custom.push_back(SaveStyle(s));
   return {{"name", skin.name},
           {"fontSize", skin.fontSize},
           {"box", SaveStyle(skin.box)},
           {"button", SaveStyle(skin.button)},
           {"label", SaveStyle(skin.label)},
-          {"horizontalSlider", SaveStyle(skin.horizontalSlider)},
-          {"horizontalSliderThumb", SaveStyle(skin.horizontalSliderThumb)},
-          {"customStyles", custom}};
+          {"slider", SaveStyle(skin.slider)},
+          {"sliderThumb", SaveStyle(skin.sliderThumb)},
+          {"extraStyles", custom}};
 }
 
-std::string LoadSkinFile(GUISkin& skin, const std::string& name, LoadContext& ctx) {
+std::string LoadSkinFile(Skin& skin, const std::string& name, LoadContext& ctx) {
   if (name.empty()) return "expected a skin name";
   std::string file = name.size() > 5 && name.ends_with(".json") ? name : name + ".json";
   std::string path = ctx.ContentRoot() + "/skins/" + file;
@@ -263,7 +263,7 @@ std::string LoadSkinFile(GUISkin& skin, const std::string& name, LoadContext& ct
   text << in.rdbuf();
   Json j;
   if (auto e = ParseJsonText(text.str(), path, j); !e.empty()) return e;
-  GUISkin loaded = GUISkin::Default();
+  Skin loaded = Skin::Default();
   loaded.name = name;
   if (auto e = LoadSkinJson(loaded, j, ctx); !e.empty()) return path + ": " + e;
   loaded.sourceFile = name;
@@ -271,15 +271,15 @@ std::string LoadSkinFile(GUISkin& skin, const std::string& name, LoadContext& ct
   return "";
 }
 
-Json FieldCodec<GUISkin>::Save(const GUISkin& v) {
+Json FieldCodec<Skin>::Save(const Skin& v) {
   if (!v.sourceFile.empty()) return v.sourceFile;
   return SaveSkinJson(v);
 }
 
-std::string FieldCodec<GUISkin>::Load(GUISkin& v, const Json& j, LoadContext& ctx) {
+std::string FieldCodec<Skin>::Load(Skin& v, const Json& j, LoadContext& ctx) {
   if (j.is_string()) return LoadSkinFile(v, j.get<std::string>(), ctx);
   if (!j.is_object()) return "expected a skin name (content/skins/<name>.json) or a skin object";
-  GUISkin loaded = GUISkin::Default();
+  Skin loaded = Skin::Default();
   if (auto e = LoadSkinJson(loaded, j, ctx); !e.empty()) return e;
   v = std::move(loaded);
   return "";

@@ -1,13 +1,13 @@
 // Pointer routing for canvases, and the headless PressButton.
 //
-// Once per frame (from the GuiService, before Update) the router walks the
+// Once per frame (from the GuiService, before OnFrame) the router walks the
 // active canvases back to front, finds what is under the pointer and plays
 // the frame's pointer changes in the order they happened: down (the handler
 // under the pointer takes it, if it is interactable), held (the widget that
 // took it follows the pointer), up (it lets go; a button clicks when the
 // pointer is still over it). The widget that took the pointer keeps it until
 // it goes up, even when the pointer leaves it; if it is hidden or destroyed
-// meanwhile, it is dropped (its own OnDisable lets go of what it fed).
+// meanwhile, it is dropped (its own OnSwitchOff lets go of what it fed).
 #include "engine/ui.h"
 
 #include <algorithm>
@@ -16,49 +16,49 @@ namespace eng {
 
 namespace {
 
-bool HasCanvasAbove(const GameObject& o) {
-  for (const GameObject* p = o.parent(); p; p = p->parent())
-    if (auto* c = p->GetComponent<Canvas>(); c && c->enabled()) return true;
+bool HasCanvasAbove(const SceneObject& o) {
+  for (const SceneObject* p = o.parent(); p; p = p->parent())
+    if (auto* c = p->Get<UiRoot>(); c && c->enabled()) return true;
   return false;
 }
 
-void Walk(GameObject* o, const Rect& box, Canvas* canvas, float scale, float screen_h,
+void Walk(SceneObject* o, const Rect& box, UiRoot* canvas, float scale, float screen_h,
           std::vector<UiRouter::Placed>& out) {
   Rect px{box.x * scale, screen_h - (box.y + box.height) * scale, box.width * scale, box.height * scale};
   for (auto& c : o->components())
-    if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->isActiveAndEnabled()) out.push_back({w, canvas, px, scale});
-  for (GameObject* child : o->children()) {
-    if (!child->activeInHierarchy() || child->IsDestroyed()) continue;
-    auto* rt = child->GetComponent<RectTransform>();
+    if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->isLive()) out.push_back({w, canvas, px, scale});
+  for (SceneObject* child : o->children()) {
+    if (!child->activeInTree() || child->IsDestroyed()) continue;
+    auto* rt = child->Get<UiBox>();
     Walk(child, rt ? rt->Place(box) : box, canvas, scale, screen_h, out);
   }
 }
 
 }  // namespace
 
-void UiRouter::AddCanvas(Canvas* canvas) {
+void UiRouter::AddCanvas(UiRoot* canvas) {
   for (auto& c : canvases_)
     if (c == canvas) return;
   if (canvas->order_ == 0) canvas->order_ = ++canvas_counter_;
   canvases_.push_back(canvas);
 }
 
-void UiRouter::RemoveCanvas(Canvas* canvas) {
-  std::erase_if(canvases_, [canvas](const Ref<Canvas>& c) { return !c || c == canvas; });
+void UiRouter::RemoveCanvas(UiRoot* canvas) {
+  std::erase_if(canvases_, [canvas](const Ref<UiRoot>& c) { return !c || c == canvas; });
 }
 
 std::vector<UiRouter::Placed> UiRouter::Collect() const {
-  std::vector<Canvas*> canvases;
+  std::vector<UiRoot*> canvases;
   for (auto& ref : canvases_)
-    if (Canvas* c = ref.Get(); c && c->isActiveAndEnabled() && !HasCanvasAbove(*c->gameObject())) canvases.push_back(c);
-  std::sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
-    return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->order_ < b->order_;
+    if (UiRoot* c = ref.Get(); c && c->isLive() && !HasCanvasAbove(*c->sceneObject())) canvases.push_back(c);
+  std::sort(canvases.begin(), canvases.end(), [](const UiRoot* a, const UiRoot* b) {
+    return a->drawOrder != b->drawOrder ? a->drawOrder < b->drawOrder : a->order_ < b->order_;
   });
   Vec2 screen{static_cast<float>(world_.device().screenWidth()), static_cast<float>(world_.device().screenHeight())};
   std::vector<Placed> out;
-  for (Canvas* c : canvases) {
+  for (UiRoot* c : canvases) {
     float scale = c->ScaleFor(screen);
-    Walk(c->gameObject(), {0, 0, screen.x / scale, screen.y / scale}, c, scale, screen.y, out);
+    Walk(c->sceneObject(), {0, 0, screen.x / scale, screen.y / scale}, c, scale, screen.y, out);
   }
   return out;
 }
@@ -69,10 +69,10 @@ Widget* HandlerAt(const std::vector<UiRouter::Placed>& placed, Vec2 p, Rect* rec
   for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
     if (!it->widget->TakesPointer() || !it->rect.Contains(p)) continue;
     // The front-most thing under the pointer; its handler is on it or above it.
-    GameObject* stop = it->canvas->gameObject();
-    for (GameObject* o = it->widget->gameObject(); o; o = o->parent()) {
+    SceneObject* stop = it->canvas->sceneObject();
+    for (SceneObject* o = it->widget->sceneObject(); o; o = o->parent()) {
       for (auto& c : o->components())
-        if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->isActiveAndEnabled() && w->HandlesPointer()) {
+        if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->isLive() && w->HandlesPointer()) {
           if (rect_out) ScreenRectOf(*o, *rect_out);
           return w;
         }
@@ -88,25 +88,25 @@ Widget* HandlerAt(const std::vector<UiRouter::Placed>& placed, Vec2 p, Rect* rec
 Widget* UiRouter::HandlerAt(Vec2 p) const { return eng::HandlerAt(Collect(), p, nullptr); }
 
 void UiRouter::Route() {
-  if (routed_frame_ == world_.time.frameCount) return;
-  routed_frame_ = world_.time.frameCount;
+  if (routed_frame_ == world_.clock.frames) return;
+  routed_frame_ = world_.clock.frames;
 
   const Input& in = world_.input;
   Vec2 p = in.pointerPosition();
-  bool down = in.GetPointerButtonDown(0), up = in.GetPointerButtonUp(0), held = in.GetPointerButton(0);
+  bool down = in.PointerWentDown(0), up = in.PointerWentUp(0), held = in.PointerHeld(0);
   std::vector<Placed> placed = Collect();
   Rect under_rect;
   Widget* under = eng::HandlerAt(placed, p, &under_rect);
   hovered_ = under;
 
-  if (Widget* w = pressed_.Get(); w && !w->isActiveAndEnabled()) pressed_.Reset();
+  if (Widget* w = pressed_.Get(); w && !w->isLive()) pressed_.Reset();
 
   // A release just before may have run bindings that hid or destroyed the
   // widget under the pointer: it takes no press then.
   Ref<Widget> under_ref = under;
   auto press = [&] {
     Widget* u = under_ref.Get();
-    if (!u || !u->isActiveAndEnabled() || !u->Interactable()) return;
+    if (!u || !u->isLive() || !u->Interactable()) return;
     pressed_ = u;
     pressed_rect_ = under_rect;
     u->OnPointerDown(p, under_rect);
@@ -138,7 +138,7 @@ void UiRouter::Route() {
 
   if (held && !just_pressed) {
     if (Widget* w = pressed_.Get()) {
-      ScreenRectOf(*w->gameObject(), pressed_rect_);  // the layout may follow a resize
+      ScreenRectOf(*w->sceneObject(), pressed_rect_);  // the layout may follow a resize
       w->OnPointerHeld(p, p - last_pointer_, pressed_rect_);
     }
   }
@@ -155,16 +155,16 @@ bool PressButton(World& world, const std::string& object_path, std::string* why)
     if (why) *why = reason;
     return false;
   };
-  GameObject* o = world.FindByPath(object_path);
+  SceneObject* o = world.FindByPath(object_path);
   if (!o) {
-    for (GameObject* any : world.AllObjects())
+    for (SceneObject* any : world.AllObjects())
       if (!any->isTemplate && !any->IsDestroyed() && any->Path() == object_path)
         return fail(object_path + " is inactive");
     return fail("no object " + object_path);
   }
-  auto* button = o->GetComponent<Button>();
+  auto* button = o->Get<Button>();
   if (!button) return fail(object_path + " has no Button");
-  if (!button->isActiveAndEnabled()) return fail("the Button on " + object_path + " is disabled");
+  if (!button->isLive()) return fail("the Button on " + object_path + " is disabled");
   if (!button->interactable) return fail("the Button on " + object_path + " is not interactable");
   button->Click();
   if (why) why->clear();

@@ -2,7 +2,7 @@
 // the UiRouter gives them the finger (eng::Input's pointer, which the window
 // feeds from the first finger or the mouse) when it goes down on them, every
 // frame while it is held, and when it comes up. They write eng::Input under
-// the source "touch", before the frame's Update, so the cat moves in the same
+// the source "touch", before the frame's OnFrame, so the cat moves in the same
 // frame the finger does. Hiding a control (or its canvas) while it is held
 // lets go of everything it was feeding.
 #include "engine/ui.h"
@@ -66,7 +66,7 @@ void TouchStick::Feed(Vec2 v) {
 void TouchStick::OnPointerDown(Vec2 pointer, const Rect& rect) { Feed(ValueAt(rect, pointer)); }
 void TouchStick::OnPointerHeld(Vec2 pointer, Vec2 /*delta*/, const Rect& rect) { Feed(ValueAt(rect, pointer)); }
 void TouchStick::OnPointerUp(Vec2 /*pointer*/, bool /*over_it*/) { Feed({0, 0}); }
-void TouchStick::OnDisable() {
+void TouchStick::OnSwitchOff() {
   if (value_ != Vec2(0, 0)) Feed({0, 0});
 }
 
@@ -95,7 +95,7 @@ void TouchButton::OnPointerDown(Vec2 /*pointer*/, const Rect& /*rect*/) {
   if (!button.empty()) world().input.SetButtonFrom(kSource, button, true);
   if (!key.empty()) world().input.SetKey(key, true);
   std::vector<Binding> calls = onPress;
-  for (auto& b : calls) b.Invoke();
+  for (auto& b : calls) b.Call();
 }
 
 void TouchButton::Release() {
@@ -106,7 +106,7 @@ void TouchButton::Release() {
 }
 
 void TouchButton::OnPointerUp(Vec2 /*pointer*/, bool /*over_it*/) { Release(); }
-void TouchButton::OnDisable() { Release(); }
+void TouchButton::OnSwitchOff() { Release(); }
 
 // ---------------------------------------------------------------------------
 
@@ -126,6 +126,6 @@ void TouchDragArea::OnPointerUp(Vec2 /*pointer*/, bool /*over_it*/) {
   if (!button.empty()) world().input.SetButtonFrom(kSource, button, false);
 }
 
-void TouchDragArea::OnDisable() { OnPointerUp({0, 0}, false); }
+void TouchDragArea::OnSwitchOff() { OnPointerUp({0, 0}, false); }
 
 }  // namespace eng

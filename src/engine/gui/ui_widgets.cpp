@@ -1,11 +1,11 @@
-// Canvas widgets: Image, Text, Button, Toggle, Slider, and their scene-file
+// UiRoot widgets: Image, Text, Button, Toggle, Slider, and their scene-file
 // registrations. Presses come from the UiRouter (ui_router.cpp), which has
 // already checked that the widget is active, enabled and interactable; the
 // scripted Press() operations check that themselves.
 //
-// A Selectable tints its target graphic every LateUpdate from the router's
+// A Pressable tints its target graphic every OnLateFrame from the router's
 // state of this frame (pressed, under the pointer, not interactable).
-// Sliders keep their fill and handle in step with the value in LateUpdate,
+// Sliders keep their fill and handle in step with the value in OnLateFrame,
 // so a value set by game code shows in the same frame.
 #include "engine/render.h"
 #include "engine/ui.h"
@@ -22,62 +22,62 @@ Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * 
 void InvokeAll(const std::vector<Binding>& bindings) {
   // A binding may change the list (a menu rebuilding itself): call a copy.
   std::vector<Binding> calls = bindings;
-  for (auto& b : calls) b.Invoke();
+  for (auto& b : calls) b.Call();
 }
 
 template <class T>
 void GraphicFields(ClassBuilder<T>& c) {
   c.Field("color", static_cast<Color T::*>(&T::color));
-  c.Field("raycastTarget", static_cast<bool T::*>(&T::raycastTarget));
+  c.Field("catchesPointer", static_cast<bool T::*>(&T::catchesPointer));
 }
 
 template <class T>
 void SelectableFields(ClassBuilder<T>& c) {
   // Members of the base, seen as members of T.
   c.Field("interactable", static_cast<bool T::*>(&T::interactable));
-  c.Field("targetGraphic", static_cast<Ref<Image> T::*>(&T::targetGraphic));
+  c.Field("tintTarget", static_cast<Ref<Image> T::*>(&T::tintTarget));
   c.Field("normalColor", static_cast<Color T::*>(&T::normalColor));
-  c.Field("highlightedColor", static_cast<Color T::*>(&T::highlightedColor));
+  c.Field("hoverColor", static_cast<Color T::*>(&T::hoverColor));
   c.Field("pressedColor", static_cast<Color T::*>(&T::pressedColor));
   c.Field("disabledColor", static_cast<Color T::*>(&T::disabledColor));
 }
 
 const bool kRegistered = [] {
-  RegisterComponent<Canvas>("Canvas", [](auto& c) {
-    c.Field("sortingOrder", &Canvas::sortingOrder);
-    c.Field("referenceResolution", &Canvas::referenceResolution);
-    c.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+  RegisterComponent<UiRoot>("UiRoot", [](auto& c) {
+    c.Field("drawOrder", &UiRoot::drawOrder);
+    c.Field("designSize", &UiRoot::designSize);
+    c.Field("matchHeight", &UiRoot::matchHeight);
   });
-  RegisterComponent<RectTransform>("RectTransform", [](auto& c) {
-    c.Field("anchorMin", &RectTransform::anchorMin);
-    c.Field("anchorMax", &RectTransform::anchorMax);
-    c.Field("anchoredPosition", &RectTransform::anchoredPosition);
-    c.Field("sizeDelta", &RectTransform::sizeDelta);
-    c.Field("pivot", &RectTransform::pivot);
+  RegisterComponent<UiBox>("UiBox", [](auto& c) {
+    c.Field("anchorLow", &UiBox::anchorLow);
+    c.Field("anchorHigh", &UiBox::anchorHigh);
+    c.Field("offset", &UiBox::offset);
+    c.Field("extraSize", &UiBox::extraSize);
+    c.Field("pivot", &UiBox::pivot);
   });
   RegisterComponent<Image>("Image", [](auto& c) {
     GraphicFields(c);
     c.Field("texture", &Image::texture);
-    c.Field("uvRect", &Image::uvRect);
-    c.Field("fillAmount", &Image::fillAmount);
+    c.Field("texRect", &Image::texRect);
+    c.Field("filled", &Image::filled);
   });
   RegisterComponent<Text>("Text", [](auto& c) {
     GraphicFields(c);
     c.Field("text", &Text::text);
     c.Field("fontSize", &Text::fontSize);
-    c.Enum("alignment", &Text::alignment, TextAnchorNames());
+    c.Enum("alignment", &Text::alignment, TextAlignNames());
     c.Field("wordWrap", &Text::wordWrap);
   });
   RegisterComponent<Button>("Button", [](auto& c) {
     SelectableFields(c);
-    c.Field("onClick", &Button::onClick);
+    c.Field("onPress", &Button::onPress);
     c.Op("Press", &Button::Press);
   });
   RegisterComponent<Toggle>("Toggle", [](auto& c) {
     SelectableFields(c);
     c.Field("isOn", &Toggle::isOn);
     c.Field("graphic", &Toggle::graphic);
-    c.Field("onValueChanged", &Toggle::onValueChanged);
+    c.Field("onChange", &Toggle::onChange);
     c.Op("Press", &Toggle::Press);
   });
   RegisterComponent<Slider>("Slider", [](auto& c) {
@@ -85,10 +85,10 @@ const bool kRegistered = [] {
     c.Field("minValue", &Slider::minValue);
     c.Field("maxValue", &Slider::maxValue);
     c.Field("value", &Slider::value);
-    c.Field("wholeNumbers", &Slider::wholeNumbers);
+    c.Field("integersOnly", &Slider::integersOnly);
     c.Field("fill", &Slider::fill);
     c.Field("handle", &Slider::handle);
-    c.Field("onValueChanged", &Slider::onValueChanged);
+    c.Field("onChange", &Slider::onChange);
     c.Op("SetValue", &Slider::SetValue);
   });
   return true;
@@ -99,13 +99,13 @@ const bool kRegistered = [] {
 // ---------------------------------------------------------------------------
 
 void Image::Draw(GuiService& gui, const Rect& rect, float /*scale*/) {
-  float fill_amount = Clamp01(fillAmount);
+  float fill_amount = Clamp01(filled);
   if (fill_amount <= 0) return;
   GuiDrawOp op;
   op.kind = texture ? GuiDrawOp::Kind::Image : GuiDrawOp::Kind::Fill;
   op.rect = {rect.x, rect.y, rect.width * fill_amount, rect.height};
   op.texture = texture;
-  op.uv = {uvRect.x, uvRect.y, uvRect.width * fill_amount, uvRect.height};
+  op.uv = {texRect.x, texRect.y, texRect.width * fill_amount, texRect.height};
   op.color = Mul(color, stateTint);
   gui.AddCanvasOp(std::move(op));
 }
@@ -125,8 +125,8 @@ void Text::Draw(GuiService& gui, const Rect& rect, float scale) {
 
 // ---------------------------------------------------------------------------
 
-void Selectable::LateUpdate() {
-  Image* target = targetGraphic ? targetGraphic.Get() : gameObject()->GetComponent<Image>();
+void Pressable::OnLateFrame() {
+  Image* target = tintTarget ? tintTarget.Get() : sceneObject()->Get<Image>();
   if (!target) return;
   const UiRouter* router = nullptr;
   if (auto* gui = world().FindService<GuiService>()) router = &gui->router();
@@ -134,13 +134,13 @@ void Selectable::LateUpdate() {
   bool over = router && router->hovered() == this;
   if (!interactable) target->stateTint = disabledColor;
   else if (pressed && over) target->stateTint = pressedColor;
-  else if (pressed || over) target->stateTint = highlightedColor;
+  else if (pressed || over) target->stateTint = hoverColor;
   else target->stateTint = normalColor;
 }
 
 bool Button::Click() {
-  if (!isActiveAndEnabled() || !interactable) return false;
-  InvokeAll(onClick);
+  if (!isLive() || !interactable) return false;
+  InvokeAll(onPress);
   return true;
 }
 
@@ -150,7 +150,7 @@ void Button::OnPointerUp(Vec2 /*pointer*/, bool over_it) {
   if (over_it) Click();
 }
 
-void Toggle::Start() {
+void Toggle::OnFirstFrame() {
   if (auto* g = graphic.Get()) g->SetEnabled(isOn);
 }
 
@@ -158,18 +158,18 @@ void Toggle::SetIsOn(bool on) {
   if (auto* g = graphic.Get()) g->SetEnabled(on);
   if (on == isOn) return;
   isOn = on;
-  InvokeAll(onValueChanged);
+  InvokeAll(onChange);
 }
 
 void Toggle::Press() {
-  if (isActiveAndEnabled() && interactable) SetIsOn(!isOn);
+  if (isLive() && interactable) SetIsOn(!isOn);
 }
 
 void Toggle::OnPointerUp(Vec2 /*pointer*/, bool over_it) {
   if (over_it) Press();
 }
 
-float Slider::normalizedValue() const {
+float Slider::fraction() const {
   if (maxValue == minValue) return 0;
   return Clamp01((value - minValue) / (maxValue - minValue));
 }
@@ -177,14 +177,14 @@ float Slider::normalizedValue() const {
 void Slider::SetValue(float v) {
   float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
   v = std::clamp(v, lo, hi);
-  if (wholeNumbers) v = std::round(v);
+  if (integersOnly) v = std::round(v);
   if (v == value) {
     SyncVisuals();
     return;
   }
   value = v;
   SyncVisuals();
-  InvokeAll(onValueChanged);
+  InvokeAll(onChange);
 }
 
 float Slider::ValueAt(const Rect& rect, float x) const {
@@ -192,15 +192,15 @@ float Slider::ValueAt(const Rect& rect, float x) const {
   return minValue + (maxValue - minValue) * t;
 }
 
-void Slider::Start() {
+void Slider::OnFirstFrame() {
   float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
   value = std::clamp(value, lo, hi);
-  if (wholeNumbers) value = std::round(value);
+  if (integersOnly) value = std::round(value);
   SyncVisuals();
 }
 
-void Slider::LateUpdate() {
-  Selectable::LateUpdate();
+void Slider::OnLateFrame() {
+  Pressable::OnLateFrame();
   SyncVisuals();
 }
 
@@ -209,9 +209,9 @@ void Slider::OnPointerDown(Vec2 pointer, const Rect& rect) { SetValue(ValueAt(re
 void Slider::OnPointerHeld(Vec2 pointer, Vec2 /*delta*/, const Rect& rect) { SetValue(ValueAt(rect, pointer.x)); }
 
 void Slider::SyncVisuals() {
-  float t = normalizedValue();
-  if (auto* f = fill.Get()) f->fillAmount = t;
-  if (auto* h = handle.Get()) h->anchorMin.x = h->anchorMax.x = t;
+  float t = fraction();
+  if (auto* f = fill.Get()) f->filled = t;
+  if (auto* h = handle.Get()) h->anchorLow.x = h->anchorHigh.x = t;
 }
 
 }  // namespace eng

@@ -1,4 +1,4 @@
-// What the physics sources share: the Bullet side of each collider and body,
+// What the physics sources share: the Bullet side of each shape and body,
 // the pair books for notices, and conversions. Not part of the public header
 // so that game code never sees Bullet.
 #pragma once
@@ -54,13 +54,13 @@ std::string VecText(Vec3 v);
 enum class Role { Static, Body, BodyTrigger, Controller };
 struct ObjectInfo {
   Role role = Role::Static;
-  ShapeEntry* collider = nullptr;  // Static, BodyTrigger, Controller
+  ShapeEntry* shape = nullptr;  // Static, BodyTrigger, Controller
   BodyEntry* body = nullptr;          // Body, BodyTrigger
   int layer = 0;
   bool trigger = false;
   bool moving = false;   // a body of any kind, or a controller
   bool dynamic = false;  // a body moved by forces
-  BodyEntry* mesh_under_body = nullptr;  // a mesh collider's Body up its hierarchy (they never meet)
+  BodyEntry* mesh_under_body = nullptr;  // a mesh shape's Body up its hierarchy (they never meet)
 };
 
 struct Pose {
@@ -76,7 +76,7 @@ Pose ReadPose(const Transform& t);
 struct ShapeEntry {
   uint64_t id = 0;  // order of joining the world; sorts notices
   size_t slot = 0;  // index in the world's list
-  Shape* collider = nullptr;
+  Shape* shape = nullptr;
   Ref<Shape> ref;
   Walker* controller = nullptr;
   bool is_mesh = false;
@@ -90,7 +90,7 @@ struct ShapeEntry {
   bool trigger = false;
   bool built = false;
   std::string error;  // why there is no shape (logged once per change)
-  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionShape> bt_shape;
   std::vector<btScalar> mesh_vertices;
   std::vector<int> mesh_indices;
   std::unique_ptr<btTriangleIndexVertexArray> mesh_arrays;
@@ -126,7 +126,7 @@ struct BodyEntry {
   std::vector<ShapeEntry*> triggers;   // triggers carried along
   bool shape_dirty = true;
   bool in_world = false;
-  bool holds_meshes = false;  // some mesh collider below it keeps clear of it
+  bool holds_meshes = false;  // some mesh shape below it keeps clear of it
   ObjectInfo info;
 
   // Properties as last applied.
@@ -172,17 +172,17 @@ inline PairKey MakeKey(uint64_t x, uint64_t y) { return x < y ? PairKey{x, y} : 
 
 struct RawContact {
   Vec3 point{0, 0, 0};
-  Vec3 normal{0, 1, 0};  // towards the collider with the lower id
+  Vec3 normal{0, 1, 0};  // towards the shape with the lower id
   float separation = 0;
 };
 struct ContactSet {
   std::vector<RawContact> points;
-  Vec3 impulse{0, 0, 0};  // on the collider with the lower id
+  Vec3 impulse{0, 0, 0};  // on the shape with the lower id
 };
 
 struct PairState {
   Ref<Shape> a, b;                 // a has the lower id
-  Ref<SceneObject> body_object_a, body_object_b;  // a Body's object when not the collider's own
+  Ref<SceneObject> body_object_a, body_object_b;  // a Body's object when not the shape's own
   bool announced = false;             // the enter notice went out
 };
 

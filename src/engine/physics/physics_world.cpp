@@ -5,7 +5,7 @@
 // adding objects to its Bullet world.
 //
 // How it works:
-//   * Every collider and Body has an entry, kept in the order it joined.
+//   * Every shape and Body has an entry, kept in the order it joined.
 //     Joining only marks things dirty; Flush() (before each step, query and
 //     body access) attaches colliders to the nearest Body up their
 //     hierarchy, builds shapes and puts Bullet objects into the world. A body
@@ -23,7 +23,7 @@
 //     After each step dynamic bodies write their pose back, and the contact
 //     manifolds are compared with the last step's pairs to send enter and
 //     exit notices (exits first, then enters, each in id order).
-//   * Leaving the world ends a collider's pairs at once; the exits go out
+//   * Leaving the world ends a shape's pairs at once; the exits go out
 //     after the books are straight, so a handler may disable or destroy
 //     anything.
 #include "physics/internal.h"
@@ -162,8 +162,8 @@ PhysicsWorld::~PhysicsWorld() {
 std::string PhysicsWorld::SetSettings(const PhysicsSettings& s) {
   if (!Finite(s.gravity)) return "physics settings: gravity " + VecText(s.gravity) + " is not finite";
   if (!(s.stepSeconds > 0) || !std::isfinite(s.stepSeconds))
-    return "physics settings: fixedTimeStep must be above 0 (got " + FloatText(s.stepSeconds) + ")";
-  if (s.maxStepsPerFrame < 1) return "physics settings: maxSubSteps must be at least 1 (got " + std::to_string(s.maxStepsPerFrame) + ")";
+    return "physics settings: stepSeconds must be above 0 (got " + FloatText(s.stepSeconds) + ")";
+  if (s.maxStepsPerFrame < 1) return "physics settings: maxStepsPerFrame must be at least 1 (got " + std::to_string(s.maxStepsPerFrame) + ")";
   if (s.solverIterations < 1)
     return "physics settings: solverIterations must be at least 1 (got " + std::to_string(s.solverIterations) + ")";
   bool step_changed = s.stepSeconds != settings_.stepSeconds;
@@ -189,7 +189,7 @@ void PhysicsWorld::SetGravity(Vec3 g) {
 
 void PhysicsWorld::SeparateLayers(int a, int b, bool ignore) {
   if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
-    impl_->Log("physics: IgnoreLayerCollision: layers must be 0..31 (got " + std::to_string(a) + " and " +
+    impl_->Log("physics: SeparateLayers: layers must be 0..31 (got " + std::to_string(a) + " and " +
                std::to_string(b) + ")");
     return;
   }
@@ -394,7 +394,7 @@ void PhysicsWorld::Impl::DropPartner(uint64_t id, uint64_t other) {
 bool PhysicsWorld::Impl::ShapeChanged(const ShapeEntry& e) const {
   if (!e.built) return true;
   const Shape* c = e.shape;
-  ShapeDesc d = c->Shape();
+  ShapeDesc d = c->Describe();
   const ShapeDesc& o = e.desc;
   if (d.kind != o.kind || d.center != o.center || d.size != o.size || d.radius != o.radius || d.height != o.height ||
       d.direction != o.direction)
@@ -426,7 +426,7 @@ void PhysicsWorld::Impl::ReaddObject(ShapeEntry& e) {
 }
 
 void PhysicsWorld::Impl::PlaceOwnObject(ShapeEntry& e) {
-  if (!e.shape) {
+  if (!e.bt_shape) {
     RemoveOwnObject(e);
     return;
   }
@@ -437,7 +437,7 @@ void PhysicsWorld::Impl::PlaceOwnObject(ShapeEntry& e) {
     dynamics.removeCollisionObject(o);
     e.in_world = false;
   }
-  o->setCollisionShape(e.shape.get());
+  o->setCollisionShape(e.bt_shape.get());
   e.info.shape = &e;
   e.info.body = e.body;
   e.info.role = e.controller ? Role::Controller : (e.body ? Role::BodyTrigger : Role::Static);
@@ -481,7 +481,7 @@ void PhysicsWorld::Impl::RebuildCollider(ShapeEntry& e) {
     RemoveOwnObject(e);
     if (shape_change) {
       if (e.controller) BuildControllerShapes(e);
-      else BuildShape(e, c->Shape(), ReadPose(c->transform()).scale);
+      else BuildShape(e, c->Describe(), ReadPose(c->transform()).scale);
     }
     e.body = nb;
     e.trigger = trig;
@@ -503,8 +503,8 @@ void PhysicsWorld::Impl::RebuildCollider(ShapeEntry& e) {
       for (Body* rb : o->GetAll<Body>())
         if ((holder = PhysicsAccess::Entry(*rb))) break;
     if (holder && holder != e.info.mesh_under_body)
-      Log("MeshCollider on " + Where(*c) + ": under the Rigidbody on " + Where(*holder->rb) +
-          "; a mesh collider is static and is not part of the body (use boxes, spheres or capsules)");
+      Log("MeshShape on " + Where(*c) + ": under the Body on " + Where(*holder->rb) +
+          "; a mesh shape is static and is not part of the body (use boxes, spheres or capsules)");
     if (holder) holder->holds_meshes = true;
     if (holder != e.info.mesh_under_body) {
       e.info.mesh_under_body = holder;
@@ -555,8 +555,8 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
   btTransform inv = body_t.inverse();
 
   for (ShapeEntry* p : b.parts)
-    if (p->shape) b.shape_parts.push_back(p);
-  btCollisionShape* shape = &b.empty;
+    if (p->bt_shape) b.shape_parts.push_back(p);
+  btCollisionShape* bt_shape = &b.empty;
   if (!b.shape_parts.empty()) {
     std::vector<btTransform> locals;
     for (ShapeEntry* p : b.shape_parts) {
@@ -570,22 +570,22 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
     bool plain = b.shape_parts.size() == 1 && l0.getOrigin().length2() < 1e-12f &&
                  l0.getRotation().angleShortestPath(btQuaternion::getIdentity()) < 1e-6f;
     if (plain) {
-      shape = b.shape_parts[0]->shape.get();
+      bt_shape = b.shape_parts[0]->bt_shape.get();
     } else {
       b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.shape_parts.size()));
-      for (size_t i = 0; i < b.shape_parts.size(); ++i) b.compound->addChildShape(locals[i], b.shape_parts[i]->shape.get());
-      shape = b.compound.get();
+      for (size_t i = 0; i < b.shape_parts.size(); ++i) b.compound->addChildShape(locals[i], b.shape_parts[i]->bt_shape.get());
+      bt_shape = b.compound.get();
     }
   }
   if (!b.body) {
-    btRigidBody::btRigidBodyConstructionInfo ci(1, nullptr, shape, btVector3(1, 1, 1));
+    btRigidBody::btRigidBodyConstructionInfo ci(1, nullptr, bt_shape, btVector3(1, 1, 1));
     ci.m_startWorldTransform = body_t;
     b.body = std::make_unique<btRigidBody>(ci);
     b.body->setLinearVelocity(ToBt(PhysicsAccess::KeptVelocity(*rb)));
     b.body->setAngularVelocity(ToBt(PhysicsAccess::KeptAngularVelocity(*rb)));
     b.body->setSleepingThresholds(0.05f, 0.05f);
   } else {
-    b.body->setCollisionShape(shape);
+    b.body->setCollisionShape(bt_shape);
     b.body->setWorldTransform(body_t);
     b.body->setInterpolationWorldTransform(body_t);
   }
@@ -633,7 +633,7 @@ void PhysicsWorld::Impl::ApplyBodyProperties(BodyEntry& b, bool force) {
 
   float mass = rb->mass;
   if (!(mass > 0) || !std::isfinite(mass)) {
-    std::string err = "Rigidbody on " + Where(*rb) + ": mass must be a number above 0 (got " + FloatText(mass) + "); using 1";
+    std::string err = "Body on " + Where(*rb) + ": mass must be a number above 0 (got " + FloatText(mass) + "); using 1";
     if (err != b.mass_error) Log(err);
     b.mass_error = err;
     mass = 1;
@@ -904,18 +904,18 @@ void PhysicsWorld::OnPhysics(float dt) {
 
 void PhysicsWorld::OnSceneUnloaded() {
   Impl& m = *impl_;
-  // Every collider and body of the unloaded scene left in its OnSwitchOff; an
+  // Every shape and body of the unloaded scene left in its OnSwitchOff; an
   // entry whose component is gone would be a leak, so report and drop it.
   for (auto& c : m.colliders) {
     if (!c || c->ref) continue;
-    m.Log("physics: a collider was still in the world after its object was destroyed; removed");
+    m.Log("physics: a shape was still in the world after its object was destroyed; removed");
     std::vector<Notice> ignored;
     c->shape = nullptr;  // gone; do not touch it
     m.RemoveCollider(c.get(), ignored);
   }
   for (auto& b : m.bodies) {
     if (!b || b->ref) continue;
-    m.Log("physics: a Rigidbody was still in the world after its object was destroyed; removed");
+    m.Log("physics: a Body was still in the world after its object was destroyed; removed");
     b->rb = nullptr;
     m.RemoveBody(b.get());
   }

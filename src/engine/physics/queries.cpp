@@ -2,11 +2,11 @@
 // camera ray helper.
 //
 // Queries see the world as of the last step (plus whatever joined since:
-// they flush first). A layer mask is tested against each collider's own
+// they flush first). A layer mask is tested against each shape's own
 // object layer, so a body's parts on different layers are told apart. Rays
-// report the collider they hit, with the surface normal turned towards the
-// ray's origin; a ray that starts inside a convex collider does not report
-// that collider. An infinite distance is cut at the far side of everything
+// report the shape they hit, with the surface normal turned towards the
+// ray's origin; a ray that starts inside a convex shape does not report
+// that shape. An infinite distance is cut at the far side of everything
 // in the world.
 #include "physics/internal.h"
 
@@ -23,17 +23,17 @@ bool InMask(int mask, int layer) { return (mask >> (layer & 31)) & 1; }
 
 // Is `p` strictly inside a box, sphere or capsule placed at `t`? (Rays
 // that start inside one do not hit it.)
-bool InsideConvex(const btCollisionShape* shape, const btTransform& t, const btVector3& p) {
+bool InsideConvex(const btCollisionShape* bt_shape, const btTransform& t, const btVector3& p) {
   btVector3 l = t.invXform(p);
-  switch (shape->getShapeType()) {
+  switch (bt_shape->getShapeType()) {
     case BOX_SHAPE_PROXYTYPE: {
-      btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      btVector3 h = static_cast<const btBoxShape*>(bt_shape)->getHalfExtentsWithMargin();
       return std::fabs(l.x()) < h.x() && std::fabs(l.y()) < h.y() && std::fabs(l.z()) < h.z();
     }
     case SPHERE_SHAPE_PROXYTYPE:
-      return l.length() < static_cast<const btSphereShape*>(shape)->getRadius();
+      return l.length() < static_cast<const btSphereShape*>(bt_shape)->getRadius();
     case CAPSULE_SHAPE_PROXYTYPE: {
-      const auto* c = static_cast<const btCapsuleShape*>(shape);
+      const auto* c = static_cast<const btCapsuleShape*>(bt_shape);
       int axis = c->getUpAxis();
       btScalar half = c->getHalfHeight();
       btVector3 q(0, 0, 0);  // nearest point of the capsule's core segment
@@ -58,29 +58,29 @@ struct QueryFilter {
     if (info->trigger && !triggers) return false;
     return true;
   }
-  // The collider a ray result is about, or null to skip it.
-  ColliderEntry* Accept(const btCollisionWorld::LocalRayResult& r) const {
+  // The shape a ray result is about, or null to skip it.
+  ShapeEntry* Accept(const btCollisionWorld::LocalRayResult& r) const {
     const ObjectInfo* info = InfoOf(r.m_collisionObject);
     int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderEntry* e = impl->Resolve(info, child);
-    if (!e || !e->shape) return nullptr;
+    ShapeEntry* e = impl->Resolve(info, child);
+    if (!e || !e->bt_shape) return nullptr;
     if (!InMask(mask, e->layer)) return nullptr;
     btTransform t = info->role == Role::Body ? r.m_collisionObject->getWorldTransform() * e->local
                                              : r.m_collisionObject->getWorldTransform();
-    if (InsideConvex(e->shape.get(), t, ToBt(origin))) return nullptr;
+    if (InsideConvex(e->bt_shape.get(), t, ToBt(origin))) return nullptr;
     return e;
   }
 };
 
 struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
   QueryFilter filter;
-  ColliderEntry* entry = nullptr;
+  ShapeEntry* entry = nullptr;
   ClosestRay(const btVector3& from, const btVector3& to, QueryFilter f) : ClosestRayResultCallback(from, to), filter(f) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return filter.Wants(static_cast<btCollisionObject*>(proxy->m_clientObject));
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-    ColliderEntry* e = filter.Accept(r);
+    ShapeEntry* e = filter.Accept(r);
     if (!e) return m_closestHitFraction;
     entry = e;
     return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
@@ -91,7 +91,7 @@ struct AllRays : btCollisionWorld::RayResultCallback {
   QueryFilter filter;
   btVector3 from, to;
   struct Hit {
-    ColliderEntry* entry;
+    ShapeEntry* entry;
     btScalar fraction;
     btVector3 normal;
   };
@@ -101,12 +101,12 @@ struct AllRays : btCollisionWorld::RayResultCallback {
     return filter.Wants(static_cast<btCollisionObject*>(proxy->m_clientObject));
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-    ColliderEntry* e = filter.Accept(r);
+    ShapeEntry* e = filter.Accept(r);
     if (!e) return m_closestHitFraction;
     m_collisionObject = r.m_collisionObject;
     btVector3 n = normal_in_world ? r.m_hitNormalLocal
                                   : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    // One hit per collider: the nearest (a mesh reports every triangle crossed).
+    // One hit per shape: the nearest (a mesh reports every triangle crossed).
     for (Hit& h : hits)
       if (h.entry == e) {
         if (r.m_hitFraction < h.fraction) h = {e, r.m_hitFraction, n};
@@ -117,9 +117,9 @@ struct AllRays : btCollisionWorld::RayResultCallback {
   }
 };
 
-RaycastHit MakeHit(ColliderEntry* e, Vec3 origin, Vec3 dir, float distance, btVector3 normal) {
-  RaycastHit h;
-  h.collider = e->collider;
+RayHit MakeHit(ShapeEntry* e, Vec3 origin, Vec3 dir, float distance, btVector3 normal) {
+  RayHit h;
+  h.shape = e->shape;
   h.distance = distance;
   h.point = origin + dir * distance;
   if (normal.length2() > 0) normal.normalize();
@@ -131,14 +131,14 @@ RaycastHit MakeHit(ColliderEntry* e, Vec3 origin, Vec3 dir, float distance, btVe
 
 }  // namespace
 
-GameObject* RaycastHit::gameObject() const { return collider ? collider->gameObject() : nullptr; }
-Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
-Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+SceneObject* RayHit::sceneObject() const { return shape ? shape->sceneObject() : nullptr; }
+Transform* RayHit::transform() const { return shape ? &shape->transform() : nullptr; }
+Body* RayHit::body() const { return shape ? shape->body() : nullptr; }
 
-bool PhysicsWorld::Impl::HitsTriggers(QueryTriggerInteraction q) const {
-  if (q == QueryTriggerInteraction::Ignore) return false;
-  if (q == QueryTriggerInteraction::Collide) return true;
-  return owner.settings_.queriesHitTriggers;
+bool PhysicsWorld::Impl::HitsTriggers(ZoneHits q) const {
+  if (q == ZoneHits::Skip) return false;
+  if (q == ZoneHits::Report) return true;
+  return owner.settings_.raysHitZones;
 }
 
 float PhysicsWorld::Impl::RayLength(Vec3 origin, Vec3 dir, float max_distance) {
@@ -155,9 +155,9 @@ float PhysicsWorld::Impl::RayLength(Vec3 origin, Vec3 dir, float max_distance) {
 }
 
 bool PhysicsWorld::Impl::RaycastImpl(Vec3 origin, Vec3 direction, float max_distance, int mask,
-                                     QueryTriggerInteraction q, RaycastHit* hit, std::vector<RaycastHit>* all) {
+                                     ZoneHits q, RayHit* hit, std::vector<RayHit>* all) {
   if (!Finite(origin) || !Finite(direction) || std::isnan(max_distance)) {
-    Log("physics: Raycast from " + VecText(origin) + " along " + VecText(direction) + " up to " +
+    Log("physics: CastRay from " + VecText(origin) + " along " + VecText(direction) + " up to " +
         FloatText(max_distance) + ": the numbers must be finite; nothing is hit");
     return false;
   }
@@ -184,30 +184,30 @@ bool PhysicsWorld::Impl::RaycastImpl(Vec3 origin, Vec3 direction, float max_dist
   return true;
 }
 
-bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float max_distance, int mask, RaycastHit* hit,
-                           QueryTriggerInteraction q) {
+bool PhysicsWorld::CastRay(Vec3 origin, Vec3 direction, float max_distance, int mask, RayHit* hit,
+                           ZoneHits q) {
   return impl_->RaycastImpl(origin, direction, max_distance, mask, q, hit, nullptr);
 }
 
-std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float max_distance, int mask,
-                                                 QueryTriggerInteraction q) {
-  std::vector<RaycastHit> out;
+std::vector<RayHit> PhysicsWorld::CastRayAll(Vec3 origin, Vec3 direction, float max_distance, int mask,
+                                                 ZoneHits q) {
+  std::vector<RayHit> out;
   impl_->RaycastImpl(origin, direction, max_distance, mask, q, nullptr, &out);
   return out;
 }
 
-bool PhysicsWorld::Linecast(Vec3 start, Vec3 end, RaycastHit* hit, int mask, QueryTriggerInteraction q) {
+bool PhysicsWorld::CastSegment(Vec3 start, Vec3 end, RayHit* hit, int mask, ZoneHits q) {
   Vec3 d = end - start;
   float len = glm::length(d);
   if (!(len > 0)) return false;
   return impl_->RaycastImpl(start, d, len, mask, q, hit, nullptr);
 }
 
-bool PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, RaycastHit* hit, float max_distance, int mask,
-                              QueryTriggerInteraction q) {
+bool PhysicsWorld::CastBall(Vec3 origin, float radius, Vec3 direction, RayHit* hit, float max_distance, int mask,
+                              ZoneHits q) {
   Impl& m = *impl_;
   if (!Finite(origin) || !Finite(direction) || !std::isfinite(radius) || std::isnan(max_distance)) {
-    m.Log("physics: SphereCast from " + VecText(origin) + " along " + VecText(direction) + ": the numbers must be finite; nothing is hit");
+    m.Log("physics: CastBall from " + VecText(origin) + " along " + VecText(direction) + ": the numbers must be finite; nothing is hit");
     return false;
   }
   float len = glm::length(direction);
@@ -223,7 +223,7 @@ bool PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, Raycast
     const Impl* impl;
     int mask;
     bool triggers;
-    ColliderEntry* entry = nullptr;
+    ShapeEntry* entry = nullptr;
     Sweep(const btVector3& a, const btVector3& b, const Impl* i, int m, bool t)
         : ClosestConvexResultCallback(a, b), impl(i), mask(m), triggers(t) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -232,7 +232,7 @@ bool PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, Raycast
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
       int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      ColliderEntry* e = impl->Resolve(InfoOf(r.m_hitCollisionObject), child);
+      ShapeEntry* e = impl->Resolve(InfoOf(r.m_hitCollisionObject), child);
       if (!e || !InMask(mask, e->layer)) return m_closestHitFraction;
       entry = e;
       return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
@@ -241,18 +241,18 @@ bool PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, Raycast
   m.dynamics.convexSweepTest(&sphere, from, to, cb);
   if (!cb.hasHit() || !cb.entry) return false;
   if (hit) {
-    RaycastHit h = MakeHit(cb.entry, origin, dir, cb.m_closestHitFraction * reach, cb.m_hitNormalWorld);
+    RayHit h = MakeHit(cb.entry, origin, dir, cb.m_closestHitFraction * reach, cb.m_hitNormalWorld);
     h.point = FromBt(cb.m_hitPointWorld);
     *hit = h;
   }
   return true;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, int mask, QueryTriggerInteraction q) {
+std::vector<Shape*> PhysicsWorld::ShapesInBall(Vec3 center, float radius, int mask, ZoneHits q) {
   Impl& m = *impl_;
-  std::vector<Collider*> out;
+  std::vector<Shape*> out;
   if (!Finite(center) || !std::isfinite(radius)) {
-    m.Log("physics: OverlapSphere at " + VecText(center) + " with radius " + FloatText(radius) +
+    m.Log("physics: ShapesInBall at " + VecText(center) + " with radius " + FloatText(radius) +
           ": the numbers must be finite; nothing is found");
     return out;
   }
@@ -268,7 +268,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, in
     int mask;
     bool triggers;
     const btCollisionObject* probe;
-    std::vector<ColliderEntry*> found;
+    std::vector<ShapeEntry*> found;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       const ObjectInfo* info = InfoOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
       return info && (triggers || !info->trigger);
@@ -279,7 +279,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, in
       bool first_is_probe = w0->getCollisionObject() == probe;
       const btCollisionObject* other = first_is_probe ? w1->getCollisionObject() : w0->getCollisionObject();
       int child = first_is_probe ? index1 : index0;
-      ColliderEntry* e = impl->Resolve(InfoOf(other), child);
+      ShapeEntry* e = impl->Resolve(InfoOf(other), child);
       if (e && InMask(mask, e->layer) && std::find(found.begin(), found.end(), e) == found.end()) found.push_back(e);
       return 0;
     }
@@ -290,17 +290,17 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, in
   cb.probe = &probe;
   m.dynamics.contactTest(&probe, cb);
   std::sort(cb.found.begin(), cb.found.end(), [](auto* a, auto* b) { return a->id < b->id; });
-  for (ColliderEntry* e : cb.found) out.push_back(e->collider);
+  for (ShapeEntry* e : cb.found) out.push_back(e->shape);
   return out;
 }
 
 // ---------------------------------------------------------------------------
-// One collider
+// One shape
 
 namespace {
-// Where a collider's shape sits in the world now, or false when it has none.
-bool ShapePlace(const ColliderEntry* e, btTransform& t) {
-  if (!e || !e->shape) return false;
+// Where a shape's shape sits in the world now, or false when it has none.
+bool ShapePlace(const ShapeEntry* e, btTransform& t) {
+  if (!e || !e->bt_shape) return false;
   if (e->object && e->in_world) {
     t = e->object->getWorldTransform();
     return true;
@@ -313,46 +313,46 @@ bool ShapePlace(const ColliderEntry* e, btTransform& t) {
 }
 }  // namespace
 
-Bounds Collider::bounds() const {
+WorldBox Shape::bounds() const {
   if (physics_) physics_->Flush();
-  const ColliderEntry* e = PhysicsAccess::Entry(*this);
+  const ShapeEntry* e = PhysicsAccess::Entry(*this);
   btTransform t;
-  if (!ShapePlace(e, t)) return Bounds{transform().position(), Vec3(0)};
+  if (!ShapePlace(e, t)) return WorldBox{transform().position(), Vec3(0)};
   btVector3 lo, hi;
-  e->shape->getAabb(t, lo, hi);
+  e->bt_shape->getAabb(t, lo, hi);
   Vec3 a = FromBt(lo), b = FromBt(hi);
-  return Bounds{(a + b) * 0.5f, (b - a) * 0.5f};
+  return WorldBox{(a + b) * 0.5f, (b - a) * 0.5f};
 }
 
-bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float max_distance) const {
+bool Shape::CastRay(const Ray& ray, RayHit& hit, float max_distance) const {
   if (!Finite(ray.origin) || !Finite(ray.direction) || std::isnan(max_distance)) return false;
   float len = glm::length(ray.direction);
   if (!(len > 0) || !(max_distance > 0)) return false;
   if (physics_) physics_->Flush();
-  const ColliderEntry* e = PhysicsAccess::Entry(*this);
+  const ShapeEntry* e = PhysicsAccess::Entry(*this);
   btTransform t;
   if (!ShapePlace(e, t)) return false;
   Vec3 dir = ray.direction / len;
   float reach = max_distance;
   if (!std::isfinite(reach)) {
-    Bounds b = bounds();
+    WorldBox b = bounds();
     reach = glm::length(b.center - ray.origin) + glm::length(b.extents) + 1;
   }
-  if (InsideConvex(e->shape.get(), t, ToBt(ray.origin))) return false;
+  if (InsideConvex(e->bt_shape.get(), t, ToBt(ray.origin))) return false;
   btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * reach);
   btCollisionWorld::ClosestRayResultCallback cb(from, to);
   btCollisionObject* owner = e->object && e->in_world ? e->object.get() : e->body->body.get();
   btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
-                                  owner, e->shape.get(), t, cb);
+                                  owner, e->bt_shape.get(), t, cb);
   if (!cb.hasHit()) return false;
-  hit = MakeHit(const_cast<ColliderEntry*>(e), ray.origin, dir, cb.m_closestHitFraction * reach, cb.m_hitNormalWorld);
+  hit = MakeHit(const_cast<ShapeEntry*>(e), ray.origin, dir, cb.m_closestHitFraction * reach, cb.m_hitNormalWorld);
   return true;
 }
 
 // ---------------------------------------------------------------------------
 // Camera rays and shortcuts
 
-Ray ScreenPointToRay(const CameraPose& cam, Vec2 pixel) {
+Ray RayThroughPixel(const CameraPose& cam, Vec2 pixel) {
   Vec3 forward = cam.rotation * kForward;
   if (!(cam.width > 0) || !(cam.height > 0) || !(cam.fieldOfView > 0) || !(cam.fieldOfView < 180))
     return Ray{cam.position, Normalized(forward)};
@@ -368,14 +368,14 @@ Ray ScreenPointToRay(const CameraPose& cam, Vec2 pixel) {
 
 namespace Physics {
 
-bool Raycast(World& world, Vec3 origin, Vec3 direction, float max_distance, int mask, RaycastHit* hit,
-             QueryTriggerInteraction q) {
-  return world.GetService<PhysicsWorld>().Raycast(origin, direction, max_distance, mask, hit, q);
+bool CastRay(World& world, Vec3 origin, Vec3 direction, float max_distance, int mask, RayHit* hit,
+             ZoneHits q) {
+  return world.GetService<PhysicsWorld>().CastRay(origin, direction, max_distance, mask, hit, q);
 }
 
-std::vector<RaycastHit> RaycastAll(World& world, Vec3 origin, Vec3 direction, float max_distance, int mask,
-                                   QueryTriggerInteraction q) {
-  return world.GetService<PhysicsWorld>().RaycastAll(origin, direction, max_distance, mask, q);
+std::vector<RayHit> CastRayAll(World& world, Vec3 origin, Vec3 direction, float max_distance, int mask,
+                                   ZoneHits q) {
+  return world.GetService<PhysicsWorld>().CastRayAll(origin, direction, max_distance, mask, q);
 }
 
 }  // namespace Physics

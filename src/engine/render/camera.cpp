@@ -20,8 +20,8 @@ struct Lens {
   float near_plane, far_plane, fov;
 };
 Lens SaneLens(const Camera& c) {
-  float n = std::max(c.nearClipPlane, 1e-4f);
-  float f = std::max(c.farClipPlane, n * 1.001f);
+  float n = std::max(c.nearPlane, 1e-4f);
+  float f = std::max(c.farPlane, n * 1.001f);
   float fov = std::clamp(c.fieldOfView, 0.01f, 179.0f);
   return {n, f, fov};
 }
@@ -41,7 +41,7 @@ Mat4 Camera::ProjectionMatrix() const {
   return glm::perspectiveLH_NO(glm::radians(l.fov), aspect(), l.near_plane, l.far_plane);
 }
 
-ScreenRay Camera::ScreenPointToRay(Vec2 pixel) const {
+ScreenRay Camera::RayThroughPixel(Vec2 pixel) const {
   Lens l = SaneLens(*this);
   float t = std::tan(glm::radians(l.fov) * 0.5f);
   float nx = 2.0f * pixel.x / static_cast<float>(pixelWidth()) - 1.0f;
@@ -54,7 +54,7 @@ ScreenRay Camera::ScreenPointToRay(Vec2 pixel) const {
   return ray;
 }
 
-Vec3 Camera::WorldToScreenPoint(Vec3 world_point) const {
+Vec3 Camera::ToScreen(Vec3 world_point) const {
   Vec4 clip = ViewProjectionMatrix() * Vec4(world_point, 1.0f);
   float w = std::abs(clip.w) < 1e-7f ? 1e-7f : clip.w;
   Vec2 ndc{clip.x / w, clip.y / w};
@@ -62,7 +62,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world_point) const {
           (1.0f - ndc.y) * 0.5f * static_cast<float>(pixelHeight()), clip.w};
 }
 
-Vec3 Camera::ScreenToWorldPoint(Vec3 screen_point) const {
+Vec3 Camera::FromScreen(Vec3 screen_point) const {
   Lens l = SaneLens(*this);
   float t = std::tan(glm::radians(l.fov) * 0.5f);
   float nx = 2.0f * screen_point.x / static_cast<float>(pixelWidth()) - 1.0f;
@@ -71,24 +71,24 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen_point) const {
   return transform().position() + glm::normalize(transform().rotation()) * local;
 }
 
-Camera* MainCamera(World& world) {
-  for (GameObject* o : world.FindGameObjectsWithTag("MainCamera"))
-    for (Camera* c : o->GetComponents<Camera>())
-      if (c->isActiveAndEnabled()) return c;
+Camera* FindMainCamera(World& world) {
+  for (SceneObject* o : world.FindAllTagged("MainCamera"))
+    for (Camera* c : o->GetAll<Camera>())
+      if (c->isLive()) return c;
   return nullptr;
 }
 
 [[maybe_unused]] static const bool kCameraRegistered = RegisterComponent<Camera>("Camera", [](auto& c) {
   c.Field("fieldOfView", &Camera::fieldOfView);
-  c.Field("nearClipPlane", &Camera::nearClipPlane);
-  c.Field("farClipPlane", &Camera::farClipPlane);
+  c.Field("nearPlane", &Camera::nearPlane);
+  c.Field("farPlane", &Camera::farPlane);
   c.Field("clearColor", &Camera::clearColor);
-  c.Enum("clearFlags", &Camera::clearFlags,
-         {{"Sky", CameraClearFlags::Sky},
-          {"Skybox", CameraClearFlags::Sky},
-          {"SolidColor", CameraClearFlags::SolidColor},
-          {"DepthOnly", CameraClearFlags::DepthOnly},
-          {"Nothing", CameraClearFlags::Nothing}});
+  c.Enum("backdrop", &Camera::backdrop,
+         {{"Sky", Backdrop::Sky},
+          {"Skybox", Backdrop::Sky},
+          {"SolidColor", Backdrop::SolidColor},
+          {"DepthOnly", Backdrop::DepthOnly},
+          {"Nothing", Backdrop::Nothing}});
   c.Field("depth", &Camera::depth);
 });
 

@@ -51,19 +51,19 @@ DesktopDevice::DesktopDevice(World& world, Window* window) : world_(world) {
   }
 }
 
-void DesktopDevice::OpenURL(const std::string& url) {
-  std::string escaped = EscapeURL(url);
+void DesktopDevice::OpenAddress(const std::string& url) {
+  std::string escaped = EscapeAddress(url);
   std::string scheme;
   for (char c : escaped) {
     if (c == ':') break;
     scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   if (scheme != "http" && scheme != "https" && scheme != "mailto") {
-    world_.log.Line("OpenURL refused (only http, https and mailto addresses open): " + escaped);
+    world_.log.Line("OpenAddress refused (only http, https and mailto addresses open): " + escaped);
     return;
   }
-  world_.log.Line("OpenURL " + escaped);
-  if (SDL_OpenURL(escaped.c_str()) != 0) world_.log.Line(std::string("OpenURL failed: ") + SDL_GetError());
+  world_.log.Line("OpenAddress " + escaped);
+  if (SDL_OpenURL(escaped.c_str()) != 0) world_.log.Line(std::string("OpenAddress failed: ") + SDL_GetError());
 }
 
 void DesktopDevice::Quit() {
@@ -72,7 +72,7 @@ void DesktopDevice::Quit() {
 }
 
 Reachability DesktopDevice::reachability() const {
-  if (offline_ || simulated_loss_) return Reachability::NotReachable;
+  if (offline_ || simulated_loss_) return Reachability::Offline;
   uint64_t now = static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count());
@@ -81,7 +81,7 @@ Reachability DesktopDevice::reachability() const {
     cached_ = true;
     cached_at_ms_ = now;
   }
-  return cached_up_ ? Reachability::ViaLocalArea : Reachability::NotReachable;
+  return cached_up_ ? Reachability::LocalNetwork : Reachability::Offline;
 }
 
 }  // namespace eng

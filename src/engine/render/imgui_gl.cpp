@@ -117,11 +117,11 @@ std::shared_ptr<Texture> ImGuiCreateFontTexture() {
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  auto tex = std::make_shared<Texture>(w, h, TextureFormat::RGBA32, "imgui font");
-  tex->filterMode = FilterMode::Bilinear;
-  tex->wrapMode = TextureWrapMode::Clamp;
+  auto tex = std::make_shared<Texture>(w, h, PixelFormat::Rgba8, "imgui font");
+  tex->sampling = Sampling::Smooth;
+  tex->wrapMode = TextureEdge::Clamp;
   tex->SetPixelData(pixels, static_cast<size_t>(w) * h * 4);
-  tex->Apply();
+  tex->Upload();
   if (auto it = g_fonts.find(io.Fonts); it != g_fonts.end()) g_font_textures.erase(it->second.get());
   g_fonts[io.Fonts] = tex;
   g_font_textures.insert(tex.get());

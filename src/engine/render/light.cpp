@@ -1,5 +1,5 @@
 // Lights and the scene environment (ambient light, fog, sky): plain data
-// read by the RenderService each frame. RenderSettings takes its fields from
+// read by the RenderService each frame. SceneLook takes its fields from
 // EnvironmentSettings, so they are registered through that base.
 #include "engine/render.h"
 
@@ -26,9 +26,13 @@ RendererSettings DefaultRendererSettings() {
 });
 
 [[maybe_unused]] static const bool kRenderSettingsRegistered =
-    RegisterComponent<RenderSettings>("RenderSettings", [](auto& c) {
-      using R = RenderSettings;
+    RegisterComponent<SceneLook>("SceneLook", [](auto& c) {
+      using R = SceneLook;
       c.template Field<Color>("ambientLight", &R::ambientLight);
+      c.template Enum<AmbientMode>("ambientMode", &R::ambientMode,
+                                   {{"Flat", AmbientMode::Flat}, {"SkyAndGround", AmbientMode::SkyAndGround}});
+      c.template Field<Color>("ambientSkyColor", &R::ambientSkyColor);
+      c.template Field<Color>("ambientGroundColor", &R::ambientGroundColor);
       c.template Field<bool>("fog", &R::fog);
       c.template Enum<FogMode>("fogMode", &R::fogMode,
                                {{"Linear", FogMode::Linear},

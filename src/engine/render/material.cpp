@@ -1,8 +1,8 @@
-// Materials and the MeshRenderer component.
+// Materials and the MeshView component.
 //
 // An object's own material instance is marked with its owner (a Ref to the
-// renderer), so material() knows whether sharedMaterial is already its own.
-// Copying a material never copies the mark; Instantiate copies an owned
+// renderer), so material() knows whether baseMaterial is already its own.
+// Copying a material never copies the mark; Copy copies an owned
 // instance instead of sharing it, so a faded cat never fades its clones.
 #include "engine/render.h"
 
@@ -33,22 +33,22 @@ Material& Material::operator=(const Material& other) {
 
 bool Material::IsInstanceOf(const Component* renderer) const { return renderer && owner_.Get() == renderer; }
 
-Material& MeshRenderer::material() {
+Material& MeshView::material() {
   if (!hasOwnMaterial()) {
-    auto own = sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
+    auto own = baseMaterial ? std::make_shared<Material>(*baseMaterial) : std::make_shared<Material>();
     own->owner_ = Ref<Component>(this);
-    own->name = (own->name.empty() ? std::string("Default") : own->name) + " (Instance)";
-    sharedMaterial = std::move(own);
+    own->name = (own->name.empty() ? std::string("Default") : own->name);
+    baseMaterial = std::move(own);
   }
-  return *sharedMaterial;
+  return *baseMaterial;
 }
 
-const Material& MeshRenderer::drawMaterial() const {
+const Material& MeshView::drawMaterial() const {
   static const Material kWhite;
-  return sharedMaterial ? *sharedMaterial : kWhite;
+  return baseMaterial ? *baseMaterial : kWhite;
 }
 
-Vec4 MeshRenderer::worldBoundingSphere() const {
+Vec4 MeshView::worldBoundingSphere() const {
   if (!mesh) return {transform().position(), 0};
   Mat4 m = transform().LocalToWorld();
   Vec3 centre = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
@@ -102,7 +102,7 @@ std::string FieldCodec<std::shared_ptr<Material>>::Load(std::shared_ptr<Material
 }
 
 void FieldCodec<std::shared_ptr<Material>>::Copy(const std::shared_ptr<Material>& src, std::shared_ptr<Material>& dst,
-                                                   const CloneMap&) {
+                                                   const CopyMap&) {
   if (src && src->owner_)
     dst = std::make_shared<Material>(*src);  // an object's own instance stays its own
   else
@@ -110,11 +110,11 @@ void FieldCodec<std::shared_ptr<Material>>::Copy(const std::shared_ptr<Material>
 }
 
 [[maybe_unused]] static const bool kMeshRendererRegistered =
-    RegisterComponent<MeshRenderer>("MeshRenderer", [](auto& c) {
-      c.Field("mesh", &MeshRenderer::mesh);
-      c.Field("material", &MeshRenderer::sharedMaterial);
-      c.Field("castShadows", &MeshRenderer::castShadows);
-      c.Field("receiveShadows", &MeshRenderer::receiveShadows);
+    RegisterComponent<MeshView>("MeshView", [](auto& c) {
+      c.Field("mesh", &MeshView::mesh);
+      c.Field("material", &MeshView::baseMaterial);
+      c.Field("castShadows", &MeshView::castShadows);
+      c.Field("receiveShadows", &MeshView::receiveShadows);
     });
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 // ones at the poles are dropped. GL buffers are interleaved position, normal,
 // uv (8 floats), with 32-bit indices.
 #include "engine/render.h"
+#include "engine/model.h"
 
 #include "render/gl.h"
 
@@ -89,10 +90,10 @@ struct Builder {
 constexpr int kSegments = 24;
 constexpr int kRings = 12;
 
-void BuildShape(PrimitiveType type, Mesh& m) {
+void BuildShape(BuiltinMesh type, Mesh& m) {
   Builder b{m};
   switch (type) {
-    case PrimitiveType::Box: {
+    case BuiltinMesh::Box: {
       m.name = "Box";
       const Vec3 up{0, 1, 0}, fwd{0, 0, 1};
       for (Vec3 n : {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)}) b.Face(n * 0.5f, n, up, {0.5f, 0.5f});
@@ -100,11 +101,11 @@ void BuildShape(PrimitiveType type, Mesh& m) {
       b.Face({0, -0.5f, 0}, {0, -1, 0}, -fwd, {0.5f, 0.5f});
       break;
     }
-    case PrimitiveType::Quad:
+    case BuiltinMesh::Quad:
       m.name = "Quad";
       b.Face({0, 0, 0}, {0, 0, -1}, {0, 1, 0}, {0.5f, 0.5f});
       break;
-    case PrimitiveType::Plane: {
+    case BuiltinMesh::Plane: {
       m.name = "Plane";
       const int cells = 10;
       for (int j = 0; j <= cells; ++j)
@@ -118,7 +119,7 @@ void BuildShape(PrimitiveType type, Mesh& m) {
         }
       break;
     }
-    case PrimitiveType::Sphere: {
+    case BuiltinMesh::Sphere: {
       m.name = "Sphere";
       std::vector<Builder::Row> rows;
       for (int r = 0; r <= kRings; ++r) {
@@ -129,7 +130,7 @@ void BuildShape(PrimitiveType type, Mesh& m) {
       b.Lathe(rows, kSegments);
       break;
     }
-    case PrimitiveType::Capsule: {
+    case BuiltinMesh::Capsule: {
       m.name = "Capsule";
       std::vector<Builder::Row> rows;
       const int half = kRings / 2;
@@ -144,7 +145,7 @@ void BuildShape(PrimitiveType type, Mesh& m) {
       b.Lathe(rows, kSegments);
       break;
     }
-    case PrimitiveType::Cylinder:
+    case BuiltinMesh::Cylinder:
       m.name = "Cylinder";
       b.Lathe({{0.5f, 1, {1, 0}, 1}, {0.5f, -1, {1, 0}, 0}}, kSegments);
       b.Disc(0.5f, 1, 1, kSegments);
@@ -153,11 +154,11 @@ void BuildShape(PrimitiveType type, Mesh& m) {
   }
 }
 
-const std::vector<std::pair<std::string, PrimitiveType>>& PrimitiveNames() {
-  static const std::vector<std::pair<std::string, PrimitiveType>> names = {
-      {"Box", PrimitiveType::Box},         {"Cube", PrimitiveType::Box},    {"Sphere", PrimitiveType::Sphere},
-      {"Capsule", PrimitiveType::Capsule}, {"Cylinder", PrimitiveType::Cylinder}, {"Plane", PrimitiveType::Plane},
-      {"Quad", PrimitiveType::Quad}};
+const std::vector<std::pair<std::string, BuiltinMesh>>& PrimitiveNames() {
+  static const std::vector<std::pair<std::string, BuiltinMesh>> names = {
+      {"Box", BuiltinMesh::Box},         {"Cube", BuiltinMesh::Box},    {"Sphere", BuiltinMesh::Sphere},
+      {"Capsule", BuiltinMesh::Capsule}, {"Cylinder", BuiltinMesh::Cylinder}, {"Plane", BuiltinMesh::Plane},
+      {"Quad", BuiltinMesh::Quad}};
   return names;
 }
 
@@ -178,8 +179,8 @@ std::vector<Vec3> SmoothNormals(const Mesh& m) {
 
 Mesh::~Mesh() { ReleaseGl(); }
 
-std::shared_ptr<Mesh> Mesh::Primitive(PrimitiveType type) {
-  static std::map<PrimitiveType, std::shared_ptr<Mesh>> shared;
+std::shared_ptr<Mesh> Mesh::Primitive(BuiltinMesh type) {
+  static std::map<BuiltinMesh, std::shared_ptr<Mesh>> shared;
   auto& slot = shared[type];
   if (!slot) {
     slot = std::shared_ptr<Mesh>(Build(type).release());
@@ -189,7 +190,7 @@ std::shared_ptr<Mesh> Mesh::Primitive(PrimitiveType type) {
   return slot;
 }
 
-std::unique_ptr<Mesh> Mesh::Build(PrimitiveType type) {
+std::unique_ptr<Mesh> Mesh::Build(BuiltinMesh type) {
   auto m = std::make_unique<Mesh>();
   BuildShape(type, *m);
   m->MarkChanged();
@@ -204,6 +205,12 @@ std::string Mesh::Validate() const {
     return who + std::to_string(normals.size()) + " normals for " + std::to_string(vertices.size()) + " vertices";
   if (!uv.empty() && uv.size() != vertices.size())
     return who + std::to_string(uv.size()) + " uvs for " + std::to_string(vertices.size()) + " vertices";
+  if (!colors.empty() && colors.size() != vertices.size())
+    return who + std::to_string(colors.size()) + " colours for " + std::to_string(vertices.size()) + " vertices";
+  if (joints.size() != weights.size())
+    return who + std::to_string(joints.size()) + " joint sets but " + std::to_string(weights.size()) + " weight sets";
+  if (!joints.empty() && joints.size() != vertices.size())
+    return who + std::to_string(joints.size()) + " joint sets for " + std::to_string(vertices.size()) + " vertices";
   for (size_t i = 0; i < triangles.size(); ++i)
     if (triangles[i] >= vertices.size())
       return who + "triangle index " + std::to_string(i) + " is " + std::to_string(triangles[i]) + " but there are " +
@@ -269,11 +276,20 @@ int Mesh::BindGl(std::string* error) {
       computed = SmoothNormals(*this);
       n = &computed;
     }
+    // Position, normal, uv; then colour and joints + weights when the mesh has them.
+    const bool has_colors = !colors.empty(), has_skin = !joints.empty();
+    const int floats = 8 + (has_colors ? 4 : 0) + (has_skin ? 8 : 0);
     std::vector<float> data;
-    data.reserve(vertices.size() * 8);
+    data.reserve(vertices.size() * floats);
     for (size_t i = 0; i < vertices.size(); ++i) {
       Vec2 t = uv.empty() ? Vec2(0) : uv[i];
       data.insert(data.end(), {vertices[i].x, vertices[i].y, vertices[i].z, (*n)[i].x, (*n)[i].y, (*n)[i].z, t.x, t.y});
+      if (has_colors) data.insert(data.end(), {colors[i].r, colors[i].g, colors[i].b, colors[i].a});
+      if (has_skin) {
+        const glm::uvec4& j = joints[i];
+        data.insert(data.end(), {float(j.x), float(j.y), float(j.z), float(j.w)});
+        data.insert(data.end(), {weights[i].x, weights[i].y, weights[i].z, weights[i].w});
+      }
     }
     glBindVertexArray(gl_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, gl_vbo_);
@@ -281,13 +297,32 @@ int Mesh::BindGl(std::string* error) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl_ebo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangles.size() * sizeof(uint32_t)),
                  triangles.data(), GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
+    const GLsizei stride = floats * sizeof(float);
+    auto at = [](int f) { return reinterpret_cast<void*>(static_cast<size_t>(f) * sizeof(float)); };
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(0));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(3));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(6));
+    // Without an array an attribute reads the renderer's constant (white, no joints).
+    int next = 8;
+    if (has_colors) {
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(next));
+      next += 4;
+    } else {
+      glDisableVertexAttribArray(3);
+    }
+    for (int a : {4, 5}) {
+      if (has_skin) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, stride, at(next));
+        next += 4;
+      } else {
+        glDisableVertexAttribArray(a);
+      }
+    }
     gl_count_ = static_cast<int>(triangles.size());
     gl_revision_ = revision_;
     return gl_count_;
@@ -301,7 +336,8 @@ int Mesh::BindGl(std::string* error) {
 
 Json FieldCodec<std::shared_ptr<Mesh>>::Save(const std::shared_ptr<Mesh>& v) {
   if (!v) return nullptr;
-  if (const PrimitiveType* p = v->primitive())
+  if (!v->source.empty()) return v->source;
+  if (const BuiltinMesh* p = v->primitive())
     for (auto& [name, type] : PrimitiveNames())
       if (type == *p) return name;
   Json out = Json::object();
@@ -318,6 +354,13 @@ std::string FieldCodec<std::shared_ptr<Mesh>>::Load(std::shared_ptr<Mesh>& v, co
     v = nullptr;
     return "";
   }
+  if (j.is_string() && j.get<std::string>().rfind("model:", 0) == 0) {
+    std::string error;
+    auto mesh = ModelMeshByName(ctx.ContentRoot(), j.get<std::string>(), &error);
+    if (!mesh) return error;
+    v = std::move(mesh);
+    return "";
+  }
   if (j.is_string()) {
     for (auto& [name, type] : PrimitiveNames())
       if (name == j.get<std::string>()) {
@@ -326,7 +369,8 @@ std::string FieldCodec<std::shared_ptr<Mesh>>::Load(std::shared_ptr<Mesh>& v, co
       }
     std::string list;
     for (auto& [name, type] : PrimitiveNames()) list += (list.empty() ? "" : ", ") + name;
-    return "unknown mesh '" + j.get<std::string>() + "' (expected one of " + list + ", or mesh data)";
+    return "unknown mesh '" + j.get<std::string>() + "' (expected one of " + list +
+           ", a model's mesh as model:NAME, or mesh data)";
   }
   if (!j.is_object()) return "expected a mesh name or {\"vertices\": ..., \"triangles\": ...}";
   for (auto& [key, value] : j.items())

@@ -7,7 +7,7 @@
 //      depth only or nothing), then draws its draw list: opaque objects near
 //      to far with depth writes, then see-through objects far to near with
 //      blending and no depth writes;
-//   3. the overlays (the GUI) draw on top.
+//   3. the overlays (the Gui) draw on top.
 //
 // Lighting is per pixel: ambient, up to 4 directional and a few point lights,
 // the shadow factor, then fog by distance. Objects outside a camera's frustum
@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include "engine/model.h"
 
 namespace eng {
 
@@ -33,117 +35,165 @@ namespace {
 constexpr int kMaxDirLights = 4;
 constexpr int kMaxPointLights = 8;
 
-const char* kLitVertex = R"(#version 330 core
+// The lit shader is compiled per variant: each define switches one feature
+// in, so a pixel pays only for what its object uses (SKINNED, SHADOWS,
+// SOFT_SHADOWS, POINT_LIGHTS, FOG_MODE 1..3, UNLIT).
+const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+#ifdef SKINNED
+layout(location = 4) in vec4 aJoints;
+layout(location = 5) in vec4 aWeights;
+uniform mat4 uJoints[64];
+#endif
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
-uniform mat4 uShadowMatrix;
 uniform vec4 uUVTransform;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUV;
+out vec4 vColor;
+#ifdef SHADOWS
+uniform mat4 uShadowMatrix;
 out vec4 vShadowPos;
+#endif
 void main() {
+#ifdef SKINNED
+  mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+              aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+  vec4 wp = skin * vec4(aPos, 1.0);
+  vNormal = mat3(skin) * aNormal;
+#else
   vec4 wp = uModel * vec4(aPos, 1.0);
-  vWorldPos = wp.xyz;
   vNormal = uNormalMatrix * aNormal;
+#endif
+  vWorldPos = wp.xyz;
   vUV = aUV * uUVTransform.xy + uUVTransform.zw;
+  vColor = aColor;
+#ifdef SHADOWS
   vShadowPos = uShadowMatrix * wp;
+#endif
   gl_Position = uViewProj * wp;
 }
 )";
 
-const char* kLitFragment = R"(#version 330 core
+const char* kLitFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUV;
-in vec4 vShadowPos;
+in vec4 vColor;
 out vec4 oColor;
 uniform vec4 uColor;
 uniform sampler2D uTex;
-uniform int uLit;
-uniform vec3 uAmbient;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 uniform int uDirCount;
 uniform vec3 uDirDir[4];
 uniform vec3 uDirColor[4];
+#ifdef POINT_LIGHTS
 uniform int uPointCount;
 uniform vec3 uPointPos[8];
 uniform vec3 uPointColor[8];
 uniform float uPointRange[8];
+#endif
+#ifdef SHADOWS
+in vec4 vShadowPos;
 uniform int uShadowLight;
-uniform int uReceiveShadows;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
 uniform float uShadowBias;
-uniform int uShadowSoft;
 uniform vec2 uShadowTexel;
-uniform vec3 uCameraPos;
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec3 uFogParams;
 
 float ShadowFactor(vec3 n, vec3 to_light) {
   vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float slope = 1.0 - clamp(dot(n, to_light), 0.0, 1.0);
   float z = p.z - uShadowBias * (1.0 + 3.0 * slope);
-  float lit;
-  if (uShadowSoft == 1) {
-    // Four bilinear compares 1.5 texels apart: a 4x4 texel footprint.
-    vec2 d = uShadowTexel * 0.75;
-    lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-d.x, -d.y), z)) +
-                  texture(uShadowMap, vec3(p.xy + vec2(d.x, -d.y), z)) +
-                  texture(uShadowMap, vec3(p.xy + vec2(-d.x, d.y), z)) +
-                  texture(uShadowMap, vec3(p.xy + vec2(d.x, d.y), z)));
-  } else {
-    lit = texture(uShadowMap, vec3(p.xy, z));
-  }
+#ifdef SOFT_SHADOWS
+  // Four bilinear compares 1.5 texels apart: a 4x4 texel footprint.
+  vec2 d = uShadowTexel * 0.75;
+  float lit = 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-d.x, -d.y), z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(d.x, -d.y), z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(-d.x, d.y), z)) +
+                      texture(uShadowMap, vec3(p.xy + vec2(d.x, d.y), z)));
+#else
+  float lit = texture(uShadowMap, vec3(p.xy, z));
+#endif
   return mix(1.0, lit, uShadowStrength);
 }
+#endif
+#if FOG_MODE > 0
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;
+#endif
 
 void main() {
-  vec4 albedo = uColor * texture(uTex, vUV);
+  vec4 albedo = uColor * vColor * texture(uTex, vUV);
   vec3 rgb = albedo.rgb;
-  if (uLit == 1) {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 light = uAmbient;
-    for (int i = 0; i < uDirCount; ++i) {
-      vec3 to_light = -uDirDir[i];
-      float nd = max(dot(n, to_light), 0.0);
-      float s = (i == uShadowLight && uReceiveShadows == 1 && nd > 0.0) ? ShadowFactor(n, to_light) : 1.0;
-      light += uDirColor[i] * nd * s;
-    }
-    for (int i = 0; i < uPointCount; ++i) {
-      vec3 d = uPointPos[i] - vWorldPos;
-      float dist = length(d);
-      float att = clamp(1.0 - dist / uPointRange[i], 0.0, 1.0);
-      light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
-    }
-    rgb *= light;
+#ifndef UNLIT
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  // Ambient from the sky above and the ground below.
+  vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+  for (int i = 0; i < uDirCount; ++i) {
+    vec3 to_light = -uDirDir[i];
+    float nd = max(dot(n, to_light), 0.0);
+#ifdef SHADOWS
+    float s = (i == uShadowLight && nd > 0.0) ? ShadowFactor(n, to_light) : 1.0;
+#else
+    float s = 1.0;
+#endif
+    light += uDirColor[i] * nd * s;
   }
-  if (uFogMode > 0) {
-    float dist = length(vWorldPos - uCameraPos);
-    float f = 1.0;
-    if (uFogMode == 1) f = clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
-    else if (uFogMode == 2) f = exp(-uFogParams.x * dist);
-    else f = exp(-(uFogParams.x * dist) * (uFogParams.x * dist));
-    rgb = mix(uFogColor, rgb, f);
+#ifdef POINT_LIGHTS
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 d = uPointPos[i] - vWorldPos;
+    float dist = length(d);
+    float att = clamp(1.0 - dist / uPointRange[i], 0.0, 1.0);
+    light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
   }
+#endif
+  rgb *= light;
+#endif
+#if FOG_MODE > 0
+  float dist = length(vWorldPos - uCameraPos);
+#if FOG_MODE == 1
+  float f = clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);
+#elif FOG_MODE == 2
+  float f = exp(-uFogParams.x * dist);
+#else
+  float f = exp(-(uFogParams.x * dist) * (uFogParams.x * dist));
+#endif
+  rgb = mix(uFogColor, rgb, f);
+#endif
   oColor = vec4(rgb, albedo.a);
 }
 )";
 
-const char* kDepthVertex = R"(#version 330 core
+const char* kDepthVertex = R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uLightMVP;
-void main() { gl_Position = uLightMVP * vec4(aPos, 1.0); }
+#ifdef SKINNED
+layout(location = 4) in vec4 aJoints;
+layout(location = 5) in vec4 aWeights;
+uniform mat4 uJoints[64];
+#endif
+void main() {
+#ifdef SKINNED
+  mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+              aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+  gl_Position = uLightMVP * (skin * vec4(aPos, 1.0));
+#else
+  gl_Position = uLightMVP * vec4(aPos, 1.0);
+#endif
+}
 )";
 
-const char* kDepthFragment = R"(#version 330 core
+const char* kDepthFragment = R"(
 void main() {}
 )";
 
@@ -193,29 +243,77 @@ bool SphereOutside(const std::array<Vec4, 6>& planes, Vec4 sphere) {
 
 }  // namespace
 
+// Features a lit variant compiles in.
+enum VariantBit : unsigned {
+  kSkinned = 1,
+  kShadows = 2,
+  kSoftShadows = 4,
+  kPointLights = 8,
+  kUnlit = 16,
+  kFogShift = 5,  // two bits: fog mode 0..3
+};
+
+struct LitVariant {
+  GLuint program = 0;
+  struct {
+    GLint model, view_proj, normal_matrix, shadow_matrix, uv_transform, color, tex, ambient_sky, ambient_ground;
+    GLint dir_count, dir_dir, dir_color, point_count, point_pos, point_color, point_range;
+    GLint shadow_light, shadow_map, shadow_strength, shadow_bias, shadow_texel;
+    GLint camera_pos, fog_color, fog_params, joints;
+  } u{};
+  uint64_t camera_stamp = 0;  // the camera pass whose uniforms it holds
+};
+
+std::string VariantDefines(unsigned key) {
+  std::string d = "#version 330 core\n";
+  if (key & kSkinned) d += "#define SKINNED\n";
+  if (key & kShadows) d += "#define SHADOWS\n";
+  if (key & kSoftShadows) d += "#define SOFT_SHADOWS\n";
+  if (key & kPointLights) d += "#define POINT_LIGHTS\n";
+  if (key & kUnlit) d += "#define UNLIT\n";
+  d += "#define FOG_MODE " + std::to_string((key >> kFogShift) & 3u) + "\n";
+  return d;
+}
+
 struct RenderService::Gl {
   uint64_t generation = 0;
   bool failed = false;
-  GLuint lit = 0, depth = 0, sky = 0;
+  std::map<unsigned, LitVariant> lit;  // by variant key, compiled when first drawn
+  GLuint depth[2] = {0, 0};            // plain, skinned
+  GLint depth_mvp[2] = {-1, -1}, depth_joints = -1;
+  GLuint sky = 0;
   GLuint empty_vao = 0;
   GLuint shadow_fbo = 0, shadow_tex = 0;
   int shadow_size = 0;
   bool shadow_ok = false;
   std::shared_ptr<Texture> white;
-  // Uniform locations.
-  struct {
-    GLint model, view_proj, normal_matrix, shadow_matrix, uv_transform, color, tex, lit, ambient;
-    GLint dir_count, dir_dir, dir_color, point_count, point_pos, point_color, point_range;
-    GLint shadow_light, receive_shadows, shadow_map, shadow_strength, shadow_bias, shadow_soft, shadow_texel;
-    GLint camera_pos, fog_mode, fog_color, fog_params;
-  } u{};
-  GLint depth_mvp = -1;
   GLint sky_inv = -1, sky_top = -1, sky_horizon = -1, sky_ground = -1;
+  uint64_t camera_stamp = 0;
+
+  // The variant for `key`, compiled now if it is new; null (and `error`) if it does not build.
+  LitVariant* Lit(unsigned key, std::string* error) {
+    auto it = lit.find(key);
+    if (it != lit.end()) return it->second.program ? &it->second : nullptr;
+    LitVariant& v = lit[key];
+    std::string head = VariantDefines(key);
+    std::string vs = head + kLitVertex, fs = head + kLitFragment;
+    v.program = gl::BuildProgram(("lit " + std::to_string(key)).c_str(), vs.c_str(), fs.c_str(), error);
+    if (!v.program) return nullptr;
+    auto L = [&](const char* n) { return glGetUniformLocation(v.program, n); };
+    v.u = {L("uModel"),        L("uViewProj"),    L("uNormalMatrix"), L("uShadowMatrix"), L("uUVTransform"),
+           L("uColor"),        L("uTex"),         L("uAmbientSky"),   L("uAmbientGround"), L("uDirCount"),
+           L("uDirDir"),       L("uDirColor"),    L("uPointCount"),   L("uPointPos"),     L("uPointColor"),
+           L("uPointRange"),   L("uShadowLight"), L("uShadowMap"),    L("uShadowStrength"), L("uShadowBias"),
+           L("uShadowTexel"),  L("uCameraPos"),   L("uFogColor"),     L("uFogParams"),    L("uJoints")};
+    return &v;
+  }
 
   void Release() {
     if (generation && generation == gl::Generation()) {
-      glDeleteProgram(lit);
-      glDeleteProgram(depth);
+      for (auto& [key, v] : lit)
+        if (v.program) glDeleteProgram(v.program);
+      glDeleteProgram(depth[0]);
+      glDeleteProgram(depth[1]);
       glDeleteProgram(sky);
       glDeleteVertexArrays(1, &empty_vao);
       if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
@@ -230,7 +328,7 @@ RenderService::RenderService(World& world) : world_(world), gl_(std::make_unique
 RenderService::~RenderService() { gl_->Release(); }
 
 EnvironmentSettings RenderService::CurrentEnvironment() const {
-  if (auto* rs = world_.FindObjectOfType<RenderSettings>(); rs && rs->isActiveAndEnabled())
+  if (auto* rs = world_.FindFirstOf<SceneLook>(); rs && rs->isLive())
     return static_cast<const EnvironmentSettings&>(*rs);
   return environment;
 }
@@ -249,9 +347,10 @@ std::vector<DrawItem> RenderService::BuildDrawList(const Camera& camera) const {
   Vec3 cam_pos = camera.transform().position();
   Vec3 cam_fwd = camera.transform().forward();
   std::vector<DrawItem> opaque, see_through;
-  for (MeshRenderer* r : world_.FindObjectsOfType<MeshRenderer>()) {
-    if (!r->isActiveAndEnabled() || !r->mesh) continue;
-    Vec4 sphere = r->worldBoundingSphere();
+  for (MeshView* r : world_.FindAllOf<MeshView>()) {
+    if (!r->isLive() || !r->mesh) continue;
+    auto* skin = dynamic_cast<const SkinView*>(r);
+    Vec4 sphere = skin ? skin->SkinnedBoundingSphere() : r->worldBoundingSphere();
     if (SphereOutside(planes, sphere)) continue;
     DrawItem item{r, r->drawMaterial().IsTransparent(), glm::dot(Vec3(sphere) - cam_pos, cam_fwd)};
     (item.transparent ? see_through : opaque).push_back(item);
@@ -286,29 +385,29 @@ void RenderService::OnRender() {
     g = Gl{};  // names from an old context are gone with it
     g.generation = gl::Generation();
     std::string err;
-    g.lit = gl::BuildProgram("lit", kLitVertex, kLitFragment, &err);
-    if (g.lit) g.depth = gl::BuildProgram("shadow depth", kDepthVertex, kDepthFragment, &err);
-    if (g.depth) g.sky = gl::BuildProgram("sky", kSkyVertex, kSkyFragment, &err);
+    // The plain lit variant is built up front so a broken driver shows at once.
+    bool ok = g.Lit(0, &err) != nullptr;
+    for (int k = 0; ok && k < 2; ++k) {
+      std::string head = VariantDefines(k ? unsigned(kSkinned) : 0u);
+      std::string vs = head + kDepthVertex, fs = head + kDepthFragment;
+      g.depth[k] = gl::BuildProgram(k ? "shadow depth skinned" : "shadow depth", vs.c_str(), fs.c_str(), &err);
+      ok = g.depth[k] != 0;
+      if (ok) g.depth_mvp[k] = glGetUniformLocation(g.depth[k], "uLightMVP");
+    }
+    if (ok) g.sky = gl::BuildProgram("sky", kSkyVertex, kSkyFragment, &err);
     if (!g.sky) {
       g.failed = true;
       world_.log.Line("renderer: " + err);
     } else {
-      auto L = [&](const char* n) { return glGetUniformLocation(g.lit, n); };
-      g.u = {L("uModel"),       L("uViewProj"),      L("uNormalMatrix"),  L("uShadowMatrix"),  L("uUVTransform"),
-             L("uColor"),       L("uTex"),           L("uLit"),           L("uAmbient"),       L("uDirCount"),
-             L("uDirDir"),      L("uDirColor"),      L("uPointCount"),    L("uPointPos"),      L("uPointColor"),
-             L("uPointRange"),  L("uShadowLight"),   L("uReceiveShadows"), L("uShadowMap"),    L("uShadowStrength"),
-             L("uShadowBias"),  L("uShadowSoft"),    L("uShadowTexel"),   L("uCameraPos"),     L("uFogMode"),
-             L("uFogColor"),    L("uFogParams")};
-      g.depth_mvp = glGetUniformLocation(g.depth, "uLightMVP");
+      g.depth_joints = glGetUniformLocation(g.depth[1], "uJoints");
       g.sky_inv = glGetUniformLocation(g.sky, "uInvViewProj");
       g.sky_top = glGetUniformLocation(g.sky, "uSky");
       g.sky_horizon = glGetUniformLocation(g.sky, "uHorizon");
       g.sky_ground = glGetUniformLocation(g.sky, "uGround");
       glGenVertexArrays(1, &g.empty_vao);
-      g.white = std::make_shared<Texture>(1, 1, TextureFormat::RGBA32, "white");
-      g.white->SetPixel(0, 0, Color::White());
-      g.white->Apply();
+      g.white = std::make_shared<Texture>(1, 1, PixelFormat::Rgba8, "white");
+      g.white->SetTexel(0, 0, Color::White());
+      g.white->Upload();
     }
   }
   if (g.failed) return;
@@ -340,13 +439,13 @@ void RenderService::OnRender() {
   stats_ = {};
 
   std::vector<Camera*> cameras;
-  for (Camera* c : world_.FindObjectsOfType<Camera>())
-    if (c->isActiveAndEnabled()) cameras.push_back(c);
+  for (Camera* c : world_.FindAllOf<Camera>())
+    if (c->isLive()) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
   std::vector<Light*> dir_lights, point_lights;
-  for (Light* l : world_.FindObjectsOfType<Light>())
-    if (l->isActiveAndEnabled()) (l->type == LightType::Directional ? dir_lights : point_lights).push_back(l);
+  for (Light* l : world_.FindAllOf<Light>())
+    if (l->isLive()) (l->type == LightType::Directional ? dir_lights : point_lights).push_back(l);
   if (dir_lights.size() > kMaxDirLights) dir_lights.resize(kMaxDirLights);
   const EnvironmentSettings env = CurrentEnvironment();
 
@@ -360,9 +459,9 @@ void RenderService::OnRender() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
-  std::vector<MeshRenderer*> all_renderers;
-  for (MeshRenderer* r : world_.FindObjectsOfType<MeshRenderer>())
-    if (r->isActiveAndEnabled() && r->mesh) all_renderers.push_back(r);
+  std::vector<MeshView*> all_renderers;
+  for (MeshView* r : world_.FindAllOf<MeshView>())
+    if (r->isLive() && r->mesh) all_renderers.push_back(r);
 
   auto report = [&](const std::string& what) {
     if (std::find(reported_.begin(), reported_.end(), what) != reported_.end()) return;
@@ -381,7 +480,7 @@ void RenderService::OnRender() {
       for (size_t i = 0; i < dir_lights.size(); ++i) {
         Light* l = dir_lights[i];
         if (l->shadows == LightShadows::None || l->shadowStrength <= 0) continue;
-        float reach = std::min(settings.shadowDistance, cam->farClipPlane);
+        float reach = std::min(settings.shadowDistance, cam->farPlane);
         float t = std::tan(glm::radians(std::clamp(cam->fieldOfView, 1.0f, 179.0f)) * 0.5f);
         float radius = reach * std::sqrt(0.25f + t * t * (1.0f + cam->aspect() * cam->aspect()));
         Vec3 centre = cam_pos + cam_fwd * (reach * 0.5f);
@@ -408,16 +507,23 @@ void RenderService::OnRender() {
         glDisable(GL_BLEND);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(2.0f, 4.0f);
-        glUseProgram(g.depth);
-        for (MeshRenderer* r : all_renderers) {
+        std::vector<Mat4> joints;
+        for (MeshView* r : all_renderers) {
           if (!r->castShadows || r->drawMaterial().IsTransparent()) continue;
-          Vec4 s = r->worldBoundingSphere();
+          auto* skin = dynamic_cast<SkinView*>(r);
+          Vec4 s = skin ? skin->SkinnedBoundingSphere() : r->worldBoundingSphere();
           Vec3 p = Vec3(light_view * Vec4(Vec3(s), 1));
           if (std::abs(p.x) > radius + s.w || std::abs(p.y) > radius + s.w || p.z > 3 * radius + s.w) continue;
+          if (skin && !skin->JointMatrices(joints)) continue;
           int count = r->mesh->BindGl(nullptr);
           if (!count) continue;
-          Mat4 mvp = light_vp * r->transform().LocalToWorld();
-          glUniformMatrix4fv(g.depth_mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+          const int k = skin ? 1 : 0;
+          glUseProgram(g.depth[k]);
+          Mat4 mvp = skin ? light_vp : light_vp * r->transform().LocalToWorld();
+          glUniformMatrix4fv(g.depth_mvp[k], 1, GL_FALSE, glm::value_ptr(mvp));
+          if (skin)
+            glUniformMatrix4fv(g.depth_joints, static_cast<GLsizei>(joints.size()), GL_FALSE,
+                               glm::value_ptr(joints[0]));
           glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
           ++stats_.shadowCasters;
         }
@@ -441,12 +547,12 @@ void RenderService::OnRender() {
     const Mat4 proj = cam->ProjectionMatrix();
     const Mat4 view_proj = proj * view;
     glDepthMask(GL_TRUE);
-    switch (cam->clearFlags) {
-      case CameraClearFlags::SolidColor:
+    switch (cam->backdrop) {
+      case Backdrop::SolidColor:
         glClearColor(cam->clearColor.r, cam->clearColor.g, cam->clearColor.b, cam->clearColor.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
-      case CameraClearFlags::Sky: {
+      case Backdrop::Sky: {
         glClear(GL_DEPTH_BUFFER_BIT);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
@@ -463,64 +569,75 @@ void RenderService::OnRender() {
         glDrawArrays(GL_TRIANGLES, 0, 3);
         break;
       }
-      case CameraClearFlags::DepthOnly:
+      case Backdrop::DepthOnly:
         glClear(GL_DEPTH_BUFFER_BIT);
         break;
-      case CameraClearFlags::Nothing:
+      case Backdrop::Nothing:
         break;
     }
 
-    // ---- per-camera uniforms ----
-    glUseProgram(g.lit);
-    glUniformMatrix4fv(g.u.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-    glUniform3fv(g.u.camera_pos, 1, glm::value_ptr(cam_pos));
-    glUniform3fv(g.u.ambient, 1, glm::value_ptr(Rgb(env.ambientLight)));
-    glUniform1i(g.u.tex, 0);
-    glUniform1i(g.u.shadow_map, 1);
+    // ---- per-camera values, given to each variant the first time it draws for this camera ----
+    ++g.camera_stamp;
+    std::vector<Vec3> dirs, dir_colors;
+    for (Light* l : dir_lights) {
+      dirs.push_back(Normalized(l->transform().forward()));
+      dir_colors.push_back(Rgb(l->color) * l->intensity);
+    }
+    std::vector<Vec3> point_pos, point_colors;
+    std::vector<float> point_range;
     {
-      std::vector<Vec3> dirs, colors;
-      for (Light* l : dir_lights) {
-        dirs.push_back(Normalized(l->transform().forward()));
-        colors.push_back(Rgb(l->color) * l->intensity);
-      }
-      glUniform1i(g.u.dir_count, static_cast<GLint>(dirs.size()));
-      if (!dirs.empty()) {
-        glUniform3fv(g.u.dir_dir, static_cast<GLsizei>(dirs.size()), glm::value_ptr(dirs[0]));
-        glUniform3fv(g.u.dir_color, static_cast<GLsizei>(colors.size()), glm::value_ptr(colors[0]));
-      }
       std::vector<Light*> nearest = point_lights;
       std::stable_sort(nearest.begin(), nearest.end(), [&](Light* a, Light* b) {
         return Length(a->transform().position() - cam_pos) < Length(b->transform().position() - cam_pos);
       });
       size_t limit = static_cast<size_t>(std::clamp(settings.maxPointLights, 0, kMaxPointLights));
       if (nearest.size() > limit) nearest.resize(limit);
-      std::vector<Vec3> pos, pcol;
-      std::vector<float> range;
       for (Light* l : nearest) {
-        pos.push_back(l->transform().position());
-        pcol.push_back(Rgb(l->color) * l->intensity);
-        range.push_back(std::max(l->range, 1e-3f));
-      }
-      glUniform1i(g.u.point_count, static_cast<GLint>(pos.size()));
-      if (!pos.empty()) {
-        glUniform3fv(g.u.point_pos, static_cast<GLsizei>(pos.size()), glm::value_ptr(pos[0]));
-        glUniform3fv(g.u.point_color, static_cast<GLsizei>(pcol.size()), glm::value_ptr(pcol[0]));
-        glUniform1fv(g.u.point_range, static_cast<GLsizei>(range.size()), range.data());
+        point_pos.push_back(l->transform().position());
+        point_colors.push_back(Rgb(l->color) * l->intensity);
+        point_range.push_back(std::max(l->range, 1e-3f));
       }
     }
-    glUniform1i(g.u.shadow_light, shadow.on ? shadow.light_index : -1);
-    glUniformMatrix4fv(g.u.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow.matrix));
-    glUniform1f(g.u.shadow_strength, shadow.strength);
-    glUniform1f(g.u.shadow_bias, shadow.bias);
-    glUniform1i(g.u.shadow_soft, shadow.soft ? 1 : 0);
-    glUniform2f(g.u.shadow_texel, shadow.texel, shadow.texel);
-    int fog_mode = !env.fog ? 0 : env.fogMode == FogMode::Linear ? 1 : env.fogMode == FogMode::Exponential ? 2 : 3;
-    glUniform1i(g.u.fog_mode, fog_mode);
-    glUniform3fv(g.u.fog_color, 1, glm::value_ptr(Rgb(env.fogColor)));
-    glUniform3f(g.u.fog_params, env.fogDensity, env.fogStartDistance, env.fogEndDistance);
+    const Vec3 ambient_sky = Rgb(env.ambientMode == AmbientMode::SkyAndGround ? env.ambientSkyColor : env.ambientLight);
+    const Vec3 ambient_ground =
+        Rgb(env.ambientMode == AmbientMode::SkyAndGround ? env.ambientGroundColor : env.ambientLight);
+    const unsigned fog_mode =
+        !env.fog ? 0u : env.fogMode == FogMode::Linear ? 1u : env.fogMode == FogMode::Exponential ? 2u : 3u;
+    auto use = [&](LitVariant& v) {
+      glUseProgram(v.program);
+      if (v.camera_stamp == g.camera_stamp) return;
+      v.camera_stamp = g.camera_stamp;
+      glUniformMatrix4fv(v.u.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+      glUniform3fv(v.u.camera_pos, 1, glm::value_ptr(cam_pos));
+      glUniform3fv(v.u.ambient_sky, 1, glm::value_ptr(ambient_sky));
+      glUniform3fv(v.u.ambient_ground, 1, glm::value_ptr(ambient_ground));
+      glUniform1i(v.u.tex, 0);
+      glUniform1i(v.u.shadow_map, 1);
+      glUniform1i(v.u.dir_count, static_cast<GLint>(dirs.size()));
+      if (!dirs.empty()) {
+        glUniform3fv(v.u.dir_dir, static_cast<GLsizei>(dirs.size()), glm::value_ptr(dirs[0]));
+        glUniform3fv(v.u.dir_color, static_cast<GLsizei>(dir_colors.size()), glm::value_ptr(dir_colors[0]));
+      }
+      glUniform1i(v.u.point_count, static_cast<GLint>(point_pos.size()));
+      if (!point_pos.empty()) {
+        glUniform3fv(v.u.point_pos, static_cast<GLsizei>(point_pos.size()), glm::value_ptr(point_pos[0]));
+        glUniform3fv(v.u.point_color, static_cast<GLsizei>(point_colors.size()), glm::value_ptr(point_colors[0]));
+        glUniform1fv(v.u.point_range, static_cast<GLsizei>(point_range.size()), point_range.data());
+      }
+      glUniform1i(v.u.shadow_light, shadow.on ? shadow.light_index : -1);
+      glUniformMatrix4fv(v.u.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow.matrix));
+      glUniform1f(v.u.shadow_strength, shadow.strength);
+      glUniform1f(v.u.shadow_bias, shadow.bias);
+      glUniform2f(v.u.shadow_texel, shadow.texel, shadow.texel);
+      glUniform3fv(v.u.fog_color, 1, glm::value_ptr(Rgb(env.fogColor)));
+      glUniform3f(v.u.fog_params, env.fogDensity, env.fogStartDistance, env.fogEndDistance);
+    };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, g.shadow_tex);
     glActiveTexture(GL_TEXTURE0);
+    glVertexAttrib4f(3, 1, 1, 1, 1);  // meshes without colours are white
+    glVertexAttrib4f(4, 0, 0, 0, 0);
+    glVertexAttrib4f(5, 1, 0, 0, 0);
 
     // ---- objects ----
     std::vector<DrawItem> items = BuildDrawList(*cam);
@@ -533,7 +650,7 @@ void RenderService::OnRender() {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     for (const DrawItem& item : items) {
-      MeshRenderer* r = item.renderer;
+      MeshView* r = item.renderer;
       if (item.transparent && !blending) {
         blending = true;
         glEnable(GL_BLEND);
@@ -543,25 +660,49 @@ void RenderService::OnRender() {
       std::string err;
       int count = r->mesh->BindGl(&err);
       if (!count) {
-        if (!err.empty()) report(err + " (on " + r->gameObject()->Path() + ")");
+        if (!err.empty()) report(err + " (on " + r->sceneObject()->Path() + ")");
         continue;
       }
-      Mat4 model = r->transform().LocalToWorld();
-      glm::mat3 m3(model);
-      float det = glm::determinant(m3);
-      if (std::abs(det) < 1e-12f) continue;  // squashed flat: nothing to see
-      glm::mat3 normal_matrix = glm::transpose(glm::inverse(m3));
-      glFrontFace(det < 0 ? GL_CCW : GL_CW);  // a mirroring scale turns the faces round
       const Material& mat = r->drawMaterial();
+      auto* skin = dynamic_cast<SkinView*>(r);
+      std::vector<Mat4> joints;
+      if (skin && !skin->JointMatrices(joints)) {
+        report("skinned mesh on " + r->sceneObject()->Path() + " has a missing bone or no bind poses; not drawn");
+        continue;
+      }
+      unsigned key = (fog_mode << kFogShift) | (skin ? kSkinned : 0u);
+      if (!mat.lit) {
+        key |= kUnlit;
+      } else {
+        if (shadow.on && r->receiveShadows) key |= kShadows | (shadow.soft ? kSoftShadows : 0u);
+        if (!point_pos.empty()) key |= kPointLights;
+      }
+      std::string build_error;
+      LitVariant* v = g.Lit(key, &build_error);
+      if (!v) {
+        report(build_error.empty() ? "shader variant " + std::to_string(key) + " does not build" : build_error);
+        continue;
+      }
+      use(*v);
+      if (skin) {
+        glFrontFace(GL_CW);
+        glUniformMatrix4fv(v->u.joints, static_cast<GLsizei>(joints.size()), GL_FALSE, glm::value_ptr(joints[0]));
+        ++stats_.skinnedDrawn;
+      } else {
+        Mat4 model = r->transform().LocalToWorld();
+        glm::mat3 m3(model);
+        float det = glm::determinant(m3);
+        if (std::abs(det) < 1e-12f) continue;  // squashed flat: nothing to see
+        glm::mat3 normal_matrix = glm::transpose(glm::inverse(m3));
+        glFrontFace(det < 0 ? GL_CCW : GL_CW);  // a mirroring scale turns the faces round
+        glUniformMatrix4fv(v->u.model, 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix3fv(v->u.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+      }
       unsigned tex = mat.mainTexture ? mat.mainTexture->GlName() : 0;
       if (!tex) tex = g.white->GlName();
       glBindTexture(GL_TEXTURE_2D, tex);
-      glUniformMatrix4fv(g.u.model, 1, GL_FALSE, glm::value_ptr(model));
-      glUniformMatrix3fv(g.u.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
-      glUniform4f(g.u.uv_transform, mat.textureScale.x, mat.textureScale.y, mat.textureOffset.x, mat.textureOffset.y);
-      glUniform4f(g.u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-      glUniform1i(g.u.lit, mat.lit ? 1 : 0);
-      glUniform1i(g.u.receive_shadows, r->receiveShadows ? 1 : 0);
+      glUniform4f(v->u.uv_transform, mat.textureScale.x, mat.textureScale.y, mat.textureOffset.x, mat.textureOffset.y);
+      glUniform4f(v->u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
       glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
       ++stats_.objectsDrawn;
       if (item.transparent) ++stats_.transparentDrawn;

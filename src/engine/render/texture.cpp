@@ -1,6 +1,6 @@
 // Textures: pixels live on the CPU side in the texture's own format (rows
 // from the bottom); the GL copy is made or refreshed lazily by GlName(), only
-// while a context is open, and only when Apply() (or a first use) asked for
+// while a context is open, and only when Upload() (or a first use) asked for
 // it. Image files are decoded with stb_image (libstb carries its code) and
 // flipped so that row 0 is the bottom. Named content textures are cached by
 // path through weak pointers, so objects share one copy while it is used.
@@ -28,7 +28,7 @@ std::string SizeText(int w, int h) { return std::to_string(w) + "x" + std::to_st
 
 }  // namespace
 
-Texture::Texture(int width, int height, TextureFormat format, std::string name)
+Texture::Texture(int width, int height, PixelFormat format, std::string name)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), format_(format), name_(std::move(name)) {
   pixels_.assign(static_cast<size_t>(width_) * height_ * bytesPerPixel(), 0);  // black, or clear with alpha
 }
@@ -40,31 +40,31 @@ std::string Texture::OutsideError(int x, int y) const {
          "): pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the image";
 }
 
-std::string Texture::SetPixel(int x, int y, Color c) {
+std::string Texture::SetTexel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return OutsideError(x, y);
   uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * bytesPerPixel()];
   p[0] = ToByte(c.r);
   p[1] = ToByte(c.g);
   p[2] = ToByte(c.b);
-  if (format_ == TextureFormat::RGBA32) p[3] = ToByte(c.a);
+  if (format_ == PixelFormat::Rgba8) p[3] = ToByte(c.a);
   unapplied_ = true;
   return "";
 }
 
-Color Texture::GetPixel(int x, int y, std::string* error) const {
+Color Texture::Texel(int x, int y, std::string* error) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) {
     if (error) *error = OutsideError(x, y);
     return Color::Clear();
   }
   if (error) error->clear();
   const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * bytesPerPixel()];
-  return {FromByte(p[0]), FromByte(p[1]), FromByte(p[2]), format_ == TextureFormat::RGBA32 ? FromByte(p[3]) : 1.0f};
+  return {FromByte(p[0]), FromByte(p[1]), FromByte(p[2]), format_ == PixelFormat::Rgba8 ? FromByte(p[3]) : 1.0f};
 }
 
-std::string Texture::SetPixels(const std::vector<Color>& colors) {
+std::string Texture::SetTexels(const std::vector<Color>& colors) {
   size_t want = static_cast<size_t>(width_) * height_;
   if (colors.size() != want)
-    return "texture '" + name_ + "' (" + SizeText(width_, height_) + "): SetPixels needs " + std::to_string(want) +
+    return "texture '" + name_ + "' (" + SizeText(width_, height_) + "): SetTexels needs " + std::to_string(want) +
            " colours, got " + std::to_string(colors.size());
   int bpp = bytesPerPixel();
   for (size_t i = 0; i < want; ++i) {
@@ -78,11 +78,11 @@ std::string Texture::SetPixels(const std::vector<Color>& colors) {
   return "";
 }
 
-std::vector<Color> Texture::GetPixels() const {
+std::vector<Color> Texture::Texels() const {
   std::vector<Color> out;
   out.reserve(static_cast<size_t>(width_) * height_);
   for (int y = 0; y < height_; ++y)
-    for (int x = 0; x < width_; ++x) out.push_back(GetPixel(x, y));
+    for (int x = 0; x < width_; ++x) out.push_back(Texel(x, y));
   return out;
 }
 
@@ -95,7 +95,7 @@ std::string Texture::SetPixelData(const uint8_t* bytes, size_t size) {
   return "";
 }
 
-void Texture::Apply() {
+void Texture::Upload() {
   unapplied_ = false;
   upload_pending_ = true;
 }
@@ -122,23 +122,23 @@ unsigned Texture::GlName() {
   glBindTexture(GL_TEXTURE_2D, gl_name_);
   if (upload_pending_) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLenum fmt = format_ == TextureFormat::RGB24 ? GL_RGB : GL_RGBA;
-    GLint internal = format_ == TextureFormat::RGB24 ? GL_RGB8 : GL_RGBA8;
+    GLenum fmt = format_ == PixelFormat::Rgb8 ? GL_RGB : GL_RGBA;
+    GLint internal = format_ == PixelFormat::Rgb8 ? GL_RGB8 : GL_RGBA8;
     glTexImage2D(GL_TEXTURE_2D, 0, internal, width_, height_, 0, fmt, GL_UNSIGNED_BYTE, pixels_.data());
-    if (filterMode == FilterMode::Bilinear) glGenerateMipmap(GL_TEXTURE_2D);
+    if (sampling == Sampling::Smooth) glGenerateMipmap(GL_TEXTURE_2D);
     upload_pending_ = false;
     ++upload_count_;
     fresh = true;
   }
-  if (fresh || gl_filter_ != filterMode || gl_wrap_ != wrapMode) {
-    bool linear = filterMode == FilterMode::Bilinear;
-    if (linear && !fresh && gl_filter_ != filterMode) glGenerateMipmap(GL_TEXTURE_2D);
+  if (fresh || gl_filter_ != sampling || gl_wrap_ != wrapMode) {
+    bool linear = sampling == Sampling::Smooth;
+    if (linear && !fresh && gl_filter_ != sampling) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
-    GLint wrap = wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    GLint wrap = wrapMode == TextureEdge::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    gl_filter_ = filterMode;
+    gl_filter_ = sampling;
     gl_wrap_ = wrapMode;
   }
   return gl_name_;
@@ -166,14 +166,14 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path, std::string* err
   unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, want);
   if (!data) return fail(std::string("not a readable image (") + stbi_failure_reason() + ")");
 
-  auto tex = std::make_shared<Texture>(w, h, alpha ? TextureFormat::RGBA32 : TextureFormat::RGB24,
+  auto tex = std::make_shared<Texture>(w, h, alpha ? PixelFormat::Rgba8 : PixelFormat::Rgb8,
                                        std::filesystem::path(path).stem().string());
   size_t row = static_cast<size_t>(w) * want;
   for (int y = 0; y < h; ++y)  // the file's top row becomes our last
     std::copy(data + static_cast<size_t>(h - 1 - y) * row, data + static_cast<size_t>(h - y) * row,
               tex->pixels_.begin() + static_cast<std::ptrdiff_t>(y * row));
   stbi_image_free(data);
-  tex->Apply();
+  tex->Upload();
   if (error) error->clear();
   return tex;
 }

@@ -235,7 +235,7 @@ void Window::ReleaseHeld(World& world) {
   for (const char* b : {"Jump", "Fire1"}) in.SetButtonFrom("keyboard", b, false);
   in.SetButtonFrom("mouse", "Fire2", false);
   for (int b = 0; b < 3; ++b)
-    if (in.GetPointerButton(b)) in.SetPointerButton(b, false);
+    if (in.PointerHeld(b)) in.SetPointerButton(b, false);
   have_finger_ = false;
 }
 
@@ -248,11 +248,11 @@ void Window::FeedEvent(const SDL_Event& e, World& world) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          world.NotifyFocus(true);
+          world.SendFocusChange(true);
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           ReleaseHeld(world);
-          world.NotifyFocus(false);
+          world.SendFocusChange(false);
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED: {
@@ -269,13 +269,13 @@ void Window::FeedEvent(const SDL_Event& e, World& world) {
       }
       break;
     case SDL_APP_LOWMEMORY:
-      world.NotifyLowMemory();
+      world.SendLowMemory();
       break;
     case SDL_APP_DIDENTERBACKGROUND:
-      world.NotifyPause(true);
+      world.SendPauseChange(true);
       break;
     case SDL_APP_DIDENTERFOREGROUND:
-      world.NotifyPause(false);
+      world.SendPauseChange(false);
       break;
 
     case SDL_KEYDOWN:
@@ -308,14 +308,14 @@ void Window::FeedEvent(const SDL_Event& e, World& world) {
           break;
         case SDLK_F9:
           world.log.Line("low memory (F9)");
-          world.NotifyLowMemory();
+          world.SendLowMemory();
           break;
         case SDLK_F8: {
           if (auto* d = dynamic_cast<DesktopDevice*>(&world.device())) {
             d->ToggleSimulatedLoss();
             world.log.Line(std::string("network loss simulation ") + (d->simulatedLoss() ? "on" : "off") + " (F8)");
           } else {
-            bool reachable = world.device().reachability() != Reachability::NotReachable;
+            bool reachable = world.device().reachability() != Reachability::Offline;
             world.device().SetReachable(!reachable);
             world.log.Line(std::string("network loss simulation ") + (reachable ? "on" : "off") + " (F8)");
           }

@@ -230,7 +230,7 @@ struct SceneFiles::TemplateEntry {
   std::string name;
   std::string file;
   Json json;            // parsed and checked
-  Ref<GameObject> root;  // once built
+  Ref<SceneObject> root;  // once built
 };
 
 class SceneFiles::Loader final : public LoadContext {
@@ -240,14 +240,14 @@ class SceneFiles::Loader final : public LoadContext {
       : files_(files), file_(std::move(file)), template_name_(template_name ? *template_name : "") {}
 
   // ---- LoadContext ----
-  GameObject* FindObject(const std::string& path) override {
+  SceneObject* FindObject(const std::string& path) override {
     if (auto it = paths_.find(path); it != paths_.end()) return it->second.Get();
     if (!template_name_.empty()) return nullptr;  // templates outlive scenes: no links into them
     return files_.world_.FindByPath(path);
   }
-  GameObject* FindTemplate(const std::string& name) override {
+  SceneObject* FindTemplate(const std::string& name) override {
     std::string err;
-    GameObject* t = files_.Template(name, &err);
+    SceneObject* t = files_.Template(name, &err);
     if (!t && template_error_.empty()) template_error_ = err;
     return t;
   }
@@ -287,7 +287,7 @@ class SceneFiles::Loader final : public LoadContext {
     if (!parent_path.empty() && std::count(parent_path.begin(), parent_path.end(), '/') + 1 >= kMaxDepth)
       return At(parent_path, "children are nested more than " + std::to_string(kMaxDepth) + " levels deep");
     if (o.contains("template")) return CheckPlacement(o, parent_path, where, forced_name);
-    std::string name = forced_name ? *forced_name : "GameObject";
+    std::string name = forced_name ? *forced_name : "SceneObject";
     if (o.contains("name")) {
       if (auto e = CheckName(o["name"]); !e.empty())
         return file_ + ": " + (parent_path.empty() ? "" : "object " + Q(parent_path) + ": ") + where + ": " + e;
@@ -387,25 +387,25 @@ class SceneFiles::Loader final : public LoadContext {
   // ---- step 2: build ----
   // Creates `o` and its children under `parent`; returns what it made (even
   // when `err` is set half-way, so that it can be taken back).
-  GameObject* Build(const Json& o, GameObject* parent, const std::string* forced_name, std::string& err) {
+  SceneObject* Build(const Json& o, SceneObject* parent, const std::string* forced_name, std::string& err) {
     World& world = files_.world_;
     if (o.contains("template")) {
       std::string tname = o["template"].get<std::string>();
       std::string name = forced_name ? *forced_name : o.value("name", tname);
       std::string path = parent ? JoinPath(parent->Path(), name) : name;
       std::string terr;
-      GameObject* t = files_.Template(tname, &terr);
+      SceneObject* t = files_.Template(tname, &terr);
       if (!t) {
         err = At(path, "field 'template': " + terr);
         return nullptr;
       }
-      GameObject* copy = world.Instantiate(t);
+      SceneObject* copy = world.Copy(t);
       if (parent) copy->SetParent(parent, false);
       copy->name = name;
       ApplyTransform(o, copy, t);
       if (o.contains("tag")) copy->tag = o["tag"].get<std::string>();
       if (o.contains("layer")) copy->layer = o["layer"].get<int>();
-      copy->SetActive(o.value("active", t->activeSelf()));
+      copy->SetActiveOwn(o.value("active", t->activeOwn()));
       if (!template_name_.empty()) MarkTemplate(copy);
       RegisterTree(copy);
       if (o.contains("fields"))
@@ -413,8 +413,8 @@ class SceneFiles::Loader final : public LoadContext {
           size_t colon = key.rfind(':');
           std::string sub = colon == std::string::npos ? "" : key.substr(0, colon);
           std::string cls = colon == std::string::npos ? key : key.substr(colon + 1);
-          GameObject* target = sub.empty() ? copy : copy->FindChild(sub);
-          Component* c = target ? target->GetComponentByName(cls) : nullptr;
+          SceneObject* target = sub.empty() ? copy : copy->FindChild(sub);
+          Component* c = target ? target->GetByName(cls) : nullptr;
           if (!c) {
             err = At(JoinPath(copy->Path(), sub), "field 'fields': no " + Q(cls) + " component to set");
             return copy;
@@ -423,8 +423,8 @@ class SceneFiles::Loader final : public LoadContext {
         }
       return copy;
     }
-    std::string name = forced_name ? *forced_name : o.value("name", std::string("GameObject"));
-    GameObject* g = world.CreateObject(name, parent);
+    std::string name = forced_name ? *forced_name : o.value("name", std::string("SceneObject"));
+    SceneObject* g = world.CreateObject(name, parent);
     if (!parent && !template_name_.empty()) {
       g->isTemplate = true;
       g->sceneHandle = -1;
@@ -432,12 +432,12 @@ class SceneFiles::Loader final : public LoadContext {
     if (o.contains("tag")) g->tag = o["tag"].get<std::string>();
     if (o.contains("layer")) g->layer = o["layer"].get<int>();
     ApplyTransform(o, g, nullptr);
-    if (o.contains("active")) g->SetActive(o["active"].get<bool>());
+    if (o.contains("active")) g->SetActiveOwn(o["active"].get<bool>());
     paths_.emplace(g->Path(), g);
     if (o.contains("components"))
       for (auto& c : o["components"]) {
         std::string type = c["type"].get<std::string>();
-        Component* comp = g->AddComponentByName(type);
+        Component* comp = g->AttachByName(type);
         if (!comp) {  // checked already; only a class that vanished would get here
           err = At(g->Path(), "field 'type': unknown component class " + Q(type));
           return g;
@@ -482,7 +482,7 @@ class SceneFiles::Loader final : public LoadContext {
     std::string class_name;
   };
 
-  static void ApplyTransform(const Json& o, GameObject* g, const GameObject* from) {
+  static void ApplyTransform(const Json& o, SceneObject* g, const SceneObject* from) {
     Transform& t = g->transform();
     if (from) {
       t.localPosition = from->transform().localPosition;
@@ -494,13 +494,13 @@ class SceneFiles::Loader final : public LoadContext {
     if (o.contains("scale")) t.localScale = ScaleOf(o["scale"]);
   }
 
-  static void MarkTemplate(GameObject* g) {
+  static void MarkTemplate(SceneObject* g) {
     g->isTemplate = true;
     g->sceneHandle = -1;
     for (auto* c : g->children()) MarkTemplate(c);
   }
 
-  void RegisterTree(GameObject* g) {
+  void RegisterTree(SceneObject* g) {
     paths_.emplace(g->Path(), g);
     for (auto* c : g->children()) RegisterTree(c);
   }
@@ -508,7 +508,7 @@ class SceneFiles::Loader final : public LoadContext {
   SceneFiles& files_;
   std::string file_;
   std::string template_name_;
-  std::map<std::string, Ref<GameObject>> paths_;  // first object with a path wins
+  std::map<std::string, Ref<SceneObject>> paths_;  // first object with a path wins
   std::vector<FieldJob> jobs_;
   std::string template_error_;
 };
@@ -529,7 +529,7 @@ SceneFiles::Operation::~Operation() {
   auto trash = std::move(files.trash_);
   files.trash_.clear();
   for (auto& r : trash)
-    if (GameObject* o = r.Get()) files.world_.DestroyImmediate(o);
+    if (SceneObject* o = r.Get()) files.world_.DestroyAtOnce(o);
   files.loaded_.clear();
 }
 
@@ -543,9 +543,9 @@ void SceneFiles::Operation::Fail() {
   files.loaded_.resize(mark);
 }
 
-void SceneFiles::Discard(GameObject* root) {
+void SceneFiles::Discard(SceneObject* root) {
   if (!root) return;
-  root->SetActive(false);  // nothing in it wakes when the batch closes
+  root->SetActiveOwn(false);  // nothing in it wakes when the batch closes
   trash_.push_back(root);
 }
 
@@ -612,7 +612,7 @@ const Json* SceneFiles::NodeInTemplate(const Json& root, const std::string& sub)
       for (auto& c : (*node)["children"]) {
         std::string n = c.contains("name") ? c["name"].get<std::string>()
                         : c.contains("template") ? c["template"].get<std::string>()
-                                                 : "GameObject";
+                                                 : "SceneObject";
         if (n == head) {
           next = &c;
           break;
@@ -623,16 +623,16 @@ const Json* SceneFiles::NodeInTemplate(const Json& root, const std::string& sub)
   }
 }
 
-GameObject* SceneFiles::Template(const std::string& name_path, std::string* error) {
+SceneObject* SceneFiles::Template(const std::string& name_path, std::string* error) {
   std::string local_err;
   std::string& err = error ? *error : local_err;
   err.clear();
   size_t slash = name_path.find('/');
   std::string name = name_path.substr(0, slash);
   std::string part = slash == std::string::npos ? "" : name_path.substr(slash + 1);
-  auto part_of = [&](GameObject* root) -> GameObject* {
+  auto part_of = [&](SceneObject* root) -> SceneObject* {
     if (part.empty()) return root;
-    GameObject* p = root->FindChild(part);
+    SceneObject* p = root->FindChild(part);
     if (!p) err = "template " + Q(name) + " has no object " + Q(part);
     return p;
   };
@@ -648,7 +648,7 @@ GameObject* SceneFiles::Template(const std::string& name_path, std::string* erro
   building_.insert(name);
   Loader loader(*this, entry.file, &name);
   world_.BeginBatch();
-  GameObject* root = loader.Build(*json, nullptr, &name, err);
+  SceneObject* root = loader.Build(*json, nullptr, &name, err);
   if (root && err.empty()) {
     entry.root = root;
     loaded_.push_back(name);
@@ -695,10 +695,10 @@ std::string SceneFiles::LoadText(const std::string& text, const std::string& lab
   Loader loader(*this, label, nullptr);
   if (auto e = loader.CheckScene(j); !e.empty()) return e;
   std::string err;
-  std::vector<GameObject*> roots;
+  std::vector<SceneObject*> roots;
   world_.BeginBatch();
   for (auto& o : j["objects"]) {
-    if (GameObject* g = loader.Build(o, nullptr, nullptr, err)) roots.push_back(g);
+    if (SceneObject* g = loader.Build(o, nullptr, nullptr, err)) roots.push_back(g);
     if (!err.empty()) break;
   }
   if (err.empty()) err = loader.SetFields();

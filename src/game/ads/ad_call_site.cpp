@@ -32,14 +32,14 @@ Target TargetOf(AdAsk ask) {
 }  // namespace
 
 void AskAdKit(eng::World& world, AdAsk ask) {
-  eng::GameObject* kit = world.Find(kKitName);
+  eng::SceneObject* kit = world.FindNamed(kKitName);
   if (!kit) return;
-  if (world.device().reachability() == eng::Reachability::NotReachable) {
+  if (world.device().reachability() == eng::Reachability::Offline) {
     world.log.Line("Put your functionality here");
     return;
   }
   const Target target = TargetOf(ask);
-  eng::Component* chain = kit->GetComponentByName(target.component);
+  eng::Component* chain = kit->GetByName(target.component);
   if (!chain || !eng::CallOperation(*chain, target.operation))
     world.log.Line(std::string("ad kit \"") + kKitName + "\" has no " + target.component + "." + target.operation);
 }

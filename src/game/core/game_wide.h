@@ -22,7 +22,7 @@
 #include "engine/ref.h"
 
 namespace eng {
-class CharacterController;
+class Walker;
 }
 
 namespace game {
@@ -94,7 +94,7 @@ struct TriggerCallManGameWide {
 // The one player controller and the cat's capsule controller.
 struct TP_ControllerGameWide {
   static inline eng::Ref<TP_Controller> Instance;
-  static inline eng::Ref<eng::CharacterController> CharacterController;
+  static inline eng::Ref<eng::Walker> CharacterController;
 };
 
 // The one player motor.

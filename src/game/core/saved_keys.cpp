@@ -27,7 +27,7 @@ bool NormaliseSwitch(eng::PrefStore& prefs, const std::string& key, const std::f
 bool NormaliseSwitch(eng::World& world, const std::string& key, Volume volume) {
   std::function<void(float)> set_volume;
   if (volume == Volume::Follow)
-    set_volume = [&world](float v) { world.GetService<eng::AudioService>().SetListenerVolume(v); };
+    set_volume = [&world](float v) { world.GetService<eng::AudioService>().SetMasterVolume(v); };
   // A world without a store (a bare test world) has nothing to normalise:
   // the switch reads as missing, which means on.
   if (!world.hasPrefs()) {

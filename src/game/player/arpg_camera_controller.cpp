@@ -37,9 +37,9 @@ static const bool kRegistered = eng::RegisterComponent<ARPGCameraController>("AR
 
 namespace {
 
-void SetColor(eng::GameObject* object, eng::Color color) {
+void SetColor(eng::SceneObject* object, eng::Color color) {
   if (!object) return;
-  if (auto* renderer = object->GetComponent<eng::MeshRenderer>()) renderer->material().color = color;
+  if (auto* renderer = object->Get<eng::MeshView>()) renderer->material().color = color;
 }
 
 }  // namespace
@@ -47,19 +47,19 @@ void SetColor(eng::GameObject* object, eng::Color color) {
 // ---------------------------------------------------------------------------
 // Before the first frame
 
-void ARPGCameraController::Start() {
+void ARPGCameraController::OnFirstFrame() {
   if (!target) {
     world().log.Line("No taget added, please add target Game object ");
     return;
   }
   transform().SetPosition(target->transform().position());
-  y = transform().eulerAngles().y;
+  y = transform().angles().y;
 }
 
 // ---------------------------------------------------------------------------
 // Every frame
 
-void ARPGCameraController::Update() {
+void ARPGCameraController::OnFrame() {
   if (eng::Slider* s = mySlider.Get()) camRotationSpeed = s->value;
   if (eng::Slider* s = mySlider2.Get()) startingDistance = s->value;
   if (eng::Slider* s = mySlider3.Get()) targetHeight = s->value;
@@ -68,7 +68,7 @@ void ARPGCameraController::Update() {
 // ---------------------------------------------------------------------------
 // Late
 
-void ARPGCameraController::LateUpdate() {
+void ARPGCameraController::OnLateFrame() {
   if (!target) return;
   Zoom();
   Drag();
@@ -77,8 +77,8 @@ void ARPGCameraController::LateUpdate() {
 }
 
 void ARPGCameraController::Zoom() {
-  const float wheel = world().input.GetAxis("Mouse ScrollWheel");
-  const float step = world().time.deltaTime * zoomSpeed;
+  const float wheel = world().input.Axis("Mouse ScrollWheel");
+  const float step = world().clock.frameTime * zoomSpeed;
   if (wheel > 0)
     startingDistance = std::max(startingDistance - step, minDistance);
   else if (wheel < 0)
@@ -87,19 +87,19 @@ void ARPGCameraController::Zoom() {
 
 void ARPGCameraController::Drag() {
   const eng::Input& input = world().input;
-  if (!input.GetButton("Fire2")) return;
+  if (!input.ButtonHeld("Fire2")) return;
   world().log.Line("into touch");
-  const float X = input.GetAxis("Mouse X");
-  const float Y = input.GetAxis("Mouse Y");
-  const float turn = camRotationSpeed * world().time.deltaTime;
+  const float X = input.Axis("Mouse X");
+  const float Y = input.Axis("Mouse Y");
+  const float turn = camRotationSpeed * world().clock.frameTime;
   const eng::Vec3 pivot = target->transform().position();
 
   if (X > 0 && X > std::fabs(Y)) {
-    transform().RotateAround(pivot, eng::kUp, turn);
-    y = transform().eulerAngles().y;
+    transform().OrbitAbout(pivot, eng::kUp, turn);
+    y = transform().angles().y;
   } else if (X < 0 && X < -std::fabs(Y)) {
-    transform().RotateAround(pivot, eng::kUp, -turn);
-    y = transform().eulerAngles().y;
+    transform().OrbitAbout(pivot, eng::kUp, -turn);
+    y = transform().angles().y;
   } else if (Y > 0 && Y > std::fabs(X)) {
     camXAngle = std::min(camXAngle + turn, maxCameraAngle);
   } else if (Y < 0 && Y < -std::fabs(X)) {
@@ -116,10 +116,10 @@ void ARPGCameraController::Follow() {
 void ARPGCameraController::FadeOccluder() {
   const eng::Vec3 from = transform().position();
   const eng::Vec3 direction = eng::Normalized(target->transform().position() - from);
-  eng::RaycastHit hit;
+  eng::RayHit hit;
   // Nothing in the way: what is see-through stays so.
-  if (!eng::Physics::Raycast(world(), from, direction, maxDistance, eng::kDefaultRaycastLayers, &hit)) return;
-  eng::GameObject* hit_object = hit.gameObject();
+  if (!eng::Physics::CastRay(world(), from, direction, maxDistance, eng::kRayLayers, &hit)) return;
+  eng::SceneObject* hit_object = hit.sceneObject();
   if (!hit_object) return;
 
   const bool listed =
@@ -127,7 +127,7 @@ void ARPGCameraController::FadeOccluder() {
   if (listed) {
     SetColor(prevHit.Get(), eng::Color::White());
     // An occluder without a renderer leaves the restored object as prevHit.
-    if (hit_object->GetComponent<eng::MeshRenderer>()) {
+    if (hit_object->Get<eng::MeshView>()) {
       prevHit = hit_object;
       SetColor(hit_object, eng::Color(1, 1, 1, alpha));
     }

@@ -19,7 +19,7 @@ namespace game {
 class ARPGCameraController : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::GameObject> target;  // the cat
+  eng::Ref<eng::SceneObject> target;  // the cat
   float startingDistance = 10;       // current distance from the look point
   float maxDistance = 20;            // zoom bound; also the fading ray's length
   float minDistance = 3;
@@ -34,12 +34,12 @@ class ARPGCameraController : public eng::Component {
   std::vector<int> layersToTransparent;  // layers whose objects may be faded
   float alpha = 0.3f;                    // opacity of a faded occluder
 
-  void Start() override;
-  void Update() override;
-  void LateUpdate() override;
+  void OnFirstFrame() override;
+  void OnFrame() override;
+  void OnLateFrame() override;
 
   // The occluder that is see-through now (null when none).
-  eng::GameObject* fadedObject() const { return prevHit.Get(); }
+  eng::SceneObject* fadedObject() const { return prevHit.Get(); }
   float yaw() const { return y; }
 
  private:
@@ -49,7 +49,7 @@ class ARPGCameraController : public eng::Component {
   void FadeOccluder();
 
   float y = 0;  // yaw in degrees
-  eng::Ref<eng::GameObject> prevHit;
+  eng::Ref<eng::SceneObject> prevHit;
   float minCameraAngle = 0;
   float maxCameraAngle = 90;
 };

@@ -1,4 +1,4 @@
-// Any collider entering the trigger turns the object; its forward then
+// Any shape entering the trigger turns the object; its forward then
 // points at cameraMy's position.
 #include "game/player/cube_check.h"
 
@@ -11,8 +11,8 @@ namespace game {
 static const bool kRegistered =
     eng::RegisterComponent<CubeCheck>("CubeCheck", [](auto& c) { c.Field("cameraMy", &CubeCheck::cameraMy); });
 
-void CubeCheck::OnTriggerEnter(eng::Collider& /*other*/) {
-  if (eng::GameObject* camera = cameraMy.Get()) transform().LookAt(camera->transform().position());
+void CubeCheck::OnZoneEnter(eng::Shape& /*other*/) {
+  if (eng::SceneObject* camera = cameraMy.Get()) transform().TurnToward(camera->transform().position());
 }
 
 }  // namespace game

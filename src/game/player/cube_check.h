@@ -8,9 +8,9 @@ namespace game {
 
 class CubeCheck : public eng::Component {
  public:
-  eng::Ref<eng::GameObject> cameraMy;  // the camera (or any object) to face
+  eng::Ref<eng::SceneObject> cameraMy;  // the camera (or any object) to face
 
-  void OnTriggerEnter(eng::Collider& other) override;
+  void OnZoneEnter(eng::Shape& other) override;
 };
 
 }  // namespace game

@@ -9,9 +9,9 @@ namespace game {
 
 static const bool kRegistered = eng::RegisterComponent<HitCar>("HitCar", [](auto& c) { c.Field("cat", &HitCar::cat); });
 
-void HitCar::OnCollisionEnter(const eng::Collision& /*collision*/) {
-  if (eng::GameObject* original = cat.Get())
-    world().Instantiate(original, transform().position(), transform().rotation());
+void HitCar::OnContactStart(const eng::Contact& /*collision*/) {
+  if (eng::SceneObject* original = cat.Get())
+    world().Copy(original, transform().position(), transform().rotation());
 }
 
 }  // namespace game

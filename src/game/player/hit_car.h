@@ -9,9 +9,9 @@ namespace game {
 
 class HitCar : public eng::Component {
  public:
-  eng::Ref<eng::GameObject> cat;  // scene object or template to copy
+  eng::Ref<eng::SceneObject> cat;  // scene object or template to copy
 
-  void OnCollisionEnter(const eng::Collision& collision) override;
+  void OnContactStart(const eng::Contact& collision) override;
 };
 
 }  // namespace game

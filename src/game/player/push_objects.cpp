@@ -23,7 +23,7 @@ constexpr float kFromAbove = -0.3f;
 }  // namespace
 
 static const bool kRegistered = eng::RegisterComponent<PushObjects>("PushObjects", [](auto& c) {
-  c.Enum("forceMode", &PushObjects::forceMode, eng::ForceModeNames());
+  c.Enum("forceMode", &PushObjects::forceMode, eng::PushKindNames());
   c.Field("pushPower", &PushObjects::pushPower);
 });
 
@@ -36,23 +36,23 @@ bool PushObjects::IsProp(const std::string& name) {
 // ---------------------------------------------------------------------------
 // Notices
 
-void PushObjects::OnControllerColliderHit(const eng::ControllerColliderHit& hit) {
-  eng::GameObject* object = hit.gameObject.Get();
+void PushObjects::OnWalkerHit(const eng::WalkerHit& hit) {
+  eng::SceneObject* object = hit.sceneObject.Get();
   if (!object || !IsProp(object->name)) return;
 
   // A prop touched once stays physical for the rest of the scene.
-  if (auto* own_body = object->GetComponent<eng::Rigidbody>()) own_body->isKinematic = false;
+  if (auto* own_body = object->Get<eng::Body>()) own_body->kinematic = false;
 
-  eng::Rigidbody* body = hit.collider ? hit.collider->attachedRigidbody() : nullptr;
-  if (!body || body->isKinematic) return;
+  eng::Body* body = hit.shape ? hit.shape->body() : nullptr;
+  if (!body || body->kinematic) return;
   if (hit.moveDirection.y < kFromAbove) return;
 
   const eng::Vec3 push(hit.moveDirection.x * pushPower, 0, hit.moveDirection.z * pushPower);
-  body->AddForceAtPosition(push, hit.point, forceMode);
+  body->PushAt(push, hit.point, forceMode);
 }
 
-void PushObjects::OnTriggerEnter(eng::Collider& other) {
-  eng::GameObject* object = other.gameObject();
+void PushObjects::OnZoneEnter(eng::Shape& other) {
+  eng::SceneObject* object = other.sceneObject();
   if (!object || !IsProp(object->name) || !world().hasPrefs()) return;
   eng::PrefStore& prefs = world().prefs();
   prefs.SetInt(keys::kCoins, prefs.GetInt(keys::kCoins) + 1);

@@ -13,12 +13,12 @@ namespace game {
 class PushObjects : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::ForceMode forceMode = eng::ForceMode::VelocityChange;
+  eng::PushKind forceMode = eng::PushKind::VelocityChange;
   float pushPower = 2;
 
   // ---- notices ----
-  void OnControllerColliderHit(const eng::ControllerColliderHit& hit) override;
-  void OnTriggerEnter(eng::Collider& other) override;
+  void OnWalkerHit(const eng::WalkerHit& hit) override;
+  void OnZoneEnter(eng::Shape& other) override;
 
   // Whether `name` is exactly one of the six prop names.
   static bool IsProp(const std::string& name);

@@ -34,18 +34,18 @@ static const bool kRegistered = eng::RegisterComponent<TP_Controller>("TP_Contro
 // ---------------------------------------------------------------------------
 // Created
 
-void TP_Controller::Awake() {
-  CharacterController = gameObject()->GetComponent<eng::CharacterController>();
+void TP_Controller::OnCreate() {
+  CharacterController = sceneObject()->Get<eng::Walker>();
   Instance = this;
-  PlayerAnimation = gameObject()->GetComponent<eng::Animation>();
+  PlayerAnimation = sceneObject()->Get<eng::ClipPlayer>();
 }
 
 // ---------------------------------------------------------------------------
 // Every frame
 
-void TP_Controller::Update() {
+void TP_Controller::OnFrame() {
   world().log.Line(std::string("IsGrounded") + (IsGrounded() ? "True" : "False"));
-  if (!eng::MainCamera(world())) return;
+  if (!eng::FindMainCamera(world())) return;
 
   GetLocomotionInput();
   HandleActionInput();
@@ -59,8 +59,8 @@ void TP_Controller::GetLocomotionInput() {
   deadZone = kDeadZone;
   TP_Motor* motor = TP_Motor::Instance.Get();
   const eng::Input& input = world().input;
-  const float vertical = input.GetAxis("Vertical");
-  const float horizontal = input.GetAxis("Horizontal");
+  const float vertical = input.Axis("Vertical");
+  const float horizontal = input.Axis("Horizontal");
 
   if (motor) {
     // What the last gravity step left becomes this frame's vertical speed.
@@ -81,12 +81,12 @@ void TP_Controller::GetLocomotionInput() {
 
 void TP_Controller::HandleActionInput() {
   const eng::Input& input = world().input;
-  if (input.GetButton("Jump")) {
+  if (input.ButtonHeld("Jump")) {
     FadeTo(jump, kJump1ClipSpeed);
     Jump1();
   }
   // Both held: both jumps run and the second wins.
-  if (input.GetButton("Fire1")) {
+  if (input.ButtonHeld("Fire1")) {
     FadeTo(jump, kJump2ClipSpeed);
     Jump2();
   }
@@ -101,16 +101,16 @@ void TP_Controller::Jump2() {
 }
 
 void TP_Controller::FadeTo(const std::string& clip, float speed) {
-  eng::Animation* animation = PlayerAnimation.Get();
+  eng::ClipPlayer* animation = PlayerAnimation.Get();
   if (!animation) return;
   if (speed > 0)
-    if (eng::AnimationState* state = animation->GetState(clip)) state->speed = speed;
-  animation->CrossFade(clip);
+    if (eng::ClipTrack* state = animation->Track(clip)) state->speed = speed;
+  animation->BlendTo(clip);
 }
 
 bool TP_Controller::IsGrounded() const {
-  eng::CharacterController* cc = CharacterController.Get();
-  return cc && cc->isGrounded();
+  eng::Walker* cc = CharacterController.Get();
+  return cc && cc->onGround();
 }
 
 }  // namespace game

@@ -11,7 +11,7 @@
 #include "game/core/game_wide.h"
 
 namespace eng {
-class Animation;
+class ClipPlayer;
 }
 
 namespace game {
@@ -24,8 +24,8 @@ class TP_Controller : public eng::Component, public TP_ControllerGameWide {
   std::string jump;       // both jumps, at speed 2 or 1
   float deadZone = 0.3f;  // set to 0.3 at every input read
 
-  void Awake() override;
-  void Update() override;
+  void OnCreate() override;
+  void OnFrame() override;
 
  private:
   void GetLocomotionInput();
@@ -36,7 +36,7 @@ class TP_Controller : public eng::Component, public TP_ControllerGameWide {
   void FadeTo(const std::string& clip, float speed = 0);
   bool IsGrounded() const;
 
-  eng::Ref<eng::Animation> PlayerAnimation;
+  eng::Ref<eng::ClipPlayer> PlayerAnimation;
 };
 
 }  // namespace game

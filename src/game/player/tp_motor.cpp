@@ -41,7 +41,7 @@ static const bool kRegistered = eng::RegisterComponent<TP_Motor>("TP_Motor", [](
 // ---------------------------------------------------------------------------
 // Created
 
-void TP_Motor::Awake() { Instance = this; }
+void TP_Motor::OnCreate() { Instance = this; }
 
 // ---------------------------------------------------------------------------
 // Operations
@@ -54,14 +54,14 @@ void TP_Motor::UpdateMotor() {
 void TP_Motor::RotateTowardsMoveDirection() {
   const float x = MoveVector.x;
   const float z = MoveVector.z;
-  eng::Camera* main_camera = eng::MainCamera(world());
+  eng::Camera* main_camera = eng::FindMainCamera(world());
   eng::Transform* camera = main_camera ? &main_camera->transform() : nullptr;
   if ((x != 0 || z != 0) && camera) {
-    const float Y = camera->eulerAngles().y;
+    const float Y = camera->angles().y;
     const eng::Vec3 F = camera->forward();
     const eng::Vec3 R = camera->right();
-    const float V = world().input.GetAxisRaw("Vertical");
-    const float H = world().input.GetAxisRaw("Horizontal");
+    const float V = world().input.AxisUnsmoothed("Vertical");
+    const float H = world().input.AxisUnsmoothed("Horizontal");
 
     // Eight directions by the signs of the input; the diagonals and the
     // straight directions take their length from the vertical axis, the
@@ -108,17 +108,17 @@ void TP_Motor::ProcessMotion() {
   const float k = MoveSpeed();
   MoveVector = eng::Vec3(MoveVector.x * k, VerticalVelocity, MoveVector.z * k);
   ApplyGravity();
-  if (eng::CharacterController* cc = TP_Controller::CharacterController.Get())
-    cc->Move(MoveVector * world().time.deltaTime);
+  if (eng::Walker* cc = TP_Controller::CharacterController.Get())
+    cc->Move(MoveVector * world().clock.frameTime);
 }
 
 void TP_Motor::ApplySlide() {
   if (!IsGrounded()) return;
   slideDirection = eng::Vec3(0, 0, 0);
 
-  eng::RaycastHit hit;
+  eng::RayHit hit;
   const eng::Vec3 origin = transform().position() + eng::kUp * kSlideRayRaise;
-  if (eng::Physics::Raycast(world(), origin, -eng::kUp, eng::kInfinity, eng::kDefaultRaycastLayers, &hit) &&
+  if (eng::Physics::CastRay(world(), origin, -eng::kUp, eng::kInfinity, eng::kRayLayers, &hit) &&
       hit.normal.y < SlideThreshold)
     slideDirection = eng::Vec3(hit.normal.x, -hit.normal.y, hit.normal.z);
 
@@ -135,7 +135,7 @@ float TP_Motor::MoveSpeed() {
 }
 
 void TP_Motor::ApplyGravity() {
-  if (MoveVector.y > -TerminalVelocity) MoveVector.y -= Gravity * world().time.deltaTime;
+  if (MoveVector.y > -TerminalVelocity) MoveVector.y -= Gravity * world().clock.frameTime;
   if (IsGrounded() && MoveVector.y < -1) MoveVector.y = -1;
 }
 
@@ -144,8 +144,8 @@ void TP_Motor::Jump(float jump_speed) {
 }
 
 bool TP_Motor::IsGrounded() const {
-  eng::CharacterController* cc = TP_Controller::CharacterController.Get();
-  return cc && cc->isGrounded();
+  eng::Walker* cc = TP_Controller::CharacterController.Get();
+  return cc && cc->onGround();
 }
 
 }  // namespace game

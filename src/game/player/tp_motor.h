@@ -29,7 +29,7 @@ class TP_Motor : public eng::Component, public TP_MotorGameWide {
   // direction after turning, a velocity after the motion step.
   eng::Vec3 MoveVector{0, 0, 0};
 
-  void Awake() override;
+  void OnCreate() override;
 
   // ---- operations ----
   // One motor update: turning, then motion.

@@ -15,10 +15,10 @@
 namespace animtest {
 
 // A clip moving `path` along x from `from` to `to` over `length` seconds.
-inline std::shared_ptr<eng::AnimationClip> SlideX(const std::string& name, float from, float to, float length = 1,
-                                                  eng::WrapMode wrap = eng::WrapMode::Default,
+inline std::shared_ptr<eng::Clip> SlideX(const std::string& name, float from, float to, float length = 1,
+                                                  eng::ClipWrap wrap = eng::ClipWrap::Default,
                                                   const std::string& path = "Tail") {
-  auto c = std::make_shared<eng::AnimationClip>();
+  auto c = std::make_shared<eng::Clip>();
   c->name = name;
   c->wrapMode = wrap;
   c->curves.push_back({path, {{0, {from, 0, 0}}, {length, {to, 0, 0}}}, {}, {}});
@@ -34,7 +34,7 @@ class AnimWorld : public ::testing::Test {
     content_ = pattern;
     std::filesystem::create_directories(content_ / "clips");
     world_.log.SetCapture(true);
-    world_.GetService<eng::AnimationService>().library().SetContentRoot(content_.string());
+    world_.GetService<eng::ClipService>().library().SetContentRoot(content_.string());
     cat_ = world_.CreateObject("Cat");
     tail_ = world_.CreateObject("Tail", cat_);
   }
@@ -60,8 +60,8 @@ class AnimWorld : public ::testing::Test {
 
   eng::World world_;
   std::filesystem::path content_;
-  eng::GameObject* cat_ = nullptr;
-  eng::GameObject* tail_ = nullptr;
+  eng::SceneObject* cat_ = nullptr;
+  eng::SceneObject* tail_ = nullptr;
 };
 
 }  // namespace animtest

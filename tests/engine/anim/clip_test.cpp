@@ -5,7 +5,7 @@
 namespace {
 
 using animtest::AnimWorld;
-using eng::AnimationClip;
+using eng::Clip;
 using eng::VecKey;
 
 // ---------------------------------------------------------------------------
@@ -22,7 +22,7 @@ class ClipFileErrors : public AnimWorld, public ::testing::WithParamInterface<Ba
 TEST_P(ClipFileErrors, NameFileAndKey) {
   WriteClip("broken", GetParam().text);
   std::string err;
-  auto clip = world_.GetService<eng::AnimationService>().library().Get("broken", &err);
+  auto clip = world_.GetService<eng::ClipService>().library().Get("broken", &err);
   EXPECT_EQ(clip, nullptr);
   EXPECT_EQ(err.rfind(ClipPath("broken") + ":", 0), 0u) << err;
   EXPECT_NE(err.find(GetParam().expect), std::string::npos) << err;
@@ -61,13 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AnimWorld, MissingClipFileNamesThePath) {
   std::string err;
-  EXPECT_EQ(world_.GetService<eng::AnimationService>().library().Get("nowhere", &err), nullptr);
+  EXPECT_EQ(world_.GetService<eng::ClipService>().library().Get("nowhere", &err), nullptr);
   EXPECT_EQ(err, ClipPath("nowhere") + ": cannot open the file");
 }
 
 TEST_F(AnimWorld, ClipNameCannotLeaveTheClipsFolder) {
   std::string err;
-  EXPECT_EQ(world_.GetService<eng::AnimationService>().library().Get("../secrets", &err), nullptr);
+  EXPECT_EQ(world_.GetService<eng::ClipService>().library().Get("../secrets", &err), nullptr);
   EXPECT_NE(err.find("not a name under clips/"), std::string::npos) << err;
 }
 
@@ -81,10 +81,10 @@ TEST_F(AnimWorld, ReadsAClipFile) {
       {"path": "Tail", "position": [{"time": 0, "value": [0, 0, 0]}, {"time": 0.5, "value": [1, 2, 3]}]},
       {"path": "", "scale": [{"time": 0, "value": [1, 1, 1]}, {"time": 2, "value": [2, 2, 2]}]}
     ]})");
-  auto clip = world_.GetService<eng::AnimationService>().library().Get("wag");
+  auto clip = world_.GetService<eng::ClipService>().library().Get("wag");
   ASSERT_NE(clip, nullptr);
   EXPECT_EQ(clip->name, "wag");  // from the file name when the file has none
-  EXPECT_EQ(clip->wrapMode, eng::WrapMode::Loop);
+  EXPECT_EQ(clip->wrapMode, eng::ClipWrap::Loop);
   EXPECT_FLOAT_EQ(clip->length, 2.0f);  // the latest key of any part
   ASSERT_NE(clip->FindCurve("Tail"), nullptr);
   EXPECT_EQ(clip->FindCurve("Tail")->position.size(), 2u);
@@ -93,7 +93,7 @@ TEST_F(AnimWorld, ReadsAClipFile) {
 
 TEST_F(AnimWorld, LibraryReadsEachFileOnce) {
   WriteClip("wag", R"({"curves": [{"path": "", "position": [{"time": 1, "value": [1, 0, 0]}]}]})");
-  auto& lib = world_.GetService<eng::AnimationService>().library();
+  auto& lib = world_.GetService<eng::ClipService>().library();
   auto first = lib.Get("wag");
   ASSERT_NE(first, nullptr);
   WriteClip("wag", "broken now");
@@ -106,16 +106,16 @@ TEST_F(AnimWorld, LibraryReadsEachFileOnce) {
 TEST_F(AnimWorld, RotationKeysTurnThroughEveryAngle) {
   WriteClip("spin", R"({"curves": [{"path": "", "rotation": [
       {"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [0, 360, 0]}]}]})");
-  auto clip = world_.GetService<eng::AnimationService>().library().Get("spin");
+  auto clip = world_.GetService<eng::ClipService>().library().Get("spin");
   ASSERT_NE(clip, nullptr);
-  auto* anim = cat_->AddComponent<eng::Animation>();
+  auto* anim = cat_->Attach<eng::ClipPlayer>();
   anim->AddClip(clip, "spin");
   anim->Play("spin");
-  anim->GetState("spin")->time = 0.5f;
+  anim->Track("spin")->time = 0.5f;
   anim->Sample();
   eng::Vec3 fwd = cat_->transform().localRotation * eng::kForward;
   EXPECT_NEAR(fwd.z, -1.0f, 1e-4f);  // half way: facing backwards
-  anim->GetState("spin")->time = 0.25f;
+  anim->Track("spin")->time = 0.25f;
   anim->Sample();
   fwd = cat_->transform().localRotation * eng::kForward;
   EXPECT_NEAR(fwd.x, 1.0f, 1e-4f);  // yaw +90 faces right
@@ -135,7 +135,7 @@ class SampleKeys : public ::testing::TestWithParam<SampleCase> {};
 TEST_P(SampleKeys, LinearBetweenKeysHeldOutside) {
   // x: 2 at 1 s, 4 at 2 s, a jump to 10 at 3 s, 20 at 4 s.
   std::vector<VecKey> keys = {{1, {2, 0, 0}}, {2, {4, 0, 0}}, {3, {6, 0, 0}}, {3, {10, 0, 0}}, {4, {20, 0, 0}}};
-  EXPECT_NEAR(AnimationClip::SampleKeys(keys, GetParam().t).x, GetParam().x, 1e-4f);
+  EXPECT_NEAR(Clip::SampleKeys(keys, GetParam().t).x, GetParam().x, 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SampleKeys,
@@ -146,6 +146,6 @@ INSTANTIATE_TEST_SUITE_P(Keys, SampleKeys,
                                            SampleCase{"AfterLast", 9, 20}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(SampleKeysEmpty, GivesZero) { EXPECT_EQ(AnimationClip::SampleKeys({}, 1), eng::Vec3(0, 0, 0)); }
+TEST(SampleKeysEmpty, GivesZero) { EXPECT_EQ(Clip::SampleKeys(std::vector<eng::VecKey>{}, 1), eng::Vec3(0, 0, 0)); }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(CliRunTest, SameArgumentsGiveTheSameLogAndDump) {
   ASSERT_NE(crate, nullptr);
   EXPECT_EQ(crate->at("tag"), "Crate");
   ASSERT_EQ(crate->at("components").size(), 3u);
-  EXPECT_EQ(crate->at("components")[0]["type"], "Rigidbody");
+  EXPECT_EQ(crate->at("components")[0]["type"], "Body");
   EXPECT_EQ(crate->at("components")[0]["enabled"], true);
   EXPECT_EQ(crate->at("components")[0]["fields"]["mass"], 2.0);
   EXPECT_EQ(Object(dump, "Crate"), nullptr) << "the template itself is not part of the scene";
@@ -179,7 +179,7 @@ TEST_F(CliRunTest, BrokenSceneFailsNamingFileObjectAndField) {
   test_support::ContentFolder content;
   content.Write("scenes.json", R"([{"index": 0, "name": "bad", "file": "scenes/bad.json"}])");
   std::string bad = content.Write("scenes/bad.json", R"({"objects": [{"name": "Crate",
-      "components": [{"type": "Rigidbody", "fields": {"mass": "heavy"}}]}]})");
+      "components": [{"type": "Body", "fields": {"mass": "heavy"}}]}]})");
   auto r = RunCatgameBinary({"--headless", "--content", content.root(), "--frames", "10", "--prefs", ":memory:", "--dump",
                              tmp.Path("d.json")});
   EXPECT_EQ(r.exit_code, 1);

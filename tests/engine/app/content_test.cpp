@@ -29,27 +29,27 @@ TEST(ShippedContent, TestGroundHasGroundRampBoxCameraAndLight) {
   ASSERT_EQ(eng::InstallSceneFiles(world, {CATGAME_CONTENT_DIR}), "");
   const eng::SceneEntry* scene = world.FindScene("test_ground");
   ASSERT_NE(scene, nullptr);
-  ASSERT_EQ(world.LoadSceneNow(*scene), "");
+  ASSERT_EQ(world.SwitchSceneNow(*scene), "");
 
-  eng::GameObject* ground = world.Find("Ground");
+  eng::SceneObject* ground = world.FindNamed("Ground");
   ASSERT_NE(ground, nullptr);
-  EXPECT_NE(ground->GetComponent<eng::BoxCollider>(), nullptr);
-  EXPECT_NE(ground->GetComponent<eng::MeshRenderer>(), nullptr);
+  EXPECT_NE(ground->Get<eng::BoxShape>(), nullptr);
+  EXPECT_NE(ground->Get<eng::MeshView>(), nullptr);
   EXPECT_NEAR(ground->transform().up().y, 1, 1e-6) << "the ground is not flat";
 
-  eng::GameObject* ramp = world.Find("Steep Ramp");
+  eng::SceneObject* ramp = world.FindNamed("Steep Ramp");
   ASSERT_NE(ramp, nullptr);
-  EXPECT_NE(ramp->GetComponent<eng::BoxCollider>(), nullptr);
+  EXPECT_NE(ramp->Get<eng::BoxShape>(), nullptr);
   float slope = std::acos(std::clamp(ramp->transform().up().y, -1.0f, 1.0f)) * 180 / 3.14159265f;
   EXPECT_GT(slope, 53) << "the ramp must be too steep to walk up";
 
-  EXPECT_NE(world.Find("Box"), nullptr);
-  EXPECT_NE(world.Find("Box")->GetComponent<eng::BoxCollider>(), nullptr);
+  EXPECT_NE(world.FindNamed("Box"), nullptr);
+  EXPECT_NE(world.FindNamed("Box")->Get<eng::BoxShape>(), nullptr);
 
-  eng::GameObject* cam = world.FindWithTag("MainCamera");
+  eng::SceneObject* cam = world.FindTagged("MainCamera");
   ASSERT_NE(cam, nullptr);
-  EXPECT_NE(cam->GetComponent<eng::Camera>(), nullptr);
-  EXPECT_NE(world.FindObjectOfType<eng::Light>(), nullptr);
+  EXPECT_NE(cam->Get<eng::Camera>(), nullptr);
+  EXPECT_NE(world.FindFirstOf<eng::Light>(), nullptr);
 }
 
 }  // namespace

@@ -21,15 +21,15 @@ struct Opener : eng::Component {
   bool online = false;
   int updates = 0;
   static inline int last_updates = 0;
-  void Start() override {
+  void OnFirstFrame() override {
     eng::PrefStore& p = world().prefs();
     p.SetInt("visits", p.GetInt("visits") + 1);
-    online = world().device().reachability() != eng::Reachability::NotReachable;
+    online = world().device().reachability() != eng::Reachability::Offline;
   }
-  void Update() override {
+  void OnFrame() override {
     last_updates = ++updates;
-    if (static_cast<int>(world().time.frameCount) == frame) {
-      world().device().OpenURL(url);
+    if (static_cast<int>(world().clock.frames) == frame) {
+      world().device().OpenAddress(url);
       world().device().Quit();
     }
   }
@@ -82,7 +82,7 @@ class RunTest : public testing::Test {
 TEST_F(RunTest, OpenedPageIsLoggedAndQuitEndsTheRunAfterThatFrame) {
   g_rats = 3;
   ASSERT_EQ(Run(), 0) << stderr_.str();
-  EXPECT_EQ(Slurp(s.log), "OpenURL https://example.com/cat?x=1\nQuit\n");
+  EXPECT_EQ(Slurp(s.log), "OpenAddress https://example.com/cat?x=1\nQuit\n");
   EXPECT_EQ(Opener::last_updates, 5) << "frames ran after the quit";
   eng::Json dump = eng::Json::parse(Slurp(s.dump));
   EXPECT_EQ(dump["frames"], 5);

@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodLine{"Pointer", "20 pointer 640 360", Cmd(20, ScriptOp::Pointer, "", 0, false, 0, {640, 360, 0})},
                     GoodLine{"PointerDown", "21 pointer down 1", Cmd(21, ScriptOp::PointerButton, "", 0, true, 1)},
                     GoodLine{"PointerUp", "22 pointer up 0", Cmd(22, ScriptOp::PointerButton, "", 0, false, 0)},
-                    GoodLine{"PressPathWithSpace", "30 press Canvas/Main Menu/Play",
-                             Cmd(30, ScriptOp::Press, "Canvas/Main Menu/Play")},
+                    GoodLine{"PressPathWithSpace", "30 press UiRoot/Main Menu/Play",
+                             Cmd(30, ScriptOp::Press, "UiRoot/Main Menu/Play")},
                     GoodLine{"Move", "40 move City/Player 1 0 -5",
                              Cmd(40, ScriptOp::Move, "City/Player", 0, false, 0, {1, 0, -5})},
                     GoodLine{"NetworkOff", "50 network off", Cmd(50, ScriptOp::Network, "", 0, false)},
@@ -131,7 +131,7 @@ TEST(Script, CommandsAreOrderedByFrameThenByLine) {
 // ---------------------------------------------------------------------------
 // Effects
 
-// What a component saw in one frame's Update, plus the notices since the last one.
+// What a component saw in one frame's OnFrame, plus the notices since the last one.
 struct Sample {
   uint64_t frame = 0;
   float vertical = 0, mouse_x = 0;
@@ -147,28 +147,28 @@ struct Sample {
 struct Probe : eng::Component {
   std::vector<Sample> samples;
   Sample next;
-  void Update() override {
+  void OnFrame() override {
     auto& in = world().input;
     Sample s = next;
     next = {};
-    s.frame = world().time.frameCount;
-    s.vertical = in.GetAxis("Vertical");
-    s.mouse_x = in.GetAxis("Mouse X");
-    s.jump = in.GetButton("Jump");
-    s.jump_down = in.GetButtonDown("Jump");
-    s.jump_up = in.GetButtonUp("Jump");
-    s.escape = in.GetKey("escape");
-    s.escape_down = in.GetKeyDown("escape");
+    s.frame = world().clock.frames;
+    s.vertical = in.Axis("Vertical");
+    s.mouse_x = in.Axis("Mouse X");
+    s.jump = in.ButtonHeld("Jump");
+    s.jump_down = in.ButtonWentDown("Jump");
+    s.jump_up = in.ButtonWentUp("Jump");
+    s.escape = in.KeyHeld("escape");
+    s.escape_down = in.KeyWentDown("escape");
     s.pointer = in.pointerPosition();
-    s.pointer_held = in.GetPointerButton(0);
-    s.pointer_down = in.GetPointerButtonDown(0);
-    s.pointer_up = in.GetPointerButtonUp(0);
-    s.reachable = world().device().reachability() != eng::Reachability::NotReachable;
+    s.pointer_held = in.PointerHeld(0);
+    s.pointer_down = in.PointerWentDown(0);
+    s.pointer_up = in.PointerWentUp(0);
+    s.reachable = world().device().reachability() != eng::Reachability::Offline;
     s.position = transform().position();
     samples.push_back(s);
   }
-  void OnApplicationFocus(bool has) override { ++(has ? next.focus_gained : next.focus_lost); }
-  void OnApplicationPause(bool p) override { next.paused += p ? 1 : 0; }
+  void OnFocusChange(bool has) override { ++(has ? next.focus_gained : next.focus_lost); }
+  void OnPauseChange(bool p) override { next.paused += p ? 1 : 0; }
   void OnLowMemory() override { ++next.low_memory; }
   void Poke() { ++next.pokes; }
 };
@@ -187,17 +187,17 @@ class ScriptWorld : public testing::Test {
  protected:
   void SetUp() override {
     player_object = world.CreateObject("Player");
-    probe = player_object->AddComponent<Probe>();
-    eng::GameObject* canvas = world.CreateObject("Canvas");
-    canvas->AddComponent<eng::Canvas>();
-    eng::GameObject* menu = world.CreateObject("Menu", canvas);
-    eng::GameObject* play = world.CreateObject("Play", menu);
-    auto* button = play->AddComponent<eng::Button>();
+    probe = player_object->Attach<Probe>();
+    eng::SceneObject* canvas = world.CreateObject("UiRoot");
+    canvas->Attach<eng::UiRoot>();
+    eng::SceneObject* menu = world.CreateObject("Menu", canvas);
+    eng::SceneObject* play = world.CreateObject("Play", menu);
+    auto* button = play->Attach<eng::Button>();
     eng::Binding b;
     b.object = player_object;
     b.component = "ScriptProbe";
     b.operation = "Poke";
-    button->onClick.push_back(b);
+    button->onPress.push_back(b);
   }
   std::string Run(const std::string& text, int frames) {
     eng::Script script;
@@ -212,7 +212,7 @@ class ScriptWorld : public testing::Test {
   }
 
   eng::World world;
-  eng::GameObject* player_object = nullptr;
+  eng::SceneObject* player_object = nullptr;
   Probe* probe = nullptr;
 };
 
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
         Effect{"PointerMoves", "5 pointer 640 360", [](const Sample& s) { return s.pointer == eng::Vec2(640, 360); }},
         Effect{"PointerDown", "5 pointer down 0", [](const Sample& s) { return s.pointer_held && s.pointer_down; }},
         Effect{"PointerUp", "2 pointer down 0\n5 pointer up 0", [](const Sample& s) { return !s.pointer_held && s.pointer_up; }},
-        Effect{"Press", "5 press Canvas/Menu/Play", [](const Sample& s) { return s.pokes == 1; }},
+        Effect{"Press", "5 press UiRoot/Menu/Play", [](const Sample& s) { return s.pokes == 1; }},
         Effect{"Move", "5 move Player 1 0 5", [](const Sample& s) { return s.position == eng::Vec3(1, 0, 5); }},
         Effect{"NetworkOff", "5 network off", [](const Sample& s) { return !s.reachable; }},
         Effect{"NetworkBackOn", "0 network off\n5 network on", [](const Sample& s) { return s.reachable; }},
@@ -287,8 +287,8 @@ TEST_P(ScriptTargetTest, MissingTargetStopsTheRunNamingTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Script, ScriptTargetTest,
     testing::Values(MissingTarget{"MoveNobody", "0 axis Vertical 1\n3 move Nobody 1 2 3", "'Nobody'"},
-                    MissingTarget{"PressNoButton", "0 axis Vertical 1\n3 press Canvas/Menu", "Canvas/Menu"},
-                    MissingTarget{"PressNoObject", "0 axis Vertical 1\n3 press Canvas/Menu/Quit", "Canvas/Menu/Quit"}),
+                    MissingTarget{"PressNoButton", "0 axis Vertical 1\n3 press UiRoot/Menu", "UiRoot/Menu"},
+                    MissingTarget{"PressNoObject", "0 axis Vertical 1\n3 press UiRoot/Menu/Quit", "UiRoot/Menu/Quit"}),
     [](const testing::TestParamInfo<MissingTarget>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 
 using eng::AudioDeviceMode;
 using eng::AudioService;
-using eng::AudioSource;
+using eng::Speaker;
 
 // Frames of 1/8 s; beep.wav lasts 0.5 s (4 frames), meow.wav 0.375 s (3 frames).
 constexpr float kFrame = 0.125f;
@@ -18,8 +18,8 @@ constexpr float kFrame = 0.125f;
 class NoScene : public eng::LoadContext {
  public:
   NoScene(eng::World& w, std::string root) : world_(w), root_(std::move(root)) {}
-  eng::GameObject* FindObject(const std::string&) override { return nullptr; }
-  eng::GameObject* FindTemplate(const std::string&) override { return nullptr; }
+  eng::SceneObject* FindObject(const std::string&) override { return nullptr; }
+  eng::SceneObject* FindTemplate(const std::string&) override { return nullptr; }
   const std::string& ContentRoot() const override { return root_; }
   eng::World& GetWorld() override { return world_; }
 
@@ -41,14 +41,14 @@ class AudioWorld : public ::testing::Test {
     cat_->transform().localPosition = {1, 2, 3};
   }
   AudioService& audio() { return world_.GetService<AudioService>(); }
-  std::shared_ptr<eng::AudioClip> Clip(const std::string& name) {
+  std::shared_ptr<eng::Sound> Clip(const std::string& name) {
     std::string err;
     auto c = audio().GetClip(name, &err);
     EXPECT_NE(c, nullptr) << err;
     return c;
   }
-  AudioSource* AddSource(eng::GameObject* o, const std::string& clip) {
-    auto* s = o->AddComponent<AudioSource>();
+  Speaker* AddSource(eng::SceneObject* o, const std::string& clip) {
+    auto* s = o->Attach<Speaker>();
     s->clip = Clip(clip);
     return s;
   }
@@ -58,7 +58,7 @@ class AudioWorld : public ::testing::Test {
 
   soundgen::TempDir dir_;
   eng::World world_;
-  eng::GameObject* cat_ = nullptr;
+  eng::SceneObject* cat_ = nullptr;
 };
 
 class Devices : public AudioWorld, public ::testing::WithParamInterface<AudioDeviceMode> {
@@ -68,7 +68,7 @@ class Devices : public AudioWorld, public ::testing::WithParamInterface<AudioDev
 
 TEST_P(Devices, PlayIsRecordedAndEndsWithItsClip) {
   Frames(2);
-  AudioSource* src = AddSource(cat_, "beep.wav");
+  Speaker* src = AddSource(cat_, "beep.wav");
   src->volume = 0.8f;
   src->Play();
   ASSERT_EQ(audio().playLog().size(), 1u);
@@ -83,7 +83,7 @@ TEST_P(Devices, PlayIsRecordedAndEndsWithItsClip) {
   Frames(4);  // started this frame, then 3 frames of sound: 0.375 s
   EXPECT_TRUE(src->isPlaying());
   EXPECT_FLOAT_EQ(src->time(), 0.375f);
-  EXPECT_EQ(audio().PlayingSources(), std::vector<AudioSource*>{src});
+  EXPECT_EQ(audio().PlayingSources(), std::vector<Speaker*>{src});
   Frames(1);
   EXPECT_FALSE(src->isPlaying());
   EXPECT_EQ(src->time(), 0);
@@ -91,7 +91,7 @@ TEST_P(Devices, PlayIsRecordedAndEndsWithItsClip) {
 }
 
 TEST_P(Devices, LoopingSourceWrapsAndPlaysOn) {
-  AudioSource* src = AddSource(cat_, "beep.wav");
+  Speaker* src = AddSource(cat_, "beep.wav");
   src->loop = true;
   src->Play();
   Frames(7);  // 0.75 s
@@ -101,11 +101,11 @@ TEST_P(Devices, LoopingSourceWrapsAndPlaysOn) {
 }
 
 TEST_P(Devices, OneShotsCarryTheirVolumeScaleAndLastTheirLength) {
-  AudioSource* src = AddSource(cat_, "beep.wav");
+  Speaker* src = AddSource(cat_, "beep.wav");
   src->volume = 0.5f;
   world_.Frame(kFrame);
-  src->PlayOneShot(Clip("meow.wav"), 0.4f);
-  src->PlayOneShot(Clip("meow.wav"));
+  src->PlayOnce(Clip("meow.wav"), 0.4f);
+  src->PlayOnce(Clip("meow.wav"));
   ASSERT_EQ(audio().playLog().size(), 2u);
   EXPECT_EQ(audio().playLog()[0].clip, "meow.wav");
   EXPECT_TRUE(audio().playLog()[0].oneShot);
@@ -121,10 +121,10 @@ TEST_P(Devices, OneShotsCarryTheirVolumeScaleAndLastTheirLength) {
 }
 
 TEST_P(Devices, ListenerVolumeIsKeptBetweenSilentAndFull) {
-  EXPECT_EQ(audio().GetListenerVolume(), 1.0f);
-  audio().SetListenerVolume(0);
-  EXPECT_EQ(audio().GetListenerVolume(), 0.0f);
-  AudioSource* src = AddSource(cat_, "beep.wav");
+  EXPECT_EQ(audio().masterVolume(), 1.0f);
+  audio().SetMasterVolume(0);
+  EXPECT_EQ(audio().masterVolume(), 0.0f);
+  Speaker* src = AddSource(cat_, "beep.wav");
   src->Play();  // still plays (and is recorded) while nothing is heard
   Frames(1);
   EXPECT_TRUE(src->isPlaying());
@@ -133,11 +133,11 @@ TEST_P(Devices, ListenerVolumeIsKeptBetweenSilentAndFull) {
     alGetListenerf(AL_GAIN, &gain);
     EXPECT_EQ(gain, 0.0f);
   }
-  audio().SetListenerVolume(1.5f);
-  EXPECT_EQ(audio().GetListenerVolume(), 1.0f);
-  audio().SetListenerVolume(-2);
-  EXPECT_EQ(audio().GetListenerVolume(), 0.0f);
-  audio().SetListenerVolume(1);
+  audio().SetMasterVolume(1.5f);
+  EXPECT_EQ(audio().masterVolume(), 1.0f);
+  audio().SetMasterVolume(-2);
+  EXPECT_EQ(audio().masterVolume(), 0.0f);
+  audio().SetMasterVolume(1);
   Frames(1);
   if (audio().hasDevice()) {
     ALfloat gain = -1;
@@ -147,11 +147,11 @@ TEST_P(Devices, ListenerVolumeIsKeptBetweenSilentAndFull) {
 }
 
 TEST_P(Devices, DestroyingTheObjectStopsItsSounds) {
-  AudioSource* src = AddSource(cat_, "beep.wav");
+  Speaker* src = AddSource(cat_, "beep.wav");
   src->loop = true;
   src->Play();
-  src->PlayOneShot(Clip("meow.wav"));
-  audio().PlayClipAtPoint(Clip("meow.wav"), {5, 0, 0});  // tied to no object
+  src->PlayOnce(Clip("meow.wav"));
+  audio().PlayAt(Clip("meow.wav"), {5, 0, 0});  // tied to no object
   Frames(1);
   ASSERT_EQ(audio().PlayingSources().size(), 1u);
   ASSERT_EQ(audio().OneShotCount(), 2u);
@@ -166,27 +166,27 @@ TEST_P(Devices, DestroyingTheObjectStopsItsSounds) {
 }
 
 TEST_P(Devices, EnablingPlaysOnAwakeAndDisablingStops) {
-  eng::GameObject* dog = world_.CreateObject("Dog");
-  dog->SetActive(false);
-  auto* bark = dog->AddComponent<AudioSource>();
+  eng::SceneObject* dog = world_.CreateObject("Dog");
+  dog->SetActiveOwn(false);
+  auto* bark = dog->Attach<Speaker>();
   bark->clip = Clip("beep.wav");
   bark->loop = true;
   EXPECT_TRUE(audio().playLog().empty());
-  dog->SetActive(true);
+  dog->SetActiveOwn(true);
   EXPECT_TRUE(bark->isPlaying());
   EXPECT_EQ(audio().playLog().size(), 1u);
-  bark->PlayOneShot(Clip("meow.wav"));
+  bark->PlayOnce(Clip("meow.wav"));
   Frames(1);
-  dog->SetActive(false);
+  dog->SetActiveOwn(false);
   EXPECT_FALSE(bark->isPlaying());
   EXPECT_EQ(audio().OneShotCount(), 0u);
   bark->Play();  // refused while inactive
   EXPECT_FALSE(bark->isPlaying());
-  EXPECT_TRUE(world_.log.Contains("AudioSource on Dog: Play on a disabled source or inactive object"));
+  EXPECT_TRUE(world_.log.Contains("Speaker on Dog: Play on a disabled source or inactive object"));
 }
 
 TEST_P(Devices, PauseHoldsTimeAndPlayRestarts) {
-  AudioSource* src = AddSource(cat_, "beep.wav");
+  Speaker* src = AddSource(cat_, "beep.wav");
   src->Play();
   Frames(3);
   src->Pause();
@@ -194,7 +194,7 @@ TEST_P(Devices, PauseHoldsTimeAndPlayRestarts) {
   EXPECT_TRUE(src->isPaused());
   Frames(5);
   EXPECT_FLOAT_EQ(src->time(), 0.25f);
-  src->UnPause();
+  src->Resume();
   Frames(1);
   EXPECT_FLOAT_EQ(src->time(), 0.375f);
   src->Play();
@@ -202,21 +202,21 @@ TEST_P(Devices, PauseHoldsTimeAndPlayRestarts) {
 }
 
 TEST_P(Devices, SoundRunsOnUnscaledTime) {
-  AudioSource* src = AddSource(cat_, "beep.wav");
+  Speaker* src = AddSource(cat_, "beep.wav");
   src->Play();
-  world_.time.timeScale = 0;  // the game is paused; the beep still ends
+  world_.clock.rate = 0;  // the game is paused; the beep still ends
   Frames(5);
   EXPECT_FALSE(src->isPlaying());
 }
 
 TEST_P(Devices, PlayWithoutAClipIsLoggedAndIgnored) {
-  auto* src = cat_->AddComponent<AudioSource>();
+  auto* src = cat_->Attach<Speaker>();
   src->Play();
-  src->PlayOneShot(nullptr);
+  src->PlayOnce(nullptr);
   EXPECT_FALSE(src->isPlaying());
   EXPECT_TRUE(audio().playLog().empty());
-  EXPECT_TRUE(world_.log.Contains("AudioSource on Cat: no clip to play"));
-  EXPECT_TRUE(world_.log.Contains("AudioSource on Cat: PlayOneShot without a clip"));
+  EXPECT_TRUE(world_.log.Contains("Speaker on Cat: no clip to play"));
+  EXPECT_TRUE(world_.log.Contains("Speaker on Cat: PlayOnce without a clip"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, Devices, ::testing::Values(AudioDeviceMode::Silent, AudioDeviceMode::None),
@@ -228,9 +228,9 @@ INSTANTIATE_TEST_SUITE_P(Audio, Devices, ::testing::Values(AudioDeviceMode::Sile
 
 TEST_F(AudioWorld, NoDeviceIsSaidOnceAndEverythingElseCarriesOn) {
   Open(AudioDeviceMode::None);
-  AudioSource* src = AddSource(cat_, "beep.wav");
+  Speaker* src = AddSource(cat_, "beep.wav");
   src->Play();
-  src->PlayOneShot(Clip("meow.wav"));
+  src->PlayOnce(Clip("meow.wav"));
   Frames(2);
   EXPECT_FALSE(audio().hasDevice());
   EXPECT_EQ(world_.log.Count("audio: sound is switched off; carrying on without sound"), 1u);
@@ -240,8 +240,8 @@ TEST_F(AudioWorld, NoDeviceIsSaidOnceAndEverythingElseCarriesOn) {
 TEST_F(AudioWorld, SilentDeviceOpensAndTheListenerFollowsTheCamera) {
   Open(AudioDeviceMode::Silent);
   ASSERT_TRUE(audio().OpenDevice());
-  eng::GameObject* cam = world_.CreateObject("Camera");
-  cam->AddComponent<eng::AudioListener>();
+  eng::SceneObject* cam = world_.CreateObject("Camera");
+  cam->Attach<eng::Listener>();
   cam->transform().localPosition = {4, 5, 6};
   cam->transform().localRotation = eng::Euler(0, 90, 0);  // facing +x
   Frames(1);
@@ -269,12 +269,12 @@ class SpatialBlend : public AudioWorld, public ::testing::WithParamInterface<Pla
 
 TEST_P(SpatialBlend, SourceIsHeardWhereItShouldBe) {
   Open(AudioDeviceMode::Silent);
-  eng::GameObject* cam = world_.CreateObject("Camera");
-  cam->AddComponent<eng::AudioListener>();
+  eng::SceneObject* cam = world_.CreateObject("Camera");
+  cam->Attach<eng::Listener>();
   cam->transform().localPosition = {1, 0, 0};
-  AudioSource* src = AddSource(cat_, "beep.wav");
+  Speaker* src = AddSource(cat_, "beep.wav");
   src->loop = true;
-  src->spatialBlend = GetParam().blend;
+  src->placed = GetParam().blend;
   src->minDistance = 2;
   src->maxDistance = 40;
   src->volume = 0.7f;
@@ -317,8 +317,8 @@ INSTANTIATE_TEST_SUITE_P(Audio, SpatialBlend,
 TEST_F(AudioWorld, SceneFilesNameClipsByFileName) {
   Open(AudioDeviceMode::None);
   NoScene ctx(world_, dir_.path().string());
-  using Codec = eng::FieldCodec<std::shared_ptr<eng::AudioClip>>;
-  std::shared_ptr<eng::AudioClip> clip;
+  using Codec = eng::FieldCodec<std::shared_ptr<eng::Sound>>;
+  std::shared_ptr<eng::Sound> clip;
   ASSERT_EQ(Codec::Load(clip, "beep.wav", ctx), "");
   ASSERT_NE(clip, nullptr);
   EXPECT_EQ(clip, audio().GetClip("beep.wav"));  // loaded once
@@ -337,14 +337,14 @@ TEST_F(AudioWorld, SceneFilesNameClipsByFileName) {
 TEST_F(AudioWorld, AudioSourceFieldsLoadByName) {
   Open(AudioDeviceMode::None);
   NoScene ctx(world_, dir_.path().string());
-  const eng::ClassInfo* info = eng::Registry::Get().Find("AudioSource");
+  const eng::ClassInfo* info = eng::Registry::Get().Find("Speaker");
   ASSERT_NE(info, nullptr);
-  auto* src = cat_->AddComponent<AudioSource>();
+  auto* src = cat_->Attach<Speaker>();
   ASSERT_NE(info->FindField("clip"), nullptr);
   EXPECT_EQ(info->FindField("clip")->load(*src, "meow.wav", ctx), "");
   ASSERT_NE(src->clip, nullptr);
   EXPECT_EQ(src->clip->name(), "meow.wav");
-  for (const char* f : {"volume", "minDistance", "maxDistance", "loop", "playOnAwake", "spatialBlend", "mute"})
+  for (const char* f : {"volume", "minDistance", "maxDistance", "loop", "autoPlay", "placed", "mute"})
     EXPECT_NE(info->FindField(f), nullptr) << f;
 }
 

@@ -142,7 +142,7 @@ class SoundFiles : public ::testing::Test {
 TEST_F(SoundFiles, WavClipKnowsItsLength) {
   std::string path = Write("purr.wav", MakeWav({2, 8000, 16, 4000}));
   std::string err;
-  auto clip = eng::AudioClip::LoadFile(path, "purr.wav", err);
+  auto clip = eng::Sound::LoadFile(path, "purr.wav", err);
   ASSERT_NE(clip, nullptr) << err;
   EXPECT_EQ(clip->name(), "purr.wav");
   EXPECT_EQ(clip->channels(), 2);
@@ -156,16 +156,16 @@ TEST_F(SoundFiles, BrokenWavNamesTheFile) {
   bytes.resize(bytes.size() - 11);
   std::string path = Write("hiss.wav", bytes);
   std::string err;
-  EXPECT_EQ(eng::AudioClip::LoadFile(path, "hiss.wav", err), nullptr);
+  EXPECT_EQ(eng::Sound::LoadFile(path, "hiss.wav", err), nullptr);
   EXPECT_EQ(err, path + ": \"data\" chunk at byte 50 claims 200 bytes but only 189 are left (truncated file?)");
 }
 
 TEST_F(SoundFiles, MissingAndUnknownFiles) {
   std::string err;
-  EXPECT_EQ(eng::AudioClip::LoadFile((dir_.path() / "none.wav").string(), "none.wav", err), nullptr);
+  EXPECT_EQ(eng::Sound::LoadFile((dir_.path() / "none.wav").string(), "none.wav", err), nullptr);
   EXPECT_EQ(err, (dir_.path() / "none.wav").string() + ": cannot open the file");
   std::string path = Write("notes.txt", {'h', 'i', '!', '!', '!'});
-  EXPECT_EQ(eng::AudioClip::LoadFile(path, "notes.txt", err), nullptr);
+  EXPECT_EQ(eng::Sound::LoadFile(path, "notes.txt", err), nullptr);
   EXPECT_EQ(err, path + ": not a WAV or Ogg Vorbis file");
 }
 
@@ -183,7 +183,7 @@ TEST_P(OggFiles, DecodeToTheRightLength) {
   const OggLayout& l = GetParam();
   std::string path = Write("meow.ogg", soundgen::MakeSilentOgg(l.channels, l.frequency, l.frames));
   std::string err;
-  auto clip = eng::AudioClip::LoadFile(path, "meow.ogg", err);
+  auto clip = eng::Sound::LoadFile(path, "meow.ogg", err);
   ASSERT_NE(clip, nullptr) << err;
   EXPECT_EQ(clip->channels(), l.channels);
   EXPECT_EQ(clip->frequency(), l.frequency);
@@ -253,7 +253,7 @@ TEST(OggFile, BrokenOggNamesTheFile) {
   bytes.resize(100);
   soundgen::WriteFile(dir.path() / "hiss.ogg", bytes);
   std::string err;
-  EXPECT_EQ(eng::AudioClip::LoadFile((dir.path() / "hiss.ogg").string(), "hiss.ogg", err), nullptr);
+  EXPECT_EQ(eng::Sound::LoadFile((dir.path() / "hiss.ogg").string(), "hiss.ogg", err), nullptr);
   EXPECT_EQ(err, (dir.path() / "hiss.ogg").string() + ": Ogg page at byte 58 is cut short (truncated file?)");
 }
 
@@ -267,7 +267,7 @@ TEST(TestTone, ContentFileIsTheGeneratedBeep) {
     soundgen::WriteFile(path, soundgen::MakeTestTone());
   EXPECT_EQ(soundgen::ReadFile(path), soundgen::MakeTestTone());
   std::string err;
-  auto clip = eng::AudioClip::LoadFile(path, "test_tone.wav", err);
+  auto clip = eng::Sound::LoadFile(path, "test_tone.wav", err);
   ASSERT_NE(clip, nullptr) << err;
   EXPECT_EQ(clip->channels(), 1);
   EXPECT_EQ(clip->frequency(), 11025);

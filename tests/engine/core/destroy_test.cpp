@@ -1,6 +1,6 @@
 // Destroys asked for from inside the steps that the World is running: in
-// Awake during a load, in OnDestroy at teardown, in a routine before its first
-// wait, in a device notice, and DestroyImmediate in the middle of Update.
+// OnCreate during a load, in OnRemove at teardown, in a routine before its first
+// wait, in a device notice, and DestroyAtOnce in the middle of OnFrame.
 // Under AddressSanitizer each of these used to read freed memory.
 #include "engine/reflect.h"
 #include "engine/world.h"
@@ -10,35 +10,35 @@
 namespace {
 
 struct Doomed : eng::Component {
-  eng::GameObject* also = nullptr;
-  void OnDestroy() override {
+  eng::SceneObject* also = nullptr;
+  void OnRemove() override {
     if (also) world().Destroy(also);
   }
 };
 
 TEST(DestroyTest, OnDestroyThatDestroysAnotherObjectAtTeardown) {
   auto world = std::make_unique<eng::World>();
-  eng::GameObject* a = world->CreateObject("a");
-  eng::GameObject* b = world->CreateObject("b");
+  eng::SceneObject* a = world->CreateObject("a");
+  eng::SceneObject* b = world->CreateObject("b");
   world->CreateObject("child of b", b);
-  a->AddComponent<Doomed>()->also = b;
-  b->AddComponent<Doomed>()->also = a;
+  a->Attach<Doomed>()->also = b;
+  b->Attach<Doomed>()->also = a;
   world->Frame(0.1f);
   world.reset();  // must not touch freed objects
   SUCCEED();
 }
 
 struct SelfDestructOnWake : eng::Component {
-  void Awake() override { world().Destroy(gameObject()); }
+  void OnCreate() override { world().Destroy(sceneObject()); }
 };
 
 TEST(DestroyTest, DestroyInAwakeWhileTheSceneIsBuiltTakesEffectAtTheEndOfTheFrame) {
   eng::World world;
   world.BeginBatch();  // as a scene file builds its objects
-  eng::GameObject* o = world.CreateObject("short-lived");
-  o->AddComponent<SelfDestructOnWake>();
+  eng::SceneObject* o = world.CreateObject("short-lived");
+  o->Attach<SelfDestructOnWake>();
   world.EndBatch();
-  eng::Ref<eng::GameObject> ref = o;
+  eng::Ref<eng::SceneObject> ref = o;
   EXPECT_TRUE(ref) << "still there until the end of the frame";
   world.Frame(0.1f);
   EXPECT_FALSE(ref);
@@ -47,12 +47,12 @@ TEST(DestroyTest, DestroyInAwakeWhileTheSceneIsBuiltTakesEffectAtTheEndOfTheFram
 struct RoutineOwner : eng::Component {
   int* after_wait = nullptr;
   eng::Routine DestroyMyself() {
-    world().Destroy(gameObject());
-    world().DestroyImmediate(world().Find("bystander"));
+    world().Destroy(sceneObject());
+    world().DestroyAtOnce(world().FindNamed("bystander"));
     co_await eng::NextFrame{};
     ++*after_wait;
   }
-  void Awake() override { StartRoutine(DestroyMyself()); }
+  void OnCreate() override { StartRoutine(DestroyMyself()); }
 };
 
 TEST(DestroyTest, ARoutineThatDestroysItsOwnerBeforeItsFirstWait) {
@@ -60,12 +60,12 @@ TEST(DestroyTest, ARoutineThatDestroysItsOwnerBeforeItsFirstWait) {
   world.CreateObject("bystander");
   int after_wait = 0;
   world.BeginBatch();
-  auto* owner = world.CreateObject("owner")->AddComponent<RoutineOwner>();
+  auto* owner = world.CreateObject("owner")->Attach<RoutineOwner>();
   owner->after_wait = &after_wait;
   world.EndBatch();
-  EXPECT_EQ(world.Find("bystander"), nullptr);
+  EXPECT_EQ(world.FindNamed("bystander"), nullptr);
   for (int i = 0; i < 3; ++i) world.Frame(0.1f);
-  EXPECT_EQ(world.Find("owner"), nullptr);
+  EXPECT_EQ(world.FindNamed("owner"), nullptr);
   EXPECT_EQ(after_wait, 0) << "a routine ends with its owner";
   EXPECT_EQ(world.RoutineCount(), 0u);
 }
@@ -91,55 +91,55 @@ TEST(DestroyTest, AComponentsRoutinesEndBeforeTheComponentIsFreed) {
     bool* out = nullptr;
     ~Probe() override { *out = seen_enabled; }
   };
-  auto* h = world.CreateObject("holder")->AddComponent<Probe>();
+  auto* h = world.CreateObject("holder")->Attach<Probe>();
   h->out = &seen;
   h->StartRoutine(h->Hold());
   world.Frame(0.1f);
   world.Destroy(h);
   world.Frame(0.1f);
   EXPECT_TRUE(seen) << "the guard ran while its owner was still alive";
-  EXPECT_NE(world.Find("holder"), nullptr) << "only the component went";
+  EXPECT_NE(world.FindNamed("holder"), nullptr) << "only the component went";
 }
 
 struct Immediate : eng::Component {
-  void Update() override {
-    while (auto* v = world().Find("victim")) world().DestroyImmediate(v);
+  void OnFrame() override {
+    while (auto* v = world().FindNamed("victim")) world().DestroyAtOnce(v);
   }
 };
 struct CountsUpdates : eng::Component {
   int* updates = nullptr;
-  void Update() override { ++*updates; }
+  void OnFrame() override { ++*updates; }
 };
 
 TEST(DestroyTest, DestroyImmediateDuringUpdateLeavesTheRestOfTheFrameRunning) {
   eng::World world;
   int updates = 0;
-  world.CreateObject("killer")->AddComponent<Immediate>();
-  for (int i = 0; i < 3; ++i) world.CreateObject("victim")->AddComponent<CountsUpdates>()->updates = &updates;
-  auto* survivor = world.CreateObject("survivor")->AddComponent<CountsUpdates>();
+  world.CreateObject("killer")->Attach<Immediate>();
+  for (int i = 0; i < 3; ++i) world.CreateObject("victim")->Attach<CountsUpdates>()->updates = &updates;
+  auto* survivor = world.CreateObject("survivor")->Attach<CountsUpdates>();
   survivor->updates = &updates;
   world.Frame(0.1f);
   world.Frame(0.1f);
   world.Frame(0.1f);
-  EXPECT_EQ(world.Find("victim"), nullptr);
+  EXPECT_EQ(world.FindNamed("victim"), nullptr);
   EXPECT_EQ(updates, 3) << "only the survivor updates, every frame";
 }
 
 struct LeavesOnFocusLoss : eng::Component {
-  void OnApplicationFocus(bool focus) override {
-    if (!focus) world().Destroy(gameObject());
+  void OnFocusChange(bool focus) override {
+    if (!focus) world().Destroy(sceneObject());
   }
 };
 
 TEST(DestroyTest, ANoticeHandlerThatDestroysItsObjectWithChildren) {
   eng::World world;
-  eng::GameObject* parent = world.CreateObject("parent");
-  parent->AddComponent<LeavesOnFocusLoss>();
-  world.CreateObject("child", parent)->AddComponent<LeavesOnFocusLoss>();
-  world.NotifyFocus(false);
+  eng::SceneObject* parent = world.CreateObject("parent");
+  parent->Attach<LeavesOnFocusLoss>();
+  world.CreateObject("child", parent)->Attach<LeavesOnFocusLoss>();
+  world.SendFocusChange(false);
   world.Frame(0.1f);
-  EXPECT_EQ(world.Find("parent"), nullptr);
-  EXPECT_EQ(world.Find("child"), nullptr);
+  EXPECT_EQ(world.FindNamed("parent"), nullptr);
+  EXPECT_EQ(world.FindNamed("child"), nullptr);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ struct EscapeCase {
 };
 class EscapeURLTest : public ::testing::TestWithParam<EscapeCase> {};
 TEST_P(EscapeURLTest, OnlyCharactersThatMayNotAppearInAnAddressAreEncoded) {
-  EXPECT_EQ(eng::EscapeURL(GetParam().in), GetParam().out);
+  EXPECT_EQ(eng::EscapeAddress(GetParam().in), GetParam().out);
 }
 INSTANTIATE_TEST_SUITE_P(
     Texts, EscapeURLTest,
@@ -25,31 +25,31 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HeadlessDeviceTest, OpenedAddressesAndQuitsGoToTheLog) {
   eng::World world;
   world.log.SetCapture(true);
-  world.device().OpenURL("https://example.org/share?text=hi");
+  world.device().OpenAddress("https://example.org/share?text=hi");
   world.device().Quit();
   world.device().Quit();
-  EXPECT_TRUE(world.log.Contains("OpenURL https://example.org/share?text=hi"));
+  EXPECT_TRUE(world.log.Contains("OpenAddress https://example.org/share?text=hi"));
   EXPECT_EQ(world.log.Count("Quit"), 1u);
   EXPECT_TRUE(world.device().quitRequested());
   world.device().SetReachable(false);
-  EXPECT_EQ(world.device().reachability(), eng::Reachability::NotReachable);
+  EXPECT_EQ(world.device().reachability(), eng::Reachability::Offline);
 }
 
 struct Listener : eng::Component {
   std::vector<std::string> got;
-  void OnApplicationFocus(bool f) override { got.push_back(f ? "focus" : "blur"); }
+  void OnFocusChange(bool f) override { got.push_back(f ? "focus" : "blur"); }
   void OnLowMemory() override { got.push_back("lowmemory"); }
 };
 
 TEST(HeadlessDeviceTest, NoticesReachEnabledComponentsOfActiveObjects) {
   eng::World world;
-  auto* on = world.CreateObject("on")->AddComponent<Listener>();
-  auto* off = world.CreateObject("off")->AddComponent<Listener>();
+  auto* on = world.CreateObject("on")->Attach<Listener>();
+  auto* off = world.CreateObject("off")->Attach<Listener>();
   off->SetEnabled(false);
-  auto* hidden = world.CreateObject("hidden")->AddComponent<Listener>();
-  hidden->gameObject()->SetActive(false);
-  world.NotifyFocus(false);
-  world.NotifyLowMemory();
+  auto* hidden = world.CreateObject("hidden")->Attach<Listener>();
+  hidden->sceneObject()->SetActiveOwn(false);
+  world.SendFocusChange(false);
+  world.SendLowMemory();
   EXPECT_EQ(on->got, (std::vector<std::string>{"blur", "lowmemory"}));
   EXPECT_TRUE(off->got.empty());
   EXPECT_TRUE(hidden->got.empty());
@@ -59,27 +59,27 @@ TEST(InputTest, SourcesCombineAndOneFrameFlagsLastOneFrame) {
   eng::Input in;
   in.SetAxisFrom("keyboard", "Vertical", 0.5f);
   in.SetAxisFrom("touch", "Vertical", -0.8f);
-  EXPECT_FLOAT_EQ(in.GetAxis("Vertical"), -0.8f) << "the value of largest magnitude wins";
-  EXPECT_FLOAT_EQ(in.GetAxis("Unknown"), 0.0f);
+  EXPECT_FLOAT_EQ(in.Axis("Vertical"), -0.8f) << "the value of largest magnitude wins";
+  EXPECT_FLOAT_EQ(in.Axis("Unknown"), 0.0f);
   in.SetButtonFrom("keyboard", "Jump", true);
   in.SetButtonFrom("touch", "Jump", true);
-  EXPECT_TRUE(in.GetButtonDown("Jump"));
+  EXPECT_TRUE(in.ButtonWentDown("Jump"));
   in.EndFrame();
-  EXPECT_FALSE(in.GetButtonDown("Jump"));
+  EXPECT_FALSE(in.ButtonWentDown("Jump"));
   in.SetButtonFrom("keyboard", "Jump", false);
-  EXPECT_TRUE(in.GetButton("Jump")) << "still held by the other source";
+  EXPECT_TRUE(in.ButtonHeld("Jump")) << "still held by the other source";
   in.SetButtonFrom("touch", "Jump", false);
-  EXPECT_TRUE(in.GetButtonUp("Jump"));
+  EXPECT_TRUE(in.ButtonWentUp("Jump"));
   in.AddAxisDelta("Mouse X", 2);
   in.AddAxisDelta("Mouse X", 1);
-  EXPECT_FLOAT_EQ(in.GetAxis("Mouse X"), 3);
+  EXPECT_FLOAT_EQ(in.Axis("Mouse X"), 3);
   in.EndFrame();
-  EXPECT_FLOAT_EQ(in.GetAxis("Mouse X"), 0) << "deltas last one frame";
+  EXPECT_FLOAT_EQ(in.Axis("Mouse X"), 0) << "deltas last one frame";
   in.SetKey("escape", true);
-  EXPECT_TRUE(in.GetKeyDown("escape"));
+  EXPECT_TRUE(in.KeyWentDown("escape"));
   in.EndFrame();
-  EXPECT_TRUE(in.GetKey("escape"));
-  EXPECT_FALSE(in.GetKeyDown("escape"));
+  EXPECT_TRUE(in.KeyHeld("escape"));
+  EXPECT_FALSE(in.KeyWentDown("escape"));
 }
 
 }  // namespace

@@ -14,25 +14,25 @@ struct Recorder : eng::Component {
   void Note(const std::string& step) {
     if (journal) journal->push_back(id + "." + step);
   }
-  void Awake() override { Note("Awake"); }
-  void OnEnable() override { Note("OnEnable"); }
-  void Start() override { Note("Start"); }
-  void Update() override { Note("Update"); }
-  void LateUpdate() override { Note("LateUpdate"); }
-  void OnGUI() override { Note("OnGUI"); }
-  void OnDisable() override { Note("OnDisable"); }
-  void OnDestroy() override { Note("OnDestroy"); }
+  void OnCreate() override { Note("OnCreate"); }
+  void OnSwitchOn() override { Note("OnSwitchOn"); }
+  void OnFirstFrame() override { Note("OnFirstFrame"); }
+  void OnFrame() override { Note("OnFrame"); }
+  void OnLateFrame() override { Note("OnLateFrame"); }
+  void OnGuiPass() override { Note("OnGuiPass"); }
+  void OnSwitchOff() override { Note("OnSwitchOff"); }
+  void OnRemove() override { Note("OnRemove"); }
 };
 
 struct LifecycleTest : ::testing::Test {
-  std::vector<std::string> journal;  // outlives the world: OnDestroy writes to it
+  std::vector<std::string> journal;  // outlives the world: OnRemove writes to it
   eng::World world;
 
-  Recorder* Make(const std::string& id, eng::GameObject* on = nullptr) {
-    eng::GameObject* o = on ? on : world.CreateObject(id);
-    // A batch lets the test wire the journal before Awake, as a scene file would.
+  Recorder* Make(const std::string& id, eng::SceneObject* on = nullptr) {
+    eng::SceneObject* o = on ? on : world.CreateObject(id);
+    // A batch lets the test wire the journal before OnCreate, as a scene file would.
     world.BeginBatch();
-    auto* r = o->AddComponent<Recorder>();
+    auto* r = o->Attach<Recorder>();
     r->journal = &journal;
     r->id = id;
     world.EndBatch();
@@ -43,11 +43,11 @@ struct LifecycleTest : ::testing::Test {
 
 TEST_F(LifecycleTest, StepsComeInFrameOrder) {
   Make("a");
-  EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnCreate", "a.OnSwitchOn"}));
   world.Frame(1.0f / 60);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate", "a.OnGUI"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnFirstFrame", "a.OnFrame", "a.OnLateFrame", "a.OnGuiPass"}));
   world.Frame(1.0f / 60);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnGUI"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnFrame", "a.OnLateFrame", "a.OnGuiPass"}));
 }
 
 TEST_F(LifecycleTest, StartWaitsForTheFirstFrameInWhichTheComponentIsEnabledOnAnActiveObject) {
@@ -57,74 +57,74 @@ TEST_F(LifecycleTest, StartWaitsForTheFirstFrameInWhichTheComponentIsEnabledOnAn
   world.Frame(0.1f);
   EXPECT_TRUE(Take().empty()) << "a disabled component neither starts nor updates";
   r->SetEnabled(true);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnEnable"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnSwitchOn"}));
   world.Frame(0.1f);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate", "a.OnGUI"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnFirstFrame", "a.OnFrame", "a.OnLateFrame", "a.OnGuiPass"}));
 }
 
 TEST_F(LifecycleTest, AnInactiveObjectWakesWhenFirstActivated) {
-  eng::GameObject* o = world.CreateObject("panel");
-  o->SetActive(false);
+  eng::SceneObject* o = world.CreateObject("panel");
+  o->SetActiveOwn(false);
   Make("p", o);
-  EXPECT_TRUE(Take().empty()) << "no Awake while the object is inactive";
+  EXPECT_TRUE(Take().empty()) << "no OnCreate while the object is inactive";
   world.Frame(0.1f);
   EXPECT_TRUE(Take().empty());
-  o->SetActive(true);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"p.Awake", "p.OnEnable"}));
-  o->SetActive(false);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"p.OnDisable"}));
+  o->SetActiveOwn(true);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"p.OnCreate", "p.OnSwitchOn"}));
+  o->SetActiveOwn(false);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"p.OnSwitchOff"}));
 }
 
 TEST_F(LifecycleTest, DeactivatingAParentDisablesTheChildren) {
-  eng::GameObject* parent = world.CreateObject("parent");
-  eng::GameObject* child = world.CreateObject("child", parent);
+  eng::SceneObject* parent = world.CreateObject("parent");
+  eng::SceneObject* child = world.CreateObject("child", parent);
   Make("c", child);
   Take();
-  parent->SetActive(false);
-  EXPECT_FALSE(child->activeInHierarchy());
-  EXPECT_TRUE(child->activeSelf());
-  EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnDisable"}));
+  parent->SetActiveOwn(false);
+  EXPECT_FALSE(child->activeInTree());
+  EXPECT_TRUE(child->activeOwn());
+  EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnSwitchOff"}));
   world.Frame(0.1f);
   EXPECT_TRUE(Take().empty());
-  parent->SetActive(true);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnEnable"}));
+  parent->SetActiveOwn(true);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"c.OnSwitchOn"}));
 }
 
 TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrame) {
   struct Killer : eng::Component {
-    eng::GameObject* victim = nullptr;
+    eng::SceneObject* victim = nullptr;
     bool victim_alive_after_call = false;
-    void Update() override {
+    void OnFrame() override {
       if (!victim) return;
       world().Destroy(victim);
-      victim_alive_after_call = world().Find("victim") != nullptr || victim->name == "victim";
+      victim_alive_after_call = world().FindNamed("victim") != nullptr || victim->name == "victim";
       victim = nullptr;
     }
   };
   Recorder* v = Make("victim");
-  auto* killer = world.CreateObject("killer")->AddComponent<Killer>();
-  killer->victim = v->gameObject();
-  eng::Ref<eng::GameObject> ref = v->gameObject();
+  auto* killer = world.CreateObject("killer")->Attach<Killer>();
+  killer->victim = v->sceneObject();
+  eng::Ref<eng::SceneObject> ref = v->sceneObject();
   Take();
   world.Frame(0.1f);
   EXPECT_TRUE(killer->victim_alive_after_call);
   // The victim still ran its steps this frame; it is gone afterwards.
-  EXPECT_EQ(Take(), (std::vector<std::string>{"victim.Start", "victim.Update", "victim.LateUpdate", "victim.OnGUI",
-                                              "victim.OnDisable", "victim.OnDestroy"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"victim.OnFirstFrame", "victim.OnFrame", "victim.OnLateFrame", "victim.OnGuiPass",
+                                              "victim.OnSwitchOff", "victim.OnRemove"}));
   EXPECT_FALSE(ref) << "references resolve to null once the object is gone";
-  EXPECT_EQ(world.Find("victim"), nullptr);
+  EXPECT_EQ(world.FindNamed("victim"), nullptr);
 }
 
 TEST_F(LifecycleTest, DestroyAfterSecondsUsesScaledTime) {
   Recorder* r = Make("timed");
-  eng::Ref<eng::GameObject> ref = r->gameObject();
-  world.Destroy(r->gameObject(), 0.5f);
+  eng::Ref<eng::SceneObject> ref = r->sceneObject();
+  world.Destroy(r->sceneObject(), 0.5f);
   for (int i = 0; i < 4; ++i) world.Frame(0.1f);
   EXPECT_TRUE(ref);
-  world.time.timeScale = 0;
+  world.clock.rate = 0;
   for (int i = 0; i < 10; ++i) world.Frame(0.1f);
   EXPECT_TRUE(ref) << "a time scale of 0 holds a delayed destroy";
-  world.time.timeScale = 1;
+  world.clock.rate = 1;
   world.Frame(0.1f);
   EXPECT_FALSE(ref);
 }
@@ -133,57 +133,57 @@ TEST_F(LifecycleTest, ComponentsCreatedInUpdateStartNextFrame) {
   struct Spawner : eng::Component {
     LifecycleTest* test = nullptr;
     bool done = false;
-    void Update() override {
+    void OnFrame() override {
       if (done) return;
       done = true;
       test->Make("spawned");
     }
   };
-  world.CreateObject("spawner")->AddComponent<Spawner>()->test = this;
+  world.CreateObject("spawner")->Attach<Spawner>()->test = this;
   world.Frame(0.1f);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"spawned.Awake", "spawned.OnEnable"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"spawned.OnCreate", "spawned.OnSwitchOn"}));
   world.Frame(0.1f);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"spawned.Start", "spawned.Update", "spawned.LateUpdate", "spawned.OnGUI"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"spawned.OnFirstFrame", "spawned.OnFrame", "spawned.OnLateFrame", "spawned.OnGuiPass"}));
 }
 
 TEST_F(LifecycleTest, InactiveObjectsAreNeverFound) {
-  eng::GameObject* cat = world.CreateObject("Cat");
+  eng::SceneObject* cat = world.CreateObject("Cat");
   cat->tag = "Player";
-  eng::GameObject* hidden = world.CreateObject("Hidden");
+  eng::SceneObject* hidden = world.CreateObject("Hidden");
   hidden->tag = "Player";
-  hidden->SetActive(false);
-  eng::GameObject* child = world.CreateObject("Child", hidden);
+  hidden->SetActiveOwn(false);
+  eng::SceneObject* child = world.CreateObject("Child", hidden);
 
-  EXPECT_EQ(world.Find("Cat"), cat);
-  EXPECT_EQ(world.Find("Hidden"), nullptr);
-  EXPECT_EQ(world.Find("Child"), nullptr) << "a child of an inactive object is inactive too";
-  EXPECT_EQ(world.FindGameObjectsWithTag("Player"), std::vector<eng::GameObject*>{cat});
-  cat->SetActive(false);
-  EXPECT_EQ(world.FindWithTag("Player"), nullptr);
-  hidden->SetActive(true);
-  EXPECT_EQ(world.FindWithTag("Player"), hidden);
+  EXPECT_EQ(world.FindNamed("Cat"), cat);
+  EXPECT_EQ(world.FindNamed("Hidden"), nullptr);
+  EXPECT_EQ(world.FindNamed("Child"), nullptr) << "a child of an inactive object is inactive too";
+  EXPECT_EQ(world.FindAllTagged("Player"), std::vector<eng::SceneObject*>{cat});
+  cat->SetActiveOwn(false);
+  EXPECT_EQ(world.FindTagged("Player"), nullptr);
+  hidden->SetActiveOwn(true);
+  EXPECT_EQ(world.FindTagged("Player"), hidden);
   EXPECT_EQ(world.FindByPath("Hidden/Child"), child);
 }
 
 TEST_F(LifecycleTest, ComponentLookUpsSearchChildrenRootFirstAndParents) {
-  eng::GameObject* root = world.CreateObject("root");
-  eng::GameObject* a = world.CreateObject("a", root);
-  eng::GameObject* b = world.CreateObject("b", a);
+  eng::SceneObject* root = world.CreateObject("root");
+  eng::SceneObject* a = world.CreateObject("a", root);
+  eng::SceneObject* b = world.CreateObject("b", a);
   Recorder* rb = Make("rb", b);
   Recorder* ra = Make("ra", a);
-  EXPECT_EQ(root->GetComponentInChildren<Recorder>(), ra) << "a nearer object comes first";
-  EXPECT_EQ(b->GetComponentInParent<Recorder>(), rb);
-  EXPECT_EQ(root->GetComponentsInChildren<Recorder>(), (std::vector<Recorder*>{ra, rb}));
-  a->SetActive(false);
-  EXPECT_EQ(root->GetComponentInChildren<Recorder>(), nullptr);
-  EXPECT_EQ(root->GetComponentInChildren<Recorder>(true), ra);
+  EXPECT_EQ(root->GetBelow<Recorder>(), ra) << "a nearer object comes first";
+  EXPECT_EQ(b->GetAbove<Recorder>(), rb);
+  EXPECT_EQ(root->GetAllBelow<Recorder>(), (std::vector<Recorder*>{ra, rb}));
+  a->SetActiveOwn(false);
+  EXPECT_EQ(root->GetBelow<Recorder>(), nullptr);
+  EXPECT_EQ(root->GetBelow<Recorder>(true), ra);
 }
 
 TEST_F(LifecycleTest, TransformKeepsWorldPoseWhenReparented) {
-  eng::GameObject* parent = world.CreateObject("parent");
+  eng::SceneObject* parent = world.CreateObject("parent");
   parent->transform().SetPosition({10, 0, 0});
   parent->transform().SetRotation(eng::Euler(0, 90, 0));
-  eng::GameObject* child = world.CreateObject("child");
+  eng::SceneObject* child = world.CreateObject("child");
   child->transform().SetPosition({10, 0, 5});
   child->SetParent(parent);
   EXPECT_NEAR(child->transform().position().z, 5, 1e-4);

@@ -1,5 +1,5 @@
 // Scene loads: taking effect at the end of the frame, objects kept across
-// loads, background loads with held activation, and Instantiate.
+// loads, background loads with held activation, and Copy.
 #include "engine/reflect.h"
 #include "engine/world.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 struct Counter : eng::Component {
   int value = 0;
-  eng::Ref<eng::GameObject> buddy;
+  eng::Ref<eng::SceneObject> buddy;
   void Add() { ++value; }
 };
 const bool kCounterRegistered = eng::RegisterComponent<Counter>("TestCounter", [](auto& c) {
@@ -30,74 +30,74 @@ struct SceneFlowTest : ::testing::Test {
       w.CreateObject("root of " + s.name);
       return std::string();
     });
-    ASSERT_EQ(world.LoadSceneNow(*world.FindScene(0)), "");
+    ASSERT_EQ(world.SwitchSceneNow(*world.FindScene(0)), "");
   }
 };
 
 TEST_F(SceneFlowTest, ALoadTakesEffectAtTheEndOfTheFrameAndLaterStatementsStillRun) {
   struct Loader : eng::Component {
     bool* old_scene_seen_after_call = nullptr;
-    void Update() override {
-      world().LoadScene("Mission1");
+    void OnFrame() override {
+      world().SwitchScene("Mission1");
       // Statements after the call still run, in the old scene.
-      *old_scene_seen_after_call = world().Find("root of Splash") != nullptr;
+      *old_scene_seen_after_call = world().FindNamed("root of Splash") != nullptr;
     }
   };
   bool old_scene_seen = false;
-  world.Find("root of Splash")->AddComponent<Loader>()->old_scene_seen_after_call = &old_scene_seen;
+  world.FindNamed("root of Splash")->Attach<Loader>()->old_scene_seen_after_call = &old_scene_seen;
   world.Frame(0.1f);
   EXPECT_TRUE(old_scene_seen);
   EXPECT_EQ(loads, (std::vector<std::string>{"Splash", "Mission1"}));
   EXPECT_EQ(world.activeSceneName(), "Mission1");
   EXPECT_EQ(world.activeSceneIndex(), -1);
-  EXPECT_EQ(world.Find("root of Splash"), nullptr);
-  EXPECT_NE(world.Find("root of Mission1"), nullptr);
+  EXPECT_EQ(world.FindNamed("root of Splash"), nullptr);
+  EXPECT_NE(world.FindNamed("root of Mission1"), nullptr);
 }
 
 TEST_F(SceneFlowTest, ObjectsMarkedToSurviveAreKeptWithTheirChildren) {
-  eng::GameObject* music = world.CreateObject("SoundManager");
+  eng::SceneObject* music = world.CreateObject("SoundManager");
   world.CreateObject("Child", music);
-  world.DontDestroyOnLoad(music);
-  world.LoadScene(1);
+  world.KeepAcrossLoads(music);
+  world.SwitchScene(1);
   world.Frame(0.1f);
   EXPECT_EQ(world.activeSceneIndex(), 1);
-  EXPECT_EQ(world.Find("SoundManager"), music);
+  EXPECT_EQ(world.FindNamed("SoundManager"), music);
   EXPECT_NE(world.FindByPath("SoundManager/Child"), nullptr);
-  EXPECT_EQ(world.Find("root of Splash"), nullptr);
+  EXPECT_EQ(world.FindNamed("root of Splash"), nullptr);
 }
 
 TEST_F(SceneFlowTest, ABrokenSceneFileDuringPlayStopsTheRunAndKeepsTheSceneThatIsLoaded) {
   world.SetSceneFileChecker([](const eng::SceneEntry& s) {
     return s.name == "Menu" ? std::string("scenes/menu.json: object 'Panel': unknown component 'Nope'") : "";
   });
-  world.LoadScene("Menu");
+  world.SwitchScene("Menu");
   world.Frame(0.1f);
   EXPECT_EQ(world.fatalError(), "scenes/menu.json: object 'Panel': unknown component 'Nope'");
   EXPECT_EQ(world.activeSceneName(), "Splash");
-  EXPECT_NE(world.Find("root of Splash"), nullptr) << "nothing of the running scene is lost";
+  EXPECT_NE(world.FindNamed("root of Splash"), nullptr) << "nothing of the running scene is lost";
   EXPECT_EQ(loads, (std::vector<std::string>{"Splash"}));
 }
 
 TEST_F(SceneFlowTest, UnknownScenesAreLoggedAndIgnored) {
-  world.LoadScene("Nowhere");
-  world.LoadScene(9);
+  world.SwitchScene("Nowhere");
+  world.SwitchScene(9);
   world.Frame(0.1f);
   EXPECT_EQ(world.activeSceneName(), "Splash");
-  EXPECT_TRUE(world.log.Contains("LoadScene: no scene is named 'Nowhere'"));
-  EXPECT_TRUE(world.log.Contains("LoadScene: no scene has build index 9"));
+  EXPECT_TRUE(world.log.Contains("SwitchScene: no scene is named 'Nowhere'"));
+  EXPECT_TRUE(world.log.Contains("SwitchScene: no scene has build index 9"));
 }
 
 TEST_F(SceneFlowTest, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
-  auto op = world.LoadSceneAsync(1);
-  op->allowSceneActivation = false;
+  auto op = world.PrepareScene(1);
+  op->mayFinish = false;
   EXPECT_FLOAT_EQ(op->progress, 0.0f);
   for (int i = 0; i < 5; ++i) world.Frame(0.1f);
   EXPECT_FLOAT_EQ(op->progress, 0.9f);
-  EXPECT_FALSE(op->isDone);
+  EXPECT_FALSE(op->finished);
   EXPECT_EQ(world.activeSceneName(), "Splash");
-  op->allowSceneActivation = true;
+  op->mayFinish = true;
   world.Frame(0.1f);
-  EXPECT_TRUE(op->isDone);
+  EXPECT_TRUE(op->finished);
   EXPECT_FLOAT_EQ(op->progress, 1.0f);
   EXPECT_EQ(world.activeSceneName(), "Menu");
 }
@@ -106,13 +106,13 @@ TEST_F(SceneFlowTest, ABrokenSceneInTheBackgroundIsReportedWhenReadNotWhenActiva
   world.SetSceneFileChecker([](const eng::SceneEntry& s) {
     return s.name == "Menu" ? std::string("scenes/menu.json:3:1: JSON syntax error") : "";
   });
-  auto op = world.LoadSceneAsync(1);
-  op->allowSceneActivation = false;
+  auto op = world.PrepareScene(1);
+  op->mayFinish = false;
   world.Frame(0.1f);
   EXPECT_EQ(op->error, "scenes/menu.json:3:1: JSON syntax error");
   EXPECT_EQ(world.fatalError(), op->error);
-  EXPECT_TRUE(op->isDone);
-  op->allowSceneActivation = true;
+  EXPECT_TRUE(op->finished);
+  op->mayFinish = true;
   world.Frame(0.1f);
   EXPECT_EQ(world.activeSceneName(), "Splash") << "never activated";
 }
@@ -124,57 +124,57 @@ TEST_F(SceneFlowTest, DuplicateBuildIndicesAreRejected) {
 }
 
 TEST_F(SceneFlowTest, InstantiateCopiesFieldsAndPointsInnerReferencesIntoTheCopy) {
-  eng::GameObject* rat = world.CreateObject("Rat");
+  eng::SceneObject* rat = world.CreateObject("Rat");
   rat->tag = "Gray";
-  eng::GameObject* eye = world.CreateObject("Eye", rat);
-  eng::GameObject* outsider = world.CreateObject("Outsider");
-  auto* c = rat->AddComponent<Counter>();
+  eng::SceneObject* eye = world.CreateObject("Eye", rat);
+  eng::SceneObject* outsider = world.CreateObject("Outsider");
+  auto* c = rat->Attach<Counter>();
   c->value = 7;
   c->buddy = eye;
-  auto* c2 = eye->AddComponent<Counter>();
+  auto* c2 = eye->Attach<Counter>();
   c2->buddy = outsider;
 
-  eng::GameObject* copy = world.Instantiate(rat, {1, 2, 3}, eng::Euler(0, 90, 0));
+  eng::SceneObject* copy = world.Copy(rat, {1, 2, 3}, eng::Euler(0, 90, 0));
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->name, "Rat(Clone)");
+  EXPECT_EQ(copy->name, "Rat");
   EXPECT_EQ(copy->tag, "Gray");
   EXPECT_EQ(copy->transform().position(), eng::Vec3(1, 2, 3));
-  auto* cc = copy->GetComponent<Counter>();
+  auto* cc = copy->Get<Counter>();
   ASSERT_NE(cc, nullptr);
   EXPECT_EQ(cc->value, 7);
   EXPECT_EQ(cc->buddy.Get(), copy->FindChild("Eye")) << "a reference inside the copy points into the copy";
-  EXPECT_EQ(copy->FindChild("Eye")->GetComponent<Counter>()->buddy.Get(), outsider)
+  EXPECT_EQ(copy->FindChild("Eye")->Get<Counter>()->buddy.Get(), outsider)
       << "a reference outside the copy is kept";
 }
 
 TEST_F(SceneFlowTest, TemplatesAreNeverFoundOrUpdatedButCanBeCopied) {
   struct Spy : eng::Component {
     int updates = 0;
-    void Update() override { ++updates; }
+    void OnFrame() override { ++updates; }
   };
-  eng::GameObject* tmpl = world.CreateObject("Dog");
+  eng::SceneObject* tmpl = world.CreateObject("Dog");
   tmpl->isTemplate = true;
-  auto* counter = tmpl->AddComponent<Counter>();
+  auto* counter = tmpl->Attach<Counter>();
   counter->value = 3;
   world.Frame(0.1f);
-  EXPECT_EQ(world.Find("Dog"), nullptr);
-  eng::GameObject* dog = world.Instantiate(tmpl, {0, 0, 0}, eng::Quat(1, 0, 0, 0));
+  EXPECT_EQ(world.FindNamed("Dog"), nullptr);
+  eng::SceneObject* dog = world.Copy(tmpl, {0, 0, 0}, eng::Quat(1, 0, 0, 0));
   EXPECT_FALSE(dog->isTemplate);
-  EXPECT_EQ(world.Find("Dog(Clone)"), dog);
-  EXPECT_EQ(dog->GetComponent<Counter>()->value, 3);
+  EXPECT_EQ(world.FindNamed("Dog"), dog);
+  EXPECT_EQ(dog->Get<Counter>()->value, 3);
 }
 
 TEST_F(SceneFlowTest, ButtonBindingsCallOperationsByName) {
-  eng::GameObject* target = world.CreateObject("Target");
-  auto* counter = target->AddComponent<Counter>();
+  eng::SceneObject* target = world.CreateObject("Target");
+  auto* counter = target->Attach<Counter>();
   eng::Binding b;
   b.object = target;
   b.component = "TestCounter";
   b.operation = "Add";
-  EXPECT_TRUE(b.Invoke());
+  EXPECT_TRUE(b.Call());
   EXPECT_EQ(counter->value, 1);
   b.operation = "Nope";
-  EXPECT_FALSE(b.Invoke());
+  EXPECT_FALSE(b.Call());
   EXPECT_TRUE(world.log.Contains("Binding: TestCounter has no operation Nope"));
 }
 

@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-using eng::GUI;
+using eng::Gui;
 using eng::GuiEvent;
 using eng::Rect;
 using eng::Vec2;
@@ -35,12 +35,12 @@ class ButtonPanel : public eng::Component {
   std::vector<ButtonSpec> buttons;
   std::map<std::string, int> presses;
   std::vector<GuiEvent> press_passes;
-  void OnGUI() override {
+  void OnGuiPass() override {
     for (auto& b : buttons) {
-      GUI::depth = b.depth;
-      if (GUI::Button(b.rect, b.name)) {
+      Gui::order = b.depth;
+      if (Gui::Button(b.rect, b.name)) {
         ++presses[b.name];
-        press_passes.push_back(GUI::currentEvent());
+        press_passes.push_back(Gui::currentEvent());
       }
     }
   }
@@ -54,7 +54,7 @@ const Rect kRectB{200, 150, 200, 100};
 class GuiPanelTest : public guitest::GuiTest {
  protected:
   ButtonPanel* MakePanel(std::vector<ButtonSpec> buttons) {
-    auto* p = world.CreateObject("Panel")->AddComponent<ButtonPanel>();
+    auto* p = world.CreateObject("Panel")->Attach<ButtonPanel>();
     p->buttons = std::move(buttons);
     Frame();  // started, so it draws from now on
     return p;
@@ -165,9 +165,9 @@ class SliderPanel : public eng::Component {
  public:
   Rect rect{100, 50, 200, 20};
   float left = 0, right = 10, value = 3;
-  eng::GUIStyle track, thumb;
+  eng::Style track, thumb;
   SliderPanel() { thumb.fixedWidth = 20; }  // the thumb's centre runs from x 110 to 290
-  void OnGUI() override { value = GUI::HorizontalSlider(rect, value, left, right, track, thumb); }
+  void OnGuiPass() override { value = Gui::SlideBar(rect, value, left, right, track, thumb); }
 };
 
 struct SliderCase {
@@ -182,7 +182,7 @@ class GuiSliderTest : public guitest::GuiTest, public ::testing::WithParamInterf
 
 TEST_P(GuiSliderTest, ValueFollowsThePointer) {
   const SliderCase& c = GetParam();
-  auto* s = world.CreateObject("Slider")->AddComponent<SliderPanel>();
+  auto* s = world.CreateObject("Slider")->Attach<SliderPanel>();
   s->left = c.left;
   s->right = c.right;
   Frame();
@@ -217,16 +217,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, GuiSliderTest,
 class CoveredSlider : public SliderPanel {
  public:
   int presses = 0;
-  void OnGUI() override {
-    GUI::depth = 1;
-    SliderPanel::OnGUI();
-    GUI::depth = 0;
-    if (GUI::Button({180, 40, 40, 40}, "x")) ++presses;
+  void OnGuiPass() override {
+    Gui::order = 1;
+    SliderPanel::OnGuiPass();
+    Gui::order = 0;
+    if (Gui::Button({180, 40, 40, 40}, "x")) ++presses;
   }
 };
 
 TEST_F(GuiTest, ButtonInFrontOfSliderTakesThePress) {
-  auto* s = world.CreateObject("Covered")->AddComponent<CoveredSlider>();
+  auto* s = world.CreateObject("Covered")->Attach<CoveredSlider>();
   Frame();
   Tap({200, 60});
   EXPECT_EQ(s->presses, 1);
@@ -242,7 +242,7 @@ TEST_F(GuiTest, ButtonInFrontOfSliderTakesThePress) {
 class PassProbe : public eng::Component {
  public:
   std::vector<GuiEvent> seen;
-  void OnGUI() override { seen.push_back(GUI::currentEvent()); }
+  void OnGuiPass() override { seen.push_back(Gui::currentEvent()); }
 };
 
 struct PassCase {
@@ -256,7 +256,7 @@ class GuiPassTest : public guitest::GuiTest, public ::testing::WithParamInterfac
 
 TEST_P(GuiPassTest, LayoutAndRepaintPlusOnePassPerPointerEvent) {
   const PassCase& c = GetParam();
-  auto* probe = world.CreateObject("Probe")->AddComponent<PassProbe>();
+  auto* probe = world.CreateObject("Probe")->Attach<PassProbe>();
   world.input.SetPointer({10, 10});
   world.input.SetPointerButton(0, c.held_before);
   Frame();
@@ -269,7 +269,7 @@ TEST_P(GuiPassTest, LayoutAndRepaintPlusOnePassPerPointerEvent) {
   EXPECT_EQ(gui.passesOfFrame(), c.passes);
   EXPECT_EQ(gui.passesThisFrame(), static_cast<int>(c.passes.size()));
   EXPECT_EQ(gui.totalPasses(), total_before + c.passes.size());
-  EXPECT_EQ(probe->seen, c.passes) << "every pass runs OnGUI once";
+  EXPECT_EQ(probe->seen, c.passes) << "every pass runs OnGuiPass once";
 }
 
 using E = GuiEvent;
@@ -300,21 +300,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GuiTest, TotalPassesAddUpOverFrames) {
-  world.CreateObject("Probe")->AddComponent<PassProbe>();
+  world.CreateObject("Probe")->Attach<PassProbe>();
   uint64_t start = gui.totalPasses();
   Frame();                 // 2
   Down({10, 10});          // 3
   MoveTo({20, 20});        // 3
   Up({20, 20});            // 3
   EXPECT_EQ(gui.totalPasses() - start, 11u);
-  EXPECT_EQ(GUI::currentEvent(), GuiEvent::None) << "outside a frame there is no pass";
+  EXPECT_EQ(Gui::currentEvent(), GuiEvent::None) << "outside a frame there is no pass";
 }
 
 // ---------------------------------------------------------------------------
 // Drawing: smaller depth in front, state looks, headless ImGui.
 
-eng::GUIStyle Filled(eng::Color normal, eng::Color hover = eng::Color::Clear(), eng::Color active = eng::Color::Clear()) {
-  eng::GUIStyle s;
+eng::Style Filled(eng::Color normal, eng::Color hover = eng::Color::Clear(), eng::Color active = eng::Color::Clear()) {
+  eng::Style s;
   s.normal.backgroundColor = normal;
   s.hover.backgroundColor = hover;
   s.active.backgroundColor = active;
@@ -323,18 +323,18 @@ eng::GUIStyle Filled(eng::Color normal, eng::Color hover = eng::Color::Clear(), 
 
 class DepthBoxes : public eng::Component {
  public:
-  void OnGUI() override {
-    GUI::depth = 0;
-    GUI::Box({0, 0, 100, 100}, "", Filled(eng::Color::Green()));
-    GUI::depth = 5;
-    GUI::Box({50, 50, 100, 100}, "", Filled(eng::Color::Red()));
-    GUI::depth = 2;
-    GUI::Box({80, 80, 100, 100}, "", Filled(eng::Color::Black()));
+  void OnGuiPass() override {
+    Gui::order = 0;
+    Gui::Box({0, 0, 100, 100}, "", Filled(eng::Color::Green()));
+    Gui::order = 5;
+    Gui::Box({50, 50, 100, 100}, "", Filled(eng::Color::Red()));
+    Gui::order = 2;
+    Gui::Box({80, 80, 100, 100}, "", Filled(eng::Color::Black()));
   }
 };
 
 TEST_F(GuiTest, SmallerDepthIsDrawnLaterThatIsInFront) {
-  world.CreateObject("Boxes")->AddComponent<DepthBoxes>();
+  world.CreateObject("Boxes")->Attach<DepthBoxes>();
   Frame();
   Frame();
   std::vector<eng::Color> order;
@@ -344,18 +344,18 @@ TEST_F(GuiTest, SmallerDepthIsDrawnLaterThatIsInFront) {
 
 class LookButton : public eng::Component {
  public:
-  void OnGUI() override {
-    GUI::color = {1, 1, 1, 0.5f};
-    GUI::Button({100, 100, 100, 50}, "",
+  void OnGuiPass() override {
+    Gui::color = {1, 1, 1, 0.5f};
+    Gui::Button({100, 100, 100, 50}, "",
                 Filled({0.1f, 0.1f, 0.1f, 1}, {0.2f, 0.2f, 0.2f, 1}, {0.3f, 0.3f, 0.3f, 1}));
   }
 };
 
 TEST_F(GuiTest, ButtonLooksNormalHoveredAndHeld) {
-  world.CreateObject("Look")->AddComponent<LookButton>();
+  world.CreateObject("Look")->Attach<LookButton>();
   auto fill = [&]() -> float {
     EXPECT_EQ(gui.drawList().size(), 1u);
-    EXPECT_FLOAT_EQ(gui.drawList().at(0).color.a, 0.5f) << "GUI::color tints";
+    EXPECT_FLOAT_EQ(gui.drawList().at(0).color.a, 0.5f) << "Gui::color tints";
     return gui.drawList().at(0).color.r;
   };
   MoveTo({10, 10});
@@ -390,14 +390,14 @@ class TexturePanel : public eng::Component {
  public:
   std::shared_ptr<eng::Texture> tex = std::make_shared<eng::Texture>(40, 20);
   int presses = 0;
-  void OnGUI() override {
-    GUI::DrawTexture({500, 500, 64, 32}, tex);
-    if (GUI::Button({0, 0, 100, 100}, tex)) ++presses;
+  void OnGuiPass() override {
+    Gui::DrawTexture({500, 500, 64, 32}, tex);
+    if (Gui::Button({0, 0, 100, 100}, tex)) ++presses;
   }
 };
 
 TEST_F(GuiTest, TexturesDrawThroughImGuiWithTheTextureAsId) {
-  auto* panel = world.CreateObject("Tex")->AddComponent<TexturePanel>();
+  auto* panel = world.CreateObject("Tex")->Attach<TexturePanel>();
   Frame();
   Frame();
   const auto& ops = gui.drawList();
@@ -480,11 +480,11 @@ TEST_F(GuiTest, UseFontTakesARealFont) {
 class FontChanger : public eng::Component {
  public:
   std::string err;
-  void OnGUI() override { err = world().GetService<eng::GuiService>().UseFont(""); }
+  void OnGuiPass() override { err = world().GetService<eng::GuiService>().UseFont(""); }
 };
 
 TEST_F(GuiTest, FontCannotChangeDuringAPass) {
-  auto* c = world.CreateObject("Changer")->AddComponent<FontChanger>();
+  auto* c = world.CreateObject("Changer")->Attach<FontChanger>();
   Frame();
   EXPECT_NE(c->err.find("during a GUI pass"), std::string::npos);
 }
@@ -494,32 +494,32 @@ TEST_F(GuiTest, FontCannotChangeDuringAPass) {
 
 class SkinnedLabel : public eng::Component {
  public:
-  eng::GUISkin skin;
-  void OnGUI() override {
-    GUI::skin = &skin;
-    GUI::Label({10, 10, 300, 50}, "Paused", skin.customStyles.at(1));
-    GUI::Button({10, 100, 100, 40}, "Go");
+  eng::Skin skin;
+  void OnGuiPass() override {
+    Gui::skin = &skin;
+    Gui::Label({10, 10, 300, 50}, "Paused", skin.extraStyles.at(1));
+    Gui::Button({10, 100, 100, 40}, "Go");
   }
 };
 
 TEST_F(GuiTest, InlineSkinGivesStylesByIndexAndNamedStyles) {
-  auto* label = world.CreateObject("Menu")->AddComponent<SkinnedLabel>();
-  std::string err = eng::FieldCodec<eng::GUISkin>::Load(label->skin, eng::Json::parse(R"({
+  auto* label = world.CreateObject("Menu")->Attach<SkinnedLabel>();
+  std::string err = eng::FieldCodec<eng::Skin>::Load(label->skin, eng::Json::parse(R"({
       "name": "Menu", "fontSize": 20,
-      "button": {"normal": {"backgroundColor": [0, 0, 1, 1], "textColor": [1, 1, 0]}, "alignment": "MiddleCenter"},
-      "customStyles": [{"name": "Small"},
-                       {"name": "Title", "fontSize": 30, "alignment": "LowerRight",
+      "button": {"normal": {"backgroundColor": [0, 0, 1, 1], "textColor": [1, 1, 0]}, "alignment": "MidCenter"},
+      "extraStyles": [{"name": "Small"},
+                       {"name": "Title", "fontSize": 30, "alignment": "BottomRight",
                         "normal": {"textColor": [1, 0, 0, 1]}}]})"),
                                                         ctx);
   ASSERT_EQ(err, "");
-  ASSERT_EQ(label->skin.customStyles.size(), 2u);
+  ASSERT_EQ(label->skin.extraStyles.size(), 2u);
   ASSERT_NE(label->skin.FindStyle("Title"), nullptr);
   EXPECT_EQ(label->skin.FindStyle("Title")->fontSize, 30);
   EXPECT_EQ(label->skin.FindStyle("Nope"), nullptr);
   // States not given look like normal.
   EXPECT_EQ(label->skin.button.hover.backgroundColor, eng::Color(0, 0, 1, 1));
   // Named styles not given keep the built-in look.
-  EXPECT_EQ(label->skin.box.normal.backgroundColor, eng::GUISkin::Default().box.normal.backgroundColor);
+  EXPECT_EQ(label->skin.box.normal.backgroundColor, eng::Skin::Default().box.normal.backgroundColor);
 
   Frame();
   Frame();
@@ -529,7 +529,7 @@ TEST_F(GuiTest, InlineSkinGivesStylesByIndexAndNamedStyles) {
   EXPECT_EQ(ops[0].text, "Paused");
   EXPECT_EQ(ops[0].fontSize, 30);
   EXPECT_EQ(ops[0].color, eng::Color::Red());
-  EXPECT_EQ(ops[0].alignment, eng::TextAnchor::LowerRight);
+  EXPECT_EQ(ops[0].alignment, eng::TextAlign::BottomRight);
   EXPECT_EQ(ops[1].kind, eng::GuiDrawOp::Kind::Fill);
   EXPECT_EQ(ops[1].color, eng::Color(0, 0, 1, 1));
   EXPECT_EQ(ops[2].text, "Go");
@@ -561,29 +561,29 @@ void WriteBmp(const std::filesystem::path& path, int w, int h) {
 }
 
 TEST_F(GuiTest, SkinWrittenOutReadsBackTheSame) {
-  eng::GUISkin skin = eng::GUISkin::Default();
+  eng::Skin skin = eng::Skin::Default();
   skin.name = "Hud";
   skin.fontSize = 22;
-  skin.button.alignment = eng::TextAnchor::LowerCenter;
+  skin.button.alignment = eng::TextAlign::BottomCenter;
   skin.button.active.textColor = {0.5f, 0.25f, 1, 0.75f};
   skin.button.padding = {1, 2, 3, 4};
-  skin.horizontalSliderThumb.fixedWidth = 18.5f;
-  eng::GUIStyle title;
+  skin.sliderThumb.fixedWidth = 18.5f;
+  eng::Style title;
   title.name = "Title";
   title.fontSize = 40;
   title.wordWrap = true;
   title.hover.backgroundColor = eng::Color::Red();
-  skin.customStyles = {title, eng::GUIStyle{}};
+  skin.extraStyles = {title, eng::Style{}};
 
-  eng::Json saved = eng::FieldCodec<eng::GUISkin>::Save(skin);
-  eng::GUISkin back;
-  ASSERT_EQ(eng::FieldCodec<eng::GUISkin>::Load(back, saved, ctx), "");
+  eng::Json saved = eng::FieldCodec<eng::Skin>::Save(skin);
+  eng::Skin back;
+  ASSERT_EQ(eng::FieldCodec<eng::Skin>::Load(back, saved, ctx), "");
   EXPECT_EQ(eng::SaveSkinJson(back), saved);
   EXPECT_EQ(back.button.active.textColor, skin.button.active.textColor);
   EXPECT_EQ(back.button.padding, skin.button.padding);
-  ASSERT_EQ(back.customStyles.size(), 2u);
-  EXPECT_EQ(back.customStyles[0].hover.backgroundColor, eng::Color::Red());
-  EXPECT_TRUE(back.customStyles[0].wordWrap);
+  ASSERT_EQ(back.extraStyles.size(), 2u);
+  EXPECT_EQ(back.extraStyles[0].hover.backgroundColor, eng::Color::Red());
+  EXPECT_TRUE(back.extraStyles[0].wordWrap);
 }
 
 class SkinFileTest : public guitest::GuiTest {
@@ -604,19 +604,19 @@ class SkinFileTest : public guitest::GuiTest {
 TEST_F(SkinFileTest, SkinFieldReadsNamedFileAndWritesTheNameBack) {
   Write("skins/Hud.json", R"({"fontSize": 24, "label": {"normal": {"textColor": [0, 1, 0]}}})");
   auto c = Context();
-  eng::GUISkin skin;
-  ASSERT_EQ(eng::FieldCodec<eng::GUISkin>::Load(skin, "Hud", c), "");
+  eng::Skin skin;
+  ASSERT_EQ(eng::FieldCodec<eng::Skin>::Load(skin, "Hud", c), "");
   EXPECT_EQ(skin.fontSize, 24);
   EXPECT_EQ(skin.label.normal.textColor, eng::Color::Green());
-  EXPECT_EQ(eng::FieldCodec<eng::GUISkin>::Save(skin), eng::Json("Hud"));
+  EXPECT_EQ(eng::FieldCodec<eng::Skin>::Save(skin), eng::Json("Hud"));
 }
 
 TEST_F(SkinFileTest, StyleBackgroundTextureComesFromContent) {
   WriteBmp(root_ / "textures" / "panel.bmp", 2, 2);
   Write("skins/Panel.json", R"({"box": {"normal": {"background": "panel.bmp"}}})");
   auto c = Context();
-  eng::GUISkin skin;
-  ASSERT_EQ(eng::FieldCodec<eng::GUISkin>::Load(skin, "Panel", c), "");
+  eng::Skin skin;
+  ASSERT_EQ(eng::FieldCodec<eng::Skin>::Load(skin, "Panel", c), "");
   ASSERT_NE(skin.box.normal.background, nullptr);
   EXPECT_EQ(skin.box.normal.background->width(), 2);
   EXPECT_EQ(skin.box.hover.background, skin.box.normal.background);
@@ -635,9 +635,9 @@ TEST_P(BadSkinTest, ErrorNamesWhatAndWhereAndKeepsTheSkin) {
   const BadSkin& c = GetParam();
   if (c.file_text) Write("skins/Bad.json", c.file_text);
   auto ctx2 = Context();
-  eng::GUISkin skin;
+  eng::Skin skin;
   skin.fontSize = 77;
-  std::string err = eng::FieldCodec<eng::GUISkin>::Load(skin, eng::Json::parse(c.field), ctx2);
+  std::string err = eng::FieldCodec<eng::Skin>::Load(skin, eng::Json::parse(c.field), ctx2);
   EXPECT_NE(err.find(c.error_part), std::string::npos) << err;
   EXPECT_EQ(skin.fontSize, 77) << "a failed load leaves the skin as it was";
 }
@@ -645,10 +645,10 @@ TEST_P(BadSkinTest, ErrorNamesWhatAndWhereAndKeepsTheSkin) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadSkinTest,
     ::testing::Values(
-        BadSkin{"MisspeltStateKey", R"({"customStyles": [{}, {"normal": {"textColour": [1, 1, 1]}}]})", nullptr,
-                "customStyles item 1: normal: unknown key 'textColour'"},
+        BadSkin{"MisspeltStateKey", R"({"extraStyles": [{}, {"normal": {"textColour": [1, 1, 1]}}]})", nullptr,
+                "extraStyles item 1: normal: unknown key 'textColour'"},
         BadSkin{"UnknownAlignment", R"({"button": {"alignment": "Middle"}})", nullptr,
-                "button: alignment: expected one of UpperLeft"},
+                "button: alignment: expected one of TopLeft"},
         BadSkin{"FontSizeNotNumber", R"({"fontSize": 30, "label": {"fontSize": "big"}})", nullptr,
                 "label: fontSize: expected an integer"},
         BadSkin{"SkinFontSizeZero", R"({"fontSize": 0})", nullptr, "fontSize: must be positive"},
@@ -656,7 +656,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "box: padding: expected [left, right, top, bottom]"},
         BadSkin{"BadColour", R"({"fontSize": 30, "box": {"hover": {"textColor": "red"}}})", nullptr, "box: hover: textColor"},
         BadSkin{"UnknownSkinKey", R"({"fontSize": 30, "colour": 1})", nullptr, "unknown key 'colour'"},
-        BadSkin{"CustomStylesNotList", R"({"fontSize": 30, "customStyles": {}})", nullptr, "customStyles: expected a list"},
+        BadSkin{"CustomStylesNotList", R"({"fontSize": 30, "extraStyles": {}})", nullptr, "extraStyles: expected a list"},
         BadSkin{"MissingTexture", R"({"fontSize": 30, "button": {"active": {"background": "no_such_tex"}}})", nullptr,
                 "button: active: background: "},
         BadSkin{"NotASkin", "42", nullptr, "expected a skin name"},

@@ -1,5 +1,5 @@
 // The on-screen controls of mission scenes, driven by the pointer as a
-// finger: what the game's Update reads from eng::Input in the same frame.
+// finger: what the game's OnFrame reads from eng::Input in the same frame.
 #include "gui_fixture.h"
 
 #include <cmath>
@@ -10,23 +10,23 @@ namespace {
 
 using GuiTest = guitest::GuiTest;
 
-// What a player motor would read in its Update.
+// What a player motor would read in its OnFrame.
 class InputReader : public eng::Component {
  public:
   float h = 0, v = 0, mouse_x = 0, mouse_y = 0;
   bool jump = false, jump_down = false, jump_up = false, fire2 = false, pause_key = false, pause_down = false;
-  void Update() override {
+  void OnFrame() override {
     const eng::Input& in = world().input;
-    h = in.GetAxis("Horizontal");
-    v = in.GetAxis("Vertical");
-    mouse_x = in.GetAxis("Mouse X");
-    mouse_y = in.GetAxis("Mouse Y");
-    jump = in.GetButton("Jump");
-    jump_down = in.GetButtonDown("Jump");
-    jump_up = in.GetButtonUp("Jump");
-    fire2 = in.GetButton("Fire2");
-    pause_key = in.GetKey("p");
-    pause_down = in.GetKeyDown("p");
+    h = in.Axis("Horizontal");
+    v = in.Axis("Vertical");
+    mouse_x = in.Axis("Mouse X");
+    mouse_y = in.Axis("Mouse Y");
+    jump = in.ButtonHeld("Jump");
+    jump_down = in.ButtonWentDown("Jump");
+    jump_up = in.ButtonWentUp("Jump");
+    fire2 = in.ButtonHeld("Fire2");
+    pause_key = in.KeyHeld("p");
+    pause_down = in.KeyWentDown("p");
   }
 };
 
@@ -44,44 +44,44 @@ const bool kPauserRegistered =
 class TouchTest : public GuiTest {
  protected:
   TouchTest() {
-    reader = world.CreateObject("Player")->AddComponent<InputReader>();
-    pauser = world.CreateObject("Game")->AddComponent<Pauser>();
+    reader = world.CreateObject("Player")->Attach<InputReader>();
+    pauser = world.CreateObject("Game")->Attach<Pauser>();
     hud = world.CreateObject("HUD");
-    hud->AddComponentByName("Canvas");
+    hud->AttachByName("UiRoot");
 
-    eng::GameObject* look = world.CreateObject("Look", hud);
-    auto* lrt = look->AddComponent<eng::RectTransform>();
-    lrt->anchorMin = {0.5f, 0};
-    lrt->anchorMax = {1, 1};
-    lrt->sizeDelta = {0, 0};
-    drag = static_cast<eng::TouchDragArea*>(look->AddComponentByName("TouchDragArea"));
+    eng::SceneObject* look = world.CreateObject("Look", hud);
+    auto* lrt = look->Attach<eng::UiBox>();
+    lrt->anchorLow = {0.5f, 0};
+    lrt->anchorHigh = {1, 1};
+    lrt->extraSize = {0, 0};
+    drag = static_cast<eng::TouchDragArea*>(look->AttachByName("TouchDragArea"));
     drag->sensitivity = 0.5f;
 
-    stick = static_cast<eng::TouchStick*>(Box("Stick", {100, 500}, {100, 100})->AddComponentByName("TouchStick"));
+    stick = static_cast<eng::TouchStick*>(Box("Stick", {100, 500}, {100, 100})->AttachByName("TouchStick"));
     stick->radius = 50;
 
-    jump = static_cast<eng::TouchButton*>(Box("Jump", {700, 500}, {80, 80})->AddComponentByName("TouchButton"));
+    jump = static_cast<eng::TouchButton*>(Box("Jump", {700, 500}, {80, 80})->AttachByName("TouchButton"));
     jump->button = "Jump";
 
-    pause = static_cast<eng::TouchButton*>(Box("Pause", {760, 40}, {40, 40})->AddComponentByName("TouchButton"));
+    pause = static_cast<eng::TouchButton*>(Box("Pause", {760, 40}, {40, 40})->AttachByName("TouchButton"));
     pause->key = "p";
     guitest::SetField(*pause, "onPress",
                       eng::Json::array({{{"object", "Game"}, {"component", "TouchTestPauser"}, {"operation", "TogglePause"}}}),
                       ctx);
     Frame();
   }
-  eng::GameObject* Box(const std::string& name, Vec2 centre, Vec2 size) {
-    eng::GameObject* o = world.CreateObject(name, hud);
-    auto* rt = o->AddComponent<eng::RectTransform>();
-    rt->anchorMin = rt->anchorMax = {0, 0};
-    rt->anchoredPosition = {centre.x, 600 - centre.y};
-    rt->sizeDelta = size;
+  eng::SceneObject* Box(const std::string& name, Vec2 centre, Vec2 size) {
+    eng::SceneObject* o = world.CreateObject(name, hud);
+    auto* rt = o->Attach<eng::UiBox>();
+    rt->anchorLow = rt->anchorHigh = {0, 0};
+    rt->offset = {centre.x, 600 - centre.y};
+    rt->extraSize = size;
     return o;
   }
 
   InputReader* reader;
   Pauser* pauser;
-  eng::GameObject* hud;
+  eng::SceneObject* hud;
   eng::TouchStick* stick;
   eng::TouchButton* jump;
   eng::TouchButton* pause;
@@ -103,7 +103,7 @@ TEST_P(TouchStickTest, AxesFromFingerOffsetWithinRadius) {
   const StickCase& c = GetParam();
   Down(c.down);
   if (!std::isnan(c.drag.x)) MoveTo(c.drag);
-  EXPECT_NEAR(reader->h, c.h, 1e-4f) << "read in the same frame's Update";
+  EXPECT_NEAR(reader->h, c.h, 1e-4f) << "read in the same frame's OnFrame";
   EXPECT_NEAR(reader->v, c.v, 1e-4f);
   EXPECT_NEAR(stick->value().x, c.h, 1e-4f);
   EXPECT_FALSE(reader->fire2) << "the stick is not the look area";
@@ -142,11 +142,11 @@ TEST_F(TouchTest, HidingTheHudWhileHeldLetsGo) {
   Down({100, 500});
   MoveTo({150, 500});
   ASSERT_FLOAT_EQ(reader->h, 1);
-  hud->SetActive(false);
+  hud->SetActiveOwn(false);
   MoveTo({100, 450});
   EXPECT_EQ(reader->h, 0);
   EXPECT_EQ(reader->v, 0);
-  hud->SetActive(true);
+  hud->SetActiveOwn(true);
   MoveTo({100, 450});
   EXPECT_EQ(reader->v, 0) << "the finger that was let go is not taken back";
 }
@@ -170,7 +170,7 @@ TEST_F(TouchTest, JumpButtonHoldsJumpWhileTheFingerIsOnIt) {
 TEST_F(TouchTest, JumpButtonLetsGoWhenHidden) {
   Down({700, 500});
   ASSERT_TRUE(reader->jump);
-  jump->gameObject()->SetActive(false);
+  jump->sceneObject()->SetActiveOwn(false);
   Frame();
   EXPECT_FALSE(reader->jump);
 }
@@ -215,20 +215,20 @@ TEST_F(TouchTest, DragAreaHoldsFire2AndGivesScaledDeltas) {
 }
 
 TEST_F(TouchTest, ControlsComeFromSceneFields) {
-  eng::GameObject* o = Box("Fire", {600, 100}, {60, 60});
-  eng::Component* b = o->AddComponentByName("TouchButton");
+  eng::SceneObject* o = Box("Fire", {600, 100}, {60, 60});
+  eng::Component* b = o->AttachByName("TouchButton");
   guitest::SetField(*b, "button", "Fire1", ctx);
-  eng::Component* s = Box("Stick2", {300, 100}, {60, 60})->AddComponentByName("TouchStick");
+  eng::Component* s = Box("Stick2", {300, 100}, {60, 60})->AttachByName("TouchStick");
   guitest::SetField(*s, "horizontalAxis", "Turn", ctx);
   guitest::SetField(*s, "radius", 20, ctx);
   Frame();
   Down({600, 100});
-  EXPECT_TRUE(world.input.GetButton("Fire1"));
+  EXPECT_TRUE(world.input.ButtonHeld("Fire1"));
   Up({600, 100});
   Down({300, 100});
   MoveTo({310, 100});
-  EXPECT_FLOAT_EQ(world.input.GetAxis("Turn"), 0.5f);
-  EXPECT_EQ(world.input.GetAxis("Horizontal"), 0);
+  EXPECT_FLOAT_EQ(world.input.Axis("Turn"), 0.5f);
+  EXPECT_EQ(world.input.Axis("Horizontal"), 0);
 }
 
 }  // namespace

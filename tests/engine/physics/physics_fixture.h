@@ -21,23 +21,23 @@ using eng::Vec3;
 struct Recorder : eng::Component {
   std::vector<std::string> events;
   std::vector<std::string>* sink = nullptr;
-  std::vector<eng::ControllerColliderHit> hits;
-  std::vector<eng::Collision> collisions;
+  std::vector<eng::WalkerHit> hits;
+  std::vector<eng::Contact> collisions;
 
   void Note(const std::string& e) {
     events.push_back(e);
     if (sink) sink->push_back(e);
   }
-  void OnTriggerEnter(eng::Collider& o) override { Note("TriggerEnter " + o.gameObject()->name); }
-  void OnTriggerExit(eng::Collider& o) override { Note("TriggerExit " + o.gameObject()->name); }
-  void OnCollisionEnter(const eng::Collision& c) override {
-    Note("CollisionEnter " + c.gameObject->name);
+  void OnZoneEnter(eng::Shape& o) override { Note("TriggerEnter " + o.sceneObject()->name); }
+  void OnZoneExit(eng::Shape& o) override { Note("TriggerExit " + o.sceneObject()->name); }
+  void OnContactStart(const eng::Contact& c) override {
+    Note("CollisionEnter " + c.sceneObject->name);
     collisions.push_back(c);
   }
-  void OnCollisionExit(const eng::Collision& c) override {
-    Note("CollisionExit " + (c.gameObject ? c.gameObject->name : std::string("?")));
+  void OnContactEnd(const eng::Contact& c) override {
+    Note("CollisionExit " + (c.sceneObject ? c.sceneObject->name : std::string("?")));
   }
-  void OnControllerColliderHit(const eng::ControllerColliderHit& h) override { hits.push_back(h); }
+  void OnWalkerHit(const eng::WalkerHit& h) override { hits.push_back(h); }
 
   int Count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
   std::string All() const {
@@ -53,23 +53,23 @@ class PhysicsFixture : public ::testing::Test {
 
   eng::PhysicsWorld& physics() { return world.GetService<eng::PhysicsWorld>(); }
 
-  eng::GameObject* Box(const std::string& name, Vec3 position, Vec3 size, eng::Quat rotation = {1, 0, 0, 0}) {
-    eng::GameObject* o = world.CreateObject(name);
+  eng::SceneObject* Box(const std::string& name, Vec3 position, Vec3 size, eng::Quat rotation = {1, 0, 0, 0}) {
+    eng::SceneObject* o = world.CreateObject(name);
     o->transform().localPosition = position;
     o->transform().localRotation = rotation;
-    o->AddComponent<eng::BoxCollider>()->size = size;
+    o->Attach<eng::BoxShape>()->size = size;
     return o;
   }
   // A wide floor whose top is at y = 0.
-  eng::GameObject* Ground() { return Box("Ground", {0, -0.5f, 0}, {200, 1, 200}); }
+  eng::SceneObject* Ground() { return Box("Ground", {0, -0.5f, 0}, {200, 1, 200}); }
 
   // A slope rising along +z at `degrees`, its foot on the ground at z = foot_z:
   // a tilted box, or a generated wedge mesh.
-  eng::GameObject* Ramp(float degrees, float foot_z, bool as_mesh) {
+  eng::SceneObject* Ramp(float degrees, float foot_z, bool as_mesh) {
     if (as_mesh) {
-      eng::GameObject* o = world.CreateObject("Ramp");
+      eng::SceneObject* o = world.CreateObject("Ramp");
       o->transform().localPosition = {0, 0, foot_z};
-      o->AddComponent<eng::MeshCollider>()->mesh = "ramp 6 12 " + std::to_string(degrees);
+      o->Attach<eng::MeshShape>()->mesh = "ramp 6 12 " + std::to_string(degrees);
       return o;
     }
     const float length = 24, thickness = 1;
@@ -78,11 +78,11 @@ class PhysicsFixture : public ::testing::Test {
     return Box("Ramp", center, {6, thickness, length}, tilt);
   }
 
-  // A capsule 2 high standing on the ground at (x, z) (resting skinWidth above it).
-  eng::CharacterController* Cat(float x = 0, float z = 0, float y = 1.1f) {
-    eng::GameObject* o = world.CreateObject("Cat");
+  // A capsule 2 high standing on the ground at (x, z) (resting contactGap above it).
+  eng::Walker* Cat(float x = 0, float z = 0, float y = 1.1f) {
+    eng::SceneObject* o = world.CreateObject("Cat");
     o->transform().localPosition = {x, y, z};
-    return o->AddComponent<eng::CharacterController>();
+    return o->Attach<eng::Walker>();
   }
 
   void Frames(int n, float dt = 0.02f) {
@@ -106,12 +106,12 @@ class PhysicsFixture : public ::testing::Test {
 // Walks a controller with gravity the way game code does: falling speed
 // grows while in the air and resets on the ground.
 struct Walker {
-  eng::CharacterController* cc;
+  eng::Walker* cc;
   float fall = 0;
-  eng::CollisionFlags seen = eng::CollisionFlags::None;
+  eng::MoveFlags seen = eng::MoveFlags::None;
   void Step(Vec3 velocity, float dt, bool gravity = true) {
-    if (gravity) fall = cc->isGrounded() ? -1.0f : fall - 9.81f * dt;
-    eng::CollisionFlags f = cc->Move(Vec3(velocity.x * dt, (gravity ? fall : 0) * dt + velocity.y * dt, velocity.z * dt));
+    if (gravity) fall = cc->onGround() ? -1.0f : fall - 9.81f * dt;
+    eng::MoveFlags f = cc->Move(Vec3(velocity.x * dt, (gravity ? fall : 0) * dt + velocity.y * dt, velocity.z * dt));
     seen = seen | f;
   }
 };

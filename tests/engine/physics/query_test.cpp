@@ -4,8 +4,8 @@
 
 namespace {
 
-using eng::QueryTriggerInteraction;
-using eng::RaycastHit;
+using eng::ZoneHits;
+using eng::RayHit;
 using eng::Vec3;
 using physics_test::PhysicsFixture;
 
@@ -16,12 +16,12 @@ class RayOnRamp : public PhysicsFixture, public ::testing::WithParamInterface<bo
 
 TEST_P(RayOnRamp, ReportsTheSlopesNormal) {
   Ground();
-  eng::GameObject* ramp = Ramp(60, 2, GetParam());
+  eng::SceneObject* ramp = Ramp(60, 2, GetParam());
   float z = 3;
   float surface = (z - 2) * std::tan(glm::radians(60.0f));
-  RaycastHit hit;
-  ASSERT_TRUE(physics().Raycast({0, 10, z}, {0, -1, 0}, hit));
-  EXPECT_EQ(hit.gameObject(), ramp);
+  RayHit hit;
+  ASSERT_TRUE(physics().CastRay({0, 10, z}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.sceneObject(), ramp);
   EXPECT_NEAR(hit.normal.y, std::cos(glm::radians(60.0f)), 1e-4f);
   EXPECT_NEAR(hit.normal.z, -std::sin(glm::radians(60.0f)), 1e-4f);
   EXPECT_NEAR(hit.normal.x, 0, 1e-5f);
@@ -48,19 +48,19 @@ TEST_P(RayLayers, SkipWhatTheMaskLeavesOut) {
   const LayerCase& c = GetParam();
   Box("Blocker", {0, 0, 3}, {2, 2, 0.2f})->layer = c.blocker_layer;
   Box("Back", {0, 0, 8}, {2, 2, 0.2f});
-  RaycastHit hit;
-  bool any = physics().Raycast({0, 0, 0}, {0, 0, 1}, eng::kInfinity, c.mask, &hit);
+  RayHit hit;
+  bool any = physics().CastRay({0, 0, 0}, {0, 0, 1}, eng::kInfinity, c.mask, &hit);
   EXPECT_EQ(any, *c.expect != 0);
   if (any) {
-    EXPECT_EQ(hit.gameObject()->name, c.expect);
+    EXPECT_EQ(hit.sceneObject()->name, c.expect);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RayLayers,
-    ::testing::Values(LayerCase{"DefaultHitsDefault", 0, eng::kDefaultRaycastLayers, "Blocker"},
-                      LayerCase{"IgnoreRaycastIsSkipped", eng::kIgnoreRaycastLayer, eng::kDefaultRaycastLayers, "Back"},
-                      LayerCase{"IgnoreRaycastWhenAsked", eng::kIgnoreRaycastLayer, eng::kAllLayers, "Blocker"},
+    ::testing::Values(LayerCase{"DefaultHitsDefault", 0, eng::kRayLayers, "Blocker"},
+                      LayerCase{"IgnoreRaycastIsSkipped", eng::kRayBlindLayer, eng::kRayLayers, "Back"},
+                      LayerCase{"IgnoreRaycastWhenAsked", eng::kRayBlindLayer, eng::kAllLayers, "Blocker"},
                       LayerCase{"LayerLeftOut", 8, ~(1 << 8), "Back"},
                       LayerCase{"OnlyThatLayer", 8, 1 << 8, "Blocker"},
                       LayerCase{"NothingInTheMask", 8, 0, ""}),
@@ -70,115 +70,115 @@ INSTANTIATE_TEST_SUITE_P(
 // Triggers, distance, and where rays start
 
 TEST_F(PhysicsFixture, RaysHitTriggersUnlessToldNot) {
-  eng::GameObject* zone = Box("Zone", {0, 0, 3}, {2, 2, 0.2f});
-  zone->GetComponent<eng::BoxCollider>()->isTrigger = true;
+  eng::SceneObject* zone = Box("Zone", {0, 0, 3}, {2, 2, 0.2f});
+  zone->Get<eng::BoxShape>()->isZone = true;
   Box("Back", {0, 0, 8}, {2, 2, 0.2f});
-  RaycastHit hit;
-  ASSERT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, 1}, hit));
-  EXPECT_EQ(hit.gameObject(), zone);
-  ASSERT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, 1}, hit, eng::kInfinity, eng::kDefaultRaycastLayers,
-                                QueryTriggerInteraction::Ignore));
-  EXPECT_EQ(hit.gameObject()->name, "Back");
+  RayHit hit;
+  ASSERT_TRUE(physics().CastRay({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.sceneObject(), zone);
+  ASSERT_TRUE(physics().CastRay({0, 0, 0}, {0, 0, 1}, hit, eng::kInfinity, eng::kRayLayers,
+                                ZoneHits::Skip));
+  EXPECT_EQ(hit.sceneObject()->name, "Back");
 
   eng::PhysicsSettings s = physics().settings();
-  s.queriesHitTriggers = false;
+  s.raysHitZones = false;
   ASSERT_EQ(physics().SetSettings(s), "");
-  ASSERT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, 1}, hit));
-  EXPECT_EQ(hit.gameObject()->name, "Back");
-  ASSERT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, 1}, hit, eng::kInfinity, eng::kDefaultRaycastLayers,
-                                QueryTriggerInteraction::Collide));
-  EXPECT_EQ(hit.gameObject(), zone);
+  ASSERT_TRUE(physics().CastRay({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.sceneObject()->name, "Back");
+  ASSERT_TRUE(physics().CastRay({0, 0, 0}, {0, 0, 1}, hit, eng::kInfinity, eng::kRayLayers,
+                                ZoneHits::Report));
+  EXPECT_EQ(hit.sceneObject(), zone);
 }
 
 TEST_F(PhysicsFixture, RaysStopAtTheirDistanceAndSkipWhatTheyStartIn) {
-  eng::GameObject* near = Box("Near", {0, 0, 0}, {2, 2, 2});
+  eng::SceneObject* near = Box("Near", {0, 0, 0}, {2, 2, 2});
   Box("Far", {0, 0, 500}, {2, 2, 2});
-  RaycastHit hit;
+  RayHit hit;
   // Starting inside Near: it is not reported.
-  ASSERT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, 1}, hit));
-  EXPECT_EQ(hit.gameObject()->name, "Far");
+  ASSERT_TRUE(physics().CastRay({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.sceneObject()->name, "Far");
   EXPECT_NEAR(hit.distance, 499, 1e-2f);
   EXPECT_NEAR(hit.point.z, 499, 1e-2f);
   EXPECT_NEAR(hit.normal.z, -1, 1e-4f);
-  EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, 1}, 498.9f));
-  EXPECT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, 1}, 499.1f));
+  EXPECT_FALSE(physics().CastRay({0, 0, 0}, {0, 0, 1}, 498.9f));
+  EXPECT_TRUE(physics().CastRay({0, 0, 0}, {0, 0, 1}, 499.1f));
   // The direction need not be unit length.
-  ASSERT_TRUE(physics().Raycast({0, 0, -5}, {0, 0, 7}, hit));
-  EXPECT_EQ(hit.gameObject(), near);
+  ASSERT_TRUE(physics().CastRay({0, 0, -5}, {0, 0, 7}, hit));
+  EXPECT_EQ(hit.sceneObject(), near);
   EXPECT_NEAR(hit.distance, 4, 1e-3f);
   // Nowhere to go.
-  EXPECT_FALSE(physics().Raycast({0, 0, -5}, {0, 0, 0}));
+  EXPECT_FALSE(physics().CastRay({0, 0, -5}, {0, 0, 0}));
 }
 
 TEST_F(PhysicsFixture, RaysWithBadNumbersHitNothingAndSaySo) {
   Box("Wall", {0, 0, 3}, {2, 2, 0.2f});
-  EXPECT_FALSE(physics().Raycast({0, std::nanf(""), 0}, {0, 0, 1}));
-  EXPECT_TRUE(Logged("physics: Raycast from (0, NaN, 0) along (0, 0, 1)")) << LogText();
-  EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, 1}, std::nanf("")));
-  EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, 1}, -3));
-  EXPECT_FALSE(physics().SphereCast({0, 0, 0}, std::nanf(""), {0, 0, 1}, nullptr));
-  EXPECT_TRUE(physics().OverlapSphere({std::numeric_limits<float>::infinity(), 0, 0}, 1).empty());
-  EXPECT_TRUE(Logged("OverlapSphere at (Infinity, 0, 0)")) << LogText();
+  EXPECT_FALSE(physics().CastRay({0, std::nanf(""), 0}, {0, 0, 1}));
+  EXPECT_TRUE(Logged("physics: CastRay from (0, NaN, 0) along (0, 0, 1)")) << LogText();
+  EXPECT_FALSE(physics().CastRay({0, 0, 0}, {0, 0, 1}, std::nanf("")));
+  EXPECT_FALSE(physics().CastRay({0, 0, 0}, {0, 0, 1}, -3));
+  EXPECT_FALSE(physics().CastBall({0, 0, 0}, std::nanf(""), {0, 0, 1}, nullptr));
+  EXPECT_TRUE(physics().ShapesInBall({std::numeric_limits<float>::infinity(), 0, 0}, 1).empty());
+  EXPECT_TRUE(Logged("ShapesInBall at (Infinity, 0, 0)")) << LogText();
 }
 
 TEST_F(PhysicsFixture, RaycastAllListsEveryColliderNearestFirst) {
   Box("C", {0, 0, 9}, {2, 2, 0.2f});
   Box("A", {0, 0, 3}, {2, 2, 0.2f});
-  Box("B", {0, 0, 6}, {2, 2, 0.2f})->layer = eng::kIgnoreRaycastLayer;
+  Box("B", {0, 0, 6}, {2, 2, 0.2f})->layer = eng::kRayBlindLayer;
   Box("D", {5, 0, 4}, {2, 2, 0.2f});  // off the ray
   std::vector<std::string> names;
-  for (auto& h : physics().RaycastAll({0, 0, 0}, {0, 0, 1}, eng::kInfinity, eng::kAllLayers))
-    names.push_back(h.gameObject()->name);
+  for (auto& h : physics().CastRayAll({0, 0, 0}, {0, 0, 1}, eng::kInfinity, eng::kAllLayers))
+    names.push_back(h.sceneObject()->name);
   EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
   names.clear();
-  for (auto& h : eng::Physics::RaycastAll(world, {0, 0, 0}, {0, 0, 1})) names.push_back(h.gameObject()->name);
+  for (auto& h : eng::Physics::CastRayAll(world, {0, 0, 0}, {0, 0, 1})) names.push_back(h.sceneObject()->name);
   EXPECT_EQ(names, (std::vector<std::string>{"A", "C"}));
 }
 
 TEST_F(PhysicsFixture, AColliderCanBeRayCastOnItsOwn) {
   Box("Front", {0, 0, 3}, {2, 2, 0.2f});
-  eng::GameObject* back = Box("Back", {0, 0, 8}, {2, 2, 0.2f});
-  auto* collider = back->GetComponent<eng::BoxCollider>();
-  RaycastHit hit;
-  ASSERT_TRUE(collider->Raycast({{0, 0, 0}, {0, 0, 1}}, hit, 100));
-  EXPECT_EQ(hit.gameObject(), back);
+  eng::SceneObject* back = Box("Back", {0, 0, 8}, {2, 2, 0.2f});
+  auto* shape = back->Get<eng::BoxShape>();
+  RayHit hit;
+  ASSERT_TRUE(shape->CastRay({{0, 0, 0}, {0, 0, 1}}, hit, 100));
+  EXPECT_EQ(hit.sceneObject(), back);
   EXPECT_NEAR(hit.distance, 7.9f, 1e-3f);
-  EXPECT_FALSE(collider->Raycast({{0, 0, 0}, {0, 0, 1}}, hit, 5));
-  EXPECT_FALSE(collider->Raycast({{0, 5, 0}, {0, 0, 1}}, hit, eng::kInfinity));
-  collider->SetEnabled(false);
-  EXPECT_FALSE(collider->Raycast({{0, 0, 0}, {0, 0, 1}}, hit, 100));
+  EXPECT_FALSE(shape->CastRay({{0, 0, 0}, {0, 0, 1}}, hit, 5));
+  EXPECT_FALSE(shape->CastRay({{0, 5, 0}, {0, 0, 1}}, hit, eng::kInfinity));
+  shape->SetEnabled(false);
+  EXPECT_FALSE(shape->CastRay({{0, 0, 0}, {0, 0, 1}}, hit, 100));
 }
 
 TEST_F(PhysicsFixture, QueriesSeeCollidersMovedSinceTheLastStepAfterTheNextStep) {
-  eng::GameObject* wall = Box("Wall", {0, 0, 3}, {2, 2, 0.2f});
-  ASSERT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, 1}));
+  eng::SceneObject* wall = Box("Wall", {0, 0, 3}, {2, 2, 0.2f});
+  ASSERT_TRUE(physics().CastRay({0, 0, 0}, {0, 0, 1}));
   wall->transform().localPosition = {10, 0, 3};
-  physics().SyncTransforms();
-  EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, 1}));
+  physics().ReadPlacements();
+  EXPECT_FALSE(physics().CastRay({0, 0, 0}, {0, 0, 1}));
   wall->transform().localPosition = {0, 0, 3};
   world.Frame(0.02f);
-  EXPECT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, 1}));
+  EXPECT_TRUE(physics().CastRay({0, 0, 0}, {0, 0, 1}));
 }
 
 TEST_F(PhysicsFixture, SphereCastAndOverlapFindWhatIsAround) {
   Ground();
-  eng::GameObject* rat = world.CreateObject("Rat");
+  eng::SceneObject* rat = world.CreateObject("Rat");
   rat->transform().localPosition = {0.5f, 0.2f, 4};
-  rat->AddComponent<eng::SphereCollider>()->radius = 0.2f;
-  rat->AddComponent<eng::Rigidbody>()->isKinematic = true;
-  RaycastHit hit;
+  rat->Attach<eng::BallShape>()->radius = 0.2f;
+  rat->Attach<eng::Body>()->kinematic = true;
+  RayHit hit;
   // A plain ray along z passes beside the rat; a fat one touches it.
-  EXPECT_FALSE(physics().Raycast({0, 0.2f, 0}, {0, 0, 1}, hit, 10));
-  ASSERT_TRUE(physics().SphereCast({0, 0.5f, 0}, 0.45f, {0, 0, 1}, &hit, 10));
-  EXPECT_EQ(hit.gameObject(), rat);
+  EXPECT_FALSE(physics().CastRay({0, 0.2f, 0}, {0, 0, 1}, hit, 10));
+  ASSERT_TRUE(physics().CastBall({0, 0.5f, 0}, 0.45f, {0, 0, 1}, &hit, 10));
+  EXPECT_EQ(hit.sceneObject(), rat);
   EXPECT_GT(hit.distance, 3.0f);
   EXPECT_LT(hit.distance, 4.0f);
 
-  std::vector<eng::Collider*> around = physics().OverlapSphere({0, 0.5f, 4}, 1.5f);
+  std::vector<eng::Shape*> around = physics().ShapesInBall({0, 0.5f, 4}, 1.5f);
   ASSERT_EQ(around.size(), 2u);
-  EXPECT_EQ(around[0]->gameObject()->name, "Ground");
-  EXPECT_EQ(around[1]->gameObject(), rat);
-  around = physics().OverlapSphere({0, 0.5f, 4}, 1.5f, ~1);  // layer 0 left out
+  EXPECT_EQ(around[0]->sceneObject()->name, "Ground");
+  EXPECT_EQ(around[1]->sceneObject(), rat);
+  around = physics().ShapesInBall({0, 0.5f, 4}, 1.5f, ~1);  // layer 0 left out
   EXPECT_TRUE(around.empty());
 }
 
@@ -202,7 +202,7 @@ TEST_P(CameraRays, GoThroughThePixel) {
   cam.fieldOfView = 90;
   cam.width = 800;
   cam.height = 400;
-  eng::Ray r = eng::ScreenPointToRay(cam, c.pixel);
+  eng::Ray r = eng::RayThroughPixel(cam, c.pixel);
   EXPECT_NEAR(glm::length(r.direction), 1, 1e-5f);
   EXPECT_NEAR(glm::length(r.direction - glm::normalize(c.expect)), 0, 1e-5f)
       << r.direction.x << " " << r.direction.y << " " << r.direction.z;
@@ -221,19 +221,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, CameraRays,
 
 TEST(CameraRay, StartsOnTheNearPlaneAndHitsWhatThePixelShows) {
   eng::World world;
-  eng::GameObject* target = world.CreateObject("Target");
+  eng::SceneObject* target = world.CreateObject("Target");
   target->transform().localPosition = {0, 0, 10};
-  target->AddComponent<eng::SphereCollider>();
+  target->Attach<eng::BallShape>();
   eng::CameraPose cam;
   cam.nearClip = 0.3f;
   cam.width = 1280;
   cam.height = 720;
-  eng::Ray r = eng::ScreenPointToRay(cam, {640, 360});
+  eng::Ray r = eng::RayThroughPixel(cam, {640, 360});
   EXPECT_NEAR(r.origin.z, 0.3f, 1e-6f);
-  eng::RaycastHit hit;
-  ASSERT_TRUE(world.GetService<eng::PhysicsWorld>().Raycast(r, hit));
-  EXPECT_EQ(hit.gameObject(), target);
-  EXPECT_FALSE(world.GetService<eng::PhysicsWorld>().Raycast(eng::ScreenPointToRay(cam, {0, 0}), hit));
+  eng::RayHit hit;
+  ASSERT_TRUE(world.GetService<eng::PhysicsWorld>().CastRay(r, hit));
+  EXPECT_EQ(hit.sceneObject(), target);
+  EXPECT_FALSE(world.GetService<eng::PhysicsWorld>().CastRay(eng::RayThroughPixel(cam, {0, 0}), hit));
 }
 
 }  // namespace

@@ -27,29 +27,29 @@ class TriggerPairs : public PhysicsFixture, public ::testing::WithParamInterface
 
   void SetUp() override {
     zone_ = Box("Zone", {0, 1, 5}, {3, 2, 3});
-    zone_->GetComponent<eng::BoxCollider>()->isTrigger = true;
-    zone_rec_ = zone_->AddComponent<Recorder>();
+    zone_->Get<eng::BoxShape>()->isZone = true;
+    zone_rec_ = zone_->Attach<Recorder>();
 
     visitor_ = world.CreateObject("Visitor");
     visitor_->transform().localPosition = {0, 1, 0};
     switch (visitor()) {
       case Visitor::Kinematic:
-        collider_ = visitor_->AddComponent<eng::BoxCollider>();
-        visitor_->AddComponent<eng::Rigidbody>()->isKinematic = true;
+        collider_ = visitor_->Attach<eng::BoxShape>();
+        visitor_->Attach<eng::Body>()->kinematic = true;
         break;
       case Visitor::Controller: {
-        auto* cc = visitor_->AddComponent<eng::CharacterController>();
+        auto* cc = visitor_->Attach<eng::Walker>();
         cc->height = 1;
         cc->radius = 0.3f;
         collider_ = cc;
         break;
       }
       case Visitor::Dynamic:
-        collider_ = visitor_->AddComponent<eng::SphereCollider>();
-        visitor_->AddComponent<eng::Rigidbody>()->useGravity = false;
+        collider_ = visitor_->Attach<eng::BallShape>();
+        visitor_->Attach<eng::Body>()->falls = false;
         break;
     }
-    visitor_rec_ = visitor_->AddComponent<Recorder>();
+    visitor_rec_ = visitor_->Attach<Recorder>();
     visitor_rec_->sink = &visitor_events_;
   }
   // The world (and its last notices) outlives this fixture's members.
@@ -67,10 +67,10 @@ class TriggerPairs : public PhysicsFixture, public ::testing::WithParamInterface
           if (go) visitor_->transform().localPosition.z += 0.1f;
           break;
         case Visitor::Controller:
-          if (go) static_cast<eng::CharacterController*>(collider_)->Move({0, 0, 0.1f});
+          if (go) static_cast<eng::Walker*>(collider_)->Move({0, 0, 0.1f});
           break;
         case Visitor::Dynamic:
-          visitor_->GetComponent<eng::Rigidbody>()->SetVelocity({0, 0, go ? 5.0f : 0.0f});
+          visitor_->Get<eng::Body>()->SetVelocity({0, 0, go ? 5.0f : 0.0f});
           break;
       }
       world.Frame(0.02f);
@@ -83,10 +83,10 @@ class TriggerPairs : public PhysicsFixture, public ::testing::WithParamInterface
     return "[" + s + "]";
   }
 
-  eng::GameObject* zone_ = nullptr;
+  eng::SceneObject* zone_ = nullptr;
   Recorder* zone_rec_ = nullptr;
-  eng::GameObject* visitor_ = nullptr;
-  eng::Collider* collider_ = nullptr;
+  eng::SceneObject* visitor_ = nullptr;
+  eng::Shape* collider_ = nullptr;
   eng::Ref<Recorder> visitor_rec_;
   std::vector<std::string> visitor_events_;
 };
@@ -106,7 +106,7 @@ TEST_P(TriggerPairs, EnterOnceAndExitOnce) {
       collider_->SetEnabled(false);
       break;
     case Leave::DeactivateObject:
-      visitor_->SetActive(false);
+      visitor_->SetActiveOwn(false);
       visitor_hears_exit = false;  // an inactive object hears nothing
       break;
     case Leave::DestroyObject:
@@ -114,14 +114,14 @@ TEST_P(TriggerPairs, EnterOnceAndExitOnce) {
       visitor_ = nullptr;
       break;
     case Leave::DisableTrigger:
-      zone_->GetComponent<eng::BoxCollider>()->SetEnabled(false);
+      zone_->Get<eng::BoxShape>()->SetEnabled(false);
       break;
   }
   if (visitor_) Walk(5, 5);
   else Frames(5);
   EXPECT_EQ(zone_rec_->All(), "[TriggerEnter Visitor, TriggerExit Visitor]");
   EXPECT_EQ(VisitorEvents(), visitor_hears_exit ? "[TriggerEnter Zone, TriggerExit Zone]" : "[TriggerEnter Zone]");
-  EXPECT_EQ(physics().triggerPairCount(), 0u);
+  EXPECT_EQ(physics().zonePairCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,13 +150,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, TriggerReentry,
 
 TEST_F(PhysicsFixture, ABodyAtRestIsSeenByATriggerSwitchedOnAroundItAndMovedAway) {
   Ground();
-  eng::GameObject* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
-  auto* body = crate->AddComponent<eng::Rigidbody>();
+  eng::SceneObject* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+  auto* body = crate->Attach<eng::Body>();
   Frames(250);  // 5 s: long enough for the crate to fall asleep
-  ASSERT_TRUE(body->IsSleeping());
-  eng::GameObject* zone = Box("Zone", {0, 1, 0}, {3, 2, 3});
-  zone->GetComponent<eng::BoxCollider>()->isTrigger = true;
-  auto* rec = zone->AddComponent<Recorder>();
+  ASSERT_TRUE(body->IsResting());
+  eng::SceneObject* zone = Box("Zone", {0, 1, 0}, {3, 2, 3});
+  zone->Get<eng::BoxShape>()->isZone = true;
+  auto* rec = zone->Attach<Recorder>();
   Frames(5);
   EXPECT_EQ(rec->Count("TriggerEnter Crate"), 1) << rec->All();
   zone->transform().localPosition.z = 20;
@@ -165,10 +165,10 @@ TEST_F(PhysicsFixture, ABodyAtRestIsSeenByATriggerSwitchedOnAroundItAndMovedAway
 }
 
 TEST_F(PhysicsFixture, TwoStaticCollidersNeverMeet) {
-  eng::GameObject* zone = Box("Zone", {0, 1, 5}, {3, 2, 3});
-  zone->GetComponent<eng::BoxCollider>()->isTrigger = true;
-  auto* rec = zone->AddComponent<Recorder>();
-  eng::GameObject* crate = Box("Crate", {0, 1, 0}, {1, 1, 1});  // no Rigidbody: static, moved by its transform
+  eng::SceneObject* zone = Box("Zone", {0, 1, 5}, {3, 2, 3});
+  zone->Get<eng::BoxShape>()->isZone = true;
+  auto* rec = zone->Attach<Recorder>();
+  eng::SceneObject* crate = Box("Crate", {0, 1, 0}, {1, 1, 1});  // no Body: static, moved by its transform
   for (int i = 0; i < 50; ++i) {
     crate->transform().localPosition.z += 0.1f;
     world.Frame(0.02f);
@@ -177,19 +177,19 @@ TEST_F(PhysicsFixture, TwoStaticCollidersNeverMeet) {
 }
 
 TEST_F(PhysicsFixture, ATriggerCarriedByABodyReportsToTheBodysObjectToo) {
-  eng::GameObject* bowl = Box("Bowl", {0, 0.5f, 3}, {1, 1, 1});
-  auto* bowl_rec = bowl->AddComponent<Recorder>();
-  eng::GameObject* dog = world.CreateObject("Dog");
+  eng::SceneObject* bowl = Box("Bowl", {0, 0.5f, 3}, {1, 1, 1});
+  auto* bowl_rec = bowl->Attach<Recorder>();
+  eng::SceneObject* dog = world.CreateObject("Dog");
   dog->transform().localPosition = {0, 0.5f, 0};
-  dog->AddComponent<eng::Rigidbody>()->isKinematic = true;
-  dog->AddComponent<eng::BoxCollider>();
-  auto* dog_rec = dog->AddComponent<Recorder>();
-  eng::GameObject* nose = world.CreateObject("Nose", dog);
+  dog->Attach<eng::Body>()->kinematic = true;
+  dog->Attach<eng::BoxShape>();
+  auto* dog_rec = dog->Attach<Recorder>();
+  eng::SceneObject* nose = world.CreateObject("Nose", dog);
   nose->transform().localPosition = {0, 0, 1};
-  auto* sniff = nose->AddComponent<eng::SphereCollider>();
-  sniff->isTrigger = true;
+  auto* sniff = nose->Attach<eng::BallShape>();
+  sniff->isZone = true;
   sniff->radius = 0.6f;
-  auto* nose_rec = nose->AddComponent<Recorder>();
+  auto* nose_rec = nose->Attach<Recorder>();
   for (int i = 0; i < 10; ++i) {  // the nose reaches the bowl at about z = 0.9
     dog->transform().localPosition.z += 0.1f;
     world.Frame(0.02f);
@@ -197,63 +197,63 @@ TEST_F(PhysicsFixture, ATriggerCarriedByABodyReportsToTheBodysObjectToo) {
   EXPECT_EQ(nose_rec->All(), "[TriggerEnter Bowl]");
   EXPECT_EQ(dog_rec->All(), "[TriggerEnter Bowl]");
   EXPECT_EQ(bowl_rec->All(), "[TriggerEnter Nose]");
-  EXPECT_EQ(sniff->attachedRigidbody(), dog->GetComponent<eng::Rigidbody>());
+  EXPECT_EQ(sniff->body(), dog->Get<eng::Body>());
 }
 
 // The cat catches a rat: the rat is switched off from inside the notice.
 TEST_F(PhysicsFixture, AHandlerMayDeactivateWhatItCaught) {
   struct Catcher : eng::Component {
     int caught = 0;
-    void OnTriggerEnter(eng::Collider& other) override {
+    void OnZoneEnter(eng::Shape& other) override {
       ++caught;
-      other.gameObject()->SetActive(false);
+      other.sceneObject()->SetActiveOwn(false);
     }
   };
-  eng::GameObject* mouth = Box("Mouth", {0, 1, 0}, {2, 2, 2});
-  mouth->GetComponent<eng::BoxCollider>()->isTrigger = true;
-  auto* catcher = mouth->AddComponent<Catcher>();
-  auto* rec = mouth->AddComponent<Recorder>();
-  std::vector<eng::GameObject*> rats;
+  eng::SceneObject* mouth = Box("Mouth", {0, 1, 0}, {2, 2, 2});
+  mouth->Get<eng::BoxShape>()->isZone = true;
+  auto* catcher = mouth->Attach<Catcher>();
+  auto* rec = mouth->Attach<Recorder>();
+  std::vector<eng::SceneObject*> rats;
   for (int i = 0; i < 3; ++i) {
-    eng::GameObject* rat = world.CreateObject("Rat");
+    eng::SceneObject* rat = world.CreateObject("Rat");
     rat->transform().localPosition = {0.2f * i, 1, 0};
-    rat->AddComponent<eng::SphereCollider>()->radius = 0.2f;
-    rat->AddComponent<eng::Rigidbody>()->useGravity = false;
+    rat->Attach<eng::BallShape>()->radius = 0.2f;
+    rat->Attach<eng::Body>()->falls = false;
     rats.push_back(rat);
   }
   Frames(3);
   EXPECT_EQ(catcher->caught, 3);
   EXPECT_EQ(rec->Count("TriggerEnter Rat"), 3);
   EXPECT_EQ(rec->Count("TriggerExit Rat"), 3);
-  for (auto* r : rats) EXPECT_FALSE(r->activeInHierarchy());
-  EXPECT_EQ(physics().triggerPairCount(), 0u);
+  for (auto* r : rats) EXPECT_FALSE(r->activeInTree());
+  EXPECT_EQ(physics().zonePairCount(), 0u);
 }
 
 TEST_F(PhysicsFixture, IgnoredLayerPairsNeitherTouchNorTrigger) {
-  eng::GameObject* ground = Ground();
+  eng::SceneObject* ground = Ground();
   ground->layer = 9;
-  eng::GameObject* zone = Box("Zone", {0, 3, 0}, {4, 1, 4});
+  eng::SceneObject* zone = Box("Zone", {0, 3, 0}, {4, 1, 4});
   zone->layer = 9;
-  zone->GetComponent<eng::BoxCollider>()->isTrigger = true;
-  auto* rec = zone->AddComponent<Recorder>();
-  eng::GameObject* ghost = Box("Ghost", {0, 5, 0}, {1, 1, 1});
+  zone->Get<eng::BoxShape>()->isZone = true;
+  auto* rec = zone->Attach<Recorder>();
+  eng::SceneObject* ghost = Box("Ghost", {0, 5, 0}, {1, 1, 1});
   ghost->layer = 8;
-  ghost->AddComponent<eng::Rigidbody>();
-  physics().IgnoreLayerCollision(8, 9);
-  EXPECT_TRUE(physics().GetIgnoreLayerCollision(9, 8));
+  ghost->Attach<eng::Body>();
+  physics().SeparateLayers(8, 9);
+  EXPECT_TRUE(physics().LayersSeparated(9, 8));
   Frames(60);
   EXPECT_LT(ghost->transform().position().y, -1.0f);  // fell through the floor
   EXPECT_EQ(rec->All(), "[]");
 
-  physics().IgnoreLayerCollision(8, 9, false);
+  physics().SeparateLayers(8, 9, false);
   ghost->transform().localPosition = {0, 5, 0};
-  ghost->GetComponent<eng::Rigidbody>()->SetVelocity({0, 0, 0});
+  ghost->Get<eng::Body>()->SetVelocity({0, 0, 0});
   Frames(80);
   EXPECT_NEAR(ghost->transform().position().y, 0.5f, 0.02f);
   EXPECT_EQ(rec->All(), "[TriggerEnter Ghost, TriggerExit Ghost]");
 
-  physics().IgnoreLayerCollision(40, 1);
-  EXPECT_TRUE(Logged("IgnoreLayerCollision: layers must be 0..31 (got 40 and 1)")) << LogText();
+  physics().SeparateLayers(40, 1);
+  EXPECT_TRUE(Logged("SeparateLayers: layers must be 0..31 (got 40 and 1)")) << LogText();
 }
 
 }  // namespace

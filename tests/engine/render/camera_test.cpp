@@ -31,7 +31,7 @@ Camera* MakeCamera(eng::World& world, const Pose& p) {
   auto* o = world.CreateObject(p.name);
   o->transform().localPosition = p.position;
   o->transform().localRotation = eng::Euler(p.euler);
-  auto* c = o->AddComponent<Camera>();
+  auto* c = o->Attach<Camera>();
   c->fieldOfView = p.fov;
   return c;
 }
@@ -51,15 +51,15 @@ TEST(CameraRays, PixelToRayToPixelRoundTrips) {
     const Vec2 pixels[] = {{w / 2, h / 2}, {0, 0}, {w, h}, {w, 0}, {0, h}, {w * 0.3f, h * 0.8f}, {17, h - 3}};
     for (Vec2 px : pixels)
       for (float distance : {0.5f, 3.0f, 50.0f, 400.0f}) {
-        eng::ScreenRay ray = cam->ScreenPointToRay(px);
+        eng::ScreenRay ray = cam->RayThroughPixel(px);
         EXPECT_NEAR(glm::length(ray.direction), 1, 1e-5f);
         Vec3 world_point = ray.GetPoint(distance);
-        Vec3 back = cam->WorldToScreenPoint(world_point);
+        Vec3 back = cam->ToScreen(world_point);
         EXPECT_NEAR(back.x, px.x, 0.05f) << "pixel " << px.x << "," << px.y << " at " << distance;
         EXPECT_NEAR(back.y, px.y, 0.05f) << "pixel " << px.x << "," << px.y << " at " << distance;
         float along = glm::dot(world_point - cam->transform().position(), cam->transform().forward());
         EXPECT_NEAR(back.z, along, 1e-3f * std::max(1.0f, along));
-        Vec3 again = cam->ScreenToWorldPoint(back);
+        Vec3 again = cam->FromScreen(back);
         EXPECT_NEAR(glm::length(again - world_point), 0, 2e-3f * std::max(1.0f, distance));
       }
   }
@@ -75,26 +75,26 @@ TEST(CameraRays, TheViewFollowsTheGameAxes) {
     float half_v = p.fov / 2;
     float half_h = glm::degrees(std::atan(std::tan(glm::radians(half_v)) * w / h));
 
-    eng::ScreenRay centre = cam->ScreenPointToRay({w / 2, h / 2});
+    eng::ScreenRay centre = cam->RayThroughPixel({w / 2, h / 2});
     EXPECT_LT(AngleDeg(centre.direction, t.forward()), 0.01f);
-    EXPECT_NEAR(glm::dot(centre.origin - t.position(), t.forward()), cam->nearClipPlane, 1e-4f);
+    EXPECT_NEAR(glm::dot(centre.origin - t.position(), t.forward()), cam->nearPlane, 1e-4f);
 
-    eng::ScreenRay top = cam->ScreenPointToRay({w / 2, 0});
+    eng::ScreenRay top = cam->RayThroughPixel({w / 2, 0});
     EXPECT_GT(glm::dot(top.direction, t.up()), 0) << "the top of the screen is the camera's up";
     EXPECT_NEAR(AngleDeg(top.direction, t.forward()), half_v, 0.01f);
 
-    eng::ScreenRay right = cam->ScreenPointToRay({w, h / 2});
+    eng::ScreenRay right = cam->RayThroughPixel({w, h / 2});
     EXPECT_GT(glm::dot(right.direction, t.right()), 0) << "the right of the screen is the camera's right";
     EXPECT_NEAR(AngleDeg(right.direction, t.forward()), half_h, 0.01f);
 
     Vec3 ahead = t.position() + t.forward() * 10.0f;
-    Vec3 on_right = cam->WorldToScreenPoint(ahead + t.right());
-    Vec3 above = cam->WorldToScreenPoint(ahead + t.up());
+    Vec3 on_right = cam->ToScreen(ahead + t.right());
+    Vec3 above = cam->ToScreen(ahead + t.up());
     EXPECT_GT(on_right.x, w / 2);
     EXPECT_NEAR(on_right.y, h / 2, 0.01f);
     EXPECT_LT(above.y, h / 2) << "pixels count down from the top";
     EXPECT_NEAR(above.x, w / 2, 0.01f);
-    EXPECT_LT(cam->WorldToScreenPoint(t.position() - t.forward() * 5.0f).z, 0) << "behind the camera";
+    EXPECT_LT(cam->ToScreen(t.position() - t.forward() * 5.0f).z, 0) << "behind the camera";
   }
 }
 
@@ -104,7 +104,7 @@ TEST(CameraRays, TheScreenSizeComesFromTheDevice) {
   EXPECT_EQ(cam->pixelWidth(), 1280);
   world.device().SetScreenSize(600, 600);
   EXPECT_FLOAT_EQ(cam->aspect(), 1);
-  Vec3 corner = cam->WorldToScreenPoint(cam->ScreenPointToRay({600, 600}).GetPoint(5));
+  Vec3 corner = cam->ToScreen(cam->RayThroughPixel({600, 600}).GetPoint(5));
   EXPECT_NEAR(corner.x, 600, 0.05f);
   EXPECT_NEAR(corner.y, 600, 0.05f);
 }
@@ -134,15 +134,15 @@ TEST(MainCamera, IsTheEnabledCameraOnAnActiveObjectTaggedMainCamera) {
     for (const Cam& k : c.cams) {
       auto* o = world.CreateObject(k.name);
       o->tag = k.tag;
-      o->AddComponent<Camera>()->SetEnabled(k.enabled);
-      o->SetActive(k.active);
+      o->Attach<Camera>()->SetEnabled(k.enabled);
+      o->SetActiveOwn(k.active);
     }
-    Camera* got = eng::MainCamera(world);
+    Camera* got = eng::FindMainCamera(world);
     if (!c.want) {
       EXPECT_EQ(got, nullptr) << c.what;
     } else {
       ASSERT_NE(got, nullptr) << c.what;
-      EXPECT_EQ(got->gameObject()->name, c.want) << c.what;
+      EXPECT_EQ(got->sceneObject()->name, c.want) << c.what;
     }
   }
 }
@@ -150,13 +150,13 @@ TEST(MainCamera, IsTheEnabledCameraOnAnActiveObjectTaggedMainCamera) {
 TEST(CameraFields, SceneFilesSetTheLens) {
   eng::World world;
   render_test::TestContext ctx(world, ".");
-  auto* cam = world.CreateObject("cam")->AddComponent<Camera>();
+  auto* cam = world.CreateObject("cam")->Attach<Camera>();
   EXPECT_EQ(cam->fieldOfView, 60);
   EXPECT_EQ(render_test::LoadField(*cam, "fieldOfView", 40, ctx), "");
-  EXPECT_EQ(render_test::LoadField(*cam, "clearFlags", "SolidColor", ctx), "");
+  EXPECT_EQ(render_test::LoadField(*cam, "backdrop", "SolidColor", ctx), "");
   EXPECT_EQ(render_test::LoadField(*cam, "clearColor", {0.1, 0.2, 0.3}, ctx), "");
   EXPECT_EQ(cam->fieldOfView, 40);
-  EXPECT_EQ(cam->clearFlags, eng::CameraClearFlags::SolidColor);
+  EXPECT_EQ(cam->backdrop, eng::Backdrop::SolidColor);
   EXPECT_EQ(cam->clearColor, eng::Color(0.1f, 0.2f, 0.3f, 1));
-  EXPECT_NE(render_test::LoadField(*cam, "clearFlags", "Rainbow", ctx).find("SolidColor"), std::string::npos);
+  EXPECT_NE(render_test::LoadField(*cam, "backdrop", "Rainbow", ctx).find("SolidColor"), std::string::npos);
 }

@@ -29,7 +29,7 @@ TEST(DesktopReachability, SomeInterfaceOtherThanLoopbackMustBeUpWithAnAddress) {
     eng::World world;
     DesktopDevice device(world, nullptr);
     device.listInterfaces = [&] { return c.interfaces; };
-    EXPECT_EQ(device.reachability(), c.up ? Reachability::ViaLocalArea : Reachability::NotReachable) << c.what;
+    EXPECT_EQ(device.reachability(), c.up ? Reachability::LocalNetwork : Reachability::Offline) << c.what;
   }
 }
 
@@ -39,21 +39,21 @@ TEST(DesktopReachability, OfflineAndSimulatedLossOverrideTheInterfaces) {
   device.recheckSeconds = 0;
   bool cable = true;
   device.listInterfaces = [&] { return std::vector<NetInterface>{{"eth0", cable, false, true}}; };
-  EXPECT_EQ(device.reachability(), Reachability::ViaLocalArea);
+  EXPECT_EQ(device.reachability(), Reachability::LocalNetwork);
 
   device.SetOffline(true);
-  EXPECT_EQ(device.reachability(), Reachability::NotReachable);
+  EXPECT_EQ(device.reachability(), Reachability::Offline);
   device.SetReachable(true);
-  EXPECT_EQ(device.reachability(), Reachability::NotReachable) << "--offline wins over everything";
+  EXPECT_EQ(device.reachability(), Reachability::Offline) << "--offline wins over everything";
   device.SetOffline(false);
 
   device.SetReachable(false);
-  EXPECT_EQ(device.reachability(), Reachability::NotReachable);
+  EXPECT_EQ(device.reachability(), Reachability::Offline);
   device.SetReachable(true);
-  EXPECT_EQ(device.reachability(), Reachability::ViaLocalArea);
+  EXPECT_EQ(device.reachability(), Reachability::LocalNetwork);
 
   cable = false;
-  EXPECT_EQ(device.reachability(), Reachability::NotReachable) << "the cable came out";
+  EXPECT_EQ(device.reachability(), Reachability::Offline) << "the cable came out";
 
   // F8 through the window toggles this device's simulation.
   cable = true;
@@ -67,10 +67,10 @@ TEST(DesktopReachability, OfflineAndSimulatedLossOverrideTheInterfaces) {
   f8.key.keysym.scancode = SDL_SCANCODE_F8;
   window.FeedEvent(f8, world);
   EXPECT_TRUE(d.simulatedLoss());
-  EXPECT_EQ(d.reachability(), Reachability::NotReachable);
+  EXPECT_EQ(d.reachability(), Reachability::Offline);
   window.FeedEvent(f8, world);
   EXPECT_FALSE(d.simulatedLoss());
-  EXPECT_EQ(d.reachability(), Reachability::ViaLocalArea);
+  EXPECT_EQ(d.reachability(), Reachability::LocalNetwork);
 }
 
 TEST(DesktopReachability, TheRealInterfacesCanBeListed) {
@@ -90,9 +90,9 @@ TEST(DesktopDevice, OnlyWebAndMailAddressesAreOpenedAndQuitIsLoggedOnce) {
   DesktopDevice device(world, nullptr);
   for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "/usr/bin/xterm", "steam://run/1"}) {
     world.log.ClearCaptured();
-    device.OpenURL(url);
-    EXPECT_TRUE(world.log.Contains("OpenURL refused (only http, https and mailto addresses open): " +
-                                   eng::EscapeURL(url)))
+    device.OpenAddress(url);
+    EXPECT_TRUE(world.log.Contains("OpenAddress refused (only http, https and mailto addresses open): " +
+                                   eng::EscapeAddress(url)))
         << url;
   }
   EXPECT_EQ(device.screenWidth(), 1280);

@@ -11,7 +11,7 @@ TEST(Environment, TheFirstActiveRenderSettingsWinsOverTheRenderersOwn) {
   EXPECT_EQ(renderer.CurrentEnvironment().ambientLight, Color(0.1f, 0.2f, 0.3f, 1)) << "no component: the service's";
 
   render_test::TestContext ctx(world, ".");
-  auto* rs = world.CreateObject("Environment")->AddComponent<eng::RenderSettings>();
+  auto* rs = world.CreateObject("Environment")->Attach<eng::SceneLook>();
   EXPECT_EQ(rs->ambientLight, eng::DefaultEnvironmentSettings().ambientLight);
   struct Field {
     const char* name;
@@ -28,13 +28,13 @@ TEST(Environment, TheFirstActiveRenderSettingsWinsOverTheRenderersOwn) {
                 {"groundColor", {0.2, 0.2, 0.2}}};
   for (const Field& f : fields) EXPECT_EQ(render_test::LoadField(*rs, f.name, f.value, ctx), "") << f.name;
   // What is written back reads in again to the same values (each name is wired to its own member).
-  auto* copy = world.CreateObject("Copy")->AddComponent<eng::RenderSettings>();
+  auto* copy = world.CreateObject("Copy")->Attach<eng::SceneLook>();
   for (const Field& f : fields) {
     EXPECT_EQ(render_test::LoadField(*copy, f.name, render_test::SaveField(*rs, f.name), ctx), "") << f.name;
     EXPECT_EQ(render_test::SaveField(*copy, f.name), render_test::SaveField(*rs, f.name)) << f.name;
   }
   EXPECT_NE(render_test::SaveField(*rs, "fogStartDistance"), render_test::SaveField(*rs, "fogEndDistance"));
-  copy->gameObject()->SetActive(false);
+  copy->sceneObject()->SetActiveOwn(false);
 
   eng::EnvironmentSettings env = renderer.CurrentEnvironment();
   EXPECT_TRUE(env.fog);
@@ -51,7 +51,7 @@ TEST(Environment, TheFirstActiveRenderSettingsWinsOverTheRenderersOwn) {
 TEST(LightFields, SceneFilesSetTypeColourAndShadows) {
   eng::World world;
   render_test::TestContext ctx(world, ".");
-  auto* light = world.CreateObject("Lamp")->AddComponent<eng::Light>();
+  auto* light = world.CreateObject("Lamp")->Attach<eng::Light>();
   EXPECT_EQ(light->type, eng::LightType::Directional);
   EXPECT_EQ(light->shadows, eng::LightShadows::None);
   EXPECT_EQ(render_test::LoadField(*light, "type", "Point", ctx), "");

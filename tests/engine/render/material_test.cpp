@@ -1,18 +1,18 @@
 // Materials per object (changing one object's material never changes another
-// that shared it, nor a copy made by Instantiate), material fields in scene
+// that shared it, nor a copy made by Copy), material fields in scene
 // files, and the order in which a camera draws what it sees.
 #include "render_fixture.h"
 
 using eng::Color;
 using eng::Material;
-using eng::MeshRenderer;
+using eng::MeshView;
 
 namespace {
 
-MeshRenderer* MakeRenderer(eng::World& world, const std::string& name, eng::Vec3 at = {0, 0, 0}) {
+MeshView* MakeRenderer(eng::World& world, const std::string& name, eng::Vec3 at = {0, 0, 0}) {
   auto* o = world.CreateObject(name);
   o->transform().localPosition = at;
-  return o->AddComponent<MeshRenderer>();
+  return o->Attach<MeshView>();
 }
 
 }  // namespace
@@ -24,26 +24,26 @@ TEST(MaterialInstances, ChangingOneObjectsMaterialLeavesTheOthersThatSharedIt) {
   shared->color = Color::Red();
   auto* a = MakeRenderer(world, "a");
   auto* b = MakeRenderer(world, "b");
-  a->sharedMaterial = shared;
-  b->sharedMaterial = shared;
+  a->baseMaterial = shared;
+  b->baseMaterial = shared;
   EXPECT_FALSE(a->hasOwnMaterial());
 
   a->material().color = {0, 0, 1, 0.5f};
   EXPECT_TRUE(a->hasOwnMaterial());
-  EXPECT_NE(a->sharedMaterial, shared);
+  EXPECT_NE(a->baseMaterial, shared);
   EXPECT_EQ(shared->color, Color::Red());
   EXPECT_EQ(b->drawMaterial().color, Color::Red());
-  EXPECT_EQ(b->sharedMaterial, shared);
+  EXPECT_EQ(b->baseMaterial, shared);
   EXPECT_FALSE(b->hasOwnMaterial());
   EXPECT_EQ(a->drawMaterial().color, Color(0, 0, 1, 0.5f));
-  EXPECT_EQ(a->material().name, "fur (Instance)");
+  EXPECT_EQ(a->material().name, "fur");
 
   Material* first = &a->material();
   EXPECT_EQ(&a->material(), first) << "later calls give the same instance";
   EXPECT_FALSE(a->material().IsInstanceOf(b));
 
   // Handing the shared material back: the next material() copies it again.
-  a->sharedMaterial = shared;
+  a->baseMaterial = shared;
   EXPECT_FALSE(a->hasOwnMaterial());
   a->material().color = Color::Green();
   EXPECT_EQ(shared->color, Color::Red());
@@ -65,17 +65,17 @@ TEST(MaterialInstances, InstantiateSharesSharedMaterialsButNeverAnObjectsOwn) {
   auto shared = std::make_shared<Material>();
   shared->color = {0.5f, 0.5f, 0.5f, 1};
   auto* plain = MakeRenderer(world, "rat");
-  plain->sharedMaterial = shared;
+  plain->baseMaterial = shared;
   auto* faded = MakeRenderer(world, "ghost");
-  faded->sharedMaterial = shared;
+  faded->baseMaterial = shared;
   faded->material().color.a = 0.25f;
 
-  auto* plain_copy = world.Instantiate(plain->gameObject())->GetComponent<MeshRenderer>();
-  auto* faded_copy = world.Instantiate(faded->gameObject())->GetComponent<MeshRenderer>();
+  auto* plain_copy = world.Copy(plain->sceneObject())->Get<MeshView>();
+  auto* faded_copy = world.Copy(faded->sceneObject())->Get<MeshView>();
   ASSERT_TRUE(plain_copy && faded_copy);
 
-  EXPECT_EQ(plain_copy->sharedMaterial, shared) << "a shared material stays shared";
-  EXPECT_NE(faded_copy->sharedMaterial, faded->sharedMaterial) << "an object's own instance is copied";
+  EXPECT_EQ(plain_copy->baseMaterial, shared) << "a shared material stays shared";
+  EXPECT_NE(faded_copy->baseMaterial, faded->baseMaterial) << "an object's own instance is copied";
   EXPECT_EQ(faded_copy->drawMaterial().color.a, 0.25f);
 
   faded->material().color.a = 1;
@@ -94,8 +94,8 @@ TEST(MaterialFields, SceneFilesDescribeTheMaterialInline) {
   eng::Json good = {{"color", {1, 0, 0, 0.5}}, {"tiling", {2, 3}}, {"offset", {0.5, 0}}, {"lit", false},
                     {"name", "glass"}, {"texture", nullptr}};
   ASSERT_EQ(render_test::LoadField(*r, "material", good, ctx), "");
-  ASSERT_TRUE(r->sharedMaterial);
-  const Material& m = *r->sharedMaterial;
+  ASSERT_TRUE(r->baseMaterial);
+  const Material& m = *r->baseMaterial;
   EXPECT_EQ(m.color, Color(1, 0, 0, 0.5f));
   EXPECT_TRUE(m.IsTransparent());
   EXPECT_EQ(m.textureScale, eng::Vec2(2, 3));
@@ -107,7 +107,7 @@ TEST(MaterialFields, SceneFilesDescribeTheMaterialInline) {
   EXPECT_EQ(saved["lit"], false);
   EXPECT_TRUE(saved["texture"].is_null());
 
-  auto keep = r->sharedMaterial;
+  auto keep = r->baseMaterial;
   struct Bad {
     eng::Json value;
     const char* why;
@@ -121,17 +121,17 @@ TEST(MaterialFields, SceneFilesDescribeTheMaterialInline) {
   for (const Bad& c : bad) {
     std::string err = render_test::LoadField(*r, "material", c.value, ctx);
     EXPECT_NE(err.find(c.why), std::string::npos) << c.value.dump() << ": " << err;
-    EXPECT_EQ(r->sharedMaterial, keep);
+    EXPECT_EQ(r->baseMaterial, keep);
   }
   EXPECT_EQ(render_test::LoadField(*r, "material", nullptr, ctx), "");
-  EXPECT_FALSE(r->sharedMaterial);
+  EXPECT_FALSE(r->baseMaterial);
 }
 
 TEST(DrawList, OpaqueNearToFarThenSeeThroughFarToNearOnlyWhatTheCameraSees) {
   eng::World world;
   auto* cam_obj = world.CreateObject("cam");
   cam_obj->tag = "MainCamera";
-  auto* cam = cam_obj->AddComponent<eng::Camera>();
+  auto* cam = cam_obj->Attach<eng::Camera>();
   auto& renderer = world.GetService<eng::RenderService>();
 
   MakeRenderer(world, "near", {0, 0, 5});
@@ -144,14 +144,14 @@ TEST(DrawList, OpaqueNearToFarThenSeeThroughFarToNearOnlyWhatTheCameraSees) {
   MakeRenderer(world, "off to the side", {100, 0, 5});
   MakeRenderer(world, "beyond far plane", {0, 0, 2000});
   MakeRenderer(world, "disabled", {0, 0, 7})->SetEnabled(false);
-  MakeRenderer(world, "inactive", {0, 0, 8})->gameObject()->SetActive(false);
+  MakeRenderer(world, "inactive", {0, 0, 8})->sceneObject()->SetActiveOwn(false);
   MakeRenderer(world, "no mesh", {0, 0, 9})->mesh = nullptr;
   // Partly in view: a big object whose centre is just off screen still draws.
-  MakeRenderer(world, "big", {13, 0, 10})->gameObject()->transform().localScale = {6, 6, 6};
+  MakeRenderer(world, "big", {13, 0, 10})->sceneObject()->transform().localScale = {6, 6, 6};
 
   auto names = [&] {
     std::vector<std::string> out;
-    for (const eng::DrawItem& d : renderer.BuildDrawList(*cam)) out.push_back(d.renderer->gameObject()->name);
+    for (const eng::DrawItem& d : renderer.BuildDrawList(*cam)) out.push_back(d.renderer->sceneObject()->name);
     return out;
   };
   EXPECT_EQ(names(), (std::vector<std::string>{"near", "big", "far", "faded far", "faded near"}));

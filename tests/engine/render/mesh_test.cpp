@@ -3,24 +3,24 @@
 #include "render_fixture.h"
 
 using eng::Mesh;
-using eng::PrimitiveType;
+using eng::BuiltinMesh;
 using eng::Vec3;
 
 namespace {
 
 struct Shape {
-  PrimitiveType type;
+  BuiltinMesh type;
   const char* name;
   Vec3 size;
   bool closed;  // every face points away from the centre
 };
 const Shape kShapes[] = {
-    {PrimitiveType::Box, "Box", {1, 1, 1}, true},
-    {PrimitiveType::Sphere, "Sphere", {1, 1, 1}, true},
-    {PrimitiveType::Capsule, "Capsule", {1, 2, 1}, true},
-    {PrimitiveType::Cylinder, "Cylinder", {1, 2, 1}, true},
-    {PrimitiveType::Plane, "Plane", {10, 0, 10}, false},
-    {PrimitiveType::Quad, "Quad", {1, 1, 0}, false},
+    {BuiltinMesh::Box, "Box", {1, 1, 1}, true},
+    {BuiltinMesh::Sphere, "Sphere", {1, 1, 1}, true},
+    {BuiltinMesh::Capsule, "Capsule", {1, 2, 1}, true},
+    {BuiltinMesh::Cylinder, "Cylinder", {1, 2, 1}, true},
+    {BuiltinMesh::Plane, "Plane", {10, 0, 10}, false},
+    {BuiltinMesh::Quad, "Quad", {1, 1, 0}, false},
 };
 
 }  // namespace
@@ -53,19 +53,19 @@ TEST(MeshShapes, SizesNormalsAndFrontFacesPointOutwards) {
     EXPECT_EQ(inward, 0) << "triangles facing into the shape";
   }
   // The plane faces up and the quad faces -z (towards a camera looking along +z).
-  EXPECT_EQ(Mesh::Primitive(PrimitiveType::Plane)->normals[0], Vec3(0, 1, 0));
-  EXPECT_EQ(Mesh::Primitive(PrimitiveType::Quad)->normals[0], Vec3(0, 0, -1));
+  EXPECT_EQ(Mesh::Primitive(BuiltinMesh::Plane)->normals[0], Vec3(0, 1, 0));
+  EXPECT_EQ(Mesh::Primitive(BuiltinMesh::Quad)->normals[0], Vec3(0, 0, -1));
 }
 
 TEST(MeshShapes, PrimitivesAreSharedAndBuildGivesAnOwnCopy) {
-  EXPECT_EQ(Mesh::Primitive(PrimitiveType::Sphere), Mesh::Primitive(PrimitiveType::Sphere));
-  auto own = Mesh::Build(PrimitiveType::Sphere);
+  EXPECT_EQ(Mesh::Primitive(BuiltinMesh::Sphere), Mesh::Primitive(BuiltinMesh::Sphere));
+  auto own = Mesh::Build(BuiltinMesh::Sphere);
   EXPECT_FALSE(own->primitive());
-  EXPECT_EQ(own->vertices.size(), Mesh::Primitive(PrimitiveType::Sphere)->vertices.size());
+  EXPECT_EQ(own->vertices.size(), Mesh::Primitive(BuiltinMesh::Sphere)->vertices.size());
   own->vertices[0].y += 5;
   own->MarkChanged();
   EXPECT_GT(own->boundsMax().y, 5);
-  EXPECT_NEAR(Mesh::Primitive(PrimitiveType::Sphere)->boundsMax().y, 0.5f, 1e-4f);
+  EXPECT_NEAR(Mesh::Primitive(BuiltinMesh::Sphere)->boundsMax().y, 0.5f, 1e-4f);
 }
 
 TEST(MeshChecks, GeneratedMeshesAreCheckedBeforeDrawing) {
@@ -109,7 +109,7 @@ TEST(MeshChecks, GeneratedMeshesAreCheckedBeforeDrawing) {
 TEST(MeshFields, SceneFilesNameAShapeOrGiveTheData) {
   eng::World world;
   render_test::TestContext ctx(world, ".");
-  auto* r = world.CreateObject("thing")->AddComponent<eng::MeshRenderer>();
+  auto* r = world.CreateObject("thing")->Attach<eng::MeshView>();
   for (const char* name : {"Box", "Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"}) {
     EXPECT_EQ(render_test::LoadField(*r, "mesh", name, ctx), "") << name;
     ASSERT_TRUE(r->mesh && r->mesh->primitive()) << name;

@@ -9,7 +9,7 @@
 
 using eng::Color;
 using eng::Texture;
-using eng::TextureFormat;
+using eng::PixelFormat;
 using render_test::ScratchDir;
 
 namespace {
@@ -23,7 +23,7 @@ void ExpectColorNear(Color got, Color want, const std::string& what) {
   EXPECT_NEAR(got.a, want.a, kByte * 0.51f) << what;
 }
 
-std::string FormatName(TextureFormat f) { return f == TextureFormat::RGB24 ? "RGB24" : "RGBA32"; }
+std::string FormatName(PixelFormat f) { return f == PixelFormat::Rgb8 ? "Rgb8" : "Rgba8"; }
 
 // Writes an image file; `rows` is top row first, as image files are.
 void WritePng(const std::string& path, int w, int h, int channels, const std::vector<uint8_t>& rows) {
@@ -39,69 +39,69 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 TEST(TexturePixels, StoredAtEightBitsPerChannelInEitherFormat) {
   struct Case {
-    TextureFormat format;
+    PixelFormat format;
     Color in, out;
   } cases[] = {
-      {TextureFormat::RGBA32, {1, 0, 0, 1}, {1, 0, 0, 1}},
-      {TextureFormat::RGBA32, {0.2f, 0.4f, 0.6f, 0.5f}, {51 / 255.f, 102 / 255.f, 153 / 255.f, 128 / 255.f}},
-      {TextureFormat::RGBA32, {1.5f, -1, 0.5f, 2}, {1, 0, 128 / 255.f, 1}},  // clamped
-      {TextureFormat::RGBA32, {0, 0, 0, 0}, {0, 0, 0, 0}},
-      {TextureFormat::RGB24, {0.2f, 0.4f, 0.6f, 0.5f}, {51 / 255.f, 102 / 255.f, 153 / 255.f, 1}},  // no alpha
-      {TextureFormat::RGB24, {0, 1, 0, 0}, {0, 1, 0, 1}},
+      {PixelFormat::Rgba8, {1, 0, 0, 1}, {1, 0, 0, 1}},
+      {PixelFormat::Rgba8, {0.2f, 0.4f, 0.6f, 0.5f}, {51 / 255.f, 102 / 255.f, 153 / 255.f, 128 / 255.f}},
+      {PixelFormat::Rgba8, {1.5f, -1, 0.5f, 2}, {1, 0, 128 / 255.f, 1}},  // clamped
+      {PixelFormat::Rgba8, {0, 0, 0, 0}, {0, 0, 0, 0}},
+      {PixelFormat::Rgb8, {0.2f, 0.4f, 0.6f, 0.5f}, {51 / 255.f, 102 / 255.f, 153 / 255.f, 1}},  // no alpha
+      {PixelFormat::Rgb8, {0, 1, 0, 0}, {0, 1, 0, 1}},
   };
   for (const Case& c : cases) {
     Texture t(5, 3, c.format, "pixels");
-    EXPECT_EQ(t.SetPixel(4, 2, c.in), "");
+    EXPECT_EQ(t.SetTexel(4, 2, c.in), "");
     std::string err = "unset";
-    ExpectColorNear(t.GetPixel(4, 2, &err), c.out, FormatName(c.format));
+    ExpectColorNear(t.Texel(4, 2, &err), c.out, FormatName(c.format));
     EXPECT_EQ(err, "");
-    // Neighbours keep the starting colour: black for RGB24, clear for RGBA32.
-    Color start = c.format == TextureFormat::RGB24 ? Color::Black() : Color::Clear();
-    ExpectColorNear(t.GetPixel(3, 2), start, FormatName(c.format) + " neighbour");
-    ExpectColorNear(t.GetPixel(4, 1), start, FormatName(c.format) + " neighbour");
-    EXPECT_EQ(t.pixelData().size(), 5u * 3u * (c.format == TextureFormat::RGB24 ? 3u : 4u));
+    // Neighbours keep the starting colour: black for Rgb8, clear for Rgba8.
+    Color start = c.format == PixelFormat::Rgb8 ? Color::Black() : Color::Clear();
+    ExpectColorNear(t.Texel(3, 2), start, FormatName(c.format) + " neighbour");
+    ExpectColorNear(t.Texel(4, 1), start, FormatName(c.format) + " neighbour");
+    EXPECT_EQ(t.pixelData().size(), 5u * 3u * (c.format == PixelFormat::Rgb8 ? 3u : 4u));
   }
 }
 
 TEST(TexturePixels, OutsideTheImageIsAnErrorNamingPixelAndSize) {
   const std::pair<int, int> outside[] = {{-1, 0}, {4, 0}, {0, -1}, {0, 3}, {100, 100}, {-5, -5}};
-  for (TextureFormat format : {TextureFormat::RGB24, TextureFormat::RGBA32}) {
+  for (PixelFormat format : {PixelFormat::Rgb8, PixelFormat::Rgba8}) {
     Texture t(4, 3, format, "fur");
-    t.Apply();
+    t.Upload();
     for (auto [x, y] : outside) {
       std::string where = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
-      std::string err = t.SetPixel(x, y, Color::Red());
+      std::string err = t.SetTexel(x, y, Color::Red());
       EXPECT_NE(err.find(where), std::string::npos) << err;
       EXPECT_NE(err.find("4x3"), std::string::npos) << err;
       EXPECT_NE(err.find("fur"), std::string::npos) << err;
       std::string get_err;
-      EXPECT_EQ(t.GetPixel(x, y, &get_err), Color::Clear()) << FormatName(format) << " " << where;
+      EXPECT_EQ(t.Texel(x, y, &get_err), Color::Clear()) << FormatName(format) << " " << where;
       EXPECT_NE(get_err.find(where), std::string::npos) << get_err;
     }
     EXPECT_FALSE(t.hasUnappliedChanges()) << "a refused write changes nothing";
-    for (const Color& c : t.GetPixels())
-      EXPECT_EQ(c, format == TextureFormat::RGB24 ? Color::Black() : Color::Clear());
+    for (const Color& c : t.Texels())
+      EXPECT_EQ(c, format == PixelFormat::Rgb8 ? Color::Black() : Color::Clear());
   }
 }
 
 TEST(TexturePixels, SetPixelsFillsRowsFromTheBottomAndChecksTheCount) {
-  for (TextureFormat format : {TextureFormat::RGB24, TextureFormat::RGBA32}) {
+  for (PixelFormat format : {PixelFormat::Rgb8, PixelFormat::Rgba8}) {
     Texture t(3, 2, format);
     std::vector<Color> colors;
     for (int i = 0; i < 6; ++i) colors.push_back({i / 5.0f, 1 - i / 5.0f, 0.5f, 1});
-    EXPECT_EQ(t.SetPixels(colors), "");
+    EXPECT_EQ(t.SetTexels(colors), "");
     for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < 3; ++x) ExpectColorNear(t.GetPixel(x, y), colors[y * 3 + x], FormatName(format));
-    auto back = t.GetPixels();
+      for (int x = 0; x < 3; ++x) ExpectColorNear(t.Texel(x, y), colors[y * 3 + x], FormatName(format));
+    auto back = t.Texels();
     ASSERT_EQ(back.size(), 6u);
-    for (size_t i = 0; i < 6; ++i) ExpectColorNear(back[i], colors[i], "GetPixels order");
+    for (size_t i = 0; i < 6; ++i) ExpectColorNear(back[i], colors[i], "Texels order");
 
     for (size_t wrong : {0u, 5u, 7u}) {
-      std::string err = t.SetPixels(std::vector<Color>(wrong, Color::Red()));
+      std::string err = t.SetTexels(std::vector<Color>(wrong, Color::Red()));
       EXPECT_NE(err.find("needs 6"), std::string::npos) << err;
       EXPECT_NE(err.find("got " + std::to_string(wrong)), std::string::npos) << err;
     }
-    ExpectColorNear(t.GetPixel(0, 0), colors[0], "unchanged after a refused SetPixels");
+    ExpectColorNear(t.Texel(0, 0), colors[0], "unchanged after a refused SetTexels");
 
     std::string err = t.SetPixelData(t.pixelData().data(), t.pixelData().size() - 1);
     EXPECT_NE(err.find("bytes"), std::string::npos) << err;
@@ -109,30 +109,30 @@ TEST(TexturePixels, SetPixelsFillsRowsFromTheBottomAndChecksTheCount) {
 }
 
 TEST(TexturePixels, SizesBelowOneBecomeOne) {
-  Texture t(0, -3, TextureFormat::RGBA32);
+  Texture t(0, -3, PixelFormat::Rgba8);
   EXPECT_EQ(t.width(), 1);
   EXPECT_EQ(t.height(), 1);
-  EXPECT_EQ(t.SetPixel(0, 0, Color::Green()), "");
+  EXPECT_EQ(t.SetTexel(0, 0, Color::Green()), "");
 }
 
 TEST(TextureApply, ChangesWaitForApplyAndNothingUploadsWithoutAContext) {
-  for (TextureFormat format : {TextureFormat::RGB24, TextureFormat::RGBA32}) {
+  for (PixelFormat format : {PixelFormat::Rgb8, PixelFormat::Rgba8}) {
     Texture t(2, 2, format);
     EXPECT_FALSE(t.hasUnappliedChanges());
     EXPECT_TRUE(t.uploadPending()) << "a texture never uploaded goes up at its first draw";
     EXPECT_EQ(t.uploadCount(), 0);
 
-    t.SetPixel(0, 0, Color::Red());
-    t.SetPixel(1, 1, Color::Green());
+    t.SetTexel(0, 0, Color::Red());
+    t.SetTexel(1, 1, Color::Green());
     EXPECT_TRUE(t.hasUnappliedChanges());
-    t.Apply();
+    t.Upload();
     EXPECT_FALSE(t.hasUnappliedChanges());
     EXPECT_TRUE(t.uploadPending());
 
     std::vector<uint8_t> raw(t.pixelData().size(), 255);
     EXPECT_EQ(t.SetPixelData(raw.data(), raw.size()), "");
     EXPECT_TRUE(t.hasUnappliedChanges());
-    ExpectColorNear(t.GetPixel(1, 0), Color::White(), "raw bytes");
+    ExpectColorNear(t.Texel(1, 0), Color::White(), "raw bytes");
 
     EXPECT_EQ(t.GlName(), 0u) << "no GL context in a headless test";
     EXPECT_EQ(t.uploadCount(), 0);
@@ -149,12 +149,12 @@ TEST(TextureFiles, ImagesLoadTheRightWayUpInTheirFormat) {
 
   struct Case {
     std::string file;
-    TextureFormat format;
+    PixelFormat format;
     Color top_left, top_right, bottom_left, bottom_right;
   } cases[] = {
-      {"rgba.png", TextureFormat::RGBA32, Color::Red(), Color::Green(), {0, 0, 1, 1}, {1, 1, 1, 128 / 255.f}},
-      {"rgb.png", TextureFormat::RGB24, Color::Red(), Color::Green(), {0, 0, 1, 1}, Color::White()},
-      {"grey.png", TextureFormat::RGB24, Color::Black(), Color::White(), {128 / 255.f, 128 / 255.f, 128 / 255.f, 1},
+      {"rgba.png", PixelFormat::Rgba8, Color::Red(), Color::Green(), {0, 0, 1, 1}, {1, 1, 1, 128 / 255.f}},
+      {"rgb.png", PixelFormat::Rgb8, Color::Red(), Color::Green(), {0, 0, 1, 1}, Color::White()},
+      {"grey.png", PixelFormat::Rgb8, Color::Black(), Color::White(), {128 / 255.f, 128 / 255.f, 128 / 255.f, 1},
        {64 / 255.f, 64 / 255.f, 64 / 255.f, 1}},
   };
   for (const Case& c : cases) {
@@ -165,10 +165,10 @@ TEST(TextureFiles, ImagesLoadTheRightWayUpInTheirFormat) {
     EXPECT_EQ(t->format(), c.format) << c.file;
     EXPECT_EQ(t->width(), 2);
     EXPECT_EQ(t->height(), 2);
-    ExpectColorNear(t->GetPixel(0, 1), c.top_left, c.file + " top left");
-    ExpectColorNear(t->GetPixel(1, 1), c.top_right, c.file + " top right");
-    ExpectColorNear(t->GetPixel(0, 0), c.bottom_left, c.file + " bottom left");
-    ExpectColorNear(t->GetPixel(1, 0), c.bottom_right, c.file + " bottom right");
+    ExpectColorNear(t->Texel(0, 1), c.top_left, c.file + " top left");
+    ExpectColorNear(t->Texel(1, 1), c.top_right, c.file + " top right");
+    ExpectColorNear(t->Texel(0, 0), c.bottom_left, c.file + " bottom left");
+    ExpectColorNear(t->Texel(1, 0), c.bottom_right, c.file + " bottom right");
     EXPECT_FALSE(t->hasUnappliedChanges()) << "a loaded image is applied";
     EXPECT_TRUE(t->uploadPending());
   }
@@ -219,7 +219,7 @@ TEST(TextureFiles, SceneFieldsLoadByNameFromTheContentFolderAndShareOneCopy) {
   EXPECT_EQ(Codec::Load(b, "grass.png", ctx), "");
   ASSERT_TRUE(a);
   EXPECT_EQ(a, b) << "one file, one texture";
-  ExpectColorNear(a->GetPixel(0, 0), {0, 200 / 255.f, 0, 1}, "grass");
+  ExpectColorNear(a->Texel(0, 0), {0, 200 / 255.f, 0, 1}, "grass");
   EXPECT_EQ(Codec::Save(a), eng::Json("grass"));
 
   std::shared_ptr<Texture> keep = a;

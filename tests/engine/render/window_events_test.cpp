@@ -91,8 +91,8 @@ SDL_Event Plain(Uint32 type) {
 class Notices : public eng::Component {
  public:
   std::vector<std::string> seen;
-  void OnApplicationFocus(bool f) override { seen.push_back(f ? "focus" : "blur"); }
-  void OnApplicationPause(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+  void OnFocusChange(bool f) override { seen.push_back(f ? "focus" : "blur"); }
+  void OnPauseChange(bool p) override { seen.push_back(p ? "pause" : "resume"); }
   void OnLowMemory() override { seen.push_back("low memory"); }
 };
 
@@ -127,31 +127,31 @@ TEST(WindowEvents, KeysByNameDriveTheMovementAxesAndButtons) {
     eng::World world;
     Window window;
     window.FeedEvent(Key(true, c.sym, c.sc), world);
-    EXPECT_TRUE(world.input.GetKey(c.name));
-    EXPECT_TRUE(world.input.GetKeyDown(c.name));
+    EXPECT_TRUE(world.input.KeyHeld(c.name));
+    EXPECT_TRUE(world.input.KeyWentDown(c.name));
     if (c.axis) {
-      EXPECT_EQ(world.input.GetAxis(c.axis), c.value);
+      EXPECT_EQ(world.input.Axis(c.axis), c.value);
     }
     if (c.button) {
-      EXPECT_TRUE(world.input.GetButton(c.button));
-      EXPECT_TRUE(world.input.GetButtonDown(c.button));
+      EXPECT_TRUE(world.input.ButtonHeld(c.button));
+      EXPECT_TRUE(world.input.ButtonWentDown(c.button));
     }
     for (const char* other : {"Jump", "Fire1", "Fire2"})
       if (!c.button || std::string(other) != c.button) {
-        EXPECT_FALSE(world.input.GetButton(other)) << other;
+        EXPECT_FALSE(world.input.ButtonHeld(other)) << other;
       }
 
     world.input.EndFrame();
     window.FeedEvent(Key(true, c.sym, c.sc, /*repeat=*/true), world);
-    EXPECT_FALSE(world.input.GetKeyDown(c.name)) << "key repeat is not a new press";
+    EXPECT_FALSE(world.input.KeyWentDown(c.name)) << "key repeat is not a new press";
     window.FeedEvent(Key(false, c.sym, c.sc), world);
-    EXPECT_FALSE(world.input.GetKey(c.name));
+    EXPECT_FALSE(world.input.KeyHeld(c.name));
     if (c.axis) {
-      EXPECT_EQ(world.input.GetAxis(c.axis), 0);
+      EXPECT_EQ(world.input.Axis(c.axis), 0);
     }
     if (c.button) {
-      EXPECT_FALSE(world.input.GetButton(c.button));
-      EXPECT_TRUE(world.input.GetButtonUp(c.button));
+      EXPECT_FALSE(world.input.ButtonHeld(c.button));
+      EXPECT_TRUE(world.input.ButtonWentUp(c.button));
     }
   }
 }
@@ -161,18 +161,18 @@ TEST(WindowEvents, OpposingAndDoubledKeysCombine) {
   Window window;
   window.FeedEvent(Key(true, SDLK_w, SDL_SCANCODE_W), world);
   window.FeedEvent(Key(true, SDLK_s, SDL_SCANCODE_S), world);
-  EXPECT_EQ(world.input.GetAxis("Vertical"), 0);
+  EXPECT_EQ(world.input.Axis("Vertical"), 0);
   window.FeedEvent(Key(false, SDLK_s, SDL_SCANCODE_S), world);
   window.FeedEvent(Key(true, SDLK_UP, SDL_SCANCODE_UP), world);
   window.FeedEvent(Key(false, SDLK_UP, SDL_SCANCODE_UP), world);
-  EXPECT_EQ(world.input.GetAxis("Vertical"), 1) << "W is still held";
+  EXPECT_EQ(world.input.Axis("Vertical"), 1) << "W is still held";
   window.FeedEvent(Key(true, SDLK_d, SDL_SCANCODE_D), world);
-  EXPECT_EQ(world.input.GetAxis("Horizontal"), 1);
+  EXPECT_EQ(world.input.Axis("Horizontal"), 1);
   // The on-screen stick writes its own source; the larger value wins.
   world.input.SetAxisFrom("touch", "Horizontal", -0.4f);
-  EXPECT_EQ(world.input.GetAxis("Horizontal"), 1);
+  EXPECT_EQ(world.input.Axis("Horizontal"), 1);
   window.FeedEvent(Key(false, SDLK_d, SDL_SCANCODE_D), world);
-  EXPECT_FLOAT_EQ(world.input.GetAxis("Horizontal"), -0.4f);
+  EXPECT_FLOAT_EQ(world.input.Axis("Horizontal"), -0.4f);
 }
 
 TEST(WindowEvents, MouseMovesThePointerAndGivesScaledDeltas) {
@@ -181,14 +181,14 @@ TEST(WindowEvents, MouseMovesThePointerAndGivesScaledDeltas) {
   window.FeedEvent(Motion(100, 200, 10, -5), world);
   window.FeedEvent(Motion(103, 198, 3, -2), world);
   EXPECT_EQ(world.input.pointerPosition(), eng::Vec2(103, 198));
-  EXPECT_FLOAT_EQ(world.input.GetAxis("Mouse X"), 1.3f);
-  EXPECT_FLOAT_EQ(world.input.GetAxis("Mouse Y"), 0.7f) << "moving up is positive";
+  EXPECT_FLOAT_EQ(world.input.Axis("Mouse X"), 1.3f);
+  EXPECT_FLOAT_EQ(world.input.Axis("Mouse Y"), 0.7f) << "moving up is positive";
   window.FeedEvent(Wheel(2), world);
-  EXPECT_FLOAT_EQ(world.input.GetAxis("Mouse ScrollWheel"), 0.2f);
+  EXPECT_FLOAT_EQ(world.input.Axis("Mouse ScrollWheel"), 0.2f);
   world.input.EndFrame();
-  EXPECT_EQ(world.input.GetAxis("Mouse X"), 0);
+  EXPECT_EQ(world.input.Axis("Mouse X"), 0);
   window.FeedEvent(Wheel(1, /*flipped=*/true), world);
-  EXPECT_FLOAT_EQ(world.input.GetAxis("Mouse ScrollWheel"), -0.1f);
+  EXPECT_FLOAT_EQ(world.input.Axis("Mouse ScrollWheel"), -0.1f);
 
   struct Case {
     Uint8 button;
@@ -197,13 +197,13 @@ TEST(WindowEvents, MouseMovesThePointerAndGivesScaledDeltas) {
   } cases[] = {{SDL_BUTTON_LEFT, 0, false}, {SDL_BUTTON_RIGHT, 1, true}, {SDL_BUTTON_MIDDLE, 2, false}};
   for (const Case& c : cases) {
     window.FeedEvent(Button(true, c.button, 5, 6), world);
-    EXPECT_TRUE(world.input.GetPointerButton(c.index)) << c.index;
-    EXPECT_TRUE(world.input.GetPointerButtonDown(c.index)) << c.index;
-    EXPECT_EQ(world.input.GetButton("Fire2"), c.fire2) << c.index;
+    EXPECT_TRUE(world.input.PointerHeld(c.index)) << c.index;
+    EXPECT_TRUE(world.input.PointerWentDown(c.index)) << c.index;
+    EXPECT_EQ(world.input.ButtonHeld("Fire2"), c.fire2) << c.index;
     EXPECT_EQ(world.input.pointerPosition(), eng::Vec2(5, 6));
     window.FeedEvent(Button(false, c.button, 5, 6), world);
-    EXPECT_FALSE(world.input.GetPointerButton(c.index));
-    EXPECT_FALSE(world.input.GetButton("Fire2"));
+    EXPECT_FALSE(world.input.PointerHeld(c.index));
+    EXPECT_FALSE(world.input.ButtonHeld("Fire2"));
     world.input.EndFrame();
   }
 
@@ -211,8 +211,8 @@ TEST(WindowEvents, MouseMovesThePointerAndGivesScaledDeltas) {
   window.FeedEvent(Motion(900, 900, 50, 50, SDL_TOUCH_MOUSEID), world);
   window.FeedEvent(Button(true, SDL_BUTTON_LEFT, 900, 900, SDL_TOUCH_MOUSEID), world);
   EXPECT_EQ(world.input.pointerPosition(), eng::Vec2(5, 6));
-  EXPECT_EQ(world.input.GetAxis("Mouse X"), 0);
-  EXPECT_FALSE(world.input.GetPointerButton(0));
+  EXPECT_EQ(world.input.Axis("Mouse X"), 0);
+  EXPECT_FALSE(world.input.PointerHeld(0));
 }
 
 TEST(WindowEvents, TheFirstFingerIsThePointer) {
@@ -221,20 +221,20 @@ TEST(WindowEvents, TheFirstFingerIsThePointer) {
   Window window;
   window.FeedEvent(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), world);
   EXPECT_EQ(world.input.pointerPosition(), eng::Vec2(640, 180));
-  EXPECT_TRUE(world.input.GetPointerButtonDown(0));
+  EXPECT_TRUE(world.input.PointerWentDown(0));
   window.FeedEvent(Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f), world);
   window.FeedEvent(Finger(SDL_FINGERMOTION, 8, 0.8f, 0.8f), world);
   EXPECT_EQ(world.input.pointerPosition(), eng::Vec2(640, 180)) << "a second finger is ignored";
   window.FeedEvent(Finger(SDL_FINGERMOTION, 7, 0.25f, 0.5f), world);
   EXPECT_EQ(world.input.pointerPosition(), eng::Vec2(320, 360));
   window.FeedEvent(Finger(SDL_FINGERUP, 8, 0.8f, 0.8f), world);
-  EXPECT_TRUE(world.input.GetPointerButton(0));
+  EXPECT_TRUE(world.input.PointerHeld(0));
   window.FeedEvent(Finger(SDL_FINGERUP, 7, 0.25f, 0.5f), world);
-  EXPECT_FALSE(world.input.GetPointerButton(0));
+  EXPECT_FALSE(world.input.PointerHeld(0));
   // The next touch, whatever its id, is the pointer again.
   window.FeedEvent(Finger(SDL_FINGERDOWN, 8, 0.0f, 1.0f), world);
   EXPECT_EQ(world.input.pointerPosition(), eng::Vec2(0, 720));
-  EXPECT_TRUE(world.input.GetPointerButton(0));
+  EXPECT_TRUE(world.input.PointerHeld(0));
 }
 
 TEST(WindowEvents, GameControllerMovesJumpsFiresAndLooks) {
@@ -242,60 +242,60 @@ TEST(WindowEvents, GameControllerMovesJumpsFiresAndLooks) {
   Window window;
   window.FeedEvent(Stick(SDL_CONTROLLER_AXIS_LEFTX, 32767), world);
   window.FeedEvent(Stick(SDL_CONTROLLER_AXIS_LEFTY, -32767), world);
-  EXPECT_FLOAT_EQ(world.input.GetAxis("Horizontal"), 1);
-  EXPECT_FLOAT_EQ(world.input.GetAxis("Vertical"), 1) << "stick pushed away is forward";
+  EXPECT_FLOAT_EQ(world.input.Axis("Horizontal"), 1);
+  EXPECT_FLOAT_EQ(world.input.Axis("Vertical"), 1) << "stick pushed away is forward";
   window.FeedEvent(Stick(SDL_CONTROLLER_AXIS_LEFTX, 3000), world);  // inside the dead zone
-  EXPECT_EQ(world.input.GetAxis("Horizontal"), 0);
+  EXPECT_EQ(world.input.Axis("Horizontal"), 0);
   window.FeedEvent(Stick(SDL_CONTROLLER_AXIS_LEFTX, -16384), world);
-  float half = world.input.GetAxis("Horizontal");
+  float half = world.input.Axis("Horizontal");
   EXPECT_LT(half, -0.3f);
   EXPECT_GT(half, -0.5f);
 
   window.FeedEvent(PadButton(true, SDL_CONTROLLER_BUTTON_A), world);
   window.FeedEvent(PadButton(true, SDL_CONTROLLER_BUTTON_X), world);
-  EXPECT_TRUE(world.input.GetButtonDown("Jump"));
-  EXPECT_TRUE(world.input.GetButton("Fire1"));
+  EXPECT_TRUE(world.input.ButtonWentDown("Jump"));
+  EXPECT_TRUE(world.input.ButtonHeld("Fire1"));
   window.FeedEvent(PadButton(false, SDL_CONTROLLER_BUTTON_A), world);
-  EXPECT_FALSE(world.input.GetButton("Jump"));
+  EXPECT_FALSE(world.input.ButtonHeld("Jump"));
 
-  EXPECT_FALSE(world.input.GetButton("Fire2"));
+  EXPECT_FALSE(world.input.ButtonHeld("Fire2"));
   window.FeedEvent(Stick(SDL_CONTROLLER_AXIS_RIGHTX, 32767), world);
   window.FeedEvent(Stick(SDL_CONTROLLER_AXIS_RIGHTY, 32767), world);
   window.UpdateHeldControls(world, 0.5f);
-  EXPECT_TRUE(world.input.GetButtonDown("Fire2")) << "looking with the stick holds Fire2";
+  EXPECT_TRUE(world.input.ButtonWentDown("Fire2")) << "looking with the stick holds Fire2";
   float speed = eng::DefaultWindowSettings().stickLookSpeed;
-  EXPECT_FLOAT_EQ(world.input.GetAxis("Mouse X"), speed * 0.5f);
-  EXPECT_FLOAT_EQ(world.input.GetAxis("Mouse Y"), -speed * 0.5f) << "stick pulled back looks down";
+  EXPECT_FLOAT_EQ(world.input.Axis("Mouse X"), speed * 0.5f);
+  EXPECT_FLOAT_EQ(world.input.Axis("Mouse Y"), -speed * 0.5f) << "stick pulled back looks down";
   world.input.EndFrame();
   window.UpdateHeldControls(world, 0.25f);
-  EXPECT_FALSE(world.input.GetButtonDown("Fire2"));
-  EXPECT_TRUE(world.input.GetButton("Fire2"));
-  EXPECT_FLOAT_EQ(world.input.GetAxis("Mouse X"), speed * 0.25f);
+  EXPECT_FALSE(world.input.ButtonWentDown("Fire2"));
+  EXPECT_TRUE(world.input.ButtonHeld("Fire2"));
+  EXPECT_FLOAT_EQ(world.input.Axis("Mouse X"), speed * 0.25f);
 
   window.FeedEvent(Stick(SDL_CONTROLLER_AXIS_RIGHTX, 0), world);
   window.FeedEvent(Stick(SDL_CONTROLLER_AXIS_RIGHTY, 0), world);
   world.input.EndFrame();
   window.UpdateHeldControls(world, 0.25f);
-  EXPECT_FALSE(world.input.GetButton("Fire2"));
-  EXPECT_TRUE(world.input.GetButtonUp("Fire2"));
-  EXPECT_EQ(world.input.GetAxis("Mouse X"), 0);
+  EXPECT_FALSE(world.input.ButtonHeld("Fire2"));
+  EXPECT_TRUE(world.input.ButtonWentUp("Fire2"));
+  EXPECT_EQ(world.input.Axis("Mouse X"), 0);
 }
 
 TEST(WindowEvents, DeviceNoticesReachTheWorld) {
   eng::World world;
   world.log.SetCapture(true);
-  auto* notices = world.CreateObject("listener")->AddComponent<Notices>();
+  auto* notices = world.CreateObject("listener")->Attach<Notices>();
   Window window;
 
   window.FeedEvent(Key(true, SDLK_w, SDL_SCANCODE_W), world);
   window.FeedEvent(Key(true, SDLK_SPACE, SDL_SCANCODE_SPACE), world);
   window.FeedEvent(Button(true, SDL_BUTTON_RIGHT, 1, 1), world);
   window.FeedEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), world);
-  EXPECT_FALSE(world.input.GetKey("w")) << "losing focus lets go of every key";
-  EXPECT_EQ(world.input.GetAxis("Vertical"), 0);
-  EXPECT_FALSE(world.input.GetButton("Jump"));
-  EXPECT_FALSE(world.input.GetButton("Fire2"));
-  EXPECT_FALSE(world.input.GetPointerButton(1));
+  EXPECT_FALSE(world.input.KeyHeld("w")) << "losing focus lets go of every key";
+  EXPECT_EQ(world.input.Axis("Vertical"), 0);
+  EXPECT_FALSE(world.input.ButtonHeld("Jump"));
+  EXPECT_FALSE(world.input.ButtonHeld("Fire2"));
+  EXPECT_FALSE(world.input.PointerHeld(1));
   window.FeedEvent(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), world);
   window.FeedEvent(Plain(SDL_APP_LOWMEMORY), world);
   window.FeedEvent(Key(true, SDLK_F9, SDL_SCANCODE_F9), world);
@@ -309,12 +309,12 @@ TEST(WindowEvents, DeviceNoticesReachTheWorld) {
   EXPECT_EQ(world.device().screenHeight(), 600);
 
   // F8 toggles a simulated network loss, on any device.
-  EXPECT_NE(world.device().reachability(), eng::Reachability::NotReachable);
+  EXPECT_NE(world.device().reachability(), eng::Reachability::Offline);
   window.FeedEvent(Key(true, SDLK_F8, SDL_SCANCODE_F8), world);
-  EXPECT_EQ(world.device().reachability(), eng::Reachability::NotReachable);
+  EXPECT_EQ(world.device().reachability(), eng::Reachability::Offline);
   window.FeedEvent(Key(false, SDLK_F8, SDL_SCANCODE_F8), world);
   window.FeedEvent(Key(true, SDLK_F8, SDL_SCANCODE_F8), world);
-  EXPECT_NE(world.device().reachability(), eng::Reachability::NotReachable);
+  EXPECT_NE(world.device().reachability(), eng::Reachability::Offline);
 
   // F11 without a window does nothing (and does not crash).
   window.FeedEvent(Key(true, SDLK_F11, SDL_SCANCODE_F11), world);

@@ -74,11 +74,11 @@ class WindowSmoke : public ::testing::Test {
     BuildScene();
   }
 
-  eng::MeshRenderer* Box(const std::string& name, Vec3 at, Vec3 scale, Color color) {
+  eng::MeshView* Box(const std::string& name, Vec3 at, Vec3 scale, Color color) {
     auto* o = world_.CreateObject(name);
     o->transform().localPosition = at;
     o->transform().localScale = scale;
-    auto* r = o->AddComponent<eng::MeshRenderer>();
+    auto* r = o->Attach<eng::MeshView>();
     r->material().color = color;
     return r;
   }
@@ -87,36 +87,36 @@ class WindowSmoke : public ::testing::Test {
     auto* cam_obj = world_.CreateObject("Main Camera");
     cam_obj->tag = "MainCamera";
     cam_obj->transform().localPosition = {0, 2, -6};
-    cam_obj->transform().LookAt({0, 1, 0});
-    camera_ = cam_obj->AddComponent<eng::Camera>();
+    cam_obj->transform().TurnToward({0, 1, 0});
+    camera_ = cam_obj->Attach<eng::Camera>();
 
     auto* sun = world_.CreateObject("Sun");
     light_dir_ = eng::Normalized({1, -1, 0.6f});  // from the camera's left, shining away and down
     sun->transform().localRotation = eng::LookRotation(light_dir_);
-    auto* light = sun->AddComponent<eng::Light>();
+    auto* light = sun->Attach<eng::Light>();
     light->shadows = eng::LightShadows::Soft;
 
     auto* ground = world_.CreateObject("Ground");
     ground->transform().localScale = {3, 1, 3};
-    auto* g = ground->AddComponent<eng::MeshRenderer>();
-    g->mesh = eng::Mesh::Primitive(eng::PrimitiveType::Plane);
+    auto* g = ground->Attach<eng::MeshView>();
+    g->mesh = eng::Mesh::Primitive(eng::BuiltinMesh::Plane);
     g->material().color = {0.8f, 0.8f, 0.8f, 1};
 
     red_ = Box("Red Box", {0, 1, 0}, {1.5f, 1.5f, 1.5f}, Color::Red());
     blue_ = Box("Blue Box", {3.5f, 1, 0}, {1, 1, 1}, {0, 0, 1, 1});
     yellow_ = Box("Yellow Box", {-3, 1, 0}, {1.5f, 1.5f, 1.5f}, Color::White());
-    yellow_tex_ = std::make_shared<eng::Texture>(2, 2, eng::TextureFormat::RGB24, "yellow");
-    yellow_tex_->filterMode = eng::FilterMode::Point;
-    yellow_tex_->SetPixels(std::vector<Color>(4, {1, 1, 0, 1}));
-    yellow_tex_->Apply();
+    yellow_tex_ = std::make_shared<eng::Texture>(2, 2, eng::PixelFormat::Rgb8, "yellow");
+    yellow_tex_->sampling = eng::Sampling::Nearest;
+    yellow_tex_->SetTexels(std::vector<Color>(4, {1, 1, 0, 1}));
+    yellow_tex_->Upload();
     yellow_->material().mainTexture = yellow_tex_;
     pane_ = Box("Faded Pane", {-3, 1, -1.5f}, {0.6f, 0.6f, 0.1f}, {0, 0, 1, 0.5f});
     // One-sided quads above the boxes: one faces the camera, one faces away.
     facing_ = Box("Facing Quad", {-1.2f, 2.6f, 0}, {0.8f, 0.8f, 1}, Color::Green());
-    facing_->mesh = eng::Mesh::Primitive(eng::PrimitiveType::Quad);
+    facing_->mesh = eng::Mesh::Primitive(eng::BuiltinMesh::Quad);
     facing_->material().lit = false;
     away_ = Box("Away Quad", {1.2f, 2.6f, 0}, {0.8f, 0.8f, 1}, {1, 0, 1, 1});
-    away_->mesh = eng::Mesh::Primitive(eng::PrimitiveType::Quad);
+    away_->mesh = eng::Mesh::Primitive(eng::BuiltinMesh::Quad);
     away_->material().lit = false;
     away_->transform().localRotation = eng::Euler(0, 180, 0);
   }
@@ -143,8 +143,8 @@ class WindowSmoke : public ::testing::Test {
   Window window_;  // outlives the world, as in the game
   eng::World world_;
   eng::Camera* camera_ = nullptr;
-  eng::MeshRenderer *red_ = nullptr, *blue_ = nullptr, *yellow_ = nullptr, *pane_ = nullptr;
-  eng::MeshRenderer *facing_ = nullptr, *away_ = nullptr;
+  eng::MeshView *red_ = nullptr, *blue_ = nullptr, *yellow_ = nullptr, *pane_ = nullptr;
+  eng::MeshView *facing_ = nullptr, *away_ = nullptr;
   std::shared_ptr<eng::Texture> yellow_tex_;
   Vec3 light_dir_;
 };
@@ -166,7 +166,7 @@ TEST_F(WindowSmoke, SixtyFramesShowTheCamerasView) {
   EXPECT_LT(centre.g, 0.12f) << "centre " << Text(centre);
   EXPECT_LT(centre.b, 0.12f) << "centre " << Text(centre);
 
-  Vec3 blue_px = camera_->WorldToScreenPoint(blue_->transform().position());
+  Vec3 blue_px = camera_->ToScreen(blue_->transform().position());
   EXPECT_GT(blue_px.x, 640) << "the box on the right is drawn on the right";
   Color blue = img.At(blue_px);
   EXPECT_GT(blue.b, 0.45f) << Text(blue);
@@ -179,27 +179,27 @@ TEST_F(WindowSmoke, SixtyFramesShowTheCamerasView) {
   EXPECT_GT(Brightness(ground), 0.3f) << Text(ground);
 
   // The yellow comes from the texture (the material itself is white).
-  Vec3 yellow_edge = camera_->WorldToScreenPoint(yellow_->transform().position() + Vec3(-0.6f, 0.5f, -0.75f));
+  Vec3 yellow_edge = camera_->ToScreen(yellow_->transform().position() + Vec3(-0.6f, 0.5f, -0.75f));
   Color yellow = img.At(yellow_edge);
   EXPECT_GT(yellow.r, 0.4f) << Text(yellow);
   EXPECT_GT(yellow.g, 0.4f) << Text(yellow);
   EXPECT_LT(yellow.b, 0.1f) << Text(yellow);
   // Through the half-faded blue pane: both yellow and blue.
-  Color through = img.At(camera_->WorldToScreenPoint(pane_->transform().position()));
+  Color through = img.At(camera_->ToScreen(pane_->transform().position()));
   EXPECT_GT(through.b, 0.2f) << "pane " << Text(through);
   EXPECT_GT(through.r, 0.15f) << "pane " << Text(through);
   EXPECT_LT(through.b, 0.9f * (through.b + through.r)) << "pane " << Text(through);
 
   // Front faces are drawn, back faces are not; unlit colours come out as they are.
-  Color front = img.At(camera_->WorldToScreenPoint(facing_->transform().position()));
+  Color front = img.At(camera_->ToScreen(facing_->transform().position()));
   EXPECT_EQ(front, Color(0, 1, 0, 1)) << "quad facing the camera " << Text(front);
-  Color back = img.At(camera_->WorldToScreenPoint(away_->transform().position()));
+  Color back = img.At(camera_->ToScreen(away_->transform().position()));
   EXPECT_GT(back.b, back.r + 0.1f) << "a quad seen from behind is not drawn: sky shows " << Text(back);
   EXPECT_LT(back.g + 0.05f, back.b) << Text(back);
 
   // The red box's shadow falls beside it, towards +x; a bit nearer the camera the ground is lit.
-  Color shade = img.At(camera_->WorldToScreenPoint({1.8f, 0, 0.3f}));
-  Color lit = img.At(camera_->WorldToScreenPoint({1.8f, 0, -2.5f}));
+  Color shade = img.At(camera_->ToScreen({1.8f, 0, 0.3f}));
+  Color lit = img.At(camera_->ToScreen({1.8f, 0, -2.5f}));
   EXPECT_LT(Brightness(shade), 0.75f * Brightness(lit)) << "shadow " << Text(shade) << " lit " << Text(lit);
 
   const auto& stats = world_.GetService<eng::RenderService>().lastFrame();
@@ -210,16 +210,16 @@ TEST_F(WindowSmoke, SixtyFramesShowTheCamerasView) {
 
   // Applied once, uploaded once; a change goes up after its Apply, once.
   EXPECT_EQ(yellow_tex_->uploadCount(), 1);
-  yellow_tex_->SetPixel(0, 0, Color::Red());
+  yellow_tex_->SetTexel(0, 0, Color::Red());
   Frames(2);
   EXPECT_EQ(yellow_tex_->uploadCount(), 1) << "not applied yet";
-  yellow_tex_->Apply();
+  yellow_tex_->Upload();
   Frames(3);
   EXPECT_EQ(yellow_tex_->uploadCount(), 2);
 
   // Hidden objects are not drawn.
   red_->SetEnabled(false);
-  blue_->gameObject()->SetActive(false);
+  blue_->sceneObject()->SetActiveOwn(false);
   Draw();
   EXPECT_EQ(world_.GetService<eng::RenderService>().lastFrame().objectsDrawn, 5);
   Image after = Shot("hidden.png");
@@ -235,11 +235,11 @@ TEST_F(WindowSmoke, ImGuiDrawsOverTheScene) {
   auto font = eng::ImGuiCreateFontTexture();
   ASSERT_TRUE(font);
   // A 1x2 image: bottom row blue, top row yellow (our rows run bottom-up).
-  auto stripes = std::make_shared<eng::Texture>(1, 2, eng::TextureFormat::RGBA32, "stripes");
-  stripes->filterMode = eng::FilterMode::Point;
-  stripes->SetPixel(0, 0, {0, 0, 1, 1});
-  stripes->SetPixel(0, 1, {1, 1, 0, 1});
-  stripes->Apply();
+  auto stripes = std::make_shared<eng::Texture>(1, 2, eng::PixelFormat::Rgba8, "stripes");
+  stripes->sampling = eng::Sampling::Nearest;
+  stripes->SetTexel(0, 0, {0, 0, 1, 1});
+  stripes->SetTexel(0, 1, {1, 1, 0, 1});
+  stripes->Upload();
 
   auto& renderer = world_.GetService<eng::RenderService>();
   int overlay = renderer.AddOverlay([&] {

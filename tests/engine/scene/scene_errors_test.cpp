@@ -37,9 +37,9 @@ TEST_P(SceneErrorTest, NamesFileObjectAndFieldAndLeavesWorldAlone) {
   files.SetContentRoot(content.root());
 
   // Something already in the world that must survive untouched.
-  eng::GameObject* keep = world.CreateObject("Keep");
-  keep->AddComponent<Mover>();
-  std::vector<eng::GameObject*> before = world.AllObjects();
+  eng::SceneObject* keep = world.CreateObject("Keep");
+  keep->Attach<Mover>();
+  std::vector<eng::SceneObject*> before = world.AllObjects();
   int awakes_before = Mover::awakes;
 
   std::string err = files.Load({-1, "broken", file});

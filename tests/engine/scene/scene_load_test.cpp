@@ -1,5 +1,5 @@
 // Scene files that load: transforms, references by path in both directions,
-// fields in place before Awake, templates placed and copied.
+// fields in place before OnCreate, templates placed and copied.
 #include "engine/scene/content_folder.h"
 #include "engine/scene_file.h"
 #include "test_components.h"
@@ -22,18 +22,18 @@ class SceneLoadTest : public testing::Test {
     std::string file = content.Write("scenes/s" + std::to_string(++loads_) + ".json", text);
     ASSERT_EQ(files.Load({-1, "s", file}), "");
   }
-  eng::GameObject* Obj(const std::string& path) {
-    eng::GameObject* o = world.FindByPath(path);
+  eng::SceneObject* Obj(const std::string& path) {
+    eng::SceneObject* o = world.FindByPath(path);
     EXPECT_NE(o, nullptr) << path;
     return o;
   }
   Mover* MoverOf(const std::string& path) {
-    eng::GameObject* o = Obj(path);
-    return o ? o->GetComponent<Mover>() : nullptr;
+    eng::SceneObject* o = Obj(path);
+    return o ? o->Get<Mover>() : nullptr;
   }
   int TemplateObjects() const {
-    std::vector<eng::GameObject*> all = world.AllObjects();
-    return static_cast<int>(std::count_if(all.begin(), all.end(), [](eng::GameObject* o) { return o->isTemplate; }));
+    std::vector<eng::SceneObject*> all = world.AllObjects();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [](eng::SceneObject* o) { return o->isTemplate; }));
   }
 
   test_support::ContentFolder content;
@@ -47,14 +47,14 @@ TEST_F(SceneLoadTest, ObjectPropertiesAndLocalTransforms) {
     {"name": "Street", "tag": "Ground", "layer": 8, "position": [10, 0, 0], "rotation": [0, 90, 0], "scale": 2,
      "children": [{"name": "Lamp", "position": [0, 0, 1], "scale": [1, 3, 1], "active": false}]}
   ]})");
-  eng::GameObject* street = Obj("Street");
+  eng::SceneObject* street = Obj("Street");
   ASSERT_NE(street, nullptr);
   EXPECT_EQ(street->tag, "Ground");
   EXPECT_EQ(street->layer, 8);
   EXPECT_EQ(street->transform().localScale, eng::Vec3(2, 2, 2));
   ASSERT_EQ(street->children().size(), 1u);
-  eng::GameObject* lamp = street->children()[0];
-  EXPECT_FALSE(lamp->activeSelf());
+  eng::SceneObject* lamp = street->children()[0];
+  EXPECT_FALSE(lamp->activeOwn());
   EXPECT_EQ(lamp->transform().localScale, eng::Vec3(1, 3, 1));
   // Yaw 90 turns the lamp's local forward offset to the street's right; scale 2 doubles it.
   eng::Vec3 p = lamp->transform().position();
@@ -83,12 +83,12 @@ TEST_F(SceneLoadTest, ReferencesResolveForwardAndBackward) {
   EXPECT_EQ(b->buddy.Get(), a);
   // Forward references were already in place when A woke.
   EXPECT_EQ(a->target_at_awake, Obj("B/Child"));
-  EXPECT_TRUE(a->onPress.Invoke());
+  EXPECT_TRUE(a->onPress.Call());
   EXPECT_EQ(b->added, 3);
 }
 
 TEST_F(SceneLoadTest, ReferencesReachObjectsAlreadyInTheWorld) {
-  eng::GameObject* keeper = world.CreateObject("Keeper");
+  eng::SceneObject* keeper = world.CreateObject("Keeper");
   world.CreateObject("Pocket", keeper);
   Load(R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"target": "Keeper/Pocket"}}]}]})");
   EXPECT_EQ(MoverOf("Cat")->target.Get(), keeper->children()[0]);
@@ -118,16 +118,16 @@ TEST_F(SceneLoadTest, FieldsAreSetBeforeAwakeAndFlagsAreKept) {
   EXPECT_EQ(on->tint, eng::Color(0.5f, 0.25f, 0, 1));
   EXPECT_FALSE(MoverOf("Off")->enabled());
   // Inactive objects wake when first activated, with their fields already set.
-  eng::GameObject* sleeping = nullptr;
+  eng::SceneObject* sleeping = nullptr;
   for (auto* o : world.AllObjects())
     if (o->name == "Sleeping") sleeping = o;
   ASSERT_NE(sleeping, nullptr);
-  Mover* m = sleeping->GetComponent<Mover>();
+  Mover* m = sleeping->Get<Mover>();
   EXPECT_EQ(m->speed_at_awake, -1);
-  sleeping->SetActive(true);
+  sleeping->SetActiveOwn(true);
   EXPECT_EQ(m->speed_at_awake, 9);
   // Fields of a registered base class are set by name too.
-  auto* fast = dynamic_cast<FastMover*>(Obj("Fast")->GetComponent<Mover>());
+  auto* fast = dynamic_cast<FastMover*>(Obj("Fast")->Get<Mover>());
   ASSERT_NE(fast, nullptr);
   EXPECT_EQ(fast->speed, 2);
   EXPECT_EQ(fast->boost, 5);
@@ -156,11 +156,11 @@ TEST_F(TemplateTest, PlacementsAreCopiesWithTheirOwnInnerReferences) {
   Mover* rat1 = MoverOf("Rat1");
   Mover* rat2 = MoverOf("Rat2");
   ASSERT_TRUE(rat1 && rat2);
-  EXPECT_EQ(rat1->gameObject()->tag, "Rat");
+  EXPECT_EQ(rat1->sceneObject()->tag, "Rat");
   EXPECT_EQ(rat1->transform().position(), eng::Vec3(1, 0, 0));
   EXPECT_EQ(rat2->transform().position(), eng::Vec3(0, 0.5f, 0));  // the template's own place
   EXPECT_EQ(rat1->speed, 5);
-  EXPECT_EQ(rat1->speed_at_awake, 5);  // overrides are in place before Awake
+  EXPECT_EQ(rat1->speed_at_awake, 5);  // overrides are in place before OnCreate
   EXPECT_EQ(rat2->speed, 3);
   EXPECT_EQ(rat1->target.Get(), Obj("Rat1/Eyes"));
   EXPECT_EQ(rat1->buddy.Get(), MoverOf("Rat1/Eyes"));
@@ -177,37 +177,37 @@ TEST_F(TemplateTest, TemplateIsDormantAndReachedByReference) {
   Load(R"({"objects": [{"name": "Spawner", "components": [{"type": "Mover",
       "fields": {"target": "template:Rat", "buddy": "template:Rat/Eyes:Mover", "waypoints": ["template:Rat/Eyes"]}}]}]})");
   Mover* spawner = MoverOf("Spawner");
-  eng::GameObject* rat = spawner->target.Get();
+  eng::SceneObject* rat = spawner->target.Get();
   ASSERT_NE(rat, nullptr);
   EXPECT_TRUE(rat->isTemplate);
   EXPECT_EQ(rat->name, "Rat");
   EXPECT_EQ(rat->sceneHandle, -1);
-  EXPECT_EQ(rat->GetComponent<Mover>()->speed_at_awake, -1) << "a template's components never wake";
-  EXPECT_EQ(world.Find("Rat"), nullptr);
-  EXPECT_EQ(world.FindObjectOfType<Mover>(), spawner);
-  EXPECT_EQ(spawner->buddy.Get(), rat->children()[0]->GetComponent<Mover>());
+  EXPECT_EQ(rat->Get<Mover>()->speed_at_awake, -1) << "a template's components never wake";
+  EXPECT_EQ(world.FindNamed("Rat"), nullptr);
+  EXPECT_EQ(world.FindFirstOf<Mover>(), spawner);
+  EXPECT_EQ(spawner->buddy.Get(), rat->children()[0]->Get<Mover>());
   // References to templates write back as they were read.
-  EXPECT_EQ(eng::FieldCodec<eng::Ref<eng::GameObject>>::Save(spawner->target), "template:Rat");
-  EXPECT_EQ(eng::FieldCodec<eng::Ref<eng::GameObject>>::Save(spawner->waypoints[0]), "template:Rat/Eyes");
+  EXPECT_EQ(eng::FieldCodec<eng::Ref<eng::SceneObject>>::Save(spawner->target), "template:Rat");
+  EXPECT_EQ(eng::FieldCodec<eng::Ref<eng::SceneObject>>::Save(spawner->waypoints[0]), "template:Rat/Eyes");
 }
 
 TEST_F(TemplateTest, InstantiateCopiesFieldsAndRemapsInnerReferences) {
-  eng::GameObject* rat = files.Template("Rat");
+  eng::SceneObject* rat = files.Template("Rat");
   ASSERT_NE(rat, nullptr);
-  eng::GameObject* copy = world.Instantiate(rat, {4, 0, 4}, eng::Quat(1, 0, 0, 0));
+  eng::SceneObject* copy = world.Copy(rat, {4, 0, 4}, eng::Quat(1, 0, 0, 0));
   ASSERT_NE(copy, nullptr);
   EXPECT_FALSE(copy->isTemplate);
-  EXPECT_TRUE(copy->activeInHierarchy());
-  Mover* m = copy->GetComponent<Mover>();
+  EXPECT_TRUE(copy->activeInTree());
+  Mover* m = copy->Get<Mover>();
   EXPECT_EQ(m->speed, 3);
   EXPECT_EQ(m->speed_at_awake, 3);
   ASSERT_EQ(copy->children().size(), 1u);
   EXPECT_EQ(m->target.Get(), copy->children()[0]);
-  EXPECT_EQ(m->buddy.Get(), copy->children()[0]->GetComponent<Mover>());
+  EXPECT_EQ(m->buddy.Get(), copy->children()[0]->Get<Mover>());
   // The copy is its own: changing it leaves the template alone.
   m->speed = 8;
-  EXPECT_EQ(rat->GetComponent<Mover>()->speed, 3);
-  EXPECT_EQ(rat->GetComponent<Mover>()->target.Get(), rat->children()[0]);
+  EXPECT_EQ(rat->Get<Mover>()->speed, 3);
+  EXPECT_EQ(rat->Get<Mover>()->target.Get(), rat->children()[0]);
 }
 
 TEST_F(TemplateTest, TemplatesOutliveScenesAndAreBuiltOnce) {
@@ -216,12 +216,12 @@ TEST_F(TemplateTest, TemplatesOutliveScenesAndAreBuiltOnce) {
   content.Write("scenes.json", R"([{"index": 0, "name": "a", "file": "scenes/a.json"},
                                    {"index": 1, "name": "b", "file": "scenes/b.json"}])");
   ASSERT_EQ(eng::InstallSceneFiles(world, {content.root()}), "");
-  ASSERT_EQ(world.LoadSceneNow(*world.FindScene(0)), "");
-  eng::GameObject* rat = files.Template("Rat");
-  world.LoadScene("b");
+  ASSERT_EQ(world.SwitchSceneNow(*world.FindScene(0)), "");
+  eng::SceneObject* rat = files.Template("Rat");
+  world.SwitchScene("b");
   world.Frame(1 / 60.0f);
-  EXPECT_EQ(world.Find("RatA"), nullptr);
-  EXPECT_NE(world.Find("RatB"), nullptr);
+  EXPECT_EQ(world.FindNamed("RatA"), nullptr);
+  EXPECT_NE(world.FindNamed("RatB"), nullptr);
   EXPECT_EQ(files.Template("Rat"), rat) << "the template was built again";
   EXPECT_EQ(TemplateObjects(), 2);
 }
@@ -311,12 +311,12 @@ TEST(Manifest, BuildListAndNamedScenes) {
   EXPECT_EQ(world.FindScene(1)->name, "city");
   EXPECT_EQ(world.FindScene("test")->index, -1);
   EXPECT_EQ(world.FindScene("city")->file, content.Path("scenes/b.json"));
-  ASSERT_EQ(world.LoadSceneNow(*world.FindScene("test")), "");
-  EXPECT_NE(world.Find("InA"), nullptr);
-  world.LoadScene(1);
+  ASSERT_EQ(world.SwitchSceneNow(*world.FindScene("test")), "");
+  EXPECT_NE(world.FindNamed("InA"), nullptr);
+  world.SwitchScene(1);
   world.Frame(1 / 60.0f);
-  EXPECT_EQ(world.Find("InA"), nullptr);
-  EXPECT_NE(world.Find("InB"), nullptr);
+  EXPECT_EQ(world.FindNamed("InA"), nullptr);
+  EXPECT_NE(world.FindNamed("InB"), nullptr);
   EXPECT_EQ(world.activeSceneName(), "city");
 }
 
@@ -330,12 +330,12 @@ TEST(Manifest, BrokenSceneDuringPlayStopsTheRunWithItsError) {
   ASSERT_EQ(eng::InstallSceneFiles(world, {content.root()}), "");
   EXPECT_NE(world.FindService<eng::SceneFiles>()->Check(*world.FindScene(1)), "");
   EXPECT_EQ(world.FindService<eng::SceneFiles>()->Check(*world.FindScene(0)), "");
-  ASSERT_EQ(world.LoadSceneNow(*world.FindScene(0)), "");
-  world.LoadScene("bad");
+  ASSERT_EQ(world.SwitchSceneNow(*world.FindScene(0)), "");
+  world.SwitchScene("bad");
   world.Frame(1 / 60.0f);
   EXPECT_NE(world.fatalError().find(bad), std::string::npos) << world.fatalError();
   EXPECT_NE(world.fatalError().find("'Nope'"), std::string::npos) << world.fatalError();
-  EXPECT_EQ(world.Find("Oops"), nullptr);
+  EXPECT_EQ(world.FindNamed("Oops"), nullptr);
 }
 
 }  // namespace

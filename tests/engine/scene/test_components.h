@@ -17,20 +17,20 @@ struct Mover : eng::Component {
   std::string label;
   eng::Vec3 dir{0, 0, 0};
   eng::Color tint;
-  eng::Ref<eng::GameObject> target;
+  eng::Ref<eng::SceneObject> target;
   eng::Ref<Mover> buddy;
-  std::vector<eng::Ref<eng::GameObject>> waypoints;
+  std::vector<eng::Ref<eng::SceneObject>> waypoints;
   eng::Binding onPress;
 
-  // What the fields held when Awake ran (-1: never woke).
+  // What the fields held when OnCreate ran (-1: never woke).
   float speed_at_awake = -1;
-  eng::GameObject* target_at_awake = nullptr;
+  eng::SceneObject* target_at_awake = nullptr;
   int pokes = 0;
   int added = 0;
 
   static inline int awakes = 0;
 
-  void Awake() override {
+  void OnCreate() override {
     ++awakes;
     speed_at_awake = speed;
     target_at_awake = target.Get();

@@ -73,9 +73,9 @@ TEST_F(GameWideTest, ResetBringsBackEveryValue) {
 
   // The cat's controller and motor publish themselves when they are created.
   eng::World world;
-  eng::GameObject* cat = world.CreateObject("Cat");
-  cat->AddComponent<TP_Controller>();
-  cat->AddComponent<TP_Motor>();
+  eng::SceneObject* cat = world.CreateObject("Cat");
+  cat->Attach<TP_Controller>();
+  cat->Attach<TP_Motor>();
   ASSERT_TRUE(TP_Controller::Instance);
   ASSERT_TRUE(TP_Motor::Instance);
 
@@ -97,14 +97,14 @@ TEST_F(GameWideTest, ResetBringsBackEveryValue) {
 // The owners' values are shared through the classes that derive from their holders.
 TEST_F(GameWideTest, ComponentClassesShareTheirHoldersValues) {
   eng::World world;
-  eng::GameObject* first = world.CreateObject("First");
-  auto* motor = first->AddComponent<TP_Motor>();
+  eng::SceneObject* first = world.CreateObject("First");
+  auto* motor = first->Attach<TP_Motor>();
   EXPECT_EQ(TP_MotorGameWide::Instance.Get(), motor);
   // The last one created wins.
-  auto* second = world.CreateObject("Second")->AddComponent<TP_Motor>();
+  auto* second = world.CreateObject("Second")->Attach<TP_Motor>();
   EXPECT_EQ(TP_Motor::Instance.Get(), second);
   // A destroyed motor is no longer the instance.
-  world.DestroyImmediate(second->gameObject());
+  world.DestroyAtOnce(second->sceneObject());
   EXPECT_FALSE(TP_Motor::Instance);
 }
 

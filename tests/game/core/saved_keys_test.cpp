@@ -113,7 +113,7 @@ class WorldSwitchTest : public testing::Test {
   void SetUp() override {
     world.SetPrefs(std::make_shared<eng::PrefStore>(eng::PrefStore::InMemory()));
     audio().SetDeviceMode(eng::AudioDeviceMode::None);
-    audio().SetListenerVolume(0.5f);
+    audio().SetMasterVolume(0.5f);
   }
   eng::AudioService& audio() { return world.GetService<eng::AudioService>(); }
   eng::World world;
@@ -122,10 +122,10 @@ class WorldSwitchTest : public testing::Test {
 TEST_F(WorldSwitchTest, FollowSetsTheListenerVolumeFromTheSwitch) {
   world.prefs().SetString("MusicOn", "False");
   EXPECT_FALSE(keys::NormaliseSwitch(world, "MusicOn", keys::Volume::Follow));
-  EXPECT_EQ(audio().GetListenerVolume(), 0);
+  EXPECT_EQ(audio().masterVolume(), 0);
   world.prefs().SetString("MusicOn", "yes");
   EXPECT_TRUE(keys::NormaliseSwitch(world, "MusicOn", keys::Volume::Follow));
-  EXPECT_EQ(audio().GetListenerVolume(), 1);
+  EXPECT_EQ(audio().masterVolume(), 1);
   EXPECT_EQ(world.prefs().GetString("MusicOn"), "True");
   EXPECT_FALSE(world.prefs().dirty()) << "the rule saves";
 }
@@ -135,14 +135,14 @@ TEST_F(WorldSwitchTest, KeepLeavesTheListenerVolumeAlone) {
   world.prefs().SetString("SoundOn", "False");
   EXPECT_FALSE(keys::NormaliseSwitch(world, "SoundOn", keys::Volume::Keep));
   EXPECT_EQ(world.prefs().GetString("SoundOn"), "False");
-  EXPECT_EQ(audio().GetListenerVolume(), 0.5f);
+  EXPECT_EQ(audio().masterVolume(), 0.5f);
 }
 
 TEST(WorldSwitchWithoutStoreTest, AWorldWithoutAStoreCountsTheSwitchAsOn) {
   eng::World world;
   world.GetService<eng::AudioService>().SetDeviceMode(eng::AudioDeviceMode::None);
   EXPECT_TRUE(keys::NormaliseSwitch(world, "SoundOn", keys::Volume::Follow));
-  EXPECT_EQ(world.GetService<eng::AudioService>().GetListenerVolume(), 1);
+  EXPECT_EQ(world.GetService<eng::AudioService>().masterVolume(), 1);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ class MissionWorld : public testing::Test {
 
   // The screens of a mission scene, made fresh in each build.
   struct Screens {
-    eng::SceneObject* play = nullptr;      // in-play canvas
+    eng::SceneObject* play = nullptr;      // in-play screen
     eng::SceneObject* complete = nullptr;  // completion screen (starts hidden)
     eng::SceneObject* over = nullptr;      // failure / game-over screen (starts hidden)
     eng::SceneObject* pause = nullptr;     // pause screen (starts hidden)

@@ -202,7 +202,7 @@ TEST_F(SurvivalTest, CompletionButtons) {
   world.clock.rate = 0;
   complete->More();
   EXPECT_EQ(world.clock.rate, 1);
-  EXPECT_EQ(LogCount("OpenURL " + complete->moreAppsUrl), 1u);
+  EXPECT_EQ(LogCount("OpenAddress " + complete->moreAppsUrl), 1u);
   EXPECT_TRUE(loads.empty());
   complete->moreAppsUrl.clear();
   complete->More();

@@ -21,7 +21,7 @@ class CameraTest : public CatWorld {
     target = world.CreateObject("Target");
     target->transform().SetPosition(target_at);
     camera = AddMainCamera({0, 0, 0});
-    follow = camera->AddComponent<ARPGCameraController>();
+    follow = camera->Attach<ARPGCameraController>();
     if (with_target) follow->target = target;
   }
   void Drag(float x, float y) {
@@ -32,8 +32,8 @@ class CameraTest : public CatWorld {
   eng::Transform& cam() { return camera->transform(); }
   float Pitch() { return eng::EulerAngles(cam().rotation()).x; }
 
-  eng::GameObject* target = nullptr;
-  eng::GameObject* camera = nullptr;
+  eng::SceneObject* target = nullptr;
+  eng::SceneObject* camera = nullptr;
   ARPGCameraController* follow = nullptr;
 };
 
@@ -169,10 +169,10 @@ INSTANTIATE_TEST_SUITE_P(Wheel, ZoomTest,
 
 TEST_F(CameraTest, SlidersSetSpeedDistanceAndHeightEveryFrame) {
   MakeCamera();
-  eng::GameObject* canvas = world.CreateObject("Canvas");
-  canvas->AddComponent<eng::Canvas>();
+  eng::SceneObject* canvas = world.CreateObject("UiRoot");
+  canvas->Attach<eng::UiRoot>();
   auto slider = [&](const char* name, float value) {
-    auto* s = world.CreateObject(name, canvas)->AddComponent<eng::Slider>();
+    auto* s = world.CreateObject(name, canvas)->Attach<eng::Slider>();
     s->maxValue = 100;
     s->SetValue(value);
     return s;
@@ -225,14 +225,14 @@ class FadeTest : public CameraTest {
     shared->color = eng::Color(0.8f, 0.2f, 0.2f, 1);
   }
   // A wall across the view at `z` with a renderer sharing one material.
-  eng::GameObject* Wall(const std::string& name, float z, int layer = kWallLayer, bool renderer = true) {
-    eng::GameObject* w = AddBox(name, {0, 1, z}, {4, 4, 0.5f}, layer);
-    if (renderer) w->AddComponent<eng::MeshRenderer>()->sharedMaterial = shared;
+  eng::SceneObject* Wall(const std::string& name, float z, int layer = kWallLayer, bool renderer = true) {
+    eng::SceneObject* w = AddBox(name, {0, 1, z}, {4, 4, 0.5f}, layer);
+    if (renderer) w->Attach<eng::MeshView>()->baseMaterial = shared;
     return w;
   }
-  eng::Color ColorOf(eng::GameObject* o) { return o->GetComponent<eng::MeshRenderer>()->drawMaterial().color; }
+  eng::Color ColorOf(eng::SceneObject* o) { return o->Get<eng::MeshView>()->drawMaterial().color; }
   void Step() {
-    physics.SyncTransforms();
+    physics.ReadPlacements();
     Frames(1);
   }
 
@@ -241,8 +241,8 @@ class FadeTest : public CameraTest {
 };
 
 TEST_F(FadeTest, TheFirstListedOccluderIsFadedWithAMaterialOfItsOwn) {
-  eng::GameObject* near_wall = Wall("Near", -6);
-  eng::GameObject* far_wall = Wall("Far", -3);  // behind the first, seen from the camera
+  eng::SceneObject* near_wall = Wall("Near", -6);
+  eng::SceneObject* far_wall = Wall("Far", -3);  // behind the first, seen from the camera
   Step();
   EXPECT_EQ(follow->fadedObject(), near_wall);
   EXPECT_EQ(ColorOf(near_wall), faded);
@@ -251,11 +251,11 @@ TEST_F(FadeTest, TheFirstListedOccluderIsFadedWithAMaterialOfItsOwn) {
 }
 
 TEST_F(FadeTest, PassingToAnotherOccluderRestoresTheFirstToOpaqueWhite) {
-  eng::GameObject* first = Wall("First", -6);
+  eng::SceneObject* first = Wall("First", -6);
   Step();
   ASSERT_EQ(follow->fadedObject(), first);
   first->transform().SetPosition({50, 1, -6});
-  eng::GameObject* second = Wall("Second", -4);
+  eng::SceneObject* second = Wall("Second", -4);
   Step();
   EXPECT_EQ(follow->fadedObject(), second);
   EXPECT_EQ(ColorOf(first), eng::Color::White()) << "restored to white, not to its old colour";
@@ -263,7 +263,7 @@ TEST_F(FadeTest, PassingToAnotherOccluderRestoresTheFirstToOpaqueWhite) {
 }
 
 TEST_F(FadeTest, AnUnlistedHitRestoresAndForgetsTheFadedObject) {
-  eng::GameObject* wall = Wall("Wall", -6);
+  eng::SceneObject* wall = Wall("Wall", -6);
   Step();
   ASSERT_EQ(follow->fadedObject(), wall);
   wall->transform().SetPosition({50, 1, -6});  // the ray now hits the cat
@@ -275,7 +275,7 @@ TEST_F(FadeTest, AnUnlistedHitRestoresAndForgetsTheFadedObject) {
   wall->transform().SetPosition({0, 1, -6});
   Step();
   ASSERT_EQ(follow->fadedObject(), wall);
-  eng::GameObject* other = Wall("Other", -7, kOtherLayer);
+  eng::SceneObject* other = Wall("Other", -7, kOtherLayer);
   Step();
   EXPECT_EQ(follow->fadedObject(), nullptr);
   EXPECT_EQ(ColorOf(wall), eng::Color::White());
@@ -283,7 +283,7 @@ TEST_F(FadeTest, AnUnlistedHitRestoresAndForgetsTheFadedObject) {
 }
 
 TEST_F(FadeTest, AListedOccluderWithoutARendererRestoresButKeepsThePreviousOne) {
-  eng::GameObject* wall = Wall("Wall", -6);
+  eng::SceneObject* wall = Wall("Wall", -6);
   Step();
   ASSERT_EQ(follow->fadedObject(), wall);
   Wall("Bare", -7, kWallLayer, false);
@@ -293,7 +293,7 @@ TEST_F(FadeTest, AListedOccluderWithoutARendererRestoresButKeepsThePreviousOne) 
 }
 
 TEST_F(FadeTest, WhenNothingIsHitTheFadedObjectStaysFaded) {
-  eng::GameObject* wall = Wall("Wall", -6);
+  eng::SceneObject* wall = Wall("Wall", -6);
   Step();
   ASSERT_EQ(follow->fadedObject(), wall);
   // The cat leaves the world's colliders behind: the ray finds nothing.
@@ -307,7 +307,7 @@ TEST_F(FadeTest, WhenNothingIsHitTheFadedObjectStaysFaded) {
 
 TEST_F(FadeTest, NothingFadesWhileFadingIsOff) {
   follow->fadeObjects = false;
-  eng::GameObject* wall = Wall("Wall", -6);
+  eng::SceneObject* wall = Wall("Wall", -6);
   Step();
   EXPECT_EQ(follow->fadedObject(), nullptr);
   EXPECT_EQ(ColorOf(wall), eng::Color(0.8f, 0.2f, 0.2f, 1));

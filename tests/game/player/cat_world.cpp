@@ -16,24 +16,24 @@ CatWorld::CatWorld() : physics(world.GetService<eng::PhysicsWorld>()) {
 
 CatWorld::~CatWorld() { game::ResetGameWide(); }
 
-eng::GameObject* CatWorld::AddGround(float top, eng::Vec3 size) {
+eng::SceneObject* CatWorld::AddGround(float top, eng::Vec3 size) {
   return AddBox("Ground", {0, top - size.y / 2, 0}, size);
 }
 
-eng::GameObject* CatWorld::AddBox(const std::string& name, eng::Vec3 center, eng::Vec3 size, int layer) {
-  eng::GameObject* o = world.CreateObject(name);
+eng::SceneObject* CatWorld::AddBox(const std::string& name, eng::Vec3 center, eng::Vec3 size, int layer) {
+  eng::SceneObject* o = world.CreateObject(name);
   o->layer = layer;
   o->transform().SetPosition(center);
-  auto* box = o->AddComponent<eng::BoxCollider>();
+  auto* box = o->Attach<eng::BoxShape>();
   box->size = size;
   return o;
 }
 
-eng::GameObject* CatWorld::AddRamp(eng::Vec3 at, float angle, float width, float length) {
-  eng::GameObject* o = world.CreateObject("Ramp");
+eng::SceneObject* CatWorld::AddRamp(eng::Vec3 at, float angle, float width, float length) {
+  eng::SceneObject* o = world.CreateObject("Ramp");
   o->transform().SetPosition(at);
   world.BeginBatch();
-  auto* mesh = o->AddComponent<eng::MeshCollider>();
+  auto* mesh = o->Attach<eng::MeshShape>();
   std::ostringstream d;
   d << "ramp " << width << " " << length << " " << angle;
   mesh->mesh = d.str();
@@ -41,12 +41,12 @@ eng::GameObject* CatWorld::AddRamp(eng::Vec3 at, float angle, float width, float
   return o;
 }
 
-eng::GameObject* CatWorld::AddMainCamera(eng::Vec3 position, eng::Quat rotation) {
-  eng::GameObject* o = world.CreateObject("Main Camera");
+eng::SceneObject* CatWorld::AddMainCamera(eng::Vec3 position, eng::Quat rotation) {
+  eng::SceneObject* o = world.CreateObject("Main Camera");
   o->tag = "MainCamera";
   o->transform().SetPosition(position);
   o->transform().SetRotation(rotation);
-  o->AddComponent<eng::Camera>();
+  o->Attach<eng::Camera>();
   return o;
 }
 
@@ -57,16 +57,16 @@ void CatWorld::MakeCat(eng::Vec3 feet) {
   // Components wake together, as they do from a scene file: the controller
   // finds the capsule when it is created.
   world.BeginBatch();
-  controller_cc = cat->AddComponent<eng::CharacterController>();
+  controller_cc = cat->Attach<eng::Walker>();
   // Taller than the 1 unit the slide ray starts above the feet, so that ray
   // starts inside the cat and never sees it.
   controller_cc->height = 1.2f;
   controller_cc->radius = 0.3f;
   controller_cc->center = {0, 0.6f, 0};
   AddCatParts(cat);
-  controller = cat->AddComponent<game::TP_Controller>();
-  motor = cat->AddComponent<game::TP_Motor>();
-  pusher = cat->AddComponent<game::PushObjects>();
+  controller = cat->Attach<game::TP_Controller>();
+  motor = cat->Attach<game::TP_Motor>();
+  pusher = cat->Attach<game::PushObjects>();
   world.EndBatch();
 }
 
@@ -82,7 +82,7 @@ void CatWorld::Frames(int n, float dt) {
 }
 
 void CatWorld::Settle() {
-  physics.SyncTransforms();
+  physics.ReadPlacements();
   controller_cc->Move({0, -0.05f, 0});
 }
 

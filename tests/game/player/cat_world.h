@@ -28,33 +28,33 @@ class CatWorld : public testing::Test {
   ~CatWorld() override;
 
   // A static box whose top face is at `top` (default: a wide floor at y = 0).
-  eng::GameObject* AddGround(float top = 0, eng::Vec3 size = {200, 1, 200});
+  eng::SceneObject* AddGround(float top = 0, eng::Vec3 size = {200, 1, 200});
   // A static box of `size` centred at `center`.
-  eng::GameObject* AddBox(const std::string& name, eng::Vec3 center, eng::Vec3 size, int layer = 0);
+  eng::SceneObject* AddBox(const std::string& name, eng::Vec3 center, eng::Vec3 size, int layer = 0);
   // A static ramp rising along +z at `angle` degrees, low edge through `at`.
-  eng::GameObject* AddRamp(eng::Vec3 at, float angle, float width = 20, float length = 20);
+  eng::SceneObject* AddRamp(eng::Vec3 at, float angle, float width = 20, float length = 20);
   // The main camera (tagged "MainCamera") at `position` with `rotation`.
-  eng::GameObject* AddMainCamera(eng::Vec3 position = {0, 5, -10}, eng::Quat rotation = eng::Quat(1, 0, 0, 0));
+  eng::SceneObject* AddMainCamera(eng::Vec3 position = {0, 5, -10}, eng::Quat rotation = eng::Quat(1, 0, 0, 0));
   // The cat at `feet` (the capsule stands on its object's origin), tagged "Player".
   void MakeCat(eng::Vec3 feet = {0, 0, 0});
   // Called by MakeCat while the cat's components are being added, before the
   // controller: a test adds its animation player here.
-  virtual void AddCatParts(eng::GameObject* /*cat*/) {}
+  virtual void AddCatParts(eng::SceneObject* /*cat*/) {}
   // A camera, then the cat standing on the floor, settled for a few frames.
   void MakeCatOnFloor(eng::Vec3 feet = {0, 0, 0});
 
   void Frames(int n, float dt = kDt);
   // Moves the cat down a little so that its grounded flag is fresh.
   void Settle();
-  bool Grounded() const { return controller_cc && controller_cc->isGrounded(); }
+  bool Grounded() const { return controller_cc && controller_cc->onGround(); }
   size_t LogCount(const std::string& line) const { return world.log.Count(line); }
 
   eng::World world;
   eng::PhysicsWorld& physics;
   std::shared_ptr<eng::PrefStore> prefs;
 
-  eng::GameObject* cat = nullptr;
-  eng::CharacterController* controller_cc = nullptr;
+  eng::SceneObject* cat = nullptr;
+  eng::Walker* controller_cc = nullptr;
   game::TP_Controller* controller = nullptr;
   game::TP_Motor* motor = nullptr;
   game::PushObjects* pusher = nullptr;

@@ -16,25 +16,25 @@ using eng::Vec3;
 class ContactsTest : public CatWorld {
  protected:
   // A prop: a solid box with a kinematic body and, around it, a trigger volume.
-  eng::GameObject* Prop(const std::string& name, Vec3 at, bool with_body = true) {
-    eng::GameObject* p = world.CreateObject(name);
+  eng::SceneObject* Prop(const std::string& name, Vec3 at, bool with_body = true) {
+    eng::SceneObject* p = world.CreateObject(name);
     p->transform().SetPosition(at);
     world.BeginBatch();
-    p->AddComponent<eng::BoxCollider>()->size = {0.6f, 0.6f, 0.6f};
-    auto* trigger = p->AddComponent<eng::BoxCollider>();
-    trigger->isTrigger = true;
+    p->Attach<eng::BoxShape>()->size = {0.6f, 0.6f, 0.6f};
+    auto* trigger = p->Attach<eng::BoxShape>();
+    trigger->isZone = true;
     trigger->size = {1.6f, 1.6f, 1.6f};
-    if (with_body) p->AddComponent<eng::Rigidbody>()->isKinematic = true;
+    if (with_body) p->Attach<eng::Body>()->kinematic = true;
     world.EndBatch();
     return p;
   }
   // What the cat's move reports when it touches `prop`.
-  eng::ControllerColliderHit HitOn(eng::GameObject* prop, Vec3 move_direction) {
-    eng::ControllerColliderHit hit;
+  eng::WalkerHit HitOn(eng::SceneObject* prop, Vec3 move_direction) {
+    eng::WalkerHit hit;
     hit.controller = controller_cc;
-    hit.collider = prop->GetComponent<eng::BoxCollider>();
-    hit.gameObject = prop;
-    hit.rigidbody = prop->GetComponent<eng::Rigidbody>();
+    hit.shape = prop->Get<eng::BoxShape>();
+    hit.sceneObject = prop;
+    hit.body = prop->Get<eng::Body>();
     hit.point = prop->transform().position();  // at the centre: no spin
     hit.moveDirection = move_direction;
     hit.moveLength = 0.1f;
@@ -42,17 +42,17 @@ class ContactsTest : public CatWorld {
   }
   int Coins() const { return prefs->GetInt("Coins"); }
   size_t CountNamed(const std::string& name) const {
-    std::vector<eng::GameObject*> all = world.AllObjects();
+    std::vector<eng::SceneObject*> all = world.AllObjects();
     return std::count_if(all.begin(), all.end(),
-                         [&](eng::GameObject* o) { return o->name == name && !o->IsDestroyed(); });
+                         [&](eng::SceneObject* o) { return o->name == name && !o->IsDestroyed(); });
   }
   // A dynamic ball dropped from `at`.
-  eng::GameObject* DropBall(Vec3 at) {
-    eng::GameObject* b = world.CreateObject("Ball");
+  eng::SceneObject* DropBall(Vec3 at) {
+    eng::SceneObject* b = world.CreateObject("Ball");
     b->transform().SetPosition(at);
     world.BeginBatch();
-    b->AddComponent<eng::SphereCollider>()->radius = 0.25f;
-    b->AddComponent<eng::Rigidbody>();
+    b->Attach<eng::BallShape>()->radius = 0.25f;
+    b->Attach<eng::Body>();
     world.EndBatch();
     return b;
   }
@@ -70,10 +70,10 @@ class PropNameTest : public ContactsTest, public testing::WithParamInterface<Nam
 TEST_P(PropNameTest, OnlyExactPropNamesArePushed) {
   const NameCase& c = GetParam();
   MakeCat();
-  eng::GameObject* prop = Prop(c.name, {0, 5, 2});
-  auto* body = prop->GetComponent<eng::Rigidbody>();
-  pusher->OnControllerColliderHit(HitOn(prop, {0, 0, 1}));
-  EXPECT_EQ(body->isKinematic, !c.is_prop);
+  eng::SceneObject* prop = Prop(c.name, {0, 5, 2});
+  auto* body = prop->Get<eng::Body>();
+  pusher->OnWalkerHit(HitOn(prop, {0, 0, 1}));
+  EXPECT_EQ(body->kinematic, !c.is_prop);
   // The default push: a velocity change of pushPower along the move, ignoring mass.
   EXPECT_TRUE(Near(body->velocity(), c.is_prop ? Vec3(0, 0, 2) : Vec3(0, 0, 0), 1e-3f));
 }
@@ -97,10 +97,10 @@ class PushDirectionTest : public ContactsTest, public testing::WithParamInterfac
 TEST_P(PushDirectionTest, FromAboveThePropIsFreedButNotPushed) {
   const DirectionCase& c = GetParam();
   MakeCat();
-  eng::GameObject* prop = Prop("Iron_LOD_0", {0, 5, 2});
-  auto* body = prop->GetComponent<eng::Rigidbody>();
-  pusher->OnControllerColliderHit(HitOn(prop, c.move_direction));
-  EXPECT_FALSE(body->isKinematic) << "touched once, physical from now on";
+  eng::SceneObject* prop = Prop("Iron_LOD_0", {0, 5, 2});
+  auto* body = prop->Get<eng::Body>();
+  pusher->OnWalkerHit(HitOn(prop, c.move_direction));
+  EXPECT_FALSE(body->kinematic) << "touched once, physical from now on";
   EXPECT_TRUE(Near(body->velocity(), c.velocity, 1e-3f));
 }
 
@@ -116,20 +116,20 @@ INSTANTIATE_TEST_SUITE_P(Directions, PushDirectionTest,
 
 TEST_F(ContactsTest, PushPowerAndForceModeComeFromTheDesigner) {
   MakeCat();
-  eng::GameObject* prop = Prop("Props", {0, 5, 2});
-  auto* body = prop->GetComponent<eng::Rigidbody>();
+  eng::SceneObject* prop = Prop("Props", {0, 5, 2});
+  auto* body = prop->Get<eng::Body>();
   body->mass = 4;
   pusher->pushPower = 3;
-  pusher->forceMode = eng::ForceMode::Impulse;
-  pusher->OnControllerColliderHit(HitOn(prop, {1, 0, 0}));
+  pusher->forceMode = eng::PushKind::Impulse;
+  pusher->OnWalkerHit(HitOn(prop, {1, 0, 0}));
   EXPECT_TRUE(Near(body->velocity(), Vec3(0.75f, 0, 0), 1e-3f)) << "an impulse of 3 on a mass of 4";
 }
 
 TEST_F(ContactsTest, APropWithoutABodyOnlyBlocksTheCat) {
   MakeCat();
-  eng::GameObject* prop = Prop("Props", {0, 5, 2}, false);
-  pusher->OnControllerColliderHit(HitOn(prop, {0, 0, 1}));
-  EXPECT_EQ(prop->GetComponent<eng::Rigidbody>(), nullptr);
+  eng::SceneObject* prop = Prop("Props", {0, 5, 2}, false);
+  pusher->OnWalkerHit(HitOn(prop, {0, 0, 1}));
+  EXPECT_EQ(prop->Get<eng::Body>(), nullptr);
   EXPECT_TRUE(Near(prop->transform().position(), Vec3(0, 5, 2)));
 }
 
@@ -138,11 +138,11 @@ TEST_F(ContactsTest, TheWalkingCatShovesAProp) {
   // Fast enough that the move, which presses down at 1 unit per second,
   // points down less steeply than -0.3.
   motor->speed = 3;
-  eng::GameObject* prop = Prop("ContainerLaundry", {0, 0.3f, 1.5f});
-  auto* body = prop->GetComponent<eng::Rigidbody>();
+  eng::SceneObject* prop = Prop("ContainerLaundry", {0, 0.3f, 1.5f});
+  auto* body = prop->Get<eng::Body>();
   world.input.SetAxis("Vertical", 1);
   Frames(60);
-  EXPECT_FALSE(body->isKinematic);
+  EXPECT_FALSE(body->kinematic);
   EXPECT_GT(prop->transform().position().z, 1.6f) << "pushed ahead of the cat";
 }
 
@@ -199,26 +199,26 @@ class CarTest : public ContactsTest {
     original->transform().SetPosition({-20, 0, 0});
     car = AddBox("Car", {5, 0.5f, 0}, {2, 1, 4});
     car->transform().SetRotation(eng::Euler(0, 30, 0));
-    hit_car = car->AddComponent<game::HitCar>();
+    hit_car = car->Attach<game::HitCar>();
     hit_car->cat = original;
   }
-  eng::GameObject* original = nullptr;
-  eng::GameObject* car = nullptr;
+  eng::SceneObject* original = nullptr;
+  eng::SceneObject* car = nullptr;
   game::HitCar* hit_car = nullptr;
 };
 
 TEST_F(CarTest, EveryBodyThatHitsTheCarLeavesACopyWhereTheCarIs) {
   DropBall({5, 3, 0});
   Frames(90);
-  ASSERT_EQ(CountNamed("Kitty(Clone)"), 1u);
-  eng::GameObject* copy = world.Find("Kitty(Clone)");
+  ASSERT_EQ(CountNamed("Kitty"), 2u) << "the original and one copy";
+  eng::SceneObject* copy = world.AllObjects().back();  // the newest object
   ASSERT_NE(copy, nullptr);
   EXPECT_TRUE(Near(copy->transform().position(), Vec3(5, 0.5f, 0)));
   EXPECT_LT(eng::Angle(copy->transform().rotation(), eng::Euler(0, 30, 0)), 1e-3f);
 
   DropBall({5.5f, 3, 1});
   Frames(90);
-  EXPECT_EQ(CountNamed("Kitty(Clone)"), 2u);
+  EXPECT_EQ(CountNamed("Kitty"), 3u);
 }
 
 TEST_F(CarTest, WithNothingToCopyACollisionDoesNothing) {
@@ -230,12 +230,12 @@ TEST_F(CarTest, WithNothingToCopyACollisionDoesNothing) {
 }
 
 TEST_F(ContactsTest, TheCubeTurnsToItsCameraWhenSomethingEntersIt) {
-  eng::GameObject* camera = world.CreateObject("Camera");
+  eng::SceneObject* camera = world.CreateObject("Camera");
   camera->transform().SetPosition({10, 0, 0});
-  eng::GameObject* cube = world.CreateObject("Cube");
+  eng::SceneObject* cube = world.CreateObject("Cube");
   world.BeginBatch();
-  cube->AddComponent<eng::BoxCollider>()->isTrigger = true;
-  auto* check = cube->AddComponent<game::CubeCheck>();
+  cube->Attach<eng::BoxShape>()->isZone = true;
+  auto* check = cube->Attach<game::CubeCheck>();
   check->cameraMy = camera;
   world.EndBatch();
 
@@ -247,10 +247,10 @@ TEST_F(ContactsTest, TheCubeTurnsToItsCameraWhenSomethingEntersIt) {
 }
 
 TEST_F(ContactsTest, ACubeWithoutACameraStaysAsItIs) {
-  eng::GameObject* cube = world.CreateObject("Cube");
+  eng::SceneObject* cube = world.CreateObject("Cube");
   world.BeginBatch();
-  cube->AddComponent<eng::BoxCollider>()->isTrigger = true;
-  cube->AddComponent<game::CubeCheck>();
+  cube->Attach<eng::BoxShape>()->isZone = true;
+  cube->Attach<game::CubeCheck>();
   world.EndBatch();
   DropBall({0, 3, 0});
   Frames(60);

@@ -14,10 +14,10 @@ using namespace player_test;
 using eng::Vec3;
 
 // A clip that swings the body a little, long enough to loop.
-std::shared_ptr<eng::AnimationClip> MakeClip(const std::string& name) {
-  auto clip = std::make_shared<eng::AnimationClip>();
+std::shared_ptr<eng::Clip> MakeClip(const std::string& name) {
+  auto clip = std::make_shared<eng::Clip>();
   clip->name = name;
-  clip->wrapMode = eng::WrapMode::Loop;
+  clip->wrapMode = eng::ClipWrap::Loop;
   eng::ClipCurve curve;
   curve.path = "Body";
   curve.rotation = {{0, {0, 0, 0}}, {0.5f, {10, 0, 0}}, {1, {0, 0, 0}}};
@@ -28,9 +28,9 @@ std::shared_ptr<eng::AnimationClip> MakeClip(const std::string& name) {
 
 class ControllerTest : public CatWorld {
  protected:
-  void AddCatParts(eng::GameObject* c) override {
+  void AddCatParts(eng::SceneObject* c) override {
     world.CreateObject("Body", c);
-    animation = c->AddComponent<eng::Animation>();
+    animation = c->Attach<eng::ClipPlayer>();
     for (const char* name : {"run", "idle", "jump"}) animation->AddClip(MakeClip(name), name);
   }
   void MakeCat(Vec3 feet = {0, 0, 0}) {
@@ -53,13 +53,13 @@ class ControllerTest : public CatWorld {
   // The only clip left playing once the fades are over.
   std::string PlayingClip() const {
     std::string playing;
-    for (eng::AnimationState* s : animation->States())
+    for (eng::ClipTrack* s : animation->States())
       if (s->enabled) playing += (playing.empty() ? "" : "+") + s->name;
     return playing;
   }
-  float ClipSpeed(const std::string& name) { return animation->GetState(name)->speed; }
+  float ClipSpeed(const std::string& name) { return animation->Track(name)->speed; }
 
-  eng::Animation* animation = nullptr;
+  eng::ClipPlayer* animation = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -162,7 +162,7 @@ TEST_P(ClipChoiceTest, TheRawVerticalAxisPicksTheClip) {
   Axes(c.vertical, c.horizontal);
   Frames(90);
   // The chosen clip has faded in; the others have (nearly) faded out.
-  for (eng::AnimationState* s : animation->States()) {
+  for (eng::ClipTrack* s : animation->States()) {
     if (s->name == c.clip)
       EXPECT_TRUE(s->enabled && s->weight > 0.99f) << s->name << " " << s->weight;
     else
@@ -294,7 +294,7 @@ TEST_F(ControllerTest, WhilePausedAHeldDirectionStillTurnsTheCat) {
   Frames(5);
   motor->speed = 2;
   const Vec3 where = cat->transform().position();
-  world.time.timeScale = 0;
+  world.clock.rate = 0;
   Axes(1, 0);
   Frames(30);
   EXPECT_TRUE(Near(cat->transform().position(), where));

@@ -74,7 +74,7 @@ TEST_F(TestLevel, TheCatCarriesEverythingTheGameLooksFor) {
   ASSERT_NE(cube, nullptr);
   ASSERT_NE(cube->Get<game::CubeCheck>(), nullptr);
   EXPECT_EQ(cube->Get<game::CubeCheck>()->cameraMy.Get(), camera);
-  for (const char* control : {"Canvas/Stick", "Canvas/JumpButton", "Canvas/HighJumpButton", "Canvas/DragArea"})
+  for (const char* control : {"UiRoot/Stick", "UiRoot/JumpButton", "UiRoot/HighJumpButton", "UiRoot/DragArea"})
     EXPECT_NE(world.FindByPath(control), nullptr) << control;
 
   for (const char* name :
@@ -94,7 +94,7 @@ TEST_F(TestLevel, PlaysWithoutComplaints) {
   world.input.SetAxis("Vertical", 1);
   Frames(120);
   for (const std::string& line : world.log.captured()) {
-    EXPECT_EQ(line.find("Animation on"), std::string::npos) << line;
+    EXPECT_EQ(line.find("ClipPlayer on"), std::string::npos) << line;
     EXPECT_EQ(line.find("No taget"), std::string::npos) << line;
   }
   EXPECT_GT(cat->transform().position().z, 2) << "the cat walks away from the camera";
@@ -139,7 +139,7 @@ TEST_F(TestLevel, WalkingIntoThePropsPushesOneIntoTheCarAndPaysACoin) {
   EXPECT_GE(prefs->GetInt("Coins"), 1);
   // The prop flies on into the car parked across the street, which leaves a puff.
   Frames(80);
-  EXPECT_NE(world.FindNamed("CatPuff(Clone)"), nullptr);
+  EXPECT_NE(world.FindNamed("CatPuff"), nullptr);
 }
 
 }  // namespace

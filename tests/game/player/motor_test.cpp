@@ -34,7 +34,7 @@ class TurningTest : public CatWorld {
     world.input.SetAxis("Horizontal", horizontal);
     motor->MoveVector = Vec3(horizontal, 0, vertical);
   }
-  eng::GameObject* camera = nullptr;
+  eng::SceneObject* camera = nullptr;
   Vec3 F, R;
 };
 
@@ -170,7 +170,7 @@ TEST_P(GravityTest, FallsToTerminalVelocityAndPressesDownAtOneWhenGrounded) {
   MakeCat();
   if (c.grounded) Settle();
   ASSERT_EQ(Grounded(), c.grounded);
-  world.time.deltaTime = c.dt;
+  world.clock.frameTime = c.dt;
   motor->MoveVector.y = c.start_y;
   motor->ApplyGravity();
   EXPECT_FLOAT_EQ(motor->MoveVector.y, c.expected_y);
@@ -217,8 +217,8 @@ class SlideTest : public CatWorld {
     MakeCat({0, std::tan(30 * 3.14159265f / 180) * 5 + 0.3f, 5});
     for (int i = 0; i < 20 && !Grounded(); ++i) Settle();
     ASSERT_TRUE(Grounded());
-    eng::RaycastHit hit;
-    ASSERT_TRUE(physics.Raycast(cat->transform().position() + Vec3(0, 1, 0), Vec3(0, -1, 0), hit));
+    eng::RayHit hit;
+    ASSERT_TRUE(physics.CastRay(cat->transform().position() + Vec3(0, 1, 0), Vec3(0, -1, 0), hit));
     normal = hit.normal;
     ASSERT_NEAR(normal.y, std::cos(30 * 3.14159265f / 180), 1e-3f);
   }

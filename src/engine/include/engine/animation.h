@@ -5,11 +5,11 @@
 // the object itself ("") and its children by relative path ("Body/Tail").
 //
 // Two players drive the parts:
-//   Animation  plays clips by name, several at once, blended by weight per
+//   ClipPlayer  plays clips by name, several at once, blended by weight per
 //              layer (the clip player the cat's props and doors use).
-//   Animator   a small state machine: named states, each a clip and a speed;
+//   ClipMachine   a small state machine: named states, each a clip and a speed;
 //              one state at a time (the rats' and dogs' bodies).
-// Both are stepped by the AnimationService after Update on scaled time, so a
+// Both are stepped by the ClipService after OnFrame on scaled time, so a
 // time scale of 0 freezes every pose.
 #pragma once
 
@@ -27,14 +27,14 @@
 namespace eng {
 
 // What happens when a clip's time runs past its length.
-enum class WrapMode {
+enum class ClipWrap {
   Default,       // the clip's own wrap mode (Once if the clip says Default too)
   Once,          // plays to the end, then stops; the parts keep the last frame
   Loop,          // starts over
-  ClampForever,  // holds the last frame and keeps playing
+  HoldLast,  // holds the last frame and keeps playing
 };
 
-enum class PlayMode { StopSameLayer, StopAll };
+enum class PlayScope { Layer, Everything };
 
 // Where a state's running time lands in its clip: the time to sample and
 // whether a Once state has reached its end.
@@ -42,11 +42,16 @@ struct WrappedTime {
   float time = 0;
   bool finished = false;
 };
-WrappedTime WrapClipTime(WrapMode mode, float time, float length);
+WrappedTime WrapClipTime(ClipWrap mode, float time, float length);
 
 struct VecKey {
   float time = 0;
   Vec3 value{0, 0, 0};
+};
+
+struct QuatKey {
+  float time = 0;
+  Quat value{1, 0, 0, 0};
 };
 
 // The keys of one part. Empty key lists leave that property alone.
@@ -55,21 +60,24 @@ struct ClipCurve {
   std::vector<VecKey> position;
   std::vector<VecKey> rotation;  // Euler degrees (pitch, yaw, roll), blended per angle
   std::vector<VecKey> scale;
+  // Rotation keys as they come from models: blended the short way round
+  // between keys. A part has either these or `rotation`, not both.
+  std::vector<QuatKey> orientation = {};
 };
 
-class AnimationClip {
+class Clip {
  public:
   std::string name;
   float length = 0;  // the latest key time
-  WrapMode wrapMode = WrapMode::Default;
+  ClipWrap wrapMode = ClipWrap::Default;
   std::vector<ClipCurve> curves;
 
   // Reads a clip from its JSON form. `source` names the file in errors
   // ("clips/door_open.json"); on failure returns null and sets `error` to a
   // text naming the source and the key that is wrong.
-  static std::shared_ptr<AnimationClip> FromJson(const Json& j, const std::string& source, std::string& error);
+  static std::shared_ptr<Clip> FromJson(const Json& j, const std::string& source, std::string& error);
   // Reads a clip file; `source` as above. The clip is named `name`.
-  static std::shared_ptr<AnimationClip> LoadFile(const std::string& path, const std::string& name,
+  static std::shared_ptr<Clip> LoadFile(const std::string& path, const std::string& name,
                                                  const std::string& source, std::string& error);
   // Length from the keys (for clips made in code).
   void ComputeLength();
@@ -78,6 +86,8 @@ class AnimationClip {
   // A key list's value at time t: linear between keys, held before the first
   // and after the last. An empty list gives zero.
   static Vec3 SampleKeys(const std::vector<VecKey>& keys, float t);
+  // The same for rotation keys (normalised blend the short way round; identity when empty).
+  static Quat SampleKeys(const std::vector<QuatKey>& keys, float t);
 };
 
 // Clips by name from <content root>/clips/NAME.json, each read once.
@@ -92,14 +102,14 @@ class ClipLibrary {
 
   // Null (and `error` set, if given) when the file is missing or broken; the
   // failure is remembered so a broken file is read and reported only once.
-  std::shared_ptr<const AnimationClip> Get(const std::string& name, std::string* error = nullptr);
+  std::shared_ptr<const Clip> Get(const std::string& name, std::string* error = nullptr);
   // Clips made in code, found by their name before any file.
-  void Add(std::shared_ptr<const AnimationClip> clip);
+  void Add(std::shared_ptr<const Clip> clip);
   void Clear();
 
  private:
   std::string root_;
-  std::map<std::string, std::shared_ptr<const AnimationClip>> clips_;
+  std::map<std::string, std::shared_ptr<const Clip>> clips_;
   std::map<std::string, std::string> failures_;
 };
 
@@ -115,11 +125,11 @@ class PoseMixer {
   // layer takes its share of each property first, lower ones get the rest.
   void BeginLayer();
   // Adds a clip sampled at `time` with `weight` to the open layer.
-  void Add(const AnimationClip& clip, float time, float weight);
+  void Add(const Clip& clip, float time, float weight);
   void EndLayer();
   // Writes every property that got weight to the parts under `root`. Parts
   // that do not exist are skipped; each missing path is reported once via `log`.
-  void Write(GameObject& root, Log& log, const std::string& who);
+  void Write(SceneObject& root, Log& log, const std::string& who);
 
  private:
   struct Property {
@@ -133,28 +143,29 @@ class PoseMixer {
     Property position, rotation, scale;
   };
   struct Entry {
-    const AnimationClip* clip;
+    const Clip* clip;
     float time;
     float weight;
   };
-  void Accumulate(Property& p, const Entry& e, const Vec3& value, bool is_rotation);
+  void Accumulate(Property& p, const Entry& e, const Vec3& value);
+  void Accumulate(Property& p, const Entry& e, Quat q);
 
   std::map<std::string, Part> parts_;
   std::vector<Entry> layer_;
-  std::map<std::string, Ref<GameObject>> resolved_;
+  std::map<std::string, Ref<SceneObject>> resolved_;
   std::set<std::string> missing_reported_;
 };
 
 // ---------------------------------------------------------------------------
-// Animation: the clip player.
+// ClipPlayer: the clip player.
 
-class Animation;
+class ClipPlayer;
 
-class AnimationState {
+class ClipTrack {
  public:
   std::string name;
   float speed = 1;
-  WrapMode wrapMode = WrapMode::Default;
+  ClipWrap wrapMode = ClipWrap::Default;
   int layer = 0;
   float weight = 0;
   float time = 0;  // seconds into the state; keeps growing while a Loop state plays
@@ -162,14 +173,14 @@ class AnimationState {
 
   float length() const;
   // time / length (0 for an empty clip).
-  float normalizedTime() const;
-  const AnimationClip* clip() const { return clip_.get(); }
+  float progress() const;
+  const Clip* clip() const { return clip_.get(); }
   // The wrap mode in force: the state's, else the clip's, else Once.
-  WrapMode EffectiveWrapMode() const;
+  ClipWrap EffectiveWrapMode() const;
 
  private:
-  friend class Animation;
-  std::shared_ptr<const AnimationClip> clip_;
+  friend class ClipPlayer;
+  std::shared_ptr<const Clip> clip_;
   bool fading_ = false;
   float fade_target_ = 0;
   float fade_rate_ = 0;        // weight per second
@@ -177,21 +188,21 @@ class AnimationState {
   bool fresh_ = false;         // started since the last step: sampled at its start time first
 };
 
-class Animation : public Component {
+class ClipPlayer : public Component {
  public:
   // ---- designer fields ----
   std::vector<std::string> clips;  // clip names (content/clips/NAME.json)
   std::string clip;                // the default clip
-  bool playAutomatically = true;   // plays `clip` whenever the component is enabled
+  bool autoPlay = true;   // plays `clip` whenever the component is enabled
 
   // Starts `name` from its beginning (or lets it run on if it is already
   // playing) at full weight and stops the others of its layer (or all).
   // False, and a log line, when there is no such clip.
-  bool Play(const std::string& name, PlayMode mode = PlayMode::StopSameLayer);
+  bool Play(const std::string& name, PlayScope mode = PlayScope::Layer);
   bool Play();  // the default clip
   // Fades `name` in over `fade_length` seconds and the others of its layer
   // (or all) out; those are stopped when their weight reaches 0.
-  bool CrossFade(const std::string& name, float fade_length = 0.3f, PlayMode mode = PlayMode::StopSameLayer);
+  bool BlendTo(const std::string& name, float fade_length = 0.3f, PlayScope mode = PlayScope::Layer);
   // Stops and rewinds.
   void Stop(const std::string& name);
   void Stop();
@@ -199,47 +210,47 @@ class Animation : public Component {
   bool isPlaying() const;
 
   // Null when there is no clip of that name.
-  AnimationState* GetState(const std::string& name);
-  AnimationState* operator[](const std::string& name) { return GetState(name); }
-  std::vector<AnimationState*> States();
+  ClipTrack* Track(const std::string& name);
+  ClipTrack* operator[](const std::string& name) { return Track(name); }
+  std::vector<ClipTrack*> States();
 
   // A clip made in code, playable as `name`.
-  void AddClip(std::shared_ptr<const AnimationClip> c, const std::string& name);
-  int GetClipCount() const { return static_cast<int>(states_.size()); }
+  void AddClip(std::shared_ptr<const Clip> c, const std::string& name);
+  int clipCount() const { return static_cast<int>(states_.size()); }
 
   // Advances the playing states by `dt` seconds (scaled) and writes the pose.
-  // Called by the AnimationService.
+  // Called by the ClipService.
   void Step(float dt);
   // Writes the current pose without advancing time.
   void Sample();
 
   // Operations for buttons and scheduled calls.
   void PlayOp(const std::string& name) { Play(name); }
-  void CrossFadeOp(const std::string& name) { CrossFade(name); }
+  void BlendToOp(const std::string& name) { BlendTo(name); }
   void StopOp(const std::string& name) { Stop(name); }
   void StopAllOp() { Stop(); }
 
-  void Awake() override;
-  void OnEnable() override;
+  void OnCreate() override;
+  void OnSwitchOn() override;
 
  private:
-  AnimationState* Find(const std::string& name) const;
+  ClipTrack* FindNamed(const std::string& name) const;
   // Makes states for names in `clips` / `clip` that have none yet (fields may
   // be set after the component woke).
   void SyncClips();
-  void StartState(AnimationState& s);
-  void StopState(AnimationState& s);
+  void StartState(ClipTrack& s);
+  void StopState(ClipTrack& s);
   void WritePose();
 
-  std::vector<std::unique_ptr<AnimationState>> states_;
+  std::vector<std::unique_ptr<ClipTrack>> states_;
   std::set<std::string> failed_;  // names already reported as missing
   PoseMixer mixer_;
 };
 
 // ---------------------------------------------------------------------------
-// Animator: the state machine.
+// ClipMachine: the state machine.
 
-struct AnimatorStateDef {
+struct MachineState {
   std::string state;
   std::string clip;
   float speed = 1;
@@ -247,15 +258,15 @@ struct AnimatorStateDef {
 };
 
 template <>
-struct FieldCodec<AnimatorStateDef> : PlainCodec<AnimatorStateDef> {
-  static Json Save(const AnimatorStateDef& v);
-  static std::string Load(AnimatorStateDef& v, const Json& j, LoadContext& ctx);
+struct FieldCodec<MachineState> : PlainCodec<MachineState> {
+  static Json Save(const MachineState& v);
+  static std::string Load(MachineState& v, const Json& j, LoadContext& ctx);
 };
 
-class Animator : public Component {
+class ClipMachine : public Component {
  public:
   // ---- designer fields ----
-  std::vector<AnimatorStateDef> states;  // the first is the entry state
+  std::vector<MachineState> states;  // the first is the entry state
   float speed = 1;                       // multiplies every state's speed
 
   // Switches to `state` at once. With a negative `normalized_time` a state
@@ -263,11 +274,11 @@ class Animator : public Component {
   // otherwise the state starts at that fraction of its clip.
   // False, and a log line, when there is no such state.
   bool Play(const std::string& state, float normalized_time = -1);
-  bool IsInState(const std::string& state) const { return !current_.empty() && current_ == state; }
+  bool InState(const std::string& state) const { return !current_.empty() && current_ == state; }
   const std::string& currentState() const { return current_; }
   // Seconds into the current state (speed applied) and that as a fraction of the clip.
   float stateTime() const { return time_; }
-  float normalizedTime() const;
+  float progress() const;
 
   // Advances by `dt` seconds (scaled) and writes the pose. While the
   // component is disabled nothing moves and nothing is written.
@@ -276,41 +287,41 @@ class Animator : public Component {
   // Operation for buttons and scheduled calls.
   void PlayOp(const std::string& state) { Play(state); }
 
-  void Awake() override;
+  void OnCreate() override;
 
  private:
-  const AnimatorStateDef* FindDef(const std::string& state) const;
-  std::shared_ptr<const AnimationClip> ClipFor(const AnimatorStateDef& def);
+  const MachineState* FindDef(const std::string& state) const;
+  std::shared_ptr<const Clip> ClipFor(const MachineState& def);
 
   std::string current_;
   float time_ = 0;
   bool fresh_ = false;
-  std::map<std::string, std::shared_ptr<const AnimationClip>> clips_;  // by clip name
+  std::map<std::string, std::shared_ptr<const Clip>> clips_;  // by clip name
   std::set<std::string> failed_;
   PoseMixer mixer_;
 };
 
 // ---------------------------------------------------------------------------
 
-// Steps every Animation and Animator after Update, and holds the clip library.
-class AnimationService : public Service {
+// Steps every ClipPlayer and ClipMachine after OnFrame, and holds the clip library.
+class ClipService : public Service {
  public:
-  explicit AnimationService(World& world);
+  explicit ClipService(World& world);
 
   ClipLibrary& library() { return library_; }
   // Both players call this when they wake.
-  void Register(Animation* a);
-  void Register(Animator* a);
+  void Register(ClipPlayer* a);
+  void Register(ClipMachine* a);
 
-  void OnAfterUpdate(float dt) override;
+  void OnAfterFrame(float dt) override;
   void OnSceneUnloaded() override;
 
  private:
   void Prune();
   World& world_;
   ClipLibrary library_;
-  std::vector<Ref<Animation>> animations_;
-  std::vector<Ref<Animator>> animators_;
+  std::vector<Ref<ClipPlayer>> animations_;
+  std::vector<Ref<ClipMachine>> animators_;
 };
 
 }  // namespace eng

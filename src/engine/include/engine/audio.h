@@ -46,17 +46,17 @@ std::string DecodeOgg(std::span<const uint8_t> data, PcmData& out);
 
 class AlDevice;
 
-class AudioClip {
+class Sound {
  public:
-  AudioClip(std::string name, PcmData data);
-  ~AudioClip();
-  AudioClip(const AudioClip&) = delete;
-  AudioClip& operator=(const AudioClip&) = delete;
+  Sound(std::string name, PcmData data);
+  ~Sound();
+  Sound(const Sound&) = delete;
+  Sound& operator=(const Sound&) = delete;
 
   // Reads a .wav or .ogg file. `name` is what scene files call it
   // ("meow.wav"). On failure returns null and sets `error` to a text naming
   // the file and what is wrong.
-  static std::shared_ptr<AudioClip> LoadFile(const std::string& path, const std::string& name, std::string& error);
+  static std::shared_ptr<Sound> LoadFile(const std::string& path, const std::string& name, std::string& error);
 
   const std::string& name() const { return name_; }
   int channels() const { return data_.channels; }
@@ -75,10 +75,10 @@ class AudioClip {
 
 // Scene files name clips by file name under sounds/ ("meow.wav"); null is no clip.
 template <>
-struct FieldCodec<std::shared_ptr<AudioClip>> {
-  static Json Save(const std::shared_ptr<AudioClip>& v);
-  static std::string Load(std::shared_ptr<AudioClip>& v, const Json& j, LoadContext& ctx);
-  static void Copy(const std::shared_ptr<AudioClip>& src, std::shared_ptr<AudioClip>& dst, const CloneMap&) {
+struct FieldCodec<std::shared_ptr<Sound>> {
+  static Json Save(const std::shared_ptr<Sound>& v);
+  static std::string Load(std::shared_ptr<Sound>& v, const Json& j, LoadContext& ctx);
+  static void Copy(const std::shared_ptr<Sound>& src, std::shared_ptr<Sound>& dst, const CopyMap&) {
     dst = src;
   }
 };
@@ -88,17 +88,17 @@ struct FieldCodec<std::shared_ptr<AudioClip>> {
 
 class AudioService;
 
-class AudioSource : public Component {
+class Speaker : public Component {
  public:
   // ---- designer fields ----
-  std::shared_ptr<AudioClip> clip;
+  std::shared_ptr<Sound> clip;
   float volume = 1;
   float pitch = 1;
   float minDistance = 1;    // full volume up to here (3-D), then falls off as minDistance / distance
   float maxDistance = 500;  // no further fall-off beyond here
   bool loop = false;
-  bool playOnAwake = true;  // plays `clip` whenever the component is enabled
-  float spatialBlend = 0;   // 0: heard the same everywhere (2-D), 1: placed at the object (3-D)
+  bool autoPlay = true;  // plays `clip` whenever the component is enabled
+  float placed = 0;   // 0: heard the same everywhere (2-D), 1: placed at the object (3-D)
   bool mute = false;
 
   // Starts `clip` from the beginning (also when paused or already playing).
@@ -106,12 +106,12 @@ class AudioSource : public Component {
   // Stops the clip and this source's one-shots.
   void Stop();
   void Pause();
-  void UnPause();
+  void Resume();
   bool isPlaying() const { return state_ == State::Playing; }
   bool isPaused() const { return state_ == State::Paused; }
   // Plays `c` once on top of whatever this source plays, at volume x volume_scale,
   // without touching `clip`. It ends with its length, or with Stop() or the object.
-  void PlayOneShot(std::shared_ptr<AudioClip> c, float volume_scale = 1);
+  void PlayOnce(std::shared_ptr<Sound> c, float volume_scale = 1);
   // Seconds into the clip.
   float time() const { return time_; }
   void SetTime(float seconds);
@@ -120,10 +120,10 @@ class AudioSource : public Component {
   // The OpenAL source playing `clip` (0 without a device or before the first Play).
   unsigned alSource() const { return al_source_; }
 
-  void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
+  void OnCreate() override;
+  void OnSwitchOn() override;
+  void OnSwitchOff() override;
+  void OnRemove() override;
 
  private:
   friend class AudioService;
@@ -133,15 +133,15 @@ class AudioSource : public Component {
   State state_ = State::Stopped;
   float time_ = 0;
   bool fresh_ = false;  // started this frame: time starts counting next frame
-  std::shared_ptr<AudioClip> playing_;  // what Play() started (the field may change meanwhile)
+  std::shared_ptr<Sound> playing_;  // what Play() started (the field may change meanwhile)
   unsigned al_source_ = 0;
 };
 
 // The ears: on the camera. Position and orientation follow the object.
-class AudioListener : public Component {
+class Listener : public Component {
  public:
-  void Awake() override;
-  void OnDestroy() override;
+  void OnCreate() override;
+  void OnRemove() override;
 
  private:
   friend class AudioService;
@@ -153,7 +153,7 @@ class AudioListener : public Component {
 // What was played, for tests and headless runs.
 struct PlayRecord {
   std::string clip;    // clip name
-  std::string object;  // path of the playing object ("" for PlayClipAtPoint)
+  std::string object;  // path of the playing object ("" for PlayAt)
   float volume = 1;    // volume x volume scale at the start
   Vec3 position{0, 0, 0};
   bool oneShot = false;
@@ -183,38 +183,38 @@ class AudioService : public Service {
   // Clips by file name under <content root>/sounds/, loaded once and kept.
   void SetContentRoot(std::string root) { root_ = std::move(root); }
   const std::string& contentRoot() const { return root_; }
-  std::shared_ptr<AudioClip> GetClip(const std::string& name, std::string* error = nullptr);
+  std::shared_ptr<Sound> GetClip(const std::string& name, std::string* error = nullptr);
   // Same, from another content root (scene files give their own).
-  std::shared_ptr<AudioClip> GetClipFrom(const std::string& content_root, const std::string& name, std::string* error);
+  std::shared_ptr<Sound> GetClipFrom(const std::string& content_root, const std::string& name, std::string* error);
 
   // The master volume of everything heard, 0 (silent) .. 1 (full).
-  void SetListenerVolume(float volume);
-  float GetListenerVolume() const { return listener_volume_; }
+  void SetMasterVolume(float volume);
+  float masterVolume() const { return listener_volume_; }
 
   // Plays a clip once at a world position, tied to no object.
-  void PlayClipAtPoint(std::shared_ptr<AudioClip> c, Vec3 position, float volume = 1);
+  void PlayAt(std::shared_ptr<Sound> c, Vec3 position, float volume = 1);
 
   // ---- bookkeeping ----
   const std::vector<PlayRecord>& playLog() const { return play_log_; }
   void ClearPlayLog() { play_log_.clear(); }
   // Sources whose clip is playing, in the order they woke.
-  std::vector<AudioSource*> PlayingSources() const;
-  // One-shots (PlayOneShot and PlayClipAtPoint) still sounding.
+  std::vector<Speaker*> PlayingSources() const;
+  // One-shots (PlayOnce and PlayAt) still sounding.
   size_t OneShotCount() const { return one_shots_.size(); }
   // OpenAL sources in use (always 0 without a device); a sound that was not
   // cleaned up shows here.
   size_t alSourceCount() const { return al_sources_; }
 
-  void OnAfterLateUpdate(float dt) override;
+  void OnAfterLateFrame(float dt) override;
   void OnSceneUnloaded() override;
 
  private:
-  friend class AudioSource;
-  friend class AudioListener;
+  friend class Speaker;
+  friend class Listener;
   struct OneShot {
-    Ref<AudioSource> owner;  // null for PlayClipAtPoint
+    Ref<Speaker> owner;  // null for PlayAt
     bool has_owner = false;
-    std::shared_ptr<AudioClip> clip;
+    std::shared_ptr<Sound> clip;
     float volume_scale = 1;
     Vec3 position{0, 0, 0};
     float remaining = 0;  // seconds of frame time left
@@ -222,22 +222,22 @@ class AudioService : public Service {
     unsigned al_source = 0;
   };
 
-  void Register(AudioSource* s);
-  void Unregister(AudioSource* s);
-  void Register(AudioListener* l);
-  void Unregister(AudioListener* l);
-  // Called by AudioSource.
-  void StartSource(AudioSource& s);
-  void StopSource(AudioSource& s, bool with_one_shots);
-  void PauseSource(AudioSource& s, bool pause);
-  void SeekSource(AudioSource& s);
-  void AddOneShot(AudioSource* owner, std::shared_ptr<AudioClip> c, float volume_scale, Vec3 position);
+  void Register(Speaker* s);
+  void Unregister(Speaker* s);
+  void Register(Listener* l);
+  void Unregister(Listener* l);
+  // Called by Speaker.
+  void StartSource(Speaker& s);
+  void StopSource(Speaker& s, bool with_one_shots);
+  void PauseSource(Speaker& s, bool pause);
+  void SeekSource(Speaker& s);
+  void AddOneShot(Speaker* owner, std::shared_ptr<Sound> c, float volume_scale, Vec3 position);
 
-  bool EnsureBuffer(AudioClip& c);
+  bool EnsureBuffer(Sound& c);
   unsigned NewAlSource();
   void DeleteAlSource(unsigned& id);
-  void PlaceAlSource(unsigned id, const AudioSource* s, Vec3 position, float gain);
-  AudioListener* CurrentListener() const;
+  void PlaceAlSource(unsigned id, const Speaker* s, Vec3 position, float gain);
+  Listener* CurrentListener() const;
   void Record(const std::string& clip, const std::string& object, float volume, Vec3 position, bool one_shot);
 
   World& world_;
@@ -245,10 +245,10 @@ class AudioService : public Service {
   bool device_tried_ = false;
   std::shared_ptr<AlDevice> device_;
   std::string root_;
-  std::map<std::string, std::shared_ptr<AudioClip>> clips_;  // by full path
+  std::map<std::string, std::shared_ptr<Sound>> clips_;  // by full path
   float listener_volume_ = 1;
-  std::vector<Ref<AudioSource>> sources_;  // awake and not destroyed
-  std::vector<Ref<AudioListener>> listeners_;
+  std::vector<Ref<Speaker>> sources_;  // awake and not destroyed
+  std::vector<Ref<Listener>> listeners_;
   std::vector<OneShot> one_shots_;
   std::vector<PlayRecord> play_log_;
   size_t al_sources_ = 0;

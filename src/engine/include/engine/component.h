@@ -1,26 +1,28 @@
 // The base of every behaviour. The World calls these steps, always on the
 // main thread:
 //
-//   Awake()        once, when the component exists on an active object (for an
-//                  object that starts inactive: when it is first activated).
-//                  Scene files set every field before Awake.
-//   OnEnable()     after Awake, and whenever the component becomes effectively
-//                  enabled (own flag on and object active in the hierarchy).
-//   Start()        once, at the start of the first frame in which the
-//                  component is enabled on an active object, before any Update.
-//   Update()       every frame while enabled on an active object.
-//   LateUpdate()   every frame after all Updates, routines and animation.
-//   OnGUI()        in each immediate-mode GUI pass (several may come per frame).
-//   OnDisable()    when it stops being effectively enabled, and before OnDestroy.
-//   OnDestroy()    once, when it or its object is destroyed (only if it woke).
+//   OnCreate()      once, when the component exists on an active object (for an
+//                   object that starts inactive: when it is first activated).
+//                   Scene files set every field before OnCreate.
+//   OnSwitchOn()    after OnCreate, and whenever the component becomes
+//                   effectively on (own flag on and object active in the tree).
+//   OnFirstFrame()  once, at the start of the first frame in which the
+//                   component is on and its object active, before any OnFrame.
+//   OnFrame()       every frame while it is on and its object active.
+//   OnLateFrame()   every frame after all OnFrame calls, routines and animation.
+//   OnGuiPass()     in each immediate-mode GUI pass (several may come per frame).
+//   OnSwitchOff()   when it stops being effectively on, and before OnRemove.
+//   OnRemove()      once, when it or its object is destroyed (only if it woke).
 //
-// Notices from the physics world and the device, delivered to every
-// component of the object concerned while it is active (enabled or not, as
-// the runtime the game was designed on does):
-//   OnTriggerEnter/Exit, OnCollisionEnter/Exit, OnControllerColliderHit,
-//   OnApplicationFocus, OnApplicationPause, OnLowMemory.
+// Notices from the physics world and the device go to every component of the
+// object concerned while the object is active, whether the component's own
+// flag is on or off: a switched-off component still hears that its object
+// was hit, lost the focus or is short of memory (a paused screen that
+// switches its own behaviour off must still see the game come back):
+//   OnZoneEnter/Exit, OnContactStart/End, OnWalkerHit,
+//   OnFocusChange, OnPauseChange, OnLowMemory.
 //
-// Components cannot be copied or moved; Instantiate copies designer fields
+// Components cannot be copied or moved; Copy copies designer fields
 // through the class registration (engine/reflect.h).
 #pragma once
 
@@ -32,9 +34,9 @@
 
 namespace eng {
 
-class Collider;
-struct Collision;
-struct ControllerColliderHit;
+class Shape;
+struct Contact;
+struct WalkerHit;
 struct ClassInfo;
 
 class Component {
@@ -44,25 +46,25 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 
-  GameObject* gameObject() const { return object_; }
+  SceneObject* sceneObject() const { return object_; }
   Transform& transform() const { return object_->transform(); }
   World& world() const { return object_->world(); }
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
   // Own flag on and object active in the hierarchy.
-  bool isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy() && !destroyed_; }
+  bool isLive() const { return enabled_ && object_ && object_->activeInTree() && !destroyed_; }
 
   // Registered class name (typeid name for unregistered test classes).
   std::string ClassName() const;
   const ClassInfo* classInfo() const { return info_; }
 
   // Scheduled calls of this component's registered operations, by name, on scaled time.
-  void Invoke(const std::string& operation, float seconds);
-  void InvokeRepeating(const std::string& operation, float first, float every);
-  void CancelInvoke();
-  void CancelInvoke(const std::string& operation);
-  bool IsInvoking(const std::string& operation) const;
+  void CallLater(const std::string& operation, float seconds);
+  void CallEvery(const std::string& operation, float first, float every);
+  void CancelCalls();
+  void CancelCalls(const std::string& operation);
+  bool IsCallPending(const std::string& operation) const;
 
   // Starts a timed sequence owned by this component; runs at once to its first wait.
   void StartRoutine(Routine routine);
@@ -72,35 +74,35 @@ class Component {
   bool IsDestroyed() const { return destroyed_; }
 
   // ---- steps (see above) ----
-  virtual void Awake() {}
-  virtual void OnEnable() {}
-  virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void OnGUI() {}
-  virtual void OnDisable() {}
-  virtual void OnDestroy() {}
+  virtual void OnCreate() {}
+  virtual void OnSwitchOn() {}
+  virtual void OnFirstFrame() {}
+  virtual void OnFrame() {}
+  virtual void OnLateFrame() {}
+  virtual void OnGuiPass() {}
+  virtual void OnSwitchOff() {}
+  virtual void OnRemove() {}
 
   // ---- notices ----
-  virtual void OnTriggerEnter(Collider& /*other*/) {}
-  virtual void OnTriggerExit(Collider& /*other*/) {}
-  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
-  virtual void OnCollisionExit(const Collision& /*collision*/) {}
-  virtual void OnControllerColliderHit(const ControllerColliderHit& /*hit*/) {}
-  virtual void OnApplicationFocus(bool /*has_focus*/) {}
-  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnZoneEnter(Shape& /*other*/) {}
+  virtual void OnZoneExit(Shape& /*other*/) {}
+  virtual void OnContactStart(const Contact& /*collision*/) {}
+  virtual void OnContactEnd(const Contact& /*collision*/) {}
+  virtual void OnWalkerHit(const WalkerHit& /*hit*/) {}
+  virtual void OnFocusChange(bool /*has_focus*/) {}
+  virtual void OnPauseChange(bool /*paused*/) {}
   virtual void OnLowMemory() {}
 
  private:
   friend class World;
-  friend class GameObject;
-  GameObject* object_ = nullptr;
+  friend class SceneObject;
+  SceneObject* object_ = nullptr;
   const ClassInfo* info_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   bool destroyed_ = false;   // destroy requested (takes effect at end of frame)
-  bool live_enabled_ = false;  // OnEnable delivered and OnDisable not yet
+  bool live_enabled_ = false;  // OnSwitchOn delivered and OnSwitchOff not yet
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
 };
 

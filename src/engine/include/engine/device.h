@@ -11,12 +11,12 @@ namespace eng {
 
 class World;
 
-enum class Reachability { NotReachable, ViaCarrier, ViaLocalArea };
+enum class Reachability { Offline, CellNetwork, LocalNetwork };
 
 class Device {
  public:
   virtual ~Device() = default;
-  virtual void OpenURL(const std::string& url) = 0;
+  virtual void OpenAddress(const std::string& url) = 0;
   virtual void Quit() = 0;
   virtual bool quitRequested() const = 0;
   virtual Reachability reachability() const = 0;
@@ -29,16 +29,16 @@ class Device {
 // Percent-encodes only the characters that may not appear anywhere in a web
 // address (spaces, controls, non-ASCII bytes, quotes, <>, {}, |, \, ^, `);
 // reserved characters such as / ? & = # : stay as they are.
-std::string EscapeURL(const std::string& text);
+std::string EscapeAddress(const std::string& text);
 
 // A device without hardware: URLs and quits go to the World's log.
 class HeadlessDevice : public Device {
  public:
   explicit HeadlessDevice(World& world) : world_(world) {}
-  void OpenURL(const std::string& url) override;
+  void OpenAddress(const std::string& url) override;
   void Quit() override;
   bool quitRequested() const override { return quit_; }
-  Reachability reachability() const override { return reachable_ ? Reachability::ViaLocalArea : Reachability::NotReachable; }
+  Reachability reachability() const override { return reachable_ ? Reachability::LocalNetwork : Reachability::Offline; }
   void SetReachable(bool reachable) override { reachable_ = reachable; }
   int screenWidth() const override { return width_; }
   int screenHeight() const override { return height_; }

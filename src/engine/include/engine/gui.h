@@ -1,23 +1,23 @@
 // The immediate-mode GUI the game's menus, HUD counters and pause screens are
-// written in. Components call the GUI:: functions from OnGUI(); rectangles are
+// written in. Components call the Gui:: functions from OnGuiPass(); rectangles are
 // in pixels from the top-left corner of the screen.
 //
-//   void PauseMenu::OnGUI() {
-//     GUI::skin = &skin;          // a designer field, loaded from content/skins/
-//     GUI::depth = 1;             // smaller depth: drawn in front, takes the pointer first
-//     if (GUI::Button({20, 20, 160, 48}, "Resume")) Resume();
-//     volume = GUI::HorizontalSlider({20, 80, 160, 20}, volume, 0, 1);
+//   void PauseMenu::OnGuiPass() {
+//     Gui::skin = &skin;          // a designer field, loaded from content/skins/
+//     Gui::order = 1;             // smaller depth: drawn in front, takes the pointer first
+//     if (Gui::Button({20, 20, 160, 48}, "Resume")) Resume();
+//     volume = Gui::SlideBar({20, 80, 160, 20}, volume, 0, 1);
 //   }
 //
-// OnGUI runs several times a frame, once per pass: a layout pass (controls
+// OnGuiPass runs several times a frame, once per pass: a layout pass (controls
 // note where they are), one pass per pointer event of the frame (down, drag,
 // up, in the order they happened) and a repaint pass (controls draw). A
 // button reports true in the pass of the pointer going up inside it, after
-// it went down inside it. GUI::skin, GUI::depth and GUI::color go back to
+// it went down inside it. Gui::skin, Gui::order and Gui::color go back to
 // the default skin, depth 0 and white at the start of every pass; a component
-// sets them at the top of its OnGUI.
+// sets them at the top of its OnGuiPass.
 //
-// Canvas widgets (engine/ui.h) are drawn behind everything drawn here.
+// UiRoot widgets (engine/ui.h) are drawn behind everything drawn here.
 #pragma once
 
 #include "engine/math.h"
@@ -38,74 +38,74 @@ class Texture;  // engine/render.h
 using TexturePtr = std::shared_ptr<Texture>;
 
 // Where text sits inside its rectangle.
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign { TopLeft, TopCenter, TopRight, MidLeft, MidCenter, MidRight, BottomLeft, BottomCenter, BottomRight };
 
-// "UpperLeft" ... "LowerRight"; false when the name is not one of them.
-bool ParseTextAnchor(const std::string& name, TextAnchor& out);
-const char* TextAnchorName(TextAnchor a);
+// "TopLeft" ... "BottomRight"; false when the name is not one of them.
+bool ParseTextAlign(const std::string& name, TextAlign& out);
+const char* TextAlignName(TextAlign a);
 // The names, for component registrations.
-const std::vector<std::pair<std::string, TextAnchor>>& TextAnchorNames();
+const std::vector<std::pair<std::string, TextAlign>>& TextAlignNames();
 
 // Space inside a control's rectangle kept free of text, in pixels.
-struct RectOffset {
+struct Margins {
   float left = 0, right = 0, top = 0, bottom = 0;
-  bool operator==(const RectOffset&) const = default;
+  bool operator==(const Margins&) const = default;
   Rect Remove(const Rect& r) const { return {r.x + left, r.y + top, r.width - left - right, r.height - top - bottom}; }
 };
 
 // How a control looks in one state (normal, hovered, held down).
-struct GUIStyleState {
+struct StateLook {
   Color textColor = Color::White();
   TexturePtr background;  // stretched over the control's rectangle
   // Filled behind the control when there is no background texture (clear: nothing).
   Color backgroundColor = Color::Clear();
 };
 
-struct GUIStyle {
+struct Style {
   std::string name;
   int fontSize = 0;  // 0: the skin's font size
-  GUIStyleState normal, hover, active;
-  TextAnchor alignment = TextAnchor::UpperLeft;
+  StateLook normal, hover, active;
+  TextAlign alignment = TextAlign::TopLeft;
   bool wordWrap = false;
-  RectOffset padding;
+  Margins padding;
   // Slider thumbs: the thumb's width (0: as wide as the slider is high).
   float fixedWidth = 0;
   float fixedHeight = 0;
 };
 
 // A set of styles: the named ones used by the controls when none is given,
-// and the designer's own in `customStyles`, picked by index in the game code.
-class GUISkin {
+// and the designer's own in `extraStyles`, picked by index in the game code.
+class Skin {
  public:
   std::string name;
   int fontSize = 16;  // the size of text whose style says 0
-  GUIStyle box, button, label, horizontalSlider, horizontalSliderThumb;
-  std::vector<GUIStyle> customStyles;
+  Style box, button, label, slider, sliderThumb;
+  std::vector<Style> extraStyles;
 
   // A named or custom style by its name; null when there is none.
-  const GUIStyle* FindStyle(const std::string& style_name) const;
+  const Style* FindStyle(const std::string& style_name) const;
 
   // The look used when no skin is set.
-  static const GUISkin& Default();
+  static const Skin& Default();
 
   // The skin file it came from ("" when written inline); dumps write it back as the name.
   std::string sourceFile;
 };
 
 // Reads a skin from its JSON form over `skin` (fields not given keep their
-// values). Returns "" or an error naming the place: "customStyles item 1: normal: textColor: ...".
-std::string LoadSkinJson(GUISkin& skin, const Json& j, LoadContext& ctx);
-Json SaveSkinJson(const GUISkin& skin);
+// values). Returns "" or an error naming the place: "extraStyles item 1: normal: textColor: ...".
+std::string LoadSkinJson(Skin& skin, const Json& j, LoadContext& ctx);
+Json SaveSkinJson(const Skin& skin);
 // Reads content/skins/<name>.json (or <name> when it ends in .json) under the content root.
-std::string LoadSkinFile(GUISkin& skin, const std::string& name, LoadContext& ctx);
+std::string LoadSkinFile(Skin& skin, const std::string& name, LoadContext& ctx);
 
 // A skin field is the name of a skin file ("Menu" -> content/skins/Menu.json)
 // or the skin itself written inline as an object.
 template <>
-struct FieldCodec<GUISkin> {
-  static Json Save(const GUISkin& v);
-  static std::string Load(GUISkin& v, const Json& j, LoadContext& ctx);
-  static void Copy(const GUISkin& src, GUISkin& dst, const CloneMap&) { dst = src; }
+struct FieldCodec<Skin> {
+  static Json Save(const Skin& v);
+  static std::string Load(Skin& v, const Json& j, LoadContext& ctx);
+  static void Copy(const Skin& src, Skin& dst, const CopyMap&) { dst = src; }
 };
 
 enum class GuiEvent { None, Layout, PointerDown, PointerDrag, PointerUp, Repaint };
@@ -122,15 +122,15 @@ struct GuiDrawOp {
   Rect uv{0, 0, 1, 1};       // Image: part of the texture
   std::string text;          // Text
   float fontSize = 0;        // Text
-  TextAnchor alignment = TextAnchor::UpperLeft;
+  TextAlign alignment = TextAlign::TopLeft;
   bool wordWrap = false;
   float thickness = 0;       // Circle: 0 filled, otherwise the ring's width
 };
 
-class GUI {
+class Gui {
  public:
-  static inline const GUISkin* skin = nullptr;  // null: GUISkin::Default()
-  static inline int depth = 0;
+  static inline const Skin* skin = nullptr;  // null: Skin::Default()
+  static inline int order = 0;
   static inline Color color = Color::White();
 
   // The pass being run (None outside GUI passes).
@@ -138,19 +138,19 @@ class GUI {
 
   static void DrawTexture(const Rect& position, const TexturePtr& texture);
   static void Label(const Rect& position, const std::string& text);
-  static void Label(const Rect& position, const std::string& text, const GUIStyle& style);
+  static void Label(const Rect& position, const std::string& text, const Style& style);
   static void Box(const Rect& position, const std::string& text);
-  static void Box(const Rect& position, const std::string& text, const GUIStyle& style);
+  static void Box(const Rect& position, const std::string& text, const Style& style);
   // True in the pass in which the pointer goes up inside, having gone down inside.
   static bool Button(const Rect& position, const std::string& text);
-  static bool Button(const Rect& position, const std::string& text, const GUIStyle& style);
+  static bool Button(const Rect& position, const std::string& text, const Style& style);
   static bool Button(const Rect& position, const TexturePtr& image);
-  static bool Button(const Rect& position, const TexturePtr& image, const GUIStyle& style);
+  static bool Button(const Rect& position, const TexturePtr& image, const Style& style);
   // The value set by the pointer going down on the slider or dragging it;
   // `value` itself otherwise. `left` may be larger than `right`.
-  static float HorizontalSlider(const Rect& position, float value, float left, float right);
-  static float HorizontalSlider(const Rect& position, float value, float left, float right, const GUIStyle& slider,
-                                const GUIStyle& thumb);
+  static float SlideBar(const Rect& position, float value, float left, float right);
+  static float SlideBar(const Rect& position, float value, float left, float right, const Style& slider,
+                                const Style& thumb);
 
   // The value of a horizontal slider for a pointer at `pointer_x` (thumb
   // centre under the pointer, clamped at both ends).
@@ -168,7 +168,7 @@ class GuiService : public Service {
   ~GuiService() override;
 
   // Routes the pointer to canvas widgets and touch controls, so that a touch
-  // stick's axes are there for this frame's Update.
+  // stick's axes are there for this frame's OnFrame.
   void OnPhysics(float dt) override;
   // Layout pass, pointer-event passes, repaint pass; then the frame's drawing.
   bool OnGuiPasses() override;
@@ -196,7 +196,7 @@ class GuiService : public Service {
   UiRouter& router() { return *router_; }
   World& world() { return world_; }
 
-  // ---- used by the GUI:: controls ----
+  // ---- used by the Gui:: controls ----
   static GuiService* Current() { return current_; }
   int NextControlId() { return ++control_counter_; }
   // Interactive control at `depth`: noted in the layout pass.

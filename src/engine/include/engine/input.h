@@ -19,20 +19,20 @@ class Input {
   // "Vertical", "Horizontal" (-1..1), "Mouse X", "Mouse Y" (drag deltas this
   // frame), "Mouse ScrollWheel". Unknown axes read 0. The touch layer does no
   // smoothing, so the raw value equals the value.
-  float GetAxis(const std::string& name) const;
-  float GetAxisRaw(const std::string& name) const { return GetAxis(name); }
+  float Axis(const std::string& name) const;
+  float AxisUnsmoothed(const std::string& name) const { return Axis(name); }
   // "Jump", "Fire1", "Fire2": held, went down this frame, went up this frame.
-  bool GetButton(const std::string& name) const;
-  bool GetButtonDown(const std::string& name) const;
-  bool GetButtonUp(const std::string& name) const;
+  bool ButtonHeld(const std::string& name) const;
+  bool ButtonWentDown(const std::string& name) const;
+  bool ButtonWentUp(const std::string& name) const;
   // Keys by lower-case name: "w", "space", "left shift", "escape", "p", "f11".
-  bool GetKey(const std::string& key) const;
-  bool GetKeyDown(const std::string& key) const;
+  bool KeyHeld(const std::string& key) const;
+  bool KeyWentDown(const std::string& key) const;
   // Pointer in pixels from the top-left corner; buttons 0 (left/finger), 1 (right), 2 (middle).
   Vec2 pointerPosition() const { return pointer_; }
-  bool GetPointerButton(int button) const;
-  bool GetPointerButtonDown(int button) const;
-  bool GetPointerButtonUp(int button) const;
+  bool PointerHeld(int button) const;
+  bool PointerWentDown(int button) const;
+  bool PointerWentUp(int button) const;
 
   // ---- written by the front ends ----
   void SetAxis(const std::string& name, float value);

@@ -67,7 +67,7 @@ float MoveTowards(float current, float target, float max_delta);
 // Smallest difference between two angles in degrees, in [-180, 180].
 float DeltaAngle(float a, float b);
 
-// A float as the runtime writes it in text: at most 7 significant digits,
+// A float as the game shows it in text: at most 7 significant digits,
 // no trailing zeros and no trailing decimal point ("1", "0.5", "1.333333", "1E+07").
 std::string FloatText(float v);
 // A float written so that reading it back gives the same value (for dumps and files).

@@ -1,6 +1,6 @@
 // Scene objects: a name, a tag, a layer, an active flag, a place in the
 // hierarchy, a transform and a list of components. Objects are owned by the
-// World; everything else holds them through Ref<GameObject>.
+// World; everything else holds them through Ref<SceneObject>.
 #pragma once
 
 #include "engine/math.h"
@@ -14,16 +14,16 @@
 namespace eng {
 
 class Component;
-class GameObject;
+class SceneObject;
 class World;
 
 // Position, rotation and scale relative to the parent; world values are
 // computed through the parent chain.
 class Transform {
  public:
-  explicit Transform(GameObject* owner) : owner_(owner) {}
+  explicit Transform(SceneObject* owner) : owner_(owner) {}
 
-  GameObject* gameObject() const { return owner_; }
+  SceneObject* sceneObject() const { return owner_; }
 
   Vec3 localPosition{0, 0, 0};
   Quat localRotation{1, 0, 0, 0};
@@ -33,38 +33,38 @@ class Transform {
   void SetPosition(Vec3 world_position);
   Quat rotation() const;
   void SetRotation(Quat world_rotation);
-  Vec3 eulerAngles() const { return EulerAngles(rotation()); }
-  void SetEulerAngles(Vec3 e) { SetRotation(Euler(e)); }
-  Vec3 lossyScale() const;
+  Vec3 angles() const { return EulerAngles(rotation()); }
+  void SetAngles(Vec3 e) { SetRotation(Euler(e)); }
+  Vec3 worldScale() const;
 
   Vec3 forward() const { return rotation() * kForward; }
   Vec3 right() const { return rotation() * kRight; }
   Vec3 up() const { return rotation() * kUp; }
 
   // Turns so that forward points at `target` (up stays as close to world up as possible).
-  void LookAt(Vec3 target, Vec3 world_up = kUp);
+  void TurnToward(Vec3 target, Vec3 world_up = kUp);
   // Rotates the transform about `axis` through `point` by `degrees`; moves and turns it.
-  void RotateAround(Vec3 point, Vec3 axis, float degrees);
+  void OrbitAbout(Vec3 point, Vec3 axis, float degrees);
   // Rotates by `degrees` about a world axis.
   void Rotate(Vec3 axis, float degrees);
   void Translate(Vec3 world_delta) { SetPosition(position() + world_delta); }
 
   Mat4 LocalToWorld() const;
-  Vec3 TransformPoint(Vec3 local_point) const;
-  Vec3 InverseTransformPoint(Vec3 world_point) const;
+  Vec3 PointToWorld(Vec3 local_point) const;
+  Vec3 PointToLocal(Vec3 world_point) const;
 
   Transform* parent() const;
 
  private:
-  GameObject* owner_;
+  SceneObject* owner_;
 };
 
-class GameObject {
+class SceneObject {
  public:
-  GameObject(World* world, std::string name);
-  ~GameObject();
-  GameObject(const GameObject&) = delete;
-  GameObject& operator=(const GameObject&) = delete;
+  SceneObject(World* world, std::string name);
+  ~SceneObject();
+  SceneObject(const SceneObject&) = delete;
+  SceneObject& operator=(const SceneObject&) = delete;
 
   World& world() const { return *world_; }
   Transform& transform() { return transform_; }
@@ -74,44 +74,44 @@ class GameObject {
   std::string tag = "Untagged";
   int layer = 0;
 
-  bool activeSelf() const { return active_self_; }
-  bool activeInHierarchy() const { return active_in_hierarchy_; }
+  bool activeOwn() const { return active_self_; }
+  bool activeInTree() const { return active_in_hierarchy_; }
   // Activates or deactivates the object; components of the object and its
   // children get their enabled/disabled steps as their effective state changes.
-  void SetActive(bool active);
+  void SetActiveOwn(bool active);
 
-  bool CompareTag(const std::string& t) const { return tag == t; }
+  bool HasTag(const std::string& t) const { return tag == t; }
 
-  GameObject* parent() const { return parent_; }
-  const std::vector<GameObject*>& children() const { return children_; }
+  SceneObject* parent() const { return parent_; }
+  const std::vector<SceneObject*>& children() const { return children_; }
   // Re-parents; keeps the world position and rotation when `keep_world` is set.
-  void SetParent(GameObject* new_parent, bool keep_world = true);
+  void SetParent(SceneObject* new_parent, bool keep_world = true);
   // A child by name; "a/b" walks down several levels.
-  GameObject* FindChild(const std::string& path) const;
+  SceneObject* FindChild(const std::string& path) const;
   // "Root/Child/Grandchild".
   std::string Path() const;
 
   // Adds a component of type T (constructed with no arguments). It wakes at
   // once on an active object (unless the World has a batch open).
   template <class T>
-  T* AddComponent() {
+  T* Attach() {
     auto c = std::make_unique<T>();
     T* raw = c.get();
     Attach(std::move(c));
     return raw;
   }
   // Adds a component by its registered class name; null when the name is unknown.
-  Component* AddComponentByName(const std::string& class_name);
+  Component* AttachByName(const std::string& class_name);
   Component* Attach(std::unique_ptr<Component> component);
 
   template <class T>
-  T* GetComponent() const {
+  T* Get() const {
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDoomed(c.get())) return t;
     return nullptr;
   }
   template <class T>
-  std::vector<T*> GetComponents() const {
+  std::vector<T*> GetAll() const {
     std::vector<T*> out;
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDoomed(c.get())) out.push_back(t);
@@ -120,31 +120,31 @@ class GameObject {
   // This object first, then its children depth-first. Inactive children are
   // searched only when `include_inactive` is set.
   template <class T>
-  T* GetComponentInChildren(bool include_inactive = false) const {
+  T* GetBelow(bool include_inactive = false) const {
     if (!include_inactive && !active_in_hierarchy_) return nullptr;
-    if (auto* t = GetComponent<T>()) return t;
+    if (auto* t = Get<T>()) return t;
     for (auto* c : children_)
-      if (auto* t = c->GetComponentInChildren<T>(include_inactive)) return t;
+      if (auto* t = c->GetBelow<T>(include_inactive)) return t;
     return nullptr;
   }
   template <class T>
-  std::vector<T*> GetComponentsInChildren(bool include_inactive = false) const {
+  std::vector<T*> GetAllBelow(bool include_inactive = false) const {
     std::vector<T*> out;
     CollectInChildren<T>(out, include_inactive);
     return out;
   }
   // This object first, then each parent up to the root.
   template <class T>
-  T* GetComponentInParent() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-      if (auto* t = o->GetComponent<T>()) return t;
+  T* GetAbove() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+      if (auto* t = o->Get<T>()) return t;
     return nullptr;
   }
-  Component* GetComponentByName(const std::string& class_name) const;
+  Component* GetByName(const std::string& class_name) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // Kept when scenes load (only for root objects; a child follows its root).
-  bool dontDestroyOnLoad = false;
+  bool keepAcrossLoads = false;
   bool IsDestroyed() const { return destroy_pending_; }
   // Which loaded scene the object belongs to (-1: none, for objects kept across loads).
   int sceneHandle = -1;
@@ -159,12 +159,12 @@ class GameObject {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool include_inactive) const {
     if (!include_inactive && !active_in_hierarchy_) return;
-    for (auto* t : GetComponents<T>()) out.push_back(t);
+    for (auto* t : GetAll<T>()) out.push_back(t);
     for (auto* c : children_) c->CollectInChildren<T>(out, include_inactive);
   }
   static bool IsDoomed(const Component* c);
   // Recomputes active-in-hierarchy for this subtree; collects objects whose flag flipped.
-  void RefreshActive(std::vector<GameObject*>& changed);
+  void RefreshActive(std::vector<SceneObject*>& changed);
   void NotifyActiveChange();
 
   World* world_;
@@ -173,8 +173,8 @@ class GameObject {
   bool active_in_hierarchy_ = true;
   bool destroy_pending_ = false;
   bool dead_ = false;
-  GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
+  SceneObject* parent_ = nullptr;
+  std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
 };

@@ -1,25 +1,25 @@
 // Physics: colliders, rigid bodies and the character controller on scene
 // objects, stepped by Bullet inside the PhysicsWorld service.
 //
-//   * A collider without a Body (on its object or a parent) is static.
+//   * A shape without a Body (on its object or a parent) is static.
 //     It may still be moved by its transform; static and kinematic poses are
 //     read from the scene before each internal step.
 //   * A Body gathers the solid colliders of its object and children into
 //     one body; dynamic bodies write their pose back after each step.
 //   * The world steps on the frame's scaled time in fixed steps (1/50 s, at
 //     most 5 per frame); a frame time of 0 moves nothing.
-//   * Notices (OnZoneEnter/Exit, OnContactStart/Exit) go to every
+//   * Notices (OnZoneEnter/Exit, OnContactStart/End) go to every
 //     component of both objects concerned after each internal step. A pair is
-//     only watched when one side has a Body or is a CharacterController
-//     (two static colliders never meet), as on the runtime the game was made
-//     with. Disabling or destroying one side ends its pairs at once with exit
+//     only watched when one side has a Body or is a Walker
+//     (two static shapes never meet: nothing would move them into each
+//     other, and the level's walls would fill the pair lists). Disabling or destroying one side ends its pairs at once with exit
 //     notices.
 //   * Layers are SceneObject::layer (0..31); layer 2 is left out of ray casts
 //     by default. SeparateLayers takes pairs of layers out of contacts,
 //     triggers and controller sweeps.
 //
 // Angles are degrees, except angular velocity, which is radians per second
-// (torques and spins, as the designer's runtime has them).
+// (torques and spins, as the scene files give them).
 #pragma once
 
 #include "engine/component.h"
@@ -64,10 +64,10 @@ enum class PushKind { Force, Acceleration, Impulse, VelocityChange };
 const std::vector<std::pair<std::string, PushKind>>& PushKindNames();
 
 // Whether a query reports triggers: as the world's setting, never, always.
-enum class ZoneHits { AsWorld, Ignore, Collide };
+enum class ZoneHits { AsWorld, Skip, Report };
 
-// Axes a Body may not move along or turn about (bit values as the
-// designer's runtime writes them, so converted scenes may give the number).
+// Axes a Body may not move along or turn about. The bit values are fixed:
+// scene files may give the number instead of the names.
 enum class BodyLocks : int {
   None = 0,
   LockMoveX = 2,
@@ -93,7 +93,7 @@ constexpr bool HasLock(BodyLocks c, BodyLocks flag) {
 
 enum class SweepMode { Discrete, Continuous, ContinuousDynamic, ContinuousSpeculative };
 
-// Where the last CharacterController::Move touched something: Sides (walls
+// Where the last Walker::Move touched something: Sides (walls
 // and slopes too steep to walk), Above (a ceiling while rising), Below
 // (anything under the capsule, a steep slope too, which is Sides as well).
 enum class MoveFlags : int { None = 0, Sides = 1, Above = 2, Below = 4 };
@@ -126,7 +126,7 @@ struct Ray {
 };
 
 struct RayHit {
-  Ref<Shape> collider;
+  Ref<Shape> shape;
   Vec3 point{0, 0, 0};
   Vec3 normal{0, 1, 0};  // of the surface hit, facing the ray's origin
   float distance = 0;
@@ -137,17 +137,17 @@ struct RayHit {
 
 struct ContactSpot {
   Vec3 point{0, 0, 0};
-  Vec3 normal{0, 1, 0};  // pointing from the other collider towards this one
+  Vec3 normal{0, 1, 0};  // pointing from the other shape towards this one
   float separation = 0;  // negative when the shapes overlap
   Ref<Shape> ownShape;
   Ref<Shape> otherShape;
 };
 
-// What OnContactStart/Exit receive; describes the *other* side.
+// What OnContactStart/End receive; describes the *other* side.
 struct Contact {
-  Ref<Shape> collider;
+  Ref<Shape> shape;
   Ref<SceneObject> sceneObject;
-  Ref<Body> body;  // the other's body, null for a static collider
+  Ref<Body> body;  // the other's body, null for a static shape
   std::vector<ContactSpot> contacts;  // empty on exit
   // Velocity of the other side relative to this one (other minus this),
   // measured just before the step in which they met.
@@ -155,10 +155,10 @@ struct Contact {
   Vec3 impulse{0, 0, 0};  // total contact impulse of the step, on this side
 };
 
-// What OnWalkerHit receives for each collider a Move touched.
+// What OnWalkerHit receives for each shape a Move touched.
 struct WalkerHit {
   Ref<Walker> controller;
-  Ref<Shape> collider;
+  Ref<Shape> shape;
   Ref<SceneObject> sceneObject;
   Ref<Body> body;
   Vec3 point{0, 0, 0};
@@ -170,7 +170,7 @@ struct WalkerHit {
 // ---------------------------------------------------------------------------
 // Colliders
 
-// What a collider's shape is, in its object's local space before scale.
+// What a shape's shape is, in its object's local space before scale.
 struct ShapeDesc {
   enum class Kind { Box, Sphere, Capsule, Mesh };
   Kind kind = Kind::Box;
@@ -187,22 +187,22 @@ class Shape : public Component {
 
   bool isZone = false;
 
-  // The Body this collider is part of (on its object or a parent), or null.
+  // The Body this shape is part of (on its object or a parent), or null.
   Body* body() const;
   // World-space box around the shape; empty (at the object) while the
-  // collider is not in the world.
+  // shape is not in the world.
   WorldBox bounds() const;
-  // Casts a ray against this collider only (triggers included).
+  // Casts a ray against this shape only (triggers included).
   bool CastRay(const Ray& ray, RayHit& hit, float maxDistance) const;
 
   void OnSwitchOn() override;
   void OnSwitchOff() override;
 
   // ---- used by the physics world ----
-  virtual ShapeDesc Shape() const = 0;
+  virtual ShapeDesc Describe() const = 0;
   // For mesh colliders: the triangles in local space; "" or what is wrong.
   virtual std::string MeshData(const std::vector<Vec3>*& vertices, const std::vector<int>*& indices) const;
-  // Bumped when the shape's data changes in a way Shape() does not show.
+  // Bumped when the shape's data changes in a way Describe() does not show.
   virtual uint64_t shapeRevision() const { return 0; }
 
  private:
@@ -216,14 +216,14 @@ class BoxShape : public Shape {
  public:
   Vec3 center{0, 0, 0};
   Vec3 size{1, 1, 1};
-  ShapeDesc Shape() const override;
+  ShapeDesc Describe() const override;
 };
 
 class BallShape : public Shape {
  public:
   Vec3 center{0, 0, 0};
   float radius = 0.5f;
-  ShapeDesc Shape() const override;
+  ShapeDesc Describe() const override;
 };
 
 class CapsuleShape : public Shape {
@@ -232,7 +232,7 @@ class CapsuleShape : public Shape {
   float radius = 0.5f;
   float height = 2;   // end to end, caps included
   int direction = 1;  // 0 x, 1 y, 2 z
-  ShapeDesc Shape() const override;
+  ShapeDesc Describe() const override;
 };
 
 // A static triangle mesh: `vertices` and `indices` (three per triangle), or a
@@ -246,7 +246,7 @@ class MeshShape : public Shape {
 
   // Replaces the triangles (and makes the world rebuild the shape).
   void SetMesh(std::vector<Vec3> new_vertices, std::vector<int> new_indices);
-  ShapeDesc Shape() const override;
+  ShapeDesc Describe() const override;
   std::string MeshData(const std::vector<Vec3>*& vertices, const std::vector<int>*& indices) const override;
   uint64_t shapeRevision() const override;
 
@@ -299,8 +299,8 @@ class Body : public Component {
   void TurnTo(Quat rotation);
 
   bool IsResting() const;
-  void Sleep();
-  void WakeUp();
+  void Rest();
+  void Wake();
 
   void OnSwitchOn() override;
   void OnSwitchOff() override;
@@ -333,7 +333,7 @@ struct FieldCodec<BodyLocks> {
 // An upright capsule moved by Move() with collide-and-slide: it climbs steps
 // up to stepHeight, walks up slopes up to maxSlope and treats steeper ones
 // as walls, slides along what it touches and keeps contactGap away from it.
-// It takes part in triggers like any collider, blocks dynamic bodies that
+// It takes part in triggers like any shape, blocks dynamic bodies that
 // fall on it, but does not push them by walking into them.
 class Walker : public Shape {
  public:
@@ -349,7 +349,7 @@ class Walker : public Shape {
 
   // Moves by `motion` (world space) and returns where it touched. Notices
   // (OnWalkerHit) go to every component of this object, once per
-  // collider touched, after the move.
+  // shape touched, after the move.
   MoveFlags Move(Vec3 motion);
   // Moves at `speed` (m/s, y ignored) for this frame's time, with gravity.
   // Returns onGround().
@@ -363,7 +363,7 @@ class Walker : public Shape {
   // How fast the last move went (its distance over the frame time).
   Vec3 velocity() const { return velocity_; }
 
-  ShapeDesc Shape() const override;
+  ShapeDesc Describe() const override;
 
  private:
   friend class PhysicsWorld;
@@ -438,7 +438,7 @@ class PhysicsWorld : public Service {
                ZoneHits triggers = ZoneHits::AsWorld) {
     return CastRay(ray.origin, ray.direction, maxDistance, layerMask, &hit, triggers);
   }
-  // Every collider along the ray, nearest first.
+  // Every shape along the ray, nearest first.
   std::vector<RayHit> CastRayAll(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
                                      int layerMask = kRayLayers,
                                      ZoneHits triggers = ZoneHits::AsWorld);
@@ -467,7 +467,7 @@ class PhysicsWorld : public Service {
   void Unregister(Body* rb);
   MoveFlags MoveWalker(Walker& cc, Vec3 motion);
   // Brings the world up to date and applies the body's edited fields (mass,
-  // kinematic, constraints...) before a call on it.
+  // kinematic, locks...) before a call on it.
   void Refresh(Body& rb);
 
   struct Impl;

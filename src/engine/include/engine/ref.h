@@ -15,7 +15,7 @@ class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
-  // Any T that exposes Life() (GameObject, Component).
+  // Any T that exposes Life() (SceneObject, Component).
   Ref(T* p) : ptr_(p) {
     if (p) token_ = p->Life();
   }

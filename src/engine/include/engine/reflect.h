@@ -8,7 +8,7 @@
 //
 // Scene files set fields by name, wire references and bind buttons and
 // scheduled calls to operations by name; dumps write the fields back out;
-// Instantiate copies them. A field's type is handled by FieldCodec<T>; new
+// Copy copies them. A field's type is handled by FieldCodec<T>; new
 // value types (textures, clips) add a specialisation next to their own type.
 #pragma once
 
@@ -40,9 +40,9 @@ class LoadContext {
   virtual ~LoadContext() = default;
   // An object of the file being loaded by its path ("Root/Child"), or, failing
   // that, any active object of the world by path. Null when nothing matches.
-  virtual GameObject* FindObject(const std::string& path) = 0;
+  virtual SceneObject* FindObject(const std::string& path) = 0;
   // A template from content/templates/ by name (loaded once, kept outside scenes).
-  virtual GameObject* FindTemplate(const std::string& name) = 0;
+  virtual SceneObject* FindTemplate(const std::string& name) = 0;
   // The content root folder (for textures, sounds, clips).
   virtual const std::string& ContentRoot() const = 0;
   virtual World& GetWorld() = 0;
@@ -50,10 +50,10 @@ class LoadContext {
 
 // Maps the objects and components of an original to their copies, so that
 // references inside a copied hierarchy point into the copy.
-struct CloneMap {
-  std::unordered_map<const GameObject*, GameObject*> objects;
+struct CopyMap {
+  std::unordered_map<const SceneObject*, SceneObject*> objects;
   std::unordered_map<const Component*, Component*> components;
-  GameObject* Map(GameObject* o) const {
+  SceneObject* Map(SceneObject* o) const {
     auto it = objects.find(o);
     return it == objects.end() ? o : it->second;
   }
@@ -65,7 +65,7 @@ struct CloneMap {
 
 // What a reference looks like in text: "Root/Child", "template:Name", or
 // "Root/Child:ClassName" for a component.
-std::string RefText(const GameObject* o);
+std::string RefText(const SceneObject* o);
 std::string RefText(const Component* c);
 
 // ---------------------------------------------------------------------------
@@ -77,7 +77,7 @@ struct FieldCodec;  // no codec: registration fails to compile, on purpose
 template <class T>
 struct PlainCodec {
   static Json Save(const T& v) { return Json(v); }
-  static void Copy(const T& src, T& dst, const CloneMap&) { dst = src; }
+  static void Copy(const T& src, T& dst, const CopyMap&) { dst = src; }
 };
 
 template <>
@@ -143,10 +143,10 @@ struct FieldCodec<Rect> : PlainCodec<Rect> {
 
 // A scene object or template; null is written as null.
 template <>
-struct FieldCodec<Ref<GameObject>> {
-  static Json Save(const Ref<GameObject>& v);
-  static std::string Load(Ref<GameObject>& v, const Json& j, LoadContext& ctx);
-  static void Copy(const Ref<GameObject>& src, Ref<GameObject>& dst, const CloneMap& m) {
+struct FieldCodec<Ref<SceneObject>> {
+  static Json Save(const Ref<SceneObject>& v);
+  static std::string Load(Ref<SceneObject>& v, const Json& j, LoadContext& ctx);
+  static void Copy(const Ref<SceneObject>& src, Ref<SceneObject>& dst, const CopyMap& m) {
     dst = src ? m.Map(src.Get()) : nullptr;
   }
 };
@@ -165,7 +165,7 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     if (err.empty()) v = c ? dynamic_cast<T*>(c) : nullptr;
     return err;
   }
-  static void Copy(const Ref<T>& src, Ref<T>& dst, const CloneMap& m) {
+  static void Copy(const Ref<T>& src, Ref<T>& dst, const CopyMap& m) {
     dst = src ? dynamic_cast<T*>(m.Map(static_cast<Component*>(src.Get()))) : nullptr;
   }
 };
@@ -187,7 +187,7 @@ struct FieldCodec<std::vector<T>> {
     v = std::move(tmp);
     return "";
   }
-  static void Copy(const std::vector<T>& src, std::vector<T>& dst, const CloneMap& m) {
+  static void Copy(const std::vector<T>& src, std::vector<T>& dst, const CopyMap& m) {
     dst.resize(src.size());
     for (size_t i = 0; i < src.size(); ++i) FieldCodec<T>::Copy(src[i], dst[i], m);
   }
@@ -213,19 +213,19 @@ struct OpInfo {
 
 // A button binding or any by-name call: object, component class, operation, argument.
 struct Binding {
-  Ref<GameObject> object;
+  Ref<SceneObject> object;
   std::string component;
   std::string operation;
   OpArg arg;
   // Calls the operation; returns false (and logs) when the target is gone or unknown.
-  bool Invoke() const;
+  bool Call() const;
 };
 
 template <>
 struct FieldCodec<Binding> {
   static Json Save(const Binding& b);
   static std::string Load(Binding& b, const Json& j, LoadContext& ctx);
-  static void Copy(const Binding& src, Binding& dst, const CloneMap& m) {
+  static void Copy(const Binding& src, Binding& dst, const CopyMap& m) {
     dst = src;
     dst.object = src.object ? m.Map(src.object.Get()) : nullptr;
   }
@@ -238,7 +238,7 @@ struct FieldInfo {
   std::string name;
   std::function<Json(const Component&)> save;
   std::function<std::string(Component&, const Json&, LoadContext&)> load;
-  std::function<void(const Component&, Component&, const CloneMap&)> copy;
+  std::function<void(const Component&, Component&, const CopyMap&)> copy;
 };
 
 struct ClassInfo {
@@ -281,7 +281,7 @@ class ClassBuilder {
     f.load = [member](Component& c, const Json& j, LoadContext& ctx) {
       return FieldCodec<F>::Load(static_cast<T&>(c).*member, j, ctx);
     };
-    f.copy = [member](const Component& s, Component& d, const CloneMap& m) {
+    f.copy = [member](const Component& s, Component& d, const CopyMap& m) {
       FieldCodec<F>::Copy(static_cast<const T&>(s).*member, static_cast<T&>(d).*member, m);
     };
     info_.fields.push_back(std::move(f));
@@ -311,7 +311,7 @@ class ClassBuilder {
       for (auto& [n, e] : names) list += (list.empty() ? "" : ", ") + n;
       return "expected one of " + list;
     };
-    f.copy = [member](const Component& s, Component& d, const CloneMap&) {
+    f.copy = [member](const Component& s, Component& d, const CopyMap&) {
       static_cast<T&>(d).*member = static_cast<const T&>(s).*member;
     };
     info_.fields.push_back(std::move(f));

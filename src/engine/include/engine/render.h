@@ -1,5 +1,5 @@
 // What the game draws with: textures, meshes, materials, and the components
-// that draw (MeshRenderer), look (Camera) and light (Light, RenderSettings).
+// that draw (MeshView), look (Camera) and light (Light, SceneLook).
 //
 // Everything here works without a window: textures are filled and read pixel
 // by pixel, materials are copied per object, cameras project points and cast
@@ -26,26 +26,26 @@ namespace eng {
 // ---------------------------------------------------------------------------
 // Textures
 
-enum class TextureFormat { RGB24, RGBA32 };
-enum class FilterMode { Point, Bilinear };
-enum class TextureWrapMode { Repeat, Clamp };
+enum class PixelFormat { Rgb8, Rgba8 };
+enum class Sampling { Nearest, Smooth };
+enum class TextureEdge { Repeat, Clamp };
 
 // A 2D image, 8 bits per channel. Pixel (0, 0) is the bottom-left corner, as
 // texture coordinates run (uv (0, 0) is the bottom-left of the image).
 //
-// Changes (SetPixel, SetPixels, SetPixelData) are kept on the CPU side until
-// Apply(); the GPU copy is then refreshed once, the next time the texture is
-// drawn. A texture drawn before its first Apply() shows what it holds then.
+// Changes (SetTexel, SetTexels, SetPixelData) are kept on the CPU side until
+// Upload(); the GPU copy is then refreshed once, the next time the texture is
+// drawn. A texture drawn before its first Upload() shows what it holds then.
 class Texture {
  public:
-  // Sizes below 1 become 1. New textures are opaque black (RGB24) or clear (RGBA32).
-  Texture(int width, int height, TextureFormat format = TextureFormat::RGBA32, std::string name = "");
+  // Sizes below 1 become 1. New textures are opaque black (Rgb8) or clear (Rgba8).
+  Texture(int width, int height, PixelFormat format = PixelFormat::Rgba8, std::string name = "");
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
   // Reads an image file (PNG, JPEG, BMP, TGA). Images with an alpha channel
-  // become RGBA32, others RGB24; the result is applied. Null, with `error`
+  // become Rgba8, others Rgb8; the result is applied. Null, with `error`
   // naming the file and the problem, when the file is missing or broken.
   static std::shared_ptr<Texture> Load(const std::string& path, std::string* error);
   // content_root/textures/NAME (".png" is added when NAME has no extension).
@@ -55,30 +55,30 @@ class Texture {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  TextureFormat format() const { return format_; }
-  int bytesPerPixel() const { return format_ == TextureFormat::RGB24 ? 3 : 4; }
+  PixelFormat format() const { return format_; }
+  int bytesPerPixel() const { return format_ == PixelFormat::Rgb8 ? 3 : 4; }
   const std::string& name() const { return name_; }
   // The name it was loaded by from the content folder ("" for textures made in code).
   const std::string& contentName() const { return content_name_; }
 
-  FilterMode filterMode = FilterMode::Bilinear;
-  TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+  Sampling sampling = Sampling::Smooth;
+  TextureEdge wrapMode = TextureEdge::Repeat;
 
   // "" or an error naming the texture, the pixel and the size. Colours are
-  // stored at 8 bits per channel; RGB24 ignores alpha.
-  std::string SetPixel(int x, int y, Color c);
+  // stored at 8 bits per channel; Rgb8 ignores alpha.
+  std::string SetTexel(int x, int y, Color c);
   // Outside the image: Color::Clear() and `error` (if given) says why.
-  Color GetPixel(int x, int y, std::string* error = nullptr) const;
+  Color Texel(int x, int y, std::string* error = nullptr) const;
   // Row by row from the bottom; exactly width * height colours.
-  std::string SetPixels(const std::vector<Color>& pixels);
-  std::vector<Color> GetPixels() const;
+  std::string SetTexels(const std::vector<Color>& pixels);
+  std::vector<Color> Texels() const;
   // Raw bytes in the texture's format, rows from the bottom (width * height * bytesPerPixel()).
   std::string SetPixelData(const uint8_t* bytes, size_t size);
   const std::vector<uint8_t>& pixelData() const { return pixels_; }
 
   // Queues the current pixels for the GPU (one upload, at the next draw).
-  void Apply();
-  // Pixels changed since the last Apply().
+  void Upload();
+  // Pixels changed since the last Upload().
   bool hasUnappliedChanges() const { return unapplied_; }
   // Applied (or never uploaded) and not yet on the GPU.
   bool uploadPending() const { return upload_pending_; }
@@ -86,7 +86,7 @@ class Texture {
   int uploadCount() const { return upload_count_; }
 
   // The GL texture, uploading first if needed; 0 when no GL context is open.
-  // For the renderer and the GUI renderer.
+  // For the renderer and the Gui renderer.
   unsigned GlName();
 
  private:
@@ -95,7 +95,7 @@ class Texture {
   void ReleaseGl();
 
   int width_, height_;
-  TextureFormat format_;
+  PixelFormat format_;
   std::string name_, content_name_;
   std::vector<uint8_t> pixels_;
   bool unapplied_ = false;
@@ -103,8 +103,8 @@ class Texture {
   int upload_count_ = 0;
   unsigned gl_name_ = 0;
   uint64_t gl_generation_ = 0;
-  FilterMode gl_filter_ = FilterMode::Bilinear;
-  TextureWrapMode gl_wrap_ = TextureWrapMode::Repeat;
+  Sampling gl_filter_ = Sampling::Smooth;
+  TextureEdge gl_wrap_ = TextureEdge::Repeat;
 };
 
 // In scene files a texture is its name under content/textures/ ("grass" or
@@ -113,13 +113,13 @@ template <>
 struct FieldCodec<std::shared_ptr<Texture>> {
   static Json Save(const std::shared_ptr<Texture>& v);
   static std::string Load(std::shared_ptr<Texture>& v, const Json& j, LoadContext& ctx);
-  static void Copy(const std::shared_ptr<Texture>& src, std::shared_ptr<Texture>& dst, const CloneMap&) { dst = src; }
+  static void Copy(const std::shared_ptr<Texture>& src, std::shared_ptr<Texture>& dst, const CopyMap&) { dst = src; }
 };
 
 // ---------------------------------------------------------------------------
 // Meshes
 
-enum class PrimitiveType { Box, Sphere, Capsule, Cylinder, Plane, Quad };
+enum class BuiltinMesh { Box, Sphere, Capsule, Cylinder, Plane, Quad };
 
 // Triangles with per-vertex normals and texture coordinates. Seen from the
 // front, a triangle's corners run clockwise (cross(b - a, c - a) points out of
@@ -137,16 +137,23 @@ class Mesh {
   std::vector<Vec3> normals;  // empty: computed from the triangles
   std::vector<Vec2> uv;       // empty: all (0, 0)
   std::vector<uint32_t> triangles;
+  // Optional, one per vertex: a colour that multiplies the material's, and
+  // for skinned meshes four joints and their weights (summing to 1).
+  std::vector<Color> colors;
+  std::vector<glm::uvec4> joints;
+  std::vector<Vec4> weights;
+  // Where a mesh read from a model came from ("model:NAME#MESH.PRIMITIVE"); "" otherwise.
+  std::string source;
 
   // The shared built-in shapes, centred on the origin: a 1x1x1 box, a sphere
   // of diameter 1, a capsule and a cylinder 2 high and 1 across (along y), a
   // 10x10 plane facing up and a 1x1 quad in x/y facing -z (towards a camera
   // that looks along +z at it). Every call returns the same instance.
-  static std::shared_ptr<Mesh> Primitive(PrimitiveType type);
+  static std::shared_ptr<Mesh> Primitive(BuiltinMesh type);
   // A fresh, unshared copy of a built-in shape (to edit).
-  static std::unique_ptr<Mesh> Build(PrimitiveType type);
+  static std::unique_ptr<Mesh> Build(BuiltinMesh type);
   // The built-in shape this is the shared instance of, if any.
-  const PrimitiveType* primitive() const { return primitive_ ? &primitive_type_ : nullptr; }
+  const BuiltinMesh* primitive() const { return primitive_ ? &primitive_type_ : nullptr; }
 
   // "" or what is wrong (counts that do not match, indices out of range).
   std::string Validate() const;
@@ -165,7 +172,7 @@ class Mesh {
  private:
   void ReleaseGl();
   bool primitive_ = false;
-  PrimitiveType primitive_type_ = PrimitiveType::Box;
+  BuiltinMesh primitive_type_ = BuiltinMesh::Box;
   uint64_t revision_ = 1;
   Vec3 bounds_min_{0, 0, 0}, bounds_max_{0, 0, 0};
   unsigned gl_vao_ = 0, gl_vbo_ = 0, gl_ebo_ = 0;
@@ -180,7 +187,7 @@ template <>
 struct FieldCodec<std::shared_ptr<Mesh>> {
   static Json Save(const std::shared_ptr<Mesh>& v);
   static std::string Load(std::shared_ptr<Mesh>& v, const Json& j, LoadContext& ctx);
-  static void Copy(const std::shared_ptr<Mesh>& src, std::shared_ptr<Mesh>& dst, const CloneMap&) { dst = src; }
+  static void Copy(const std::shared_ptr<Mesh>& src, std::shared_ptr<Mesh>& dst, const CopyMap&) { dst = src; }
 };
 
 // ---------------------------------------------------------------------------
@@ -207,7 +214,7 @@ class Material {
   bool IsInstanceOf(const Component* renderer) const;
 
  private:
-  friend class MeshRenderer;
+  friend class MeshView;
   friend struct FieldCodec<std::shared_ptr<Material>>;
   Ref<Component> owner_;
 };
@@ -220,7 +227,7 @@ template <>
 struct FieldCodec<std::shared_ptr<Material>> {
   static Json Save(const std::shared_ptr<Material>& v);
   static std::string Load(std::shared_ptr<Material>& v, const Json& j, LoadContext& ctx);
-  static void Copy(const std::shared_ptr<Material>& src, std::shared_ptr<Material>& dst, const CloneMap&);
+  static void Copy(const std::shared_ptr<Material>& src, std::shared_ptr<Material>& dst, const CopyMap&);
 };
 
 // ---------------------------------------------------------------------------
@@ -228,19 +235,19 @@ struct FieldCodec<std::shared_ptr<Material>> {
 
 // Draws a mesh with a material at its object's transform while enabled on an
 // active object. Scene fields: "mesh", "material", "castShadows", "receiveShadows".
-class MeshRenderer : public Component {
+class MeshView : public Component {
  public:
-  std::shared_ptr<Mesh> mesh = Mesh::Primitive(PrimitiveType::Box);
+  std::shared_ptr<Mesh> mesh = Mesh::Primitive(BuiltinMesh::Box);
   // The material as assigned: possibly shared with other objects (changing it
   // changes them all). Null draws plain white.
-  std::shared_ptr<Material> sharedMaterial;
+  std::shared_ptr<Material> baseMaterial;
   bool castShadows = true;
   bool receiveShadows = true;
 
   // This object's own material: on first use a copy of the shared one (or a
   // new white one) is made and assigned; later calls return that copy.
   Material& material();
-  bool hasOwnMaterial() const { return sharedMaterial && sharedMaterial->IsInstanceOf(this); }
+  bool hasOwnMaterial() const { return baseMaterial && baseMaterial->IsInstanceOf(this); }
 
   // The material to draw with (never null).
   const Material& drawMaterial() const;
@@ -248,7 +255,7 @@ class MeshRenderer : public Component {
   Vec4 worldBoundingSphere() const;
 };
 
-enum class CameraClearFlags { Sky, SolidColor, DepthOnly, Nothing };
+enum class Backdrop { Sky, SolidColor, DepthOnly, Nothing };
 
 struct ScreenRay {
   Vec3 origin{0, 0, 0};
@@ -261,10 +268,10 @@ struct ScreenRay {
 class Camera : public Component {
  public:
   float fieldOfView = 60;  // vertical, degrees
-  float nearClipPlane = 0.3f;
-  float farClipPlane = 1000;
+  float nearPlane = 0.3f;
+  float farPlane = 1000;
   Color clearColor{0.19f, 0.30f, 0.47f, 1};
-  CameraClearFlags clearFlags = CameraClearFlags::Sky;
+  Backdrop backdrop = Backdrop::Sky;
   float depth = 0;
 
   // The screen (device) size in pixels.
@@ -277,17 +284,17 @@ class Camera : public Component {
   Mat4 ViewProjectionMatrix() const { return ProjectionMatrix() * ViewMatrix(); }
 
   // The ray from the near plane through a pixel (from the top-left corner).
-  ScreenRay ScreenPointToRay(Vec2 pixel) const;
+  ScreenRay RayThroughPixel(Vec2 pixel) const;
   // x, y: pixels from the top-left corner; z: distance in front of the camera
   // along its forward (negative for points behind it).
-  Vec3 WorldToScreenPoint(Vec3 world_point) const;
+  Vec3 ToScreen(Vec3 world_point) const;
   // The inverse: a pixel and a distance in front of the camera to a world point.
-  Vec3 ScreenToWorldPoint(Vec3 screen_point) const;
+  Vec3 FromScreen(Vec3 screen_point) const;
 };
 
 // The enabled camera on an active object tagged "MainCamera" (the first in
 // creation order); null if there is none.
-Camera* MainCamera(World& world);
+Camera* FindMainCamera(World& world);
 
 enum class LightType { Directional, Point };
 enum class LightShadows { None, Hard, Soft };
@@ -307,11 +314,17 @@ class Light : public Component {
 };
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
+// Flat: `ambientLight` from every side. SkyAndGround: surfaces facing up get
+// `ambientSkyColor`, facing down `ambientGroundColor`, blended in between.
+enum class AmbientMode { Flat, SkyAndGround };
 
 // Scene-wide light and air: ambient light, fog and the sky gradient drawn
 // behind cameras that clear to the sky.
 struct EnvironmentSettings {
   Color ambientLight{0.35f, 0.37f, 0.42f, 1};
+  AmbientMode ambientMode = AmbientMode::Flat;
+  Color ambientSkyColor{0.42f, 0.47f, 0.56f, 1};
+  Color ambientGroundColor{0.26f, 0.24f, 0.22f, 1};
   bool fog = false;
   FogMode fogMode = FogMode::ExponentialSquared;
   Color fogColor{0.5f, 0.5f, 0.5f, 1};
@@ -326,9 +339,9 @@ EnvironmentSettings DefaultEnvironmentSettings();
 
 // A scene's environment, as a component (the first active one wins). Its
 // fields are those of EnvironmentSettings, by the same names.
-class RenderSettings : public Component, public EnvironmentSettings {
+class SceneLook : public Component, public EnvironmentSettings {
  public:
-  RenderSettings() : EnvironmentSettings(DefaultEnvironmentSettings()) {}
+  SceneLook() : EnvironmentSettings(DefaultEnvironmentSettings()) {}
 };
 
 // ---------------------------------------------------------------------------
@@ -344,14 +357,14 @@ RendererSettings DefaultRendererSettings();
 
 // One renderer that a camera will draw, in drawing order.
 struct DrawItem {
-  MeshRenderer* renderer = nullptr;
+  MeshView* renderer = nullptr;
   bool transparent = false;
   float distance = 0;  // from the camera along its forward
 };
 
 // Draws the world into the open window each frame (World step 11): every
 // camera in depth order, opaque objects, then see-through ones farthest
-// first, then the overlays (the GUI). Without an open window it draws nothing
+// first, then the overlays (the Gui). Without an open window it draws nothing
 // and makes no GL calls.
 class RenderService : public Service {
  public:
@@ -361,11 +374,11 @@ class RenderService : public Service {
   void OnRender() override;
 
   RendererSettings settings = DefaultRendererSettings();
-  // Used when the scene has no RenderSettings component.
+  // Used when the scene has no SceneLook component.
   EnvironmentSettings environment = DefaultEnvironmentSettings();
   EnvironmentSettings CurrentEnvironment() const;
 
-  // Something drawn after the scene each frame, in the order added (the GUI
+  // Something drawn after the scene each frame, in the order added (the Gui
   // service adds its ImGui pass here). Returns an id for RemoveOverlay.
   int AddOverlay(std::function<void()> draw);
   void RemoveOverlay(int id);
@@ -380,6 +393,7 @@ class RenderService : public Service {
     int transparentDrawn = 0;
     int culled = 0;
     int shadowCasters = 0;
+    int skinnedDrawn = 0;
   };
   const FrameStats& lastFrame() const { return stats_; }
 

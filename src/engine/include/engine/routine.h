@@ -39,7 +39,7 @@ struct NextFrame {
   int frames = 1;
 };
 // Waits until the predicate holds, checked once per frame.
-struct WaitUntil {
+struct WaitFor {
   std::function<bool()> predicate;
 };
 
@@ -70,7 +70,7 @@ class Routine {
       wait = {WaitKind::Frames, static_cast<float>(w.frames), {}};
       return {};
     }
-    Awaiter await_transform(WaitUntil w) {
+    Awaiter await_transform(WaitFor w) {
       wait = {WaitKind::Until, 0, std::move(w.predicate)};
       return {};
     }

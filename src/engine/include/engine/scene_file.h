@@ -14,7 +14,7 @@
 // use and kept as dormant objects marked isTemplate, outside every scene (the
 // World never wakes, updates or finds them; their own active flags stay as
 // designed so that copies start as designed). Scene files place them with
-// {"template": "Name", ...} and game code copies them with World::Instantiate.
+// {"template": "Name", ...} and game code copies them with World::Copy.
 //
 // Every error is one line naming the file, the object path and the field.
 #pragma once
@@ -68,7 +68,7 @@ class SceneFiles : public Service {
 
   // A template by name, loaded on first use. Null when it is missing or
   // broken; `error` (if set) then receives the reason.
-  GameObject* Template(const std::string& name, std::string* error = nullptr);
+  SceneObject* Template(const std::string& name, std::string* error = nullptr);
   // Names of the templates loaded so far (sorted).
   std::vector<std::string> LoadedTemplates() const;
 
@@ -86,7 +86,7 @@ class SceneFiles : public Service {
     SceneFiles& files;
     size_t mark;
   };
-  void Discard(GameObject* root);
+  void Discard(SceneObject* root);
   const Json* CheckedTemplate(const std::string& name, std::string& err);
   const Json* NodeInTemplate(const Json& root, const std::string& sub);
 
@@ -96,7 +96,7 @@ class SceneFiles : public Service {
   std::vector<std::string> checking_;   // templates being checked (to refuse loops)
   std::set<std::string> building_;      // templates being built
   std::vector<std::string> loaded_;     // templates built during the current operation
-  std::vector<Ref<GameObject>> trash_;  // taken back, destroyed when the operation ends
+  std::vector<Ref<SceneObject>> trash_;  // taken back, destroyed when the operation ends
   int depth_ = 0;
 };
 

@@ -1,25 +1,25 @@
-// Canvas widgets: menus, HUD and the on-screen touch controls, made in scene
-// files as components on objects under a "Canvas" object.
+// Retained widgets: menus, HUD and the on-screen touch controls, made in scene
+// files as components on objects under an object with a UiRoot.
 //
-// Layout follows the screen. Each object under a canvas has a box: the
-// canvas's is the whole screen, an object without a RectTransform has its
-// parent's, and a RectTransform places its box in its parent's box:
+// Layout follows the screen. Each object under a UiRoot has a box: the
+// root's is the whole screen, an object without a UiBox has its
+// parent's, and a UiBox places its box in its parent's box:
 //
-//   anchorMin / anchorMax   corners of the anchor box as fractions of the
+//   anchorLow / anchorHigh  corners of the anchor box as fractions of the
 //                           parent's box, (0, 0) bottom-left, (1, 1) top-right
-//   sizeDelta               the box's size minus the anchor box's size
-//   anchoredPosition        where the pivot sits from the anchor box's pivot point
+//   extraSize               the box's size minus the anchor box's size
+//   offset                  where the pivot sits from the anchor box's pivot point
 //   pivot                   the box's own reference point, (0, 0) bottom-left
 //
-// in canvas units, y up, as in the designer runtime the scenes were laid out
-// in; a canvas with a reference resolution scales its units to the screen.
+// in canvas units, y up, as the scene files lay them out; a canvas with a
+// reference resolution scales its units to the screen.
 // Boxes come out in screen pixels from the top-left corner.
 //
 // Drawing: canvases by sorting order (higher in front), inside a canvas in
 // hierarchy order (children in front of their parent, later siblings in front
 // of earlier ones). An inactive object (or disabled widget) neither draws nor
 // takes the pointer. The pointer goes down on the front-most widget under it
-// that takes the pointer (an Image, a Text marked raycastTarget, or any
+// that takes the pointer (an Image, a Text marked catchesPointer, or any
 // interactive widget); the first interactive widget on that object or above
 // it then handles the press. A panel image in front therefore blocks the
 // buttons behind it. Canvases and the immediate GUI (engine/gui.h) each route
@@ -35,30 +35,30 @@
 
 namespace eng {
 
-class Canvas : public Component {
+class UiRoot : public Component {
  public:
-  int sortingOrder = 0;
+  int drawOrder = 0;
   // 0 x 0: one canvas unit is one pixel. Otherwise units are scaled so that a
   // screen of this size is matched, by width (0) or height (1) or between.
-  Vec2 referenceResolution{0, 0};
-  float matchWidthOrHeight = 0;
+  Vec2 designSize{0, 0};
+  float matchHeight = 0;
 
   // Screen pixels per canvas unit for a screen of this size.
   float ScaleFor(Vec2 screen) const;
-  void OnEnable() override;   // joins the GUI service's canvases
-  void OnDisable() override;  // and leaves them
+  void OnSwitchOn() override;   // joins the GUI service's canvases
+  void OnSwitchOff() override;  // and leaves them
 
  private:
   friend class UiRouter;
   uint64_t order_ = 0;  // when it first joined: among equal sorting orders, later is in front
 };
 
-class RectTransform : public Component {
+class UiBox : public Component {
  public:
-  Vec2 anchorMin{0.5f, 0.5f};
-  Vec2 anchorMax{0.5f, 0.5f};
-  Vec2 anchoredPosition{0, 0};
-  Vec2 sizeDelta{100, 100};
+  Vec2 anchorLow{0.5f, 0.5f};
+  Vec2 anchorHigh{0.5f, 0.5f};
+  Vec2 offset{0, 0};
+  Vec2 extraSize{100, 100};
   Vec2 pivot{0.5f, 0.5f};
 
   // The box in the parent's box; both in canvas units, y up, (x, y) bottom-left.
@@ -69,7 +69,7 @@ class RectTransform : public Component {
 
 // The screen rectangle of an object under a canvas (pixels, top-left origin),
 // and the canvas it is on; false when the object has no canvas above it.
-bool ScreenRectOf(const GameObject& object, Rect& out, Canvas** canvas = nullptr);
+bool ScreenRectOf(const SceneObject& object, Rect& out, UiRoot** canvas = nullptr);
 
 // Anything on a canvas that draws or takes the pointer.
 class Widget : public Component {
@@ -88,57 +88,57 @@ class Widget : public Component {
   virtual void OnPointerUp(Vec2 /*pointer*/, bool /*over_it*/) {}
 };
 
-class Graphic : public Widget {
+class Visual : public Widget {
  public:
   Color color = Color::White();
-  bool raycastTarget = true;
-  bool TakesPointer() const override { return raycastTarget; }
+  bool catchesPointer = true;
+  bool TakesPointer() const override { return catchesPointer; }
   // Set by a button, toggle or slider this graphic shows the state of.
   Color stateTint = Color::White();
 };
 
-class Image : public Graphic {
+class Image : public Visual {
  public:
   TexturePtr texture;   // none: a plain block of colour
-  Rect uvRect{0, 0, 1, 1};  // the part of the texture shown (a sprite in a sheet)
+  Rect texRect{0, 0, 1, 1};  // the part of the texture shown (a sprite in a sheet)
   // Shown from the left up to this fraction of the width (health bars, slider fills).
-  float fillAmount = 1;
+  float filled = 1;
   void Draw(GuiService& gui, const Rect& rect, float scale) override;
 };
 
-class Text : public Graphic {
+class Text : public Visual {
  public:
   Text() {
     color = Color(0.196f, 0.196f, 0.196f, 1);
-    raycastTarget = false;
+    catchesPointer = false;
   }
   std::string text;
   int fontSize = 14;
-  TextAnchor alignment = TextAnchor::UpperLeft;
+  TextAlign alignment = TextAlign::TopLeft;
   bool wordWrap = true;
   void Draw(GuiService& gui, const Rect& rect, float scale) override;
 };
 
 // Buttons, toggles and sliders: interactable, and the tints they give their
 // target graphic (the Image on the same object when none is set).
-class Selectable : public Widget {
+class Pressable : public Widget {
  public:
   bool interactable = true;
-  Ref<Image> targetGraphic;
+  Ref<Image> tintTarget;
   Color normalColor = Color::White();
-  Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+  Color hoverColor{0.96f, 0.96f, 0.96f, 1};
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
   bool TakesPointer() const override { return true; }
   bool HandlesPointer() const override { return true; }
   bool Interactable() const override { return interactable; }
-  void LateUpdate() override;  // tints the target graphic
+  void OnLateFrame() override;  // tints the target graphic
 };
 
-class Button : public Selectable {
+class Button : public Pressable {
  public:
-  std::vector<Binding> onClick;
+  std::vector<Binding> onPress;
   // Clicks it as a press would (only when active and interactable).
   void Press();
   // The same; true when it clicked.
@@ -146,34 +146,34 @@ class Button : public Selectable {
   void OnPointerUp(Vec2 pointer, bool over_it) override;
 };
 
-class Toggle : public Selectable {
+class Toggle : public Pressable {
  public:
   bool isOn = true;
   Ref<Image> graphic;  // the check mark, shown while on
-  std::vector<Binding> onValueChanged;
-  void SetIsOn(bool on);  // calls onValueChanged when it changes
+  std::vector<Binding> onChange;
+  void SetIsOn(bool on);  // calls onChange when it changes
   void Press();           // flips it (only when active and interactable)
-  void Start() override;
+  void OnFirstFrame() override;
   void OnPointerUp(Vec2 pointer, bool over_it) override;
 };
 
-class Slider : public Selectable {
+class Slider : public Pressable {
  public:
   float minValue = 0;
   float maxValue = 1;
   float value = 0;
-  bool wholeNumbers = false;
-  Ref<Image> fill;             // its fillAmount follows the value
-  Ref<RectTransform> handle;   // its anchors follow the value
-  std::vector<Binding> onValueChanged;
+  bool integersOnly = false;
+  Ref<Image> fill;             // its filled follows the value
+  Ref<UiBox> handle;   // its anchors follow the value
+  std::vector<Binding> onChange;
 
-  // Clamped to min..max (and rounded with wholeNumbers); calls onValueChanged when it changes.
+  // Clamped to min..max (and rounded with integersOnly); calls onChange when it changes.
   void SetValue(float v);
-  float normalizedValue() const;
+  float fraction() const;
   // The value for a pointer at `x` over a slider whose box is `rect`.
   float ValueAt(const Rect& rect, float x) const;
-  void Start() override;
-  void LateUpdate() override;
+  void OnFirstFrame() override;
+  void OnLateFrame() override;
   void OnPointerDown(Vec2 pointer, const Rect& rect) override;
   void OnPointerHeld(Vec2 pointer, Vec2 delta, const Rect& rect) override;
 
@@ -204,7 +204,7 @@ class TouchStick : public Widget {
   void OnPointerDown(Vec2 pointer, const Rect& rect) override;
   void OnPointerHeld(Vec2 pointer, Vec2 delta, const Rect& rect) override;
   void OnPointerUp(Vec2 pointer, bool over_it) override;
-  void OnDisable() override;
+  void OnSwitchOff() override;
   void Draw(GuiService& gui, const Rect& rect, float scale) override;
 
  private:
@@ -227,7 +227,7 @@ class TouchButton : public Widget {
   bool Interactable() const override { return interactable; }
   void OnPointerDown(Vec2 pointer, const Rect& rect) override;
   void OnPointerUp(Vec2 pointer, bool over_it) override;
-  void OnDisable() override;
+  void OnSwitchOff() override;
 
  private:
   void Release();
@@ -248,7 +248,7 @@ class TouchDragArea : public Widget {
   void OnPointerDown(Vec2 pointer, const Rect& rect) override;
   void OnPointerHeld(Vec2 pointer, Vec2 delta, const Rect& rect) override;
   void OnPointerUp(Vec2 pointer, bool over_it) override;
-  void OnDisable() override;
+  void OnSwitchOff() override;
 
  private:
   bool held_ = false;
@@ -264,7 +264,7 @@ class UiRouter {
 
   struct Placed {
     Widget* widget;
-    Canvas* canvas;
+    UiRoot* canvas;
     Rect rect;   // screen pixels
     float scale; // the canvas's pixels per unit
   };
@@ -276,14 +276,14 @@ class UiRouter {
 
   void Route();  // once per frame; later calls in the same frame do nothing
   void Draw(GuiService& gui);
-  void AddCanvas(Canvas* canvas);
-  void RemoveCanvas(Canvas* canvas);
+  void AddCanvas(UiRoot* canvas);
+  void RemoveCanvas(UiRoot* canvas);
   Widget* pressed() const { return pressed_.Get(); }
   Widget* hovered() const { return hovered_.Get(); }
 
  private:
   World& world_;
-  std::vector<Ref<Canvas>> canvases_;  // enabled canvases on active objects
+  std::vector<Ref<UiRoot>> canvases_;  // enabled canvases on active objects
   uint64_t canvas_counter_ = 0;
   uint64_t routed_frame_ = UINT64_MAX;
   Ref<Widget> pressed_;
@@ -292,7 +292,7 @@ class UiRouter {
   Vec2 last_pointer_{0, 0};
 };
 
-// Presses the Button on the object at `object_path` ("Canvas/Menu/Play") as a
+// Presses the Button on the object at `object_path` ("UiRoot/Menu/Play") as a
 // tap would, for headless scripts. False, with the reason in `why` when given,
 // when there is no such object, it or the button is inactive, it has no
 // Button, or the button is not interactable.

@@ -152,7 +152,7 @@ class DesktopDevice : public Device {
 
   // Opens http(s) and mailto addresses in the desktop's browser or mail
   // program (no shell involved); anything else is refused with a log line.
-  void OpenURL(const std::string& url) override;
+  void OpenAddress(const std::string& url) override;
   void Quit() override;  // logs "Quit" once, like the headless device
   bool quitRequested() const override { return quit_; }
   Reachability reachability() const override;

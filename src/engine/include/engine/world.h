@@ -1,15 +1,15 @@
 // The World owns the scene objects and runs the frame. One frame:
 //
 //   1. time advances (frame time x time scale)
-//   2. Start for components that have not started and are enabled on active objects
+//   2. OnFirstFrame for components that have not started and are enabled on active objects
 //   3. services: physics step, with trigger/collision notices
 //   4. scheduled calls that are due
-//   5. Update
+//   5. OnFrame
 //   6. timed sequences (routines) whose wait is over
 //   7. services: animation sampling
-//   8. LateUpdate
+//   8. OnLateFrame
 //   9. services: after-late (audio listener)
-//  10. GUI passes (OnGUI; the GUI service decides how many)
+//  10. GUI passes (OnGuiPass; the GUI service decides how many)
 //  11. services: render (window only)
 //  12. end of frame: destroys that are due, then a pending scene load, then
 //      input's one-frame flags are cleared
@@ -39,13 +39,13 @@ namespace eng {
 // ---------------------------------------------------------------------------
 // Time
 
-struct Time {
-  float deltaTime = 0;          // scaled frame time
-  float unscaledDeltaTime = 0;  // the fixed or measured frame time
-  float timeScale = 1;
+struct FrameClock {
+  float frameTime = 0;          // scaled frame time
+  float realFrameTime = 0;  // the fixed or measured frame time
+  float rate = 1;
   double time = 0;              // scaled seconds since start
-  double unscaledTime = 0;
-  uint64_t frameCount = 0;      // frames completed
+  double realTime = 0;
+  uint64_t frames = 0;      // frames completed
 };
 
 // ---------------------------------------------------------------------------
@@ -57,10 +57,10 @@ class Random {
   void Seed(uint64_t seed);
   uint32_t NextU32();
   // Integer in [a, b); a when b <= a.
-  int Range(int a, int b);
+  int Between(int a, int b);
   // Float in [a, b] (inclusive at both ends).
-  float Range(float a, float b);
-  float Value() { return Range(0.0f, 1.0f); }
+  float Between(float a, float b);
+  float Fraction() { return Between(0.0f, 1.0f); }
 
  private:
   uint64_t state_ = 0, inc_ = 0;
@@ -96,8 +96,8 @@ class Service {
  public:
   virtual ~Service() = default;
   virtual void OnPhysics(float /*dt*/) {}
-  virtual void OnAfterUpdate(float /*dt*/) {}
-  virtual void OnAfterLateUpdate(float /*dt*/) {}
+  virtual void OnAfterFrame(float /*dt*/) {}
+  virtual void OnAfterLateFrame(float /*dt*/) {}
   // Return true if this service ran the GUI passes itself.
   virtual bool OnGuiPasses() { return false; }
   virtual void OnRender() {}
@@ -117,10 +117,10 @@ struct SceneEntry {
 
 // Progress of a background scene load: rises to 0.9 once the scene is read,
 // and stays there until activation is allowed; then 1 and done.
-struct AsyncLoad {
+struct ScenePreparation {
   float progress = 0;
-  bool allowSceneActivation = true;
-  bool isDone = false;
+  bool mayFinish = true;
+  bool finished = false;
   SceneEntry scene;
   bool prepared = false;
   std::string error;  // the file could not be read or checked (the run stops with it)
@@ -146,62 +146,62 @@ class World {
   // ---- frame ----
   // Runs one frame with `dt` seconds of unscaled time.
   void Frame(float dt);
-  // Runs the OnGUI steps once (called by the GUI service for each pass).
+  // Runs the OnGuiPass steps once (called by the GUI service for each pass).
   void DispatchGuiPass();
-  Time time;
+  FrameClock clock;
   Random random;
   Log log;
   Input input;
 
   // ---- objects ----
-  GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+  SceneObject* CreateObject(const std::string& name, SceneObject* parent = nullptr);
   // Copies an object (a scene object or a template) with its children and
   // components' designer fields; references inside the copy point into the copy.
-  GameObject* Instantiate(const GameObject* original, Vec3 position, Quat rotation, GameObject* parent = nullptr);
-  GameObject* Instantiate(const GameObject* original);
+  SceneObject* Copy(const SceneObject* original, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+  SceneObject* Copy(const SceneObject* original);
   // Destroyed at the end of the frame (the next frame's end when asked between
   // frames), or of the frame in which `delay` seconds (scaled) have passed.
-  void Destroy(GameObject* object, float delay = 0);
+  void Destroy(SceneObject* object, float delay = 0);
   void Destroy(Component* component, float delay = 0);
   // Destroys at once (tools and tests; game code uses Destroy).
-  void DestroyImmediate(GameObject* object);
-  void DontDestroyOnLoad(GameObject* object);
+  void DestroyAtOnce(SceneObject* object);
+  void KeepAcrossLoads(SceneObject* object);
 
   // The first active object with this name / tag (creation order); null if none.
-  GameObject* Find(const std::string& name) const;
-  GameObject* FindWithTag(const std::string& tag) const;
-  std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
-  // By path from a root ("Canvas/Panel/Button"); active objects only.
-  GameObject* FindByPath(const std::string& path) const;
+  SceneObject* FindNamed(const std::string& name) const;
+  SceneObject* FindTagged(const std::string& tag) const;
+  std::vector<SceneObject*> FindAllTagged(const std::string& tag) const;
+  // By path from a root ("UiRoot/Panel/Button"); active objects only.
+  SceneObject* FindByPath(const std::string& path) const;
   template <class T>
-  T* FindObjectOfType() const {
+  T* FindFirstOf() const {
     for (auto& o : objects_)
-      if (o->activeInHierarchy() && !o->IsDestroyed() && !o->isTemplate)
-        if (auto* t = o->GetComponent<T>()) return t;
+      if (o->activeInTree() && !o->IsDestroyed() && !o->isTemplate)
+        if (auto* t = o->Get<T>()) return t;
     return nullptr;
   }
   template <class T>
-  std::vector<T*> FindObjectsOfType() const {
+  std::vector<T*> FindAllOf() const {
     std::vector<T*> out;
     for (auto& o : objects_)
-      if (o->activeInHierarchy() && !o->IsDestroyed() && !o->isTemplate)
-        for (auto* t : o->GetComponents<T>()) out.push_back(t);
+      if (o->activeInTree() && !o->IsDestroyed() && !o->isTemplate)
+        for (auto* t : o->GetAll<T>()) out.push_back(t);
     return out;
   }
   // Every object, roots and children, in creation order (templates included).
-  std::vector<GameObject*> AllObjects() const;
-  std::vector<GameObject*> RootObjects() const;
+  std::vector<SceneObject*> AllObjects() const;
+  std::vector<SceneObject*> RootObjects() const;
 
   // While a batch is open, new components do not wake; EndBatch wakes them in
-  // creation order. Scene files and Instantiate set fields inside a batch.
+  // creation order. Scene files and Copy set fields inside a batch.
   void BeginBatch();
   void EndBatch();
 
   // ---- scheduled calls ----
-  void Invoke(Component* owner, const std::string& operation, float delay);
-  void InvokeRepeating(Component* owner, const std::string& operation, float first, float every);
-  void CancelInvoke(Component* owner, const std::string* operation);
-  bool IsInvoking(const Component* owner, const std::string& operation) const;
+  void CallLater(Component* owner, const std::string& operation, float delay);
+  void CallEvery(Component* owner, const std::string& operation, float first, float every);
+  void CancelCalls(Component* owner, const std::string* operation);
+  bool IsCallPending(const Component* owner, const std::string& operation) const;
 
   // ---- routines ----
   void StartRoutine(Component* owner, Routine routine);
@@ -215,12 +215,12 @@ class World {
   void SetSceneFileLoader(SceneFileLoader loader) { scene_loader_ = std::move(loader); }
   void SetSceneFileChecker(SceneFileChecker checker) { scene_checker_ = std::move(checker); }
   // Takes effect at the end of the current frame. Unknown scenes are logged and ignored.
-  void LoadScene(int build_index);
-  void LoadScene(const std::string& name);
-  std::shared_ptr<AsyncLoad> LoadSceneAsync(int build_index);
-  std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& name);
+  void SwitchScene(int build_index);
+  void SwitchScene(const std::string& name);
+  std::shared_ptr<ScenePreparation> PrepareScene(int build_index);
+  std::shared_ptr<ScenePreparation> PrepareScene(const std::string& name);
   // Loads a scene at once (start-up, tests). Returns "" or the loader's error.
-  std::string LoadSceneNow(const SceneEntry& scene);
+  std::string SwitchSceneNow(const SceneEntry& scene);
   const SceneEntry* FindScene(const std::string& name) const;
   const SceneEntry* FindScene(int build_index) const;
   int activeSceneIndex() const { return active_scene_.index; }
@@ -239,9 +239,9 @@ class World {
   bool hasPrefs() const { return prefs_ != nullptr; }
   void SetPrefs(std::shared_ptr<PrefStore> p) { prefs_ = std::move(p); }
   // Device notices, delivered to every component of every active object.
-  void NotifyFocus(bool has_focus);
-  void NotifyPause(bool paused);
-  void NotifyLowMemory();
+  void SendFocusChange(bool has_focus);
+  void SendPauseChange(bool paused);
+  void SendLowMemory();
 
   // ---- services ----
   template <class T>
@@ -260,13 +260,13 @@ class World {
     return it == services_.end() ? nullptr : static_cast<T*>(it->second);
   }
 
-  // ---- used by GameObject and Component ----
-  void AttachComponent(GameObject* object, std::unique_ptr<Component> component);
+  // ---- used by SceneObject and Component ----
+  void AttachComponent(SceneObject* object, std::unique_ptr<Component> component);
   // `changed` lists the objects whose active-in-hierarchy flipped, parents first.
-  void OnActiveChanged(const std::vector<GameObject*>& changed);
+  void OnActiveChanged(const std::vector<SceneObject*>& changed);
   void OnComponentEnabledChanged(Component* component);
   // Calls a step on every component of an active object, safely against removal.
-  void ForEachComponentOf(GameObject* object, const std::function<void(Component&)>& fn);
+  void ForEachComponentOf(SceneObject* object, const std::function<void(Component&)>& fn);
 
  private:
   struct Scheduled {
@@ -286,7 +286,7 @@ class World {
     bool dead = false;
   };
   struct DelayedDestroy {
-    Ref<GameObject> object;
+    Ref<SceneObject> object;
     Ref<Component> component;
     double due = 0;
   };
@@ -299,16 +299,16 @@ class World {
   bool ResumeRoutine(RunningRoutine& r);  // false when finished
   bool IsRunning(Routine::Handle h) const;
   void EndOfFrame();
-  void DestroyNow(GameObject* object);
+  void DestroyNow(SceneObject* object);
   void ProcessDestroys();
   void ScheduleRoutineWait(RunningRoutine& r);
   void DestroyComponentNow(Component* c);
   void UnloadSceneObjects();
   void CompactComponents();
-  GameObject* CloneTree(const GameObject* src, GameObject* parent, CloneMap& map);
+  SceneObject* CopyTree(const SceneObject* src, SceneObject* parent, CopyMap& map);
   void RequestLoad(const SceneEntry& scene);
 
-  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order, for dispatch
   bool components_dirty_ = false;
   int batch_depth_ = 0;
@@ -317,7 +317,7 @@ class World {
   uint64_t schedule_seq_ = 0;
   std::vector<RunningRoutine> routines_;
   std::vector<DelayedDestroy> delayed_destroys_;
-  std::vector<Ref<GameObject>> pending_destroys_;
+  std::vector<Ref<SceneObject>> pending_destroys_;
   std::vector<Ref<Component>> pending_component_destroys_;
   bool objects_dirty_ = false;
   std::vector<Routine::Handle> running_;  // routines being resumed now, innermost last
@@ -329,7 +329,7 @@ class World {
   int scene_handle_counter_ = 0;
   int current_scene_handle_ = 0;
   std::unique_ptr<SceneEntry> pending_load_;
-  std::vector<std::shared_ptr<AsyncLoad>> async_loads_;
+  std::vector<std::shared_ptr<ScenePreparation>> async_loads_;
   std::string fatal_error_;
   std::unique_ptr<Device> device_;
   std::shared_ptr<PrefStore> prefs_;

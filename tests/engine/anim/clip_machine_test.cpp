@@ -4,8 +4,8 @@
 namespace {
 
 using animtest::AnimWorld;
-using eng::Animator;
-using eng::AnimatorStateDef;
+using eng::ClipMachine;
+using eng::MachineState;
 
 class AnimatorWorld : public AnimWorld {
  protected:
@@ -14,20 +14,20 @@ class AnimatorWorld : public AnimWorld {
     WriteClip("idle", R"({"curves": [{"path": "Tail", "position": [{"time": 0, "value": [1, 0, 0]}]}]})");
     WriteClip("walk", R"({"curves": [{"path": "Tail", "position": [
         {"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [10, 0, 0]}]}]})");
-    animator_ = cat_->AddComponent<Animator>();
+    animator_ = cat_->Attach<ClipMachine>();
     animator_->states = {{"Idle", "idle", 1, true}, {"Walk", "walk", 1, true}, {"Hop", "walk", 2, false}};
   }
-  Animator* animator_ = nullptr;
+  ClipMachine* animator_ = nullptr;
 };
 
 TEST_F(AnimatorWorld, StartsInTheFirstStateAndSwitchesAtOnce) {
   world_.Frame(0.25f);
-  EXPECT_TRUE(animator_->IsInState("Idle"));
+  EXPECT_TRUE(animator_->InState("Idle"));
   EXPECT_NEAR(TailX(), 1, 1e-5f);
 
   ASSERT_TRUE(animator_->Play("Walk"));
-  EXPECT_TRUE(animator_->IsInState("Walk"));
-  EXPECT_FALSE(animator_->IsInState("Idle"));
+  EXPECT_TRUE(animator_->InState("Walk"));
+  EXPECT_FALSE(animator_->InState("Idle"));
   world_.Frame(0.25f);  // shown from its start, no blending
   EXPECT_NEAR(TailX(), 0, 1e-5f);
   world_.Frame(0.25f);
@@ -50,7 +50,7 @@ TEST_F(AnimatorWorld, LoopingStatesWrapAndOthersHoldTheirLastFrame) {
   world_.Frame(0.25f);
   for (int i = 0; i < 3; ++i) world_.Frame(0.25f);  // 0.75 s x 2 = past the end
   EXPECT_NEAR(TailX(), 10, 1e-4f);
-  EXPECT_TRUE(animator_->IsInState("Hop"));
+  EXPECT_TRUE(animator_->InState("Hop"));
   EXPECT_NEAR(animator_->stateTime(), 1.5f, 1e-4f);
 }
 
@@ -75,20 +75,20 @@ TEST_F(AnimatorWorld, TimeScaleZeroFreezesIt) {
   animator_->Play("Walk");
   world_.Frame(0.25f);
   world_.Frame(0.25f);
-  world_.time.timeScale = 0;
+  world_.clock.rate = 0;
   for (int i = 0; i < 4; ++i) world_.Frame(0.25f);
   EXPECT_NEAR(TailX(), 2.5f, 1e-5f);
 }
 
 TEST_F(AnimatorWorld, UnknownStateAndBrokenClipAreLogged) {
   EXPECT_FALSE(animator_->Play("Fly"));
-  EXPECT_TRUE(world_.log.Contains("Animator on Cat: no state \"Fly\""));
+  EXPECT_TRUE(world_.log.Contains("ClipMachine on Cat: no state \"Fly\""));
 
   WriteClip("idle", "{ nope");
-  world_.GetService<eng::AnimationService>().library().Clear();
+  world_.GetService<eng::ClipService>().library().Clear();
   world_.Frame(0.25f);
   world_.Frame(0.25f);
-  EXPECT_EQ(LogLinesWith("Animator on Cat, state \"Idle\": " + ClipPath("idle") +
+  EXPECT_EQ(LogLinesWith("ClipMachine on Cat, state \"Idle\": " + ClipPath("idle") +
                          ":1:4: JSON syntax error: syntax error while parsing object key - invalid literal; last read: '{ no'; expected string literal"),
             1u);  // once, not every frame
 }
@@ -99,8 +99,8 @@ TEST_F(AnimatorWorld, UnknownStateAndBrokenClipAreLogged) {
 class NoScene : public eng::LoadContext {
  public:
   explicit NoScene(eng::World& w) : world_(w) {}
-  eng::GameObject* FindObject(const std::string&) override { return nullptr; }
-  eng::GameObject* FindTemplate(const std::string&) override { return nullptr; }
+  eng::SceneObject* FindObject(const std::string&) override { return nullptr; }
+  eng::SceneObject* FindTemplate(const std::string&) override { return nullptr; }
   const std::string& ContentRoot() const override { return root_; }
   eng::World& GetWorld() override { return world_; }
 
@@ -120,8 +120,8 @@ class StateField : public ::testing::TestWithParam<StateJson> {};
 TEST_P(StateField, ReadsOrSaysWhatIsWrong) {
   eng::World world;
   NoScene ctx(world);
-  AnimatorStateDef def;
-  std::string err = eng::FieldCodec<AnimatorStateDef>::Load(def, eng::Json::parse(GetParam().json), ctx);
+  MachineState def;
+  std::string err = eng::FieldCodec<MachineState>::Load(def, eng::Json::parse(GetParam().json), ctx);
   EXPECT_EQ(err, GetParam().error);
 }
 
@@ -141,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StateFieldRoundTrip, SavesWhatItReads) {
   eng::World world;
   NoScene ctx(world);
-  AnimatorStateDef in{"Hop", "jump", 2.5f, false}, out;
-  ASSERT_EQ(eng::FieldCodec<AnimatorStateDef>::Load(out, eng::FieldCodec<AnimatorStateDef>::Save(in), ctx), "");
+  MachineState in{"Hop", "jump", 2.5f, false}, out;
+  ASSERT_EQ(eng::FieldCodec<MachineState>::Load(out, eng::FieldCodec<MachineState>::Save(in), ctx), "");
   EXPECT_EQ(out.state, "Hop");
   EXPECT_EQ(out.clip, "jump");
   EXPECT_EQ(out.speed, 2.5f);

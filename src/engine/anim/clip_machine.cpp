@@ -2,26 +2,26 @@
 // clip played at its own speed, looping or holding its last frame.
 //
 // The first state in the list is the entry state, entered on the first step.
-// Play() switches at once (no blending). The AnimationService steps only
-// animators that are enabled on active objects, so a disabled Animator leaves
+// Play() switches at once (no blending). The ClipService steps only
+// animators that are enabled on active objects, so a disabled ClipMachine leaves
 // the parts where it last put them and its state time stands still until it
 // is enabled again.
 #include "engine/animation.h"
 
 namespace eng {
 
-Json FieldCodec<AnimatorStateDef>::Save(const AnimatorStateDef& v) {
+Json FieldCodec<MachineState>::Save(const MachineState& v) {
   return Json{{"state", v.state}, {"clip", v.clip}, {"speed", FieldCodec<float>::Save(v.speed)}, {"loop", v.loop}};
 }
 
-std::string FieldCodec<AnimatorStateDef>::Load(AnimatorStateDef& v, const Json& j, LoadContext&) {
+std::string FieldCodec<MachineState>::Load(MachineState& v, const Json& j, LoadContext&) {
   if (!j.is_object()) return "expected {\"state\", \"clip\", \"speed\", \"loop\"}";
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
     if (k != "state" && k != "clip" && k != "speed" && k != "loop")
       return "unknown key \"" + k + "\" (expected state, clip, speed, loop)";
   }
-  AnimatorStateDef d;
+  MachineState d;
   if (!j.contains("state") || !j["state"].is_string() || j["state"].get<std::string>().empty())
     return "state: expected a state name";
   d.state = j["state"].get<std::string>();
@@ -39,32 +39,32 @@ std::string FieldCodec<AnimatorStateDef>::Load(AnimatorStateDef& v, const Json& 
   return "";
 }
 
-void Animator::Awake() { world().GetService<AnimationService>().Register(this); }
+void ClipMachine::OnCreate() { world().GetService<ClipService>().Register(this); }
 
-const AnimatorStateDef* Animator::FindDef(const std::string& state) const {
+const MachineState* ClipMachine::FindDef(const std::string& state) const {
   for (auto& d : states)
     if (d.state == state) return &d;
   return nullptr;
 }
 
-std::shared_ptr<const AnimationClip> Animator::ClipFor(const AnimatorStateDef& def) {
+std::shared_ptr<const Clip> ClipMachine::ClipFor(const MachineState& def) {
   if (auto it = clips_.find(def.clip); it != clips_.end()) return it->second;
   if (failed_.count(def.clip)) return nullptr;
   std::string err;
-  auto c = world().GetService<AnimationService>().library().Get(def.clip, &err);
+  auto c = world().GetService<ClipService>().library().Get(def.clip, &err);
   if (!c) {
     failed_.insert(def.clip);
-    world().log.Line("Animator on " + gameObject()->Path() + ", state \"" + def.state + "\": " + err);
+    world().log.Line("ClipMachine on " + sceneObject()->Path() + ", state \"" + def.state + "\": " + err);
     return nullptr;
   }
   clips_[def.clip] = c;
   return c;
 }
 
-bool Animator::Play(const std::string& state, float normalized_time) {
-  const AnimatorStateDef* def = FindDef(state);
+bool ClipMachine::Play(const std::string& state, float normalized_time) {
+  const MachineState* def = FindDef(state);
   if (!def) {
-    world().log.Line("Animator on " + gameObject()->Path() + ": no state \"" + state + "\"");
+    world().log.Line("ClipMachine on " + sceneObject()->Path() + ": no state \"" + state + "\"");
     return false;
   }
   if (normalized_time < 0) {
@@ -79,39 +79,39 @@ bool Animator::Play(const std::string& state, float normalized_time) {
   return true;
 }
 
-float Animator::normalizedTime() const {
-  const AnimatorStateDef* def = FindDef(current_);
+float ClipMachine::progress() const {
+  const MachineState* def = FindDef(current_);
   if (!def) return 0;
   auto it = clips_.find(def->clip);
   if (it == clips_.end() || !(it->second->length > 0)) return 0;
   return time_ / it->second->length;
 }
 
-void Animator::Step(float dt) {
+void ClipMachine::Step(float dt) {
   if (states.empty()) return;
   if (current_.empty()) {
     current_ = states.front().state;
     time_ = 0;
     fresh_ = true;
   }
-  const AnimatorStateDef* def = FindDef(current_);
+  const MachineState* def = FindDef(current_);
   if (!def) return;  // the state list was changed under us; Play() picks a new state
   auto c = ClipFor(*def);
   if (!fresh_) time_ += dt * def->speed * speed;
   fresh_ = false;
   if (!c) return;
-  WrappedTime t = WrapClipTime(def->loop ? WrapMode::Loop : WrapMode::ClampForever, time_, c->length);
+  WrappedTime t = WrapClipTime(def->loop ? ClipWrap::Loop : ClipWrap::HoldLast, time_, c->length);
   mixer_.Begin();
   mixer_.BeginLayer();
   mixer_.Add(*c, t.time, 1);
   mixer_.EndLayer();
-  mixer_.Write(*gameObject(), world().log, "Animator on " + gameObject()->Path());
+  mixer_.Write(*sceneObject(), world().log, "ClipMachine on " + sceneObject()->Path());
 }
 
-static const bool kAnimatorRegistered = RegisterComponent<Animator>("Animator", [](auto& c) {
-  c.Field("states", &Animator::states);
-  c.Field("speed", &Animator::speed);
-  c.Op("Play", &Animator::PlayOp);
+static const bool kAnimatorRegistered = RegisterComponent<ClipMachine>("ClipMachine", [](auto& c) {
+  c.Field("states", &ClipMachine::states);
+  c.Field("speed", &ClipMachine::speed);
+  c.Op("Play", &ClipMachine::PlayOp);
 });
 
 }  // namespace eng

@@ -1,8 +1,8 @@
-// The Rigidbody component: designer fields read by the physics world before
-// each step (so switching isKinematic or constraints at run time just works),
+// The Body component: designer fields read by the physics world before
+// each step (so switching kinematic or locks at run time just works),
 // and the calls game code makes between steps.
 //
-// Forces follow the designer's runtime: Force and Acceleration act over the
+// Pushes: Force and Acceleration act over the
 // next internal step (they are cleared after it), Impulse and VelocityChange
 // change the velocity at once. Calls on a kinematic body that would push it
 // are ignored, as are calls while the body is out of the world (disabled);
@@ -18,120 +18,120 @@ using namespace physics_detail;
 
 namespace {
 
-btRigidBody* BodyOf(const Rigidbody& rb, PhysicsWorld* physics) {
+btRigidBody* BodyOf(const Body& rb, PhysicsWorld* physics) {
   if (!physics) return nullptr;
-  physics->Refresh(const_cast<Rigidbody&>(rb));
+  physics->Refresh(const_cast<Body&>(rb));
   const BodyEntry* b = PhysicsAccess::Entry(rb);
   return b ? b->body.get() : nullptr;
 }
 
-bool CheckFinite(Rigidbody& rb, const char* what, Vec3 v) {
+bool CheckFinite(Body& rb, const char* what, Vec3 v) {
   if (Finite(v)) return true;
-  rb.world().log.Line("Rigidbody on " + Where(rb) + ": " + what + " got a value that is not finite; ignored");
+  rb.world().log.Line("Body on " + Where(rb) + ": " + what + " got a value that is not finite; ignored");
   return false;
 }
 
 }  // namespace
 
-Rigidbody::~Rigidbody() {
+Body::~Body() {
   if (physics_) physics_->Unregister(this);
 }
 
-void Rigidbody::OnEnable() { world().GetService<PhysicsWorld>().Register(this); }
+void Body::OnSwitchOn() { world().GetService<PhysicsWorld>().Register(this); }
 
-void Rigidbody::OnDisable() {
+void Body::OnSwitchOff() {
   if (physics_) physics_->Unregister(this);
 }
 
-Vec3 Rigidbody::velocity() const {
+Vec3 Body::velocity() const {
   if (btRigidBody* b = BodyOf(*this, physics_)) return FromBt(b->getLinearVelocity());
   return kept_velocity_;
 }
 
-void Rigidbody::SetVelocity(Vec3 v) {
+void Body::SetVelocity(Vec3 v) {
   if (!CheckFinite(*this, "SetVelocity", v)) return;
   btRigidBody* b = BodyOf(*this, physics_);
   if (!b) {
     kept_velocity_ = v;
     return;
   }
-  if (isKinematic) return;
+  if (kinematic) return;
   b->setLinearVelocity(ToBt(v) * b->getLinearFactor());
   b->activate(true);
 }
 
-Vec3 Rigidbody::angularVelocity() const {
+Vec3 Body::angularVelocity() const {
   if (btRigidBody* b = BodyOf(*this, physics_)) return FromBt(b->getAngularVelocity());
   return kept_angular_velocity_;
 }
 
-void Rigidbody::SetAngularVelocity(Vec3 w) {
+void Body::SetAngularVelocity(Vec3 w) {
   if (!CheckFinite(*this, "SetAngularVelocity", w)) return;
   btRigidBody* b = BodyOf(*this, physics_);
   if (!b) {
     kept_angular_velocity_ = w;
     return;
   }
-  if (isKinematic) return;
+  if (kinematic) return;
   b->setAngularVelocity(ToBt(w) * b->getAngularFactor());
   b->activate(true);
 }
 
-Vec3 Rigidbody::position() const {
+Vec3 Body::position() const {
   if (btRigidBody* b = BodyOf(*this, physics_)) return FromBt(b->getWorldTransform().getOrigin());
   return transform().position();
 }
 
-Quat Rigidbody::rotation() const {
+Quat Body::rotation() const {
   if (btRigidBody* b = BodyOf(*this, physics_)) return glm::normalize(FromBt(b->getWorldTransform().getRotation()));
   return transform().rotation();
 }
 
-void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
-  if (!CheckFinite(*this, "AddForce", force)) return;
+void Body::Push(Vec3 force, PushKind mode) {
+  if (!CheckFinite(*this, "Push", force)) return;
   btRigidBody* b = BodyOf(*this, physics_);
-  if (!b || isKinematic || b->getInvMass() == 0) return;
+  if (!b || kinematic || b->getInvMass() == 0) return;
   btVector3 f = ToBt(force);
   btScalar m = 1 / b->getInvMass();
   switch (mode) {
-    case ForceMode::Force: b->applyCentralForce(f); break;
-    case ForceMode::Acceleration: b->applyCentralForce(f * m); break;
-    case ForceMode::Impulse: b->applyCentralImpulse(f); break;
-    case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor()); break;
+    case PushKind::Force: b->applyCentralForce(f); break;
+    case PushKind::Acceleration: b->applyCentralForce(f * m); break;
+    case PushKind::Impulse: b->applyCentralImpulse(f); break;
+    case PushKind::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor()); break;
   }
   b->activate(true);
 }
 
-void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 point, ForceMode mode) {
-  if (!CheckFinite(*this, "AddForceAtPosition", force) || !CheckFinite(*this, "AddForceAtPosition", point)) return;
+void Body::PushAt(Vec3 force, Vec3 point, PushKind mode) {
+  if (!CheckFinite(*this, "PushAt", force) || !CheckFinite(*this, "PushAt", point)) return;
   btRigidBody* b = BodyOf(*this, physics_);
-  if (!b || isKinematic || b->getInvMass() == 0) return;
+  if (!b || kinematic || b->getInvMass() == 0) return;
   btVector3 f = ToBt(force);
   btVector3 rel = ToBt(point) - b->getCenterOfMassPosition();
   btScalar m = 1 / b->getInvMass();
   switch (mode) {
-    case ForceMode::Force: b->applyForce(f, rel); break;
-    case ForceMode::Acceleration: b->applyForce(f * m, rel); break;
-    case ForceMode::Impulse: b->applyImpulse(f, rel); break;
-    case ForceMode::VelocityChange: b->applyImpulse(f * m, rel); break;
+    case PushKind::Force: b->applyForce(f, rel); break;
+    case PushKind::Acceleration: b->applyForce(f * m, rel); break;
+    case PushKind::Impulse: b->applyImpulse(f, rel); break;
+    case PushKind::VelocityChange: b->applyImpulse(f * m, rel); break;
   }
   b->activate(true);
 }
 
-void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
-  if (!CheckFinite(*this, "AddTorque", torque)) return;
+void Body::Twist(Vec3 torque, PushKind mode) {
+  if (!CheckFinite(*this, "Twist", torque)) return;
   btRigidBody* b = BodyOf(*this, physics_);
-  if (!b || isKinematic || b->getInvMass() == 0) return;
+  if (!b || kinematic || b->getInvMass() == 0) return;
   btVector3 t = ToBt(torque);
   switch (mode) {
-    case ForceMode::Force: b->applyTorque(t); break;
-    case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
-    case ForceMode::Acceleration:
-    case ForceMode::VelocityChange: {
+    case PushKind::Force: b->applyTorque(t); break;
+    case PushKind::Impulse: b->applyTorqueImpulse(t); break;
+    case PushKind::Acceleration:
+    case PushKind::VelocityChange: {
       // Whatever the body's inertia: an angular acceleration (over one step)
       // or a change of spin now.
       btVector3 dw = t * b->getAngularFactor();
-      if (mode == ForceMode::Acceleration) {
+      if (mode == PushKind::Acceleration) {
         btMatrix3x3 inv = b->getInvInertiaTensorWorld();
         if (std::fabs(inv.determinant()) > 1e-12f) b->applyTorque(inv.inverse() * dw);
       } else {
@@ -143,15 +143,15 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
   b->activate(true);
 }
 
-void Rigidbody::MovePosition(Vec3 p) {
-  if (!CheckFinite(*this, "MovePosition", p)) return;
+void Body::MoveTo(Vec3 p) {
+  if (!CheckFinite(*this, "MoveTo", p)) return;
   btRigidBody* b = BodyOf(*this, physics_);
   BodyEntry* e = entry_;
   if (!b || !e) {
     transform().SetPosition(p);
     return;
   }
-  if (isKinematic) {
+  if (kinematic) {
     e->has_move_position = true;
     e->move_position = p;
     return;
@@ -165,9 +165,9 @@ void Rigidbody::MovePosition(Vec3 p) {
   e->written_position = ReadPose(transform()).position;
 }
 
-void Rigidbody::MoveRotation(Quat q) {
+void Body::TurnTo(Quat q) {
   if (!Finite(q)) {
-    world().log.Line("Rigidbody on " + Where(*this) + ": MoveRotation got a rotation that is not finite; ignored");
+    world().log.Line("Body on " + Where(*this) + ": TurnTo got a rotation that is not finite; ignored");
     return;
   }
   q = glm::normalize(q);
@@ -177,7 +177,7 @@ void Rigidbody::MoveRotation(Quat q) {
     transform().SetRotation(q);
     return;
   }
-  if (isKinematic) {
+  if (kinematic) {
     e->has_move_rotation = true;
     e->move_rotation = q;
     return;
@@ -191,56 +191,56 @@ void Rigidbody::MoveRotation(Quat q) {
   e->written_rotation = ReadPose(transform()).rotation;
 }
 
-bool Rigidbody::IsSleeping() const {
+bool Body::IsResting() const {
   btRigidBody* b = BodyOf(*this, physics_);
-  return b && !isKinematic && b->getActivationState() == ISLAND_SLEEPING;
+  return b && !kinematic && b->getActivationState() == ISLAND_SLEEPING;
 }
 
-void Rigidbody::Sleep() {
+void Body::Rest() {
   btRigidBody* b = BodyOf(*this, physics_);
-  if (!b || isKinematic) return;
+  if (!b || kinematic) return;
   b->setLinearVelocity(btVector3(0, 0, 0));
   b->setAngularVelocity(btVector3(0, 0, 0));
   b->setActivationState(ISLAND_SLEEPING);
 }
 
-void Rigidbody::WakeUp() {
+void Body::Wake() {
   if (btRigidBody* b = BodyOf(*this, physics_)) b->activate(true);
 }
 
 // ---------------------------------------------------------------------------
 // Constraints in scene files
 
-const std::vector<std::pair<std::string, RigidbodyConstraints>>& RigidbodyConstraintNames() {
-  using C = RigidbodyConstraints;
+const std::vector<std::pair<std::string, BodyLocks>>& BodyLockNames() {
+  using C = BodyLocks;
   static const std::vector<std::pair<std::string, C>> names = {
       {"None", C::None},
-      {"FreezePositionX", C::FreezePositionX},
-      {"FreezePositionY", C::FreezePositionY},
-      {"FreezePositionZ", C::FreezePositionZ},
-      {"FreezeRotationX", C::FreezeRotationX},
-      {"FreezeRotationY", C::FreezeRotationY},
-      {"FreezeRotationZ", C::FreezeRotationZ},
-      {"FreezePosition", C::FreezePosition},
-      {"FreezeRotation", C::FreezeRotation},
-      {"FreezeAll", C::FreezeAll},
+      {"LockMoveX", C::LockMoveX},
+      {"LockMoveY", C::LockMoveY},
+      {"LockMoveZ", C::LockMoveZ},
+      {"LockTurnX", C::LockTurnX},
+      {"LockTurnY", C::LockTurnY},
+      {"LockTurnZ", C::LockTurnZ},
+      {"LockMove", C::LockMove},
+      {"LockTurn", C::LockTurn},
+      {"LockAll", C::LockAll},
   };
   return names;
 }
 
-Json FieldCodec<RigidbodyConstraints>::Save(const RigidbodyConstraints& v) {
-  for (auto& [n, c] : RigidbodyConstraintNames())
+Json FieldCodec<BodyLocks>::Save(const BodyLocks& v) {
+  for (auto& [n, c] : BodyLockNames())
     if (c == v) return Json(n);
   // A mix: the largest named groups first, then single axes.
   Json out = Json::array();
   int left = static_cast<int>(v);
-  for (const char* group : {"FreezePosition", "FreezeRotation"})
-    for (auto& [n, c] : RigidbodyConstraintNames())
+  for (const char* group : {"LockMove", "LockTurn"})
+    for (auto& [n, c] : BodyLockNames())
       if (n == group && (left & static_cast<int>(c)) == static_cast<int>(c)) {
         out.push_back(n);
         left &= ~static_cast<int>(c);
       }
-  for (auto& [n, c] : RigidbodyConstraintNames()) {
+  for (auto& [n, c] : BodyLockNames()) {
     int bits = static_cast<int>(c);
     if (bits && (bits & (bits - 1)) == 0 && (left & bits)) {
       out.push_back(n);
@@ -250,14 +250,14 @@ Json FieldCodec<RigidbodyConstraints>::Save(const RigidbodyConstraints& v) {
   return out;
 }
 
-std::string FieldCodec<RigidbodyConstraints>::Load(RigidbodyConstraints& v, const Json& j, LoadContext&) {
+std::string FieldCodec<BodyLocks>::Load(BodyLocks& v, const Json& j, LoadContext&) {
   auto names_list = [] {
     std::string list;
-    for (auto& [n, c] : RigidbodyConstraintNames()) list += (list.empty() ? "" : ", ") + n;
+    for (auto& [n, c] : BodyLockNames()) list += (list.empty() ? "" : ", ") + n;
     return list;
   };
   auto by_name = [&](const std::string& s, int& bits) -> std::string {
-    for (auto& [n, c] : RigidbodyConstraintNames())
+    for (auto& [n, c] : BodyLockNames())
       if (n == s) {
         bits |= static_cast<int>(c);
         return "";
@@ -267,7 +267,7 @@ std::string FieldCodec<RigidbodyConstraints>::Load(RigidbodyConstraints& v, cons
   int bits = 0;
   if (j.is_number_integer()) {
     int n = j.get<int>();
-    if (n & ~static_cast<int>(RigidbodyConstraints::FreezeAll))
+    if (n & ~static_cast<int>(BodyLocks::LockAll))
       return "constraint bits " + std::to_string(n) + " are not a mix of the freeze flags (2..64)";
     bits = n;
   } else if (j.is_string()) {
@@ -280,23 +280,23 @@ std::string FieldCodec<RigidbodyConstraints>::Load(RigidbodyConstraints& v, cons
   } else {
     return "expected a constraint name, a list of names or a number";
   }
-  v = static_cast<RigidbodyConstraints>(bits);
+  v = static_cast<BodyLocks>(bits);
   return "";
 }
 
 namespace {
-const bool kRegistered = RegisterComponent<Rigidbody>("Rigidbody", [](auto& c) {
-  c.Field("mass", &Rigidbody::mass);
-  c.Field("drag", &Rigidbody::drag);
-  c.Field("angularDrag", &Rigidbody::angularDrag);
-  c.Field("useGravity", &Rigidbody::useGravity);
-  c.Field("isKinematic", &Rigidbody::isKinematic);
-  c.Field("constraints", &Rigidbody::constraints);
-  c.Enum("collisionDetectionMode", &Rigidbody::collisionDetectionMode,
-         {{"Discrete", CollisionDetectionMode::Discrete},
-          {"Continuous", CollisionDetectionMode::Continuous},
-          {"ContinuousDynamic", CollisionDetectionMode::ContinuousDynamic},
-          {"ContinuousSpeculative", CollisionDetectionMode::ContinuousSpeculative}});
+const bool kRegistered = RegisterComponent<Body>("Body", [](auto& c) {
+  c.Field("mass", &Body::mass);
+  c.Field("linearDamping", &Body::linearDamping);
+  c.Field("angularDamping", &Body::angularDamping);
+  c.Field("falls", &Body::falls);
+  c.Field("kinematic", &Body::kinematic);
+  c.Field("locks", &Body::locks);
+  c.Enum("sweep", &Body::sweep,
+         {{"Discrete", SweepMode::Discrete},
+          {"Continuous", SweepMode::Continuous},
+          {"ContinuousDynamic", SweepMode::ContinuousDynamic},
+          {"ContinuousSpeculative", SweepMode::ContinuousSpeculative}});
 });
 }  // namespace
 

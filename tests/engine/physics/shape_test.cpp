@@ -1,11 +1,11 @@
-// Collider shapes: scale, edits at run time, bad mesh data, generated
+// Shape shapes: scale, edits at run time, bad mesh data, generated
 // meshes, bounds, and the world emptying when a scene goes.
 
 #include "physics_fixture.h"
 
 namespace {
 
-using eng::RaycastHit;
+using eng::RayHit;
 using eng::Vec3;
 using physics_test::PhysicsFixture;
 using physics_test::Recorder;
@@ -26,17 +26,17 @@ class ScaledShapes : public PhysicsFixture, public ::testing::WithParamInterface
 
 TEST_P(ScaledShapes, TakeTheObjectsScale) {
   const ScaleCase& c = GetParam();
-  eng::GameObject* o = world.CreateObject("Thing");
+  eng::SceneObject* o = world.CreateObject("Thing");
   o->transform().localScale = c.scale;
-  if (c.kind == 0) o->AddComponent<eng::BoxCollider>()->center = c.center;
-  if (c.kind == 1) o->AddComponent<eng::SphereCollider>()->center = c.center;
-  if (c.kind == 2) o->AddComponent<eng::CapsuleCollider>()->center = c.center;
-  RaycastHit hit;
-  ASSERT_TRUE(physics().Raycast({0.001f, 20, 0.001f}, {0, -1, 0}, hit));
+  if (c.kind == 0) o->Attach<eng::BoxShape>()->center = c.center;
+  if (c.kind == 1) o->Attach<eng::BallShape>()->center = c.center;
+  if (c.kind == 2) o->Attach<eng::CapsuleShape>()->center = c.center;
+  RayHit hit;
+  ASSERT_TRUE(physics().CastRay({0.001f, 20, 0.001f}, {0, -1, 0}, hit));
   EXPECT_NEAR(hit.point.y, c.top, 2e-3f);
-  ASSERT_TRUE(physics().Raycast({20, c.center.y * c.scale.y, 0}, {-1, 0, 0}, hit));
+  ASSERT_TRUE(physics().CastRay({20, c.center.y * c.scale.y, 0}, {-1, 0, 0}, hit));
   EXPECT_NEAR(hit.point.x, c.side, 2e-3f);
-  eng::Bounds b = o->GetComponent<eng::Collider>()->bounds();
+  eng::WorldBox b = o->Get<eng::Shape>()->bounds();
   EXPECT_NEAR(b.max().y, c.top, 0.05f);  // boxes around shapes carry a small margin
   EXPECT_NEAR(b.max().x, c.side, 0.05f);
 }
@@ -53,50 +53,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScaledShapes,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsFixture, EditsAtRunTimeReshapeTheCollider) {
-  eng::GameObject* o = Box("Crate", {0, 0, 0}, {1, 1, 1});
-  auto* box = o->GetComponent<eng::BoxCollider>();
-  RaycastHit hit;
-  ASSERT_TRUE(physics().Raycast({0, 10, 0}, {0, -1, 0}, hit));
+  eng::SceneObject* o = Box("Crate", {0, 0, 0}, {1, 1, 1});
+  auto* box = o->Get<eng::BoxShape>();
+  RayHit hit;
+  ASSERT_TRUE(physics().CastRay({0, 10, 0}, {0, -1, 0}, hit));
   EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
   box->size = {1, 4, 1};
   world.Frame(0.02f);
-  ASSERT_TRUE(physics().Raycast({0, 10, 0}, {0, -1, 0}, hit));
+  ASSERT_TRUE(physics().CastRay({0, 10, 0}, {0, -1, 0}, hit));
   EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f);
   o->transform().localScale = {1, 0.5f, 1};
   world.Frame(0.02f);
-  ASSERT_TRUE(physics().Raycast({0, 10, 0}, {0, -1, 0}, hit));
+  ASSERT_TRUE(physics().CastRay({0, 10, 0}, {0, -1, 0}, hit));
   EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
-  o->layer = eng::kIgnoreRaycastLayer;
+  o->layer = eng::kRayBlindLayer;
   world.Frame(0.02f);
-  EXPECT_FALSE(physics().Raycast({0, 10, 0}, {0, -1, 0}));
+  EXPECT_FALSE(physics().CastRay({0, 10, 0}, {0, -1, 0}));
 }
 
 TEST_F(PhysicsFixture, TurningASolidIntoATriggerLetsBodiesThrough) {
-  eng::GameObject* floor = Ground();
-  auto* rec = floor->AddComponent<Recorder>();
-  eng::GameObject* crate = Box("Crate", {0, 2, 0}, {1, 1, 1});
-  crate->AddComponent<eng::Rigidbody>();
+  eng::SceneObject* floor = Ground();
+  auto* rec = floor->Attach<Recorder>();
+  eng::SceneObject* crate = Box("Crate", {0, 2, 0}, {1, 1, 1});
+  crate->Attach<eng::Body>();
   Frames(60);
   EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.02f);
-  floor->GetComponent<eng::BoxCollider>()->isTrigger = true;
+  floor->Get<eng::BoxShape>()->isZone = true;
   Frames(30);
   EXPECT_LT(crate->transform().position().y, 0.0f);
   EXPECT_EQ(rec->All(), "[CollisionEnter Crate, CollisionExit Crate, TriggerEnter Crate]");
 }
 
 TEST_F(PhysicsFixture, ADisabledColliderIsOutOfTheWorldUntilEnabled) {
-  eng::GameObject* floor = Ground();
-  eng::GameObject* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
-  crate->AddComponent<eng::Rigidbody>();
-  auto* rec = crate->AddComponent<Recorder>();
+  eng::SceneObject* floor = Ground();
+  eng::SceneObject* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+  crate->Attach<eng::Body>();
+  auto* rec = crate->Attach<Recorder>();
   Frames(10);
-  floor->GetComponent<eng::BoxCollider>()->SetEnabled(false);
+  floor->Get<eng::BoxShape>()->SetEnabled(false);
   EXPECT_EQ(rec->All(), "[CollisionEnter Ground, CollisionExit Ground]");
-  EXPECT_FALSE(physics().Raycast({5, 10, 5}, {0, -1, 0}));
+  EXPECT_FALSE(physics().CastRay({5, 10, 5}, {0, -1, 0}));
   Frames(10);
   EXPECT_LT(crate->transform().position().y, 0.3f);
-  floor->GetComponent<eng::BoxCollider>()->SetEnabled(true);
-  EXPECT_TRUE(physics().Raycast({5, 10, 5}, {0, -1, 0}));
+  floor->Get<eng::BoxShape>()->SetEnabled(true);
+  EXPECT_TRUE(physics().CastRay({5, 10, 5}, {0, -1, 0}));
 }
 
 // ---------------------------------------------------------------------------
@@ -114,26 +114,26 @@ class BadMeshes : public PhysicsFixture, public ::testing::WithParamInterface<Me
 
 TEST_P(BadMeshes, AreLoggedWithTheObjectAndLeftOut) {
   const MeshCase& c = GetParam();
-  eng::GameObject* level = world.CreateObject("Level");
-  eng::GameObject* o = world.CreateObject("Street", level);
-  auto* mc = o->AddComponent<eng::MeshCollider>();
+  eng::SceneObject* level = world.CreateObject("Level");
+  eng::SceneObject* o = world.CreateObject("Street", level);
+  auto* mc = o->Attach<eng::MeshShape>();
   mc->vertices = c.vertices;
   mc->indices = c.indices;
   mc->mesh = c.mesh;
   Box("Below", {0, -5, 0}, {10, 1, 10});
   Frames(2);
-  std::string want = std::string("MeshCollider on 'Level/Street': ") + c.error;
+  std::string want = std::string("MeshShape on 'Level/Street': ") + c.error;
   EXPECT_TRUE(Logged(want)) << "wanted: " << want << "\n" << LogText();
   EXPECT_TRUE(Logged("left out of the physics world"));
-  RaycastHit hit;
-  ASSERT_TRUE(physics().Raycast({0.1f, 10, 0.1f}, {0, -1, 0}, hit));
-  EXPECT_EQ(hit.gameObject()->name, "Below");
+  RayHit hit;
+  ASSERT_TRUE(physics().CastRay({0.1f, 10, 0.1f}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.sceneObject()->name, "Below");
   // Fixed, it joins.
   mc->SetMesh({{-1, 0, -1}, {1, 0, -1}, {0, 0, 1}}, {0, 1, 2});
   mc->mesh.clear();
   world.Frame(0.02f);
-  ASSERT_TRUE(physics().Raycast({0.1f, 10, 0.1f}, {0, -1, 0}, hit));
-  EXPECT_EQ(hit.gameObject(), o);
+  ASSERT_TRUE(physics().CastRay({0.1f, 10, 0.1f}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.sceneObject(), o);
 }
 
 const std::vector<Vec3> kTri = {{-1, 0, -1}, {1, 0, -1}, {0, 0, 1}};
@@ -172,10 +172,10 @@ TEST_P(GeneratedMeshes, FaceOutwardsAndCollideWhereExpected) {
     Vec3 n = glm::cross(b - a, d - a);  // the front, as the renderer sees it
     EXPECT_GT(glm::dot(n, (a + b + d) / 3.0f - c.inside), 0) << "triangle " << t / 3 << " faces inwards";
   }
-  eng::GameObject* o = world.CreateObject("Shape");
-  o->AddComponent<eng::MeshCollider>()->mesh = c.description;
-  RaycastHit hit;
-  ASSERT_TRUE(physics().Raycast({0.5f, 10, 1}, {0, -1, 0}, hit));
+  eng::SceneObject* o = world.CreateObject("Shape");
+  o->Attach<eng::MeshShape>()->mesh = c.description;
+  RayHit hit;
+  ASSERT_TRUE(physics().CastRay({0.5f, 10, 1}, {0, -1, 0}, hit));
   EXPECT_NEAR(hit.point.y, c.top_at_1, 1e-3f);
   EXPECT_GT(hit.normal.y, 0);
 }
@@ -187,12 +187,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, GeneratedMeshes,
 
 TEST_F(PhysicsFixture, AMeshUnderABodyIsReportedAndKeepsClearOfIt) {
   Ground();
-  eng::GameObject* cart = Box("Cart", {0, 1, 0}, {1, 0.5f, 1});
-  cart->AddComponent<eng::Rigidbody>();
-  eng::GameObject* deck = world.CreateObject("Deck", cart);
-  deck->AddComponent<eng::MeshCollider>()->mesh = "box 0.8 0.4 0.8";  // inside the cart's box
+  eng::SceneObject* cart = Box("Cart", {0, 1, 0}, {1, 0.5f, 1});
+  cart->Attach<eng::Body>();
+  eng::SceneObject* deck = world.CreateObject("Deck", cart);
+  deck->Attach<eng::MeshShape>()->mesh = "box 0.8 0.4 0.8";  // inside the cart's box
   Frames(60);
-  EXPECT_TRUE(Logged("MeshCollider on 'Cart/Deck': under the Rigidbody on 'Cart'")) << LogText();
+  EXPECT_TRUE(Logged("MeshShape on 'Cart/Deck': under the Body on 'Cart'")) << LogText();
   // Dropped and settled on its box, not pushed about by its own mesh.
   EXPECT_NEAR(cart->transform().position().y, 0.25f, 0.02f);
   EXPECT_NEAR(cart->transform().position().x, 0, 1e-3f);
@@ -208,40 +208,40 @@ TEST_F(PhysicsFixture, ASceneLoadEmptiesTheWorldOfTheOldScene) {
     if (s.name == "Street") {
       Ground();
       for (int i = 0; i < 3; ++i) {
-        eng::GameObject* c = Box("Crate" + std::to_string(i), {2.0f * i, 0.5f, 0}, {1, 1, 1});
-        c->AddComponent<eng::Rigidbody>();
+        eng::SceneObject* c = Box("Crate" + std::to_string(i), {2.0f * i, 0.5f, 0}, {1, 1, 1});
+        c->Attach<eng::Body>();
       }
-      eng::GameObject* zone = Box("Zone", {0, 0.5f, 5}, {2, 2, 2});
-      zone->GetComponent<eng::BoxCollider>()->isTrigger = true;
+      eng::SceneObject* zone = Box("Zone", {0, 0.5f, 5}, {2, 2, 2});
+      zone->Get<eng::BoxShape>()->isZone = true;
     } else {
       Box("Bench", {0, 0.5f, 20}, {2, 1, 1});
     }
     (void)w;
     return std::string();
   });
-  ASSERT_EQ(world.LoadSceneNow(*world.FindScene("Street")), "");
+  ASSERT_EQ(world.SwitchSceneNow(*world.FindScene("Street")), "");
   // The cat is kept across loads; she stands in the street's zone.
-  eng::GameObject* cat = world.CreateObject("Cat");
+  eng::SceneObject* cat = world.CreateObject("Cat");
   cat->transform().localPosition = {0, 1.1f, 5};
-  cat->AddComponent<eng::CharacterController>();
-  auto* rec = cat->AddComponent<Recorder>();
-  world.DontDestroyOnLoad(cat);
+  cat->Attach<eng::Walker>();
+  auto* rec = cat->Attach<Recorder>();
+  world.KeepAcrossLoads(cat);
   Frames(3);
-  EXPECT_EQ(physics().colliderCount(), 6u);
+  EXPECT_EQ(physics().shapeCount(), 6u);
   EXPECT_EQ(physics().bodyCount(), 3u);
   EXPECT_EQ(rec->All(), "[TriggerEnter Zone]");
 
-  world.LoadScene("Park");
+  world.SwitchScene("Park");
   world.Frame(0.02f);
   EXPECT_EQ(world.activeSceneName(), "Park");
-  EXPECT_EQ(physics().colliderCount(), 2u);  // the bench and the cat
+  EXPECT_EQ(physics().shapeCount(), 2u);  // the bench and the cat
   EXPECT_EQ(physics().bodyCount(), 0u);
-  EXPECT_EQ(physics().triggerPairCount(), 0u);
+  EXPECT_EQ(physics().zonePairCount(), 0u);
   EXPECT_EQ(physics().contactPairCount(), 0u);
   EXPECT_EQ(rec->All(), "[TriggerEnter Zone, TriggerExit Zone]");
   EXPECT_FALSE(Logged("still in the world")) << LogText();
-  EXPECT_FALSE(physics().Raycast({0, 10, 0}, {0, -1, 0}));  // the street's ground is gone
-  EXPECT_TRUE(physics().Raycast({0, 10, 20}, {0, -1, 0}));
+  EXPECT_FALSE(physics().CastRay({0, 10, 0}, {0, -1, 0}));  // the street's ground is gone
+  EXPECT_TRUE(physics().CastRay({0, 10, 20}, {0, -1, 0}));
 }
 
 }  // namespace

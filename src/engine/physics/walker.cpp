@@ -1,14 +1,14 @@
-// CharacterController::Move: collide-and-slide on Bullet convex sweeps.
+// Walker::Move: collide-and-slide on Bullet convex sweeps.
 //
 // Assumes an upright capsule (the object's turn does not tilt it) and y up.
-// The capsule is swept widened by skinWidth, so it comes to rest about
-// skinWidth away from what it touches, and a sweep that starts touching a
+// The capsule is swept widened by contactGap, so it comes to rest about
+// contactGap away from what it touches, and a sweep that starts touching a
 // surface and runs along it or away from it is not a hit.
 //
-// A move runs in three passes, as the designer's runtime does:
-//   up    lifts by stepOffset (when walking on the ground and not jumping)
+// A move runs in three passes:
+//   up    lifts by stepHeight (when walking on the ground and not jumping)
 //         plus any upward part of the move; stops at a ceiling;
-//   side  the horizontal part; on a wall or a slope steeper than slopeLimit
+//   side  the horizontal part; on a wall or a slope steeper than maxSlope
 //         only the part along the wall is kept (so a steep slope is a wall,
 //         never a ramp), on a walkable slope the move follows the slope;
 //   down  back down by the height gained stepping plus any downward part,
@@ -19,8 +19,8 @@
 // time). Before moving, overlaps deeper than a few millimetres (something
 // moved into the capsule) are pushed out.
 //
-// Every collider touched is reported once per move, after the move, through
-// OnControllerColliderHit on every component of the controller's object.
+// Every shape touched is reported once per move, after the move, through
+// OnWalkerHit on every component of the controller's object.
 // Triggers never block the capsule (they see it at the next step), dynamic
 // bodies block it but are not pushed.
 #include "physics/internal.h"
@@ -42,21 +42,21 @@ constexpr float kBelow = 0.01f;         // a normal with more y than this is und
 constexpr float kEdgeSlop = 0.01f;      // an edge this much above the feet still counts as a step
 constexpr int kMaxSlides = 4;
 
-bool SelfOrBelow(GameObject* o, const GameObject* self) {
+bool SelfOrBelow(SceneObject* o, const SceneObject* self) {
   for (; o; o = o->parent())
     if (o == self) return true;
   return false;
 }
 
-GameObject* OwnerObject(const ObjectInfo* info) {
+SceneObject* OwnerObject(const ObjectInfo* info) {
   if (!info) return nullptr;
-  if (info->role == Role::Body) return info->body && info->body->rb ? info->body->rb->gameObject() : nullptr;
-  return info->collider && info->collider->collider ? info->collider->collider->gameObject() : nullptr;
+  if (info->role == Role::Body) return info->body && info->body->rb ? info->body->rb->sceneObject() : nullptr;
+  return info->shape && info->shape->shape ? info->shape->shape->sceneObject() : nullptr;
 }
 
 struct Touch {
-  Ref<Collider> collider;
-  Ref<Rigidbody> body;
+  Ref<Shape> shape;
+  Ref<Body> body;
   uint64_t id = 0;
   Vec3 point{0, 0, 0};
   Vec3 normal{0, 1, 0};
@@ -65,13 +65,13 @@ struct Touch {
 
 class MoveRun {
  public:
-  MoveRun(PhysicsWorld::Impl& impl, ColliderEntry& e)
-      : impl_(impl), e_(e), cc_(*e.controller), self_(cc_.gameObject()),
-        cos_limit_(std::cos(glm::radians(std::clamp(cc_.slopeLimit, 0.0f, 180.0f)))) {}
+  MoveRun(PhysicsWorld::Impl& impl, ShapeEntry& e)
+      : impl_(impl), e_(e), cc_(*e.controller), self_(cc_.sceneObject()),
+        cos_limit_(std::cos(glm::radians(std::clamp(cc_.maxSlope, 0.0f, 180.0f)))) {}
 
   struct Result {
     Vec3 pos{0, 0, 0};
-    CollisionFlags flags = CollisionFlags::None;
+    MoveFlags flags = MoveFlags::None;
     bool stepped = false;
     bool steep_under = false;  // the last thing the down pass touched is too steep to stand on
     float edge_limit = 0;      // an edge higher than this is no ground (see Slide)
@@ -97,7 +97,7 @@ class MoveRun {
     r.pos = pos;
     r.edge_limit = Foot(pos) + kEdgeSlop;
     Slide(r, Vec3(0), Pass::Down, true);
-    return eng::Any(r.flags & CollisionFlags::Below);
+    return eng::Any(r.flags & MoveFlags::Below);
   }
 
   Result Run(Vec3 start, Vec3 horizontal, float vertical, float step) {
@@ -110,7 +110,7 @@ class MoveRun {
       bool blocked = Slide(r, Vec3(0, up, 0), Pass::Up, false);
       float rose = r.pos.y - before;
       climbed = std::min(step, rose);
-      if (blocked && vertical > 0) r.flags = r.flags | CollisionFlags::Above;
+      if (blocked && vertical > 0) r.flags = r.flags | MoveFlags::Above;
     }
     r.edge_limit = Foot(start) + climbed + kEdgeSlop;
     if (glm::length(horizontal) > 1e-6f) Slide(r, horizontal, Pass::Side, false);
@@ -128,7 +128,7 @@ class MoveRun {
     float distance = 0;
     Vec3 point{0, 0, 0};
     Vec3 normal{0, 1, 0};
-    ColliderEntry* entry = nullptr;
+    ShapeEntry* entry = nullptr;
   };
 
   bool Blocks(const btCollisionObject* o) const {
@@ -142,7 +142,7 @@ class MoveRun {
   struct Sweep : btCollisionWorld::ClosestConvexResultCallback {
     const MoveRun& run;
     btVector3 dir;
-    ColliderEntry* entry = nullptr;
+    ShapeEntry* entry = nullptr;
     Sweep(const MoveRun& r, const btVector3& from, const btVector3& to, const btVector3& d)
         : ClosestConvexResultCallback(from, to), run(r), dir(d) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -157,12 +157,12 @@ class MoveRun {
       if (n.dot(dir) > -kParallel) {
         // Running along or away from something already touched is no hit;
         // a triangle met from behind further along is.
-        bool mesh = info && info->collider && info->collider->is_mesh;
+        bool mesh = info && info->shape && info->shape->is_mesh;
         if (!mesh || r.m_hitFraction < 1e-4f) return m_closestHitFraction;
         n = -n;
       }
       int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      ColliderEntry* e = run.impl_.Resolve(info, child);
+      ShapeEntry* e = run.impl_.Resolve(info, child);
       if (!e) return m_closestHitFraction;
       r.m_hitNormalLocal = n;
       entry = e;
@@ -183,9 +183,9 @@ class MoveRun {
       bool probe_first = w0->getCollisionObject() == run.e_.probe.get();
       const ObjectInfo* other = InfoOf(probe_first ? w1->getCollisionObject() : w0->getCollisionObject());
       // The probe is the wide capsule: fixed things are pushed back out to
-      // skinWidth, bodies only out of the capsule itself (they may rest
+      // contactGap, bodies only out of the capsule itself (they may rest
       // within the skin, on its head say).
-      float d = -cp.getDistance() - (other && other->dynamic ? run.cc_.skinWidth : 0.0f);
+      float d = -cp.getDistance() - (other && other->dynamic ? run.cc_.contactGap : 0.0f);
       if (d <= depth) return 0;
       // m_normalWorldOnB points from the second object towards the first.
       Vec3 n = FromBt(cp.m_normalWorldOnB);
@@ -257,7 +257,7 @@ class MoveRun {
 
   void Record(Result& r, const Hit& h) {
     Touch t;
-    t.collider = h.entry->collider;
+    t.shape = h.entry->shape;
     if (h.entry->body) t.body = h.entry->body->rb;
     t.id = h.entry->id;
     t.point = h.point;
@@ -279,7 +279,7 @@ class MoveRun {
           Hit h = Cast(r.pos, Vec3(0, -kGroundProbe, 0), 0);
           if (h.hit && h.normal.y > kBelow) {
             r.steep_under = !Stands(r, h);
-            r.flags = r.flags | CollisionFlags::Below | (r.steep_under ? CollisionFlags::Sides : CollisionFlags::None);
+            r.flags = r.flags | MoveFlags::Below | (r.steep_under ? MoveFlags::Sides : MoveFlags::None);
             Record(r, h);
             touched = true;
           }
@@ -306,7 +306,7 @@ class MoveRun {
         if (Walkable(n)) {
           if (glm::dot(rest, n) < 0) rest -= glm::dot(rest, n) * n;
         } else {
-          r.flags = r.flags | CollisionFlags::Sides;
+          r.flags = r.flags | MoveFlags::Sides;
           Vec3 nh{n.x, 0, n.z};
           float l = glm::length(nh);
           Vec3 wall = l > 1e-4f ? nh / l : n;
@@ -324,7 +324,7 @@ class MoveRun {
         // Anything under the capsule counts as ground, a steep slope too: the
         // game's own slide on steep ground needs the controller grounded there.
         r.steep_under = !stands;
-        r.flags = r.flags | CollisionFlags::Below | (stands ? CollisionFlags::None : CollisionFlags::Sides);
+        r.flags = r.flags | MoveFlags::Below | (stands ? MoveFlags::None : MoveFlags::Sides);
       }
       if (stands || h.distance >= len) break;
       if (glm::dot(rest, n) < 0) rest -= glm::dot(rest, n) * n;  // slide down the slope
@@ -334,49 +334,49 @@ class MoveRun {
   }
 
   PhysicsWorld::Impl& impl_;
-  ColliderEntry& e_;
-  CharacterController& cc_;
-  GameObject* self_;
+  ShapeEntry& e_;
+  Walker& cc_;
+  SceneObject* self_;
   float cos_limit_;
 };
 
 }  // namespace
 
-CollisionFlags CharacterController::Move(Vec3 motion) {
+MoveFlags Walker::Move(Vec3 motion) {
   PhysicsWorld* physics = PhysicsAccess::World(*this);
   if (!physics || !PhysicsAccess::Entry(*this)) {
     if (!warned_inactive_)
-      world().log.Line("CharacterController on " + Where(*this) + ": Move while the controller is disabled or inactive; ignored");
+      world().log.Line("Walker on " + Where(*this) + ": Move while the controller is disabled or inactive; ignored");
     warned_inactive_ = true;
-    return CollisionFlags::None;
+    return MoveFlags::None;
   }
-  return physics->MoveController(*this, motion);
+  return physics->MoveWalker(*this, motion);
 }
 
-bool CharacterController::SimpleMove(Vec3 speed) {
-  float dt = world().time.deltaTime;
+bool Walker::Walk(Vec3 speed) {
+  float dt = world().clock.frameTime;
   if (!Finite(speed)) {
-    world().log.Line("CharacterController on " + Where(*this) + ": SimpleMove got a speed that is not finite; ignored");
-    return isGrounded();
+    world().log.Line("Walker on " + Where(*this) + ": Walk got a speed that is not finite; ignored");
+    return onGround();
   }
   PhysicsWorld* physics = PhysicsAccess::World(*this);
   float g = physics ? physics->gravity().y : DefaultPhysicsSettings().gravity.y;
-  if (isGrounded()) fall_speed_ = 0;
+  if (onGround()) fall_speed_ = 0;
   fall_speed_ += g * dt;
   Move(Vec3(speed.x * dt, fall_speed_ * dt, speed.z * dt));
-  return isGrounded();
+  return onGround();
 }
 
-CollisionFlags PhysicsWorld::MoveController(CharacterController& cc, Vec3 motion) {
-  ColliderEntry* e = PhysicsAccess::Entry(cc);
-  if (!e) return CollisionFlags::None;
+MoveFlags PhysicsWorld::MoveWalker(Walker& cc, Vec3 motion) {
+  ShapeEntry* e = PhysicsAccess::Entry(cc);
+  if (!e) return MoveFlags::None;
   return impl_->Move(*e, motion);
 }
 
-CollisionFlags PhysicsWorld::Impl::Move(ColliderEntry& e, Vec3 motion) {
-  CharacterController& cc = *e.controller;
+MoveFlags PhysicsWorld::Impl::Move(ShapeEntry& e, Vec3 motion) {
+  Walker& cc = *e.controller;
   if (!Finite(motion)) {
-    Log("CharacterController on " + Where(cc) + ": Move got a displacement that is not finite; ignored");
+    Log("Walker on " + Where(cc) + ": Move got a displacement that is not finite; ignored");
     return PhysicsAccess::Flags(cc);
   }
   Flush();
@@ -385,29 +385,29 @@ CollisionFlags PhysicsWorld::Impl::Move(ColliderEntry& e, Vec3 motion) {
   if (p.scale != e.scale || ShapeChanged(e)) RebuildCollider(e);
   Vec3 offset = p.rotation * (cc.center * p.scale);
   Vec3 start = p.position + offset;
-  float dt = world.time.deltaTime;
+  float dt = world.clock.frameTime;
 
   if (!e.sweep_shape || !e.probe) {
     // A capsule that cannot be built (logged) moves without colliding.
     t.SetPosition(p.position + motion);
-    PhysicsAccess::Flags(cc) = CollisionFlags::None;
+    PhysicsAccess::Flags(cc) = MoveFlags::None;
     PhysicsAccess::Velocity(cc) = dt > 0 ? motion / dt : Vec3(0);
-    return CollisionFlags::None;
+    return MoveFlags::None;
   }
 
   MoveRun run(*this, e);
   Vec3 pos = run.Recover(start);
   MoveRun::Result r;
   float len = glm::length(motion);
-  if (len < cc.minMoveDistance) {
+  if (len < cc.minMove) {
     r = run.Run(pos, Vec3(0), 0, 0);
   } else {
     Vec3 horizontal{motion.x, 0, motion.z};
     // Stepping is for walking on the ground: after a grounded move (or, for
     // the first move, when standing on something now), and not when jumping.
-    bool grounded = PhysicsAccess::HasMoved(cc) ? cc.isGrounded() : run.Grounded(pos);
-    bool can_step = cc.stepOffset > 0 && glm::length(horizontal) > 1e-6f && motion.y <= 0 && grounded;
-    r = run.Run(pos, horizontal, motion.y, can_step ? cc.stepOffset : 0);
+    bool grounded = PhysicsAccess::HasMoved(cc) ? cc.onGround() : run.Grounded(pos);
+    bool can_step = cc.stepHeight > 0 && glm::length(horizontal) > 1e-6f && motion.y <= 0 && grounded;
+    r = run.Run(pos, horizontal, motion.y, can_step ? cc.stepHeight : 0);
     if (r.stepped && r.steep_under) r = run.Run(pos, horizontal, motion.y, 0);
   }
 
@@ -424,30 +424,30 @@ CollisionFlags PhysicsWorld::Impl::Move(ColliderEntry& e, Vec3 motion) {
   PhysicsAccess::Velocity(cc) = dt > 0 ? (r.pos - start) / dt : Vec3(0);
   PhysicsAccess::HasMoved(cc) = true;
 
-  // One notice per collider touched, in the order they were touched.
-  Ref<CharacterController> self = &cc;
+  // One notice per shape touched, in the order they were touched.
+  Ref<Walker> self = &cc;
   Vec3 move_dir = len > 0 ? motion / len : Vec3(0);
-  std::vector<ControllerColliderHit> hits;
+  std::vector<WalkerHit> hits;
   std::vector<uint64_t> seen;
   for (const Touch& touch : r.touches) {
-    if (std::find(seen.begin(), seen.end(), touch.id) != seen.end() || !touch.collider) continue;
+    if (std::find(seen.begin(), seen.end(), touch.id) != seen.end() || !touch.shape) continue;
     seen.push_back(touch.id);
-    ControllerColliderHit h;
+    WalkerHit h;
     h.controller = self;
-    h.collider = touch.collider;
-    h.gameObject = touch.collider->gameObject();
-    h.rigidbody = touch.body;
+    h.shape = touch.shape;
+    h.sceneObject = touch.shape->sceneObject();
+    h.body = touch.body;
     h.point = touch.point;
     h.normal = touch.normal;
     h.moveDirection = move_dir;
     h.moveLength = touch.travelled;
     hits.push_back(h);
   }
-  CollisionFlags flags = r.flags;
-  Ref<GameObject> object = cc.gameObject();
-  for (const ControllerColliderHit& h : hits) {
+  MoveFlags flags = r.flags;
+  Ref<SceneObject> object = cc.sceneObject();
+  for (const WalkerHit& h : hits) {
     if (!self || !object) break;  // a handler destroyed the controller
-    world.ForEachComponentOf(object.Get(), [&](Component& c) { c.OnControllerColliderHit(h); });
+    world.ForEachComponentOf(object.Get(), [&](Component& c) { c.OnWalkerHit(h); });
   }
   return flags;
 }

@@ -1,6 +1,6 @@
-// Collider components and their Bullet shapes.
+// Shape components and their Bullet shapes.
 //
-// A collider joins the physics world while it is enabled on an active object
+// A shape joins the physics world while it is enabled on an active object
 // and leaves when it stops being so (or is destroyed); the world builds its
 // shape lazily. Shapes take the object's lossy scale (absolute values: a
 // mirrored object collides like the unmirrored one): boxes per axis, spheres
@@ -25,37 +25,37 @@ namespace eng {
 using namespace physics_detail;
 
 // ---------------------------------------------------------------------------
-// Collider
+// Shape
 
-Collider::~Collider() {
+Shape::~Shape() {
   if (physics_) physics_->Unregister(this);
 }
 
-void Collider::OnEnable() { world().GetService<PhysicsWorld>().Register(this); }
+void Shape::OnSwitchOn() { world().GetService<PhysicsWorld>().Register(this); }
 
-void Collider::OnDisable() {
+void Shape::OnSwitchOff() {
   if (physics_) physics_->Unregister(this);
 }
 
-std::string Collider::MeshData(const std::vector<Vec3>*& v, const std::vector<int>*& i) const {
+std::string Shape::MeshData(const std::vector<Vec3>*& v, const std::vector<int>*& i) const {
   v = nullptr;
   i = nullptr;
-  return "is not a mesh collider";
+  return "is not a mesh shape";
 }
 
-Rigidbody* Collider::attachedRigidbody() const {
-  if (dynamic_cast<const CharacterController*>(this) || dynamic_cast<const MeshCollider*>(this)) return nullptr;
+Body* Shape::body() const {
+  if (dynamic_cast<const Walker*>(this) || dynamic_cast<const MeshShape*>(this)) return nullptr;
   if (physics_) {
     physics_->Flush();
-    if (const ColliderEntry* e = PhysicsAccess::Entry(*this)) return e->body ? e->body->rb : nullptr;
+    if (const ShapeEntry* e = PhysicsAccess::Entry(*this)) return e->body ? e->body->rb : nullptr;
   }
-  for (GameObject* o = gameObject(); o; o = o->parent())
-    for (Rigidbody* rb : o->GetComponents<Rigidbody>())
-      if (rb->isActiveAndEnabled()) return rb;
+  for (SceneObject* o = sceneObject(); o; o = o->parent())
+    for (Body* rb : o->GetAll<Body>())
+      if (rb->isLive()) return rb;
   return nullptr;
 }
 
-ShapeDesc BoxCollider::Shape() const {
+ShapeDesc BoxShape::Describe() const {
   ShapeDesc d;
   d.kind = ShapeDesc::Kind::Box;
   d.center = center;
@@ -63,7 +63,7 @@ ShapeDesc BoxCollider::Shape() const {
   return d;
 }
 
-ShapeDesc SphereCollider::Shape() const {
+ShapeDesc BallShape::Describe() const {
   ShapeDesc d;
   d.kind = ShapeDesc::Kind::Sphere;
   d.center = center;
@@ -71,7 +71,7 @@ ShapeDesc SphereCollider::Shape() const {
   return d;
 }
 
-ShapeDesc CapsuleCollider::Shape() const {
+ShapeDesc CapsuleShape::Describe() const {
   ShapeDesc d;
   d.kind = ShapeDesc::Kind::Capsule;
   d.center = center;
@@ -81,19 +81,19 @@ ShapeDesc CapsuleCollider::Shape() const {
   return d;
 }
 
-ShapeDesc MeshCollider::Shape() const {
+ShapeDesc MeshShape::Describe() const {
   ShapeDesc d;
   d.kind = ShapeDesc::Kind::Mesh;
   return d;
 }
 
-void MeshCollider::SetMesh(std::vector<Vec3> new_vertices, std::vector<int> new_indices) {
+void MeshShape::SetMesh(std::vector<Vec3> new_vertices, std::vector<int> new_indices) {
   vertices = std::move(new_vertices);
   indices = std::move(new_indices);
   ++revision_;
 }
 
-uint64_t MeshCollider::shapeRevision() const {
+uint64_t MeshShape::shapeRevision() const {
   // Cheap signs of an edit made straight to the fields.
   uint64_t h = revision_;
   auto mix = [&h](uint64_t v) { h = h * 1099511628211ull ^ v; };
@@ -105,7 +105,7 @@ uint64_t MeshCollider::shapeRevision() const {
   return h;
 }
 
-std::string MeshCollider::MeshData(const std::vector<Vec3>*& v, const std::vector<int>*& i) const {
+std::string MeshShape::MeshData(const std::vector<Vec3>*& v, const std::vector<int>*& i) const {
   if (!vertices.empty() || !indices.empty() || mesh.empty()) {
     v = &vertices;
     i = &indices;
@@ -120,7 +120,7 @@ std::string MeshCollider::MeshData(const std::vector<Vec3>*& v, const std::vecto
   return generated_error_;
 }
 
-ShapeDesc CharacterController::Shape() const {
+ShapeDesc Walker::Describe() const {
   ShapeDesc d;
   d.kind = ShapeDesc::Kind::Capsule;
   d.center = center;
@@ -130,7 +130,7 @@ ShapeDesc CharacterController::Shape() const {
   return d;
 }
 
-CharacterController::~CharacterController() = default;
+Walker::~Walker() = default;
 
 // ---------------------------------------------------------------------------
 // Generated meshes
@@ -210,19 +210,19 @@ std::string GenerateMesh(const std::string& description, std::vector<Vec3>& vert
 // Building shapes (PhysicsWorld::Impl)
 
 namespace {
-const char* KindName(const Collider& c) {
-  if (dynamic_cast<const BoxCollider*>(&c)) return "BoxCollider";
-  if (dynamic_cast<const SphereCollider*>(&c)) return "SphereCollider";
-  if (dynamic_cast<const CapsuleCollider*>(&c)) return "CapsuleCollider";
-  if (dynamic_cast<const MeshCollider*>(&c)) return "MeshCollider";
-  if (dynamic_cast<const CharacterController*>(&c)) return "CharacterController";
-  return "Collider";
+const char* KindName(const Shape& c) {
+  if (dynamic_cast<const BoxShape*>(&c)) return "BoxShape";
+  if (dynamic_cast<const BallShape*>(&c)) return "BallShape";
+  if (dynamic_cast<const CapsuleShape*>(&c)) return "CapsuleShape";
+  if (dynamic_cast<const MeshShape*>(&c)) return "MeshShape";
+  if (dynamic_cast<const Walker*>(&c)) return "Walker";
+  return "Shape";
 }
 }  // namespace
 
-bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, const ShapeDesc& d, Vec3 scale) {
-  const Collider& c = *e.collider;
-  e.shape.reset();
+bool PhysicsWorld::Impl::BuildShape(ShapeEntry& e, const ShapeDesc& d, Vec3 scale) {
+  const Shape& c = *e.shape;
+  e.bt_shape.reset();
   e.mesh_arrays.reset();
   e.mesh_vertices.clear();
   e.mesh_indices.clear();
@@ -252,7 +252,7 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, const ShapeDesc& d, Vec3 s
           Log(std::string(KindName(c)) + " on " + Where(c) + ": size (" + FloatText(d.size.x) + ", " +
               FloatText(d.size.y) + ", " + FloatText(d.size.z) + ") has a negative value; using its absolute value");
         Vec3 half = glm::max(glm::abs(d.size) * s * 0.5f, Vec3(1e-4f));
-        e.shape = std::make_unique<btBoxShape>(ToBt(half));
+        e.bt_shape = std::make_unique<btBoxShape>(ToBt(half));
         break;
       }
       case ShapeDesc::Kind::Sphere: {
@@ -261,7 +261,7 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, const ShapeDesc& d, Vec3 s
           fail("radius must be a number above 0 (got " + FloatText(d.radius) + ")");
           break;
         }
-        e.shape = std::make_unique<btSphereShape>(r);
+        e.bt_shape = std::make_unique<btSphereShape>(r);
         break;
       }
       case ShapeDesc::Kind::Capsule: {
@@ -282,9 +282,9 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, const ShapeDesc& d, Vec3 s
           break;
         }
         float cyl = std::max(0.0f, h - 2 * r);
-        if (d.direction == 0) e.shape = std::make_unique<btCapsuleShapeX>(r, cyl);
-        else if (d.direction == 1) e.shape = std::make_unique<btCapsuleShape>(r, cyl);
-        else e.shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+        if (d.direction == 0) e.bt_shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+        else if (d.direction == 1) e.bt_shape = std::make_unique<btCapsuleShape>(r, cyl);
+        else e.bt_shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
         break;
       }
       case ShapeDesc::Kind::Mesh: {
@@ -321,7 +321,7 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, const ShapeDesc& d, Vec3 s
         e.mesh_arrays = std::make_unique<btTriangleIndexVertexArray>(
             static_cast<int>(e.mesh_indices.size() / 3), e.mesh_indices.data(), 3 * sizeof(int),
             static_cast<int>(verts->size()), e.mesh_vertices.data(), 3 * sizeof(btScalar));
-        e.shape = std::make_unique<btBvhTriangleMeshShape>(e.mesh_arrays.get(), true);
+        e.bt_shape = std::make_unique<btBvhTriangleMeshShape>(e.mesh_arrays.get(), true);
         break;
       }
     }
@@ -336,38 +336,38 @@ bool PhysicsWorld::Impl::BuildShape(ColliderEntry& e, const ShapeDesc& d, Vec3 s
   return true;
 }
 
-void PhysicsWorld::Impl::BuildControllerShapes(ColliderEntry& e) {
-  CharacterController& cc = *e.controller;
+void PhysicsWorld::Impl::BuildControllerShapes(ShapeEntry& e) {
+  Walker& cc = *e.controller;
   Vec3 scale = ReadPose(cc.transform()).scale;
-  e.shape.reset();
+  e.bt_shape.reset();
   e.sweep_shape.reset();
   e.probe.reset();
   e.built = true;
-  e.desc = cc.Shape();
+  e.desc = cc.Describe();
   e.scale = scale;
   e.revision = cc.shapeRevision();
-  e.controller_key[0] = cc.skinWidth;
+  e.controller_key[0] = cc.contactGap;
   e.offset = btTransform::getIdentity();
 
   Vec3 s = glm::abs(scale);
   float r = cc.radius * std::max(s.x, s.z);
   float h = cc.height * s.y;
-  float skin = cc.skinWidth;
+  float skin = cc.contactGap;
   std::string err;
   if (!Finite(s)) err = "its object's scale is not finite";
   else if (!(r > 0) || !std::isfinite(r)) err = "radius must be a number above 0 (got " + FloatText(cc.radius) + ")";
   else if (!std::isfinite(h)) err = "height is not finite";
-  else if (!(skin >= 0) || !std::isfinite(skin)) err = "skinWidth must be a number of at least 0 (got " + FloatText(skin) + ")";
+  else if (!(skin >= 0) || !std::isfinite(skin)) err = "contactGap must be a number of at least 0 (got " + FloatText(skin) + ")";
   else if (!Finite(cc.center)) err = "center is not finite";
   if (!err.empty()) {
-    err = "CharacterController on " + Where(cc) + ": " + err + "; it does not collide";
+    err = "Walker on " + Where(cc) + ": " + err + "; it does not collide";
     if (err != e.error) Log(err);
     e.error = err;
     return;
   }
   e.error.clear();
   float cyl = std::max(0.0f, h - 2 * r);
-  e.shape = std::make_unique<btCapsuleShape>(r, cyl);
+  e.bt_shape = std::make_unique<btCapsuleShape>(r, cyl);
   e.sweep_shape = std::make_unique<btCapsuleShape>(r + skin, cyl);
   e.probe = std::make_unique<btCollisionObject>();
   e.probe->setCollisionShape(e.sweep_shape.get());
@@ -380,41 +380,41 @@ namespace {
 
 template <class T>
 void ColliderFields(ClassBuilder<T>& c) {
-  c.Field("isTrigger", static_cast<bool T::*>(&Collider::isTrigger));
+  c.Field("isZone", static_cast<bool T::*>(&Shape::isZone));
 }
 
 const bool kRegistered = [] {
-  RegisterComponent<BoxCollider>("BoxCollider", [](auto& c) {
+  RegisterComponent<BoxShape>("BoxShape", [](auto& c) {
     ColliderFields(c);
-    c.Field("center", &BoxCollider::center);
-    c.Field("size", &BoxCollider::size);
+    c.Field("center", &BoxShape::center);
+    c.Field("size", &BoxShape::size);
   });
-  RegisterComponent<SphereCollider>("SphereCollider", [](auto& c) {
+  RegisterComponent<BallShape>("BallShape", [](auto& c) {
     ColliderFields(c);
-    c.Field("center", &SphereCollider::center);
-    c.Field("radius", &SphereCollider::radius);
+    c.Field("center", &BallShape::center);
+    c.Field("radius", &BallShape::radius);
   });
-  RegisterComponent<CapsuleCollider>("CapsuleCollider", [](auto& c) {
+  RegisterComponent<CapsuleShape>("CapsuleShape", [](auto& c) {
     ColliderFields(c);
-    c.Field("center", &CapsuleCollider::center);
-    c.Field("radius", &CapsuleCollider::radius);
-    c.Field("height", &CapsuleCollider::height);
-    c.Field("direction", &CapsuleCollider::direction);
+    c.Field("center", &CapsuleShape::center);
+    c.Field("radius", &CapsuleShape::radius);
+    c.Field("height", &CapsuleShape::height);
+    c.Field("direction", &CapsuleShape::direction);
   });
-  RegisterComponent<MeshCollider>("MeshCollider", [](auto& c) {
+  RegisterComponent<MeshShape>("MeshShape", [](auto& c) {
     ColliderFields(c);
-    c.Field("vertices", &MeshCollider::vertices);
-    c.Field("indices", &MeshCollider::indices);
-    c.Field("mesh", &MeshCollider::mesh);
+    c.Field("vertices", &MeshShape::vertices);
+    c.Field("indices", &MeshShape::indices);
+    c.Field("mesh", &MeshShape::mesh);
   });
-  RegisterComponent<CharacterController>("CharacterController", [](auto& c) {
-    c.Field("center", &CharacterController::center);
-    c.Field("radius", &CharacterController::radius);
-    c.Field("height", &CharacterController::height);
-    c.Field("slopeLimit", &CharacterController::slopeLimit);
-    c.Field("stepOffset", &CharacterController::stepOffset);
-    c.Field("skinWidth", &CharacterController::skinWidth);
-    c.Field("minMoveDistance", &CharacterController::minMoveDistance);
+  RegisterComponent<Walker>("Walker", [](auto& c) {
+    c.Field("center", &Walker::center);
+    c.Field("radius", &Walker::radius);
+    c.Field("height", &Walker::height);
+    c.Field("maxSlope", &Walker::maxSlope);
+    c.Field("stepHeight", &Walker::stepHeight);
+    c.Field("contactGap", &Walker::contactGap);
+    c.Field("minMove", &Walker::minMove);
   });
   return true;
 }();

@@ -1,5 +1,5 @@
-// The clip player. Holds one state per clip; the AnimationService steps it
-// after Update with the scaled frame time.
+// The clip player. Holds one state per clip; the ClipService steps it
+// after OnFrame with the scaled frame time.
 //
 // A step: every playing state's time advances by dt x speed (a state started
 // since the last step is first shown at its start time), fades move their
@@ -24,41 +24,41 @@ constexpr float kFadeDone = 1e-5f;
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// AnimationState
+// ClipTrack
 
-float AnimationState::length() const { return clip_ ? clip_->length : 0; }
+float ClipTrack::length() const { return clip_ ? clip_->length : 0; }
 
-float AnimationState::normalizedTime() const {
+float ClipTrack::progress() const {
   float len = length();
   return len > 0 ? time / len : 0;
 }
 
-WrapMode AnimationState::EffectiveWrapMode() const {
-  if (wrapMode != WrapMode::Default) return wrapMode;
-  if (clip_ && clip_->wrapMode != WrapMode::Default) return clip_->wrapMode;
-  return WrapMode::Once;
+ClipWrap ClipTrack::EffectiveWrapMode() const {
+  if (wrapMode != ClipWrap::Default) return wrapMode;
+  if (clip_ && clip_->wrapMode != ClipWrap::Default) return clip_->wrapMode;
+  return ClipWrap::Once;
 }
 
 // ---------------------------------------------------------------------------
-// Animation
+// ClipPlayer
 
-void Animation::Awake() {
-  world().GetService<AnimationService>().Register(this);
+void ClipPlayer::OnCreate() {
+  world().GetService<ClipService>().Register(this);
   SyncClips();
 }
 
-void Animation::OnEnable() {
-  if (playAutomatically && !clip.empty()) Play(clip);
+void ClipPlayer::OnSwitchOn() {
+  if (autoPlay && !clip.empty()) Play(clip);
 }
 
-void Animation::SyncClips() {
+void ClipPlayer::SyncClips() {
   auto want = [this](const std::string& name) {
-    if (name.empty() || Find(name) || failed_.count(name)) return;
+    if (name.empty() || FindNamed(name) || failed_.count(name)) return;
     std::string err;
-    auto c = world().GetService<AnimationService>().library().Get(name, &err);
+    auto c = world().GetService<ClipService>().library().Get(name, &err);
     if (!c) {
       failed_.insert(name);
-      world().log.Line("Animation on " + gameObject()->Path() + ": " + err);
+      world().log.Line("ClipPlayer on " + sceneObject()->Path() + ": " + err);
       return;
     }
     AddClip(std::move(c), name);
@@ -67,43 +67,43 @@ void Animation::SyncClips() {
   want(clip);
 }
 
-void Animation::AddClip(std::shared_ptr<const AnimationClip> c, const std::string& name) {
+void ClipPlayer::AddClip(std::shared_ptr<const Clip> c, const std::string& name) {
   if (!c) return;
-  if (AnimationState* s = Find(name)) {
+  if (ClipTrack* s = FindNamed(name)) {
     s->clip_ = std::move(c);
     return;
   }
-  auto s = std::make_unique<AnimationState>();
+  auto s = std::make_unique<ClipTrack>();
   s->name = name;
   s->clip_ = std::move(c);
   states_.push_back(std::move(s));
   failed_.erase(name);
 }
 
-AnimationState* Animation::Find(const std::string& name) const {
+ClipTrack* ClipPlayer::FindNamed(const std::string& name) const {
   for (auto& s : states_)
     if (s->name == name) return s.get();
   return nullptr;
 }
 
-AnimationState* Animation::GetState(const std::string& name) {
+ClipTrack* ClipPlayer::Track(const std::string& name) {
   SyncClips();
-  return Find(name);
+  return FindNamed(name);
 }
 
-std::vector<AnimationState*> Animation::States() {
+std::vector<ClipTrack*> ClipPlayer::States() {
   SyncClips();
-  std::vector<AnimationState*> out;
+  std::vector<ClipTrack*> out;
   for (auto& s : states_) out.push_back(s.get());
   return out;
 }
 
-void Animation::StartState(AnimationState& s) {
+void ClipPlayer::StartState(ClipTrack& s) {
   s.enabled = true;
   s.fresh_ = true;
 }
 
-void Animation::StopState(AnimationState& s) {
+void ClipPlayer::StopState(ClipTrack& s) {
   s.enabled = false;
   s.time = 0;
   s.fading_ = false;
@@ -111,14 +111,14 @@ void Animation::StopState(AnimationState& s) {
   s.fresh_ = false;
 }
 
-bool Animation::Play(const std::string& name, PlayMode mode) {
-  AnimationState* s = GetState(name);
+bool ClipPlayer::Play(const std::string& name, PlayScope mode) {
+  ClipTrack* s = Track(name);
   if (!s) {
-    world().log.Line("Animation on " + gameObject()->Path() + ": no clip \"" + name + "\" to play");
+    world().log.Line("ClipPlayer on " + sceneObject()->Path() + ": no clip \"" + name + "\" to play");
     return false;
   }
   for (auto& o : states_)
-    if (o.get() != s && o->enabled && (mode == PlayMode::StopAll || o->layer == s->layer)) StopState(*o);
+    if (o.get() != s && o->enabled && (mode == PlayScope::Everything || o->layer == s->layer)) StopState(*o);
   if (!s->enabled) StartState(*s);
   s->weight = 1;
   s->fading_ = false;
@@ -126,16 +126,16 @@ bool Animation::Play(const std::string& name, PlayMode mode) {
   return true;
 }
 
-bool Animation::Play() {
+bool ClipPlayer::Play() {
   if (clip.empty()) return false;
   return Play(clip);
 }
 
-bool Animation::CrossFade(const std::string& name, float fade_length, PlayMode mode) {
+bool ClipPlayer::BlendTo(const std::string& name, float fade_length, PlayScope mode) {
   if (!(fade_length > 0)) return Play(name, mode);
-  AnimationState* s = GetState(name);
+  ClipTrack* s = Track(name);
   if (!s) {
-    world().log.Line("Animation on " + gameObject()->Path() + ": no clip \"" + name + "\" to cross-fade to");
+    world().log.Line("ClipPlayer on " + sceneObject()->Path() + ": no clip \"" + name + "\" to cross-fade to");
     return false;
   }
   if (!s->enabled) {
@@ -150,7 +150,7 @@ bool Animation::CrossFade(const std::string& name, float fade_length, PlayMode m
   // within the fade length instead of creeping towards its end.
   s->fade_rate_ = 1.0f / fade_length;
   for (auto& o : states_) {
-    if (o.get() == s || !o->enabled || (mode != PlayMode::StopAll && o->layer != s->layer)) continue;
+    if (o.get() == s || !o->enabled || (mode != PlayScope::Everything && o->layer != s->layer)) continue;
     if (o->weight <= 0) {
       StopState(*o);
       continue;
@@ -163,27 +163,27 @@ bool Animation::CrossFade(const std::string& name, float fade_length, PlayMode m
   return true;
 }
 
-void Animation::Stop(const std::string& name) {
-  if (AnimationState* s = GetState(name)) StopState(*s);
+void ClipPlayer::Stop(const std::string& name) {
+  if (ClipTrack* s = Track(name)) StopState(*s);
 }
 
-void Animation::Stop() {
+void ClipPlayer::Stop() {
   for (auto& s : states_) StopState(*s);
 }
 
-bool Animation::IsPlaying(const std::string& name) const {
-  AnimationState* s = Find(name);
+bool ClipPlayer::IsPlaying(const std::string& name) const {
+  ClipTrack* s = FindNamed(name);
   return s && s->enabled;
 }
 
-bool Animation::isPlaying() const {
+bool ClipPlayer::isPlaying() const {
   return std::any_of(states_.begin(), states_.end(), [](auto& s) { return s->enabled; });
 }
 
-void Animation::Step(float dt) {
+void ClipPlayer::Step(float dt) {
   SyncClips();
   for (auto& sp : states_) {
-    AnimationState& s = *sp;
+    ClipTrack& s = *sp;
     if (!s.enabled) continue;
     if (!s.fresh_) s.time += dt * s.speed;
     s.fresh_ = false;
@@ -198,18 +198,18 @@ void Animation::Step(float dt) {
   }
   WritePose();
   for (auto& sp : states_) {
-    AnimationState& s = *sp;
+    ClipTrack& s = *sp;
     if (s.enabled && WrapClipTime(s.EffectiveWrapMode(), s.time, s.length()).finished) StopState(s);
   }
 }
 
-void Animation::Sample() {
+void ClipPlayer::Sample() {
   SyncClips();
   WritePose();
 }
 
-void Animation::WritePose() {
-  std::vector<AnimationState*> playing;
+void ClipPlayer::WritePose() {
+  std::vector<ClipTrack*> playing;
   for (auto& s : states_)
     if (s->enabled && s->weight > 0 && s->clip_) playing.push_back(s.get());
   if (playing.empty()) return;
@@ -219,24 +219,24 @@ void Animation::WritePose() {
     int layer = playing[i]->layer;
     mixer_.BeginLayer();
     for (; i < playing.size() && playing[i]->layer == layer; ++i) {
-      AnimationState& s = *playing[i];
+      ClipTrack& s = *playing[i];
       mixer_.Add(*s.clip_, WrapClipTime(s.EffectiveWrapMode(), s.time, s.length()).time, s.weight);
     }
     mixer_.EndLayer();
   }
-  mixer_.Write(*gameObject(), world().log, "Animation on " + gameObject()->Path());
+  mixer_.Write(*sceneObject(), world().log, "ClipPlayer on " + sceneObject()->Path());
 }
 
 // ---------------------------------------------------------------------------
 
-static const bool kAnimationRegistered = RegisterComponent<Animation>("Animation", [](auto& c) {
-  c.Field("clips", &Animation::clips);
-  c.Field("clip", &Animation::clip);
-  c.Field("playAutomatically", &Animation::playAutomatically);
-  c.Op("Play", &Animation::PlayOp);
-  c.Op("CrossFade", &Animation::CrossFadeOp);
-  c.Op("Stop", &Animation::StopOp);
-  c.Op("StopAll", &Animation::StopAllOp);
+static const bool kAnimationRegistered = RegisterComponent<ClipPlayer>("ClipPlayer", [](auto& c) {
+  c.Field("clips", &ClipPlayer::clips);
+  c.Field("clip", &ClipPlayer::clip);
+  c.Field("autoPlay", &ClipPlayer::autoPlay);
+  c.Op("Play", &ClipPlayer::PlayOp);
+  c.Op("BlendTo", &ClipPlayer::BlendToOp);
+  c.Op("Stop", &ClipPlayer::StopOp);
+  c.Op("StopAll", &ClipPlayer::StopAllOp);
 });
 
 }  // namespace eng

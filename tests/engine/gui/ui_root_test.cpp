@@ -1,5 +1,5 @@
-// Canvas widgets in headless frames: anchored layout on the screen, buttons
-// whose onClick bindings come from scene-file JSON, which widget takes a
+// UiRoot widgets in headless frames: anchored layout on the screen, buttons
+// whose onPress bindings come from scene-file JSON, which widget takes a
 // tap, hidden canvases, sliders and toggles.
 #include "gui_fixture.h"
 
@@ -32,11 +32,11 @@ const bool kProbeRegistered = eng::RegisterComponent<GuiProbe>("GuiProbe", [](au
 // Takes a button away when it is clicked.
 class Remover : public eng::Component {
  public:
-  eng::Ref<eng::GameObject> target;
+  eng::Ref<eng::SceneObject> target;
   int removed = 0;
   void Remove() {
     ++removed;
-    world().DestroyImmediate(target.Get());
+    world().DestroyAtOnce(target.Get());
   }
 };
 const bool kRemoverRegistered =
@@ -44,30 +44,30 @@ const bool kRemoverRegistered =
 
 class CanvasTest : public GuiTest {
  public:
-  CanvasTest() { probe = world.CreateObject("Target")->AddComponent<GuiProbe>(); }
+  CanvasTest() { probe = world.CreateObject("Target")->Attach<GuiProbe>(); }
 
-  eng::GameObject* MakeCanvas(const std::string& name, int sorting_order = 0) {
-    eng::GameObject* o = world.CreateObject(name);
-    auto* c = static_cast<eng::Canvas*>(o->AddComponentByName("Canvas"));
-    c->sortingOrder = sorting_order;
+  eng::SceneObject* MakeCanvas(const std::string& name, int sorting_order = 0) {
+    eng::SceneObject* o = world.CreateObject(name);
+    auto* c = static_cast<eng::UiRoot*>(o->AttachByName("UiRoot"));
+    c->drawOrder = sorting_order;
     return o;
   }
   // A box of `size` with its centre at `centre` (screen pixels, top-left origin) on an 800x600 screen.
-  eng::GameObject* MakeBox(const std::string& name, eng::GameObject* parent, Vec2 centre, Vec2 size) {
-    eng::GameObject* o = world.CreateObject(name, parent);
-    auto* rt = static_cast<eng::RectTransform*>(o->AddComponentByName("RectTransform"));
-    rt->anchorMin = rt->anchorMax = {0, 0};
-    rt->anchoredPosition = {centre.x, 600 - centre.y};
-    rt->sizeDelta = size;
+  eng::SceneObject* MakeBox(const std::string& name, eng::SceneObject* parent, Vec2 centre, Vec2 size) {
+    eng::SceneObject* o = world.CreateObject(name, parent);
+    auto* rt = static_cast<eng::UiBox*>(o->AttachByName("UiBox"));
+    rt->anchorLow = rt->anchorHigh = {0, 0};
+    rt->offset = {centre.x, 600 - centre.y};
+    rt->extraSize = size;
     return o;
   }
   // A button with an image, clicking `calls` (binding JSON) on the probe.
-  eng::Button* MakeButton(const std::string& name, eng::GameObject* parent, Vec2 centre, Vec2 size,
+  eng::Button* MakeButton(const std::string& name, eng::SceneObject* parent, Vec2 centre, Vec2 size,
                           const eng::Json& on_click) {
-    eng::GameObject* o = MakeBox(name, parent, centre, size);
-    o->AddComponentByName("Image");
-    auto* b = static_cast<eng::Button*>(o->AddComponentByName("Button"));
-    guitest::SetField(*b, "onClick", on_click, ctx);
+    eng::SceneObject* o = MakeBox(name, parent, centre, size);
+    o->AttachByName("Image");
+    auto* b = static_cast<eng::Button*>(o->AttachByName("Button"));
+    guitest::SetField(*b, "onPress", on_click, ctx);
     return b;
   }
   static eng::Json Calls(const std::string& op, eng::Json arg = nullptr) {
@@ -95,15 +95,15 @@ class CanvasLayoutTest : public CanvasTest, public ::testing::WithParamInterface
 TEST_P(CanvasLayoutTest, BoxOnScreenFollowsAnchorsAndScreenSize) {
   const LayoutCase& c = GetParam();
   world.device().SetScreenSize(static_cast<int>(c.screen.x), static_cast<int>(c.screen.y));
-  eng::GameObject* canvas = MakeCanvas("HUD");
-  canvas->GetComponent<eng::Canvas>()->referenceResolution = c.reference;
-  eng::GameObject* o = world.CreateObject("Box", canvas);
-  auto* rt = o->AddComponent<eng::RectTransform>();
-  rt->anchorMin = c.anchor_min;
-  rt->anchorMax = c.anchor_max;
+  eng::SceneObject* canvas = MakeCanvas("HUD");
+  canvas->Get<eng::UiRoot>()->designSize = c.reference;
+  eng::SceneObject* o = world.CreateObject("Box", canvas);
+  auto* rt = o->Attach<eng::UiBox>();
+  rt->anchorLow = c.anchor_min;
+  rt->anchorHigh = c.anchor_max;
   rt->pivot = c.pivot;
-  rt->anchoredPosition = c.position;
-  rt->sizeDelta = c.size;
+  rt->offset = c.position;
+  rt->extraSize = c.size;
   Rect r;
   ASSERT_TRUE(eng::ScreenRectOf(*o, r));
   EXPECT_NEAR(r.x, c.expect.x, 1e-3f);
@@ -131,14 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CanvasTest, NestedBoxesPlaceInTheirParentsBox) {
-  eng::GameObject* canvas = MakeCanvas("HUD");
-  eng::GameObject* panel = MakeBox("Panel", canvas, {400, 300}, {200, 100});  // (300,250)-(500,350)
-  eng::GameObject* holder = world.CreateObject("Holder", panel);             // no RectTransform: the panel's box
-  eng::GameObject* right = world.CreateObject("Right", holder);
-  auto* rt = right->AddComponent<eng::RectTransform>();
-  rt->anchorMin = {0.5f, 0};
-  rt->anchorMax = {1, 1};
-  rt->sizeDelta = {0, 0};
+  eng::SceneObject* canvas = MakeCanvas("HUD");
+  eng::SceneObject* panel = MakeBox("Panel", canvas, {400, 300}, {200, 100});  // (300,250)-(500,350)
+  eng::SceneObject* holder = world.CreateObject("Holder", panel);             // no UiBox: the panel's box
+  eng::SceneObject* right = world.CreateObject("Right", holder);
+  auto* rt = right->Attach<eng::UiBox>();
+  rt->anchorLow = {0.5f, 0};
+  rt->anchorHigh = {1, 1};
+  rt->extraSize = {0, 0};
   rt->SetOffsets({5, 10}, {-5, -10});
   Rect r;
   ASSERT_TRUE(eng::ScreenRectOf(*right, r));
@@ -160,7 +160,7 @@ class ButtonBindingTest : public CanvasTest, public ::testing::WithParamInterfac
 
 TEST_P(ButtonBindingTest, TapAndScriptedPressCallTheBoundOperations) {
   const BindingCase& c = GetParam();
-  eng::GameObject* canvas = MakeCanvas("HUD");
+  eng::SceneObject* canvas = MakeCanvas("HUD");
   MakeButton("Play", canvas, {400, 300}, {160, 60}, c.on_click);
   Frame();
 
@@ -197,24 +197,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CanvasTest, AButtonThatRemovesItselfOnClickIsClickedOnceAndTouchedNoMore) {
-  eng::GameObject* canvas = MakeCanvas("Canvas");
-  auto* remover = world.CreateObject("Remover")->AddComponent<Remover>();
+  eng::SceneObject* canvas = MakeCanvas("UiRoot");
+  auto* remover = world.CreateObject("Remover")->Attach<Remover>();
   eng::Json bind = eng::Json::array({{{"object", "Remover"}, {"component", "GuiTestRemover"}, {"operation", "Remove"}}});
   eng::Button* button = MakeButton("Close", canvas, {400, 300}, {100, 50}, bind);
-  remover->target = button->gameObject();
+  remover->target = button->sceneObject();
   Down({400, 300});
   // In one frame the finger lifts (the click removes the button) and touches again.
   world.input.SetPointerButton(0, false);
   world.input.SetPointerButton(0, true);
   Frame();
   EXPECT_EQ(remover->removed, 1);
-  EXPECT_EQ(world.Find("Close"), nullptr);
+  EXPECT_EQ(world.FindNamed("Close"), nullptr);
   Up({400, 300});
   EXPECT_EQ(remover->removed, 1);
 }
 
 TEST_F(CanvasTest, ScriptedPressOperationClicksLikeATap) {
-  eng::GameObject* canvas = MakeCanvas("HUD");
+  eng::SceneObject* canvas = MakeCanvas("HUD");
   eng::Button* b = MakeButton("Play", canvas, {400, 300}, {160, 60}, Calls("Ping"));
   Frame();
   ASSERT_TRUE(eng::CallOperation(*b, "Press"));
@@ -222,7 +222,7 @@ TEST_F(CanvasTest, ScriptedPressOperationClicksLikeATap) {
 }
 
 TEST_F(CanvasTest, PressNeedsDownAndUpOnTheSameButton) {
-  eng::GameObject* canvas = MakeCanvas("HUD");
+  eng::SceneObject* canvas = MakeCanvas("HUD");
   MakeButton("Play", canvas, {400, 300}, {160, 60}, Calls("Ping"));
   MakeButton("Quit", canvas, {400, 450}, {160, 60}, Calls("AddInt", 9));
   Frame();
@@ -243,7 +243,7 @@ TEST_F(CanvasTest, PressNeedsDownAndUpOnTheSameButton) {
 
 struct RouteCase {
   const char* name;
-  std::function<void(CanvasTest&, eng::GameObject* canvas)> build;
+  std::function<void(CanvasTest&, eng::SceneObject* canvas)> build;
   std::vector<std::string> calls;  // after a tap at (400, 300)
 };
 
@@ -261,58 +261,58 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CanvasRouteTest,
     ::testing::Values(
         RouteCase{"LaterSiblingInFront",
-                  [](CanvasTest& t, eng::GameObject* c) {
+                  [](CanvasTest& t, eng::SceneObject* c) {
                     t.MakeButton("First", c, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 1));
                     t.MakeButton("Second", c, {420, 310}, {200, 100}, CanvasTest::Calls("AddInt", 2));
                   },
                   {"AddInt(2)"}},
         RouteCase{"ChildInFrontOfParent",
-                  [](CanvasTest& t, eng::GameObject* c) {
+                  [](CanvasTest& t, eng::SceneObject* c) {
                     eng::Button* outer = t.MakeButton("Outer", c, {400, 300}, {300, 200}, CanvasTest::Calls("AddInt", 1));
                     eng::Button* inner =
-                        t.MakeButton("Inner", outer->gameObject(), {0, 0}, {50, 50}, CanvasTest::Calls("AddInt", 2));
-                    auto* rt = inner->gameObject()->GetComponent<eng::RectTransform>();
-                    rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};  // centred in the outer button
-                    rt->anchoredPosition = {0, 0};
+                        t.MakeButton("Inner", outer->sceneObject(), {0, 0}, {50, 50}, CanvasTest::Calls("AddInt", 2));
+                    auto* rt = inner->sceneObject()->Get<eng::UiBox>();
+                    rt->anchorLow = rt->anchorHigh = {0.5f, 0.5f};  // centred in the outer button
+                    rt->offset = {0, 0};
                   },
                   {"AddInt(2)"}},
         RouteCase{"HigherSortingOrderInFront",
-                  [](CanvasTest& t, eng::GameObject* c) {
-                    c->GetComponent<eng::Canvas>()->sortingOrder = 5;
+                  [](CanvasTest& t, eng::SceneObject* c) {
+                    c->Get<eng::UiRoot>()->drawOrder = 5;
                     t.MakeButton("High", c, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 5));
-                    eng::GameObject* low = t.MakeCanvas("Low", 1);  // made later, still behind
+                    eng::SceneObject* low = t.MakeCanvas("Low", 1);  // made later, still behind
                     t.MakeButton("LowButton", low, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 1));
                   },
                   {"AddInt(5)"}},
         RouteCase{"PanelImageInFrontBlocks",
-                  [](CanvasTest& t, eng::GameObject* c) {
+                  [](CanvasTest& t, eng::SceneObject* c) {
                     t.MakeButton("Play", c, {400, 300}, {200, 100}, CanvasTest::Calls("Ping"));
-                    t.MakeBox("Popup", c, {400, 300}, {400, 300})->AddComponentByName("Image");
+                    t.MakeBox("Popup", c, {400, 300}, {400, 300})->AttachByName("Image");
                   },
                   {}},
         RouteCase{"PanelWithoutRaycastLetsThrough",
-                  [](CanvasTest& t, eng::GameObject* c) {
+                  [](CanvasTest& t, eng::SceneObject* c) {
                     t.MakeButton("Play", c, {400, 300}, {200, 100}, CanvasTest::Calls("Ping"));
-                    auto* img = static_cast<eng::Image*>(t.MakeBox("Shade", c, {400, 300}, {400, 300})->AddComponentByName("Image"));
-                    img->raycastTarget = false;
+                    auto* img = static_cast<eng::Image*>(t.MakeBox("Shade", c, {400, 300}, {400, 300})->AttachByName("Image"));
+                    img->catchesPointer = false;
                   },
                   {"Ping()"}},
         RouteCase{"LabelOnButtonPassesToButton",
-                  [](CanvasTest& t, eng::GameObject* c) {
+                  [](CanvasTest& t, eng::SceneObject* c) {
                     eng::Button* b = t.MakeButton("Play", c, {400, 300}, {200, 100}, CanvasTest::Calls("Ping"));
-                    auto* text = static_cast<eng::Text*>(b->world().CreateObject("Label", b->gameObject())->AddComponentByName("Text"));
+                    auto* text = static_cast<eng::Text*>(b->world().CreateObject("Label", b->sceneObject())->AttachByName("Text"));
                     text->text = "Play";
-                    text->raycastTarget = true;
+                    text->catchesPointer = true;
                   },
                   {"Ping()"}},
         RouteCase{"NotInteractableButtonSwallows",
-                  [](CanvasTest& t, eng::GameObject* c) {
+                  [](CanvasTest& t, eng::SceneObject* c) {
                     t.MakeButton("Back", c, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 1));
                     t.MakeButton("Locked", c, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 2))->interactable = false;
                   },
                   {}},
         RouteCase{"DisabledButtonComponentStillBlocksWithItsImage",
-                  [](CanvasTest& t, eng::GameObject* c) {
+                  [](CanvasTest& t, eng::SceneObject* c) {
                     t.MakeButton("Back", c, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 1));
                     t.MakeButton("Off", c, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 2))->SetEnabled(false);
                   },
@@ -324,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct HiddenCase {
   const char* name;
-  void (*hide)(eng::GameObject* front_canvas, eng::Button* front);
+  void (*hide)(eng::SceneObject* front_canvas, eng::Button* front);
   const char* why;  // PressButton's reason
 };
 
@@ -332,9 +332,9 @@ class HiddenTest : public CanvasTest, public ::testing::WithParamInterface<Hidde
 
 TEST_P(HiddenTest, HiddenCanvasOrButtonNeitherDrawsNorTakesAPress) {
   const HiddenCase& c = GetParam();
-  eng::GameObject* back = MakeCanvas("Back", 0);
+  eng::SceneObject* back = MakeCanvas("Back", 0);
   MakeButton("Under", back, {400, 300}, {200, 100}, Calls("AddInt", 1));
-  eng::GameObject* front = MakeCanvas("Pause", 10);
+  eng::SceneObject* front = MakeCanvas("Pause", 10);
   eng::Button* resume = MakeButton("Resume", front, {400, 300}, {200, 100}, Calls("AddInt", 2));
   Frame();
   ASSERT_EQ(gui.drawList().size(), 2u);  // two images
@@ -350,18 +350,18 @@ TEST_P(HiddenTest, HiddenCanvasOrButtonNeitherDrawsNorTakesAPress) {
   EXPECT_EQ(probe->calls.size(), 1u);
 
   // Shown again: it draws and takes presses again.
-  front->SetActive(true);
-  resume->gameObject()->SetActive(true);
+  front->SetActiveOwn(true);
+  resume->sceneObject()->SetActiveOwn(true);
   Tap({400, 300});
   EXPECT_EQ(probe->calls, (std::vector<std::string>{"AddInt(1)", "AddInt(2)"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HiddenTest,
                          ::testing::Values(HiddenCase{"CanvasObjectInactive",
-                                                      [](eng::GameObject* canvas, eng::Button*) { canvas->SetActive(false); },
+                                                      [](eng::SceneObject* canvas, eng::Button*) { canvas->SetActiveOwn(false); },
                                                       "inactive"},
                                            HiddenCase{"ButtonObjectInactive",
-                                                      [](eng::GameObject*, eng::Button* b) { b->gameObject()->SetActive(false); },
+                                                      [](eng::SceneObject*, eng::Button* b) { b->sceneObject()->SetActiveOwn(false); },
                                                       "inactive"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -376,7 +376,7 @@ class PressButtonRefusedTest : public CanvasTest, public ::testing::WithParamInt
 
 TEST_P(PressButtonRefusedTest, SaysWhyAndCallsNothing) {
   const RefusedCase& c = GetParam();
-  eng::GameObject* canvas = MakeCanvas("HUD");
+  eng::SceneObject* canvas = MakeCanvas("HUD");
   eng::Button* b = MakeButton("Play", canvas, {400, 300}, {200, 100}, Calls("Ping"));
   MakeBox("Label", canvas, {100, 100}, {10, 10});
   c.change(b);
@@ -413,25 +413,25 @@ class CanvasSliderTest : public CanvasTest, public ::testing::WithParamInterface
 
 TEST_P(CanvasSliderTest, DraggingSetsTheValueAndTheFill) {
   const SliderCase& c = GetParam();
-  eng::GameObject* canvas = MakeCanvas("Options");
-  eng::GameObject* o = MakeBox("Volume", canvas, {400, 300}, {200, 20});  // x 300..500
-  auto* slider = static_cast<eng::Slider*>(o->AddComponentByName("Slider"));
-  eng::GameObject* fill_o = world.CreateObject("Fill", o);
-  fill_o->AddComponentByName("Image");
+  eng::SceneObject* canvas = MakeCanvas("Options");
+  eng::SceneObject* o = MakeBox("Volume", canvas, {400, 300}, {200, 20});  // x 300..500
+  auto* slider = static_cast<eng::Slider*>(o->AttachByName("Slider"));
+  eng::SceneObject* fill_o = world.CreateObject("Fill", o);
+  fill_o->AttachByName("Image");
   guitest::SetField(*slider, "fill", "Options/Volume/Fill", ctx);
-  guitest::SetField(*slider, "onValueChanged", Calls("Ping"), ctx);
+  guitest::SetField(*slider, "onChange", Calls("Ping"), ctx);
   slider->minValue = 0;
   slider->maxValue = 10;
   slider->value = 3;
-  slider->wholeNumbers = c.whole_numbers;
+  slider->integersOnly = c.whole_numbers;
   Frame();
 
   Down({c.down_x, 300});
   if (c.drag_x > -1000) MoveTo({c.drag_x, 420});
   Up({c.drag_x > -1000 ? c.drag_x : c.down_x, 300});
   EXPECT_NEAR(slider->value, c.expect, 1e-4f);
-  EXPECT_NEAR(fill_o->GetComponent<eng::Image>()->fillAmount, c.expect / 10, 1e-4f);
-  EXPECT_EQ(probe->calls.empty(), c.expect == 3) << "onValueChanged runs when the value changes";
+  EXPECT_NEAR(fill_o->Get<eng::Image>()->filled, c.expect / 10, 1e-4f);
+  EXPECT_EQ(probe->calls.empty(), c.expect == 3) << "onChange runs when the value changes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CanvasSliderTest,
@@ -446,42 +446,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, CanvasSliderTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CanvasTest, SliderValueSetInCodeShowsInFillAndHandle) {
-  eng::GameObject* canvas = MakeCanvas("Options");
-  eng::GameObject* o = MakeBox("Volume", canvas, {400, 300}, {200, 20});
-  auto* slider = o->AddComponent<eng::Slider>();
-  slider->fill = world.CreateObject("Fill", o)->AddComponent<eng::Image>();
-  slider->handle = MakeBox("Handle", o, {0, 0}, {10, 10})->GetComponent<eng::RectTransform>();
+  eng::SceneObject* canvas = MakeCanvas("Options");
+  eng::SceneObject* o = MakeBox("Volume", canvas, {400, 300}, {200, 20});
+  auto* slider = o->Attach<eng::Slider>();
+  slider->fill = world.CreateObject("Fill", o)->Attach<eng::Image>();
+  slider->handle = MakeBox("Handle", o, {0, 0}, {10, 10})->Get<eng::UiBox>();
   slider->minValue = -2;
   slider->maxValue = 2;
   Frame();
   slider->value = 1;
   Frame();
-  EXPECT_FLOAT_EQ(slider->fill->fillAmount, 0.75f);
-  EXPECT_FLOAT_EQ(slider->handle->anchorMin.x, 0.75f);
-  EXPECT_FLOAT_EQ(slider->handle->anchorMax.x, 0.75f);
+  EXPECT_FLOAT_EQ(slider->fill->filled, 0.75f);
+  EXPECT_FLOAT_EQ(slider->handle->anchorLow.x, 0.75f);
+  EXPECT_FLOAT_EQ(slider->handle->anchorHigh.x, 0.75f);
   slider->SetValue(7);
   EXPECT_FLOAT_EQ(slider->value, 2) << "clamped";
 }
 
 TEST_F(CanvasTest, ToggleFlipsOnTapAndShowsItsCheckMark) {
-  eng::GameObject* canvas = MakeCanvas("Options");
-  eng::GameObject* o = MakeBox("Music", canvas, {400, 300}, {40, 40});
-  o->AddComponentByName("Image");
-  auto* toggle = static_cast<eng::Toggle*>(o->AddComponentByName("Toggle"));
-  eng::GameObject* check = world.CreateObject("Check", o);
-  check->AddComponentByName("Image");
+  eng::SceneObject* canvas = MakeCanvas("Options");
+  eng::SceneObject* o = MakeBox("Music", canvas, {400, 300}, {40, 40});
+  o->AttachByName("Image");
+  auto* toggle = static_cast<eng::Toggle*>(o->AttachByName("Toggle"));
+  eng::SceneObject* check = world.CreateObject("Check", o);
+  check->AttachByName("Image");
   guitest::SetField(*toggle, "graphic", "Options/Music/Check", ctx);
-  guitest::SetField(*toggle, "onValueChanged", Calls("SetName", "music"), ctx);
+  guitest::SetField(*toggle, "onChange", Calls("SetName", "music"), ctx);
   guitest::SetField(*toggle, "isOn", false, ctx);
   Frame();
-  EXPECT_FALSE(check->GetComponent<eng::Image>()->enabled());
+  EXPECT_FALSE(check->Get<eng::Image>()->enabled());
 
   Tap({400, 300});
   EXPECT_TRUE(toggle->isOn);
-  EXPECT_TRUE(check->GetComponent<eng::Image>()->enabled());
+  EXPECT_TRUE(check->Get<eng::Image>()->enabled());
   Tap({400, 300});
   EXPECT_FALSE(toggle->isOn);
-  EXPECT_FALSE(check->GetComponent<eng::Image>()->enabled());
+  EXPECT_FALSE(check->Get<eng::Image>()->enabled());
   EXPECT_EQ(probe->calls, (std::vector<std::string>{"SetName(music)", "SetName(music)"}));
 }
 
@@ -490,26 +490,26 @@ TEST_F(CanvasTest, ToggleFlipsOnTapAndShowsItsCheckMark) {
 
 TEST_F(CanvasTest, CanvasesDrawBySortingOrderAndBehindTheImmediateGui) {
   struct Overlay : eng::Component {
-    void OnGUI() override { eng::GUI::Label({0, 0, 100, 20}, "fps"); }
+    void OnGuiPass() override { eng::Gui::Label({0, 0, 100, 20}, "fps"); }
   };
-  eng::GameObject* top = MakeCanvas("Top", 3);
-  auto* top_img = MakeBox("A", top, {100, 100}, {10, 10})->AddComponent<eng::Image>();
+  eng::SceneObject* top = MakeCanvas("Top", 3);
+  auto* top_img = MakeBox("A", top, {100, 100}, {10, 10})->Attach<eng::Image>();
   top_img->color = eng::Color::Red();
-  eng::GameObject* bottom = MakeCanvas("Bottom", -1);
-  auto* text = MakeBox("B", bottom, {100, 100}, {100, 20})->AddComponent<eng::Text>();
+  eng::SceneObject* bottom = MakeCanvas("Bottom", -1);
+  auto* text = MakeBox("B", bottom, {100, 100}, {100, 20})->Attach<eng::Text>();
   text->text = "Rats: 4";
   text->fontSize = 20;
-  text->alignment = eng::TextAnchor::MiddleRight;
-  auto* half = MakeBox("C", bottom, {300, 300}, {100, 20})->AddComponent<eng::Image>();
-  half->fillAmount = 0.25f;
-  world.CreateObject("Overlay")->AddComponent<Overlay>();
+  text->alignment = eng::TextAlign::MidRight;
+  auto* half = MakeBox("C", bottom, {300, 300}, {100, 20})->Attach<eng::Image>();
+  half->filled = 0.25f;
+  world.CreateObject("Overlay")->Attach<Overlay>();
   Frame();
   Frame();
   const auto& ops = gui.drawList();
   ASSERT_EQ(ops.size(), 4u);
   EXPECT_EQ(ops[0].text, "Rats: 4");
   EXPECT_EQ(ops[0].fontSize, 20);
-  EXPECT_EQ(ops[0].alignment, eng::TextAnchor::MiddleRight);
+  EXPECT_EQ(ops[0].alignment, eng::TextAlign::MidRight);
   EXPECT_EQ(ops[1].rect, (Rect{250, 290, 25, 20})) << "a quarter filled from the left";
   EXPECT_EQ(ops[2].color, eng::Color::Red());
   EXPECT_EQ(ops[3].text, "fps");

@@ -1,0 +1,70 @@
+# The cat in four looks for the cat selection (ginger, tabby, black with
+# white socks, cream with dark points), one rig and one set of clips:
+# cat_run, cat_idle, cat_jump (both jumps) and A_idle (sitting up, tail
+# swishing: the end-of-mission pose).
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kit  # noqa: E402
+import quadruped  # noqa: E402
+
+LENGTH, HEIGHT, WIDTH, GAP, LEG_R, HEAD_R, HEAD_UP, TAIL = 0.62, 0.36, 0.26, 0.08, 0.035, 0.13, 0.28, 0.5
+
+LOOKS = {
+    "cat_ginger": ("ginger", "ginger_dark", "cream", "pink", "eye"),
+    "cat_tabby": ("tabby", "tabby_dark", "cream", "pink", "eye"),
+    "cat_black": ("coal", "coal_light", "cream", "pink", "eye"),
+    "cat_siamese": ("cream", "seal", "seal", "seal", "shirt_blue"),
+}
+
+
+def clips(arm):
+    legs_f, legs_b = ("leg_fL", "leg_fR"), ("leg_bL", "leg_bR")
+    # Run: a bounding gallop, front legs together and back legs together.
+    run = {"body": [(0, (-5, 0, 0), (0, 0, 0)), (0.125, (4, 0, 0), (0, 0, 0.05)), (0.25, (5, 0, 0), (0, 0, 0)),
+                    (0.375, (-4, 0, 0), (0, 0, 0.04))],
+           "head": [(0, (6, 0, 0)), (0.25, (-4, 0, 0))],
+           "tail1": [(0, (-30, 0, 0)), (0.25, (-15, 0, 0))], "tail2": [(0, (-10, 0, 0)), (0.25, (10, 0, 0))]}
+    for leg in legs_f:
+        run[leg] = [(0, (-45, 0, 0)), (0.25, (40, 0, 0))]
+    for leg in legs_b:
+        run[leg] = [(0, (40, 0, 0)), (0.25, (-45, 0, 0))]
+    kit.action(arm, "cat_run", 0.5, run)
+    # Idle: breathing, a slow look round, the tail swaying.
+    idle = {"body": [(0, (0, 0, 0), (0, 0, 0)), (1.0, (0, 0, 0), (0, 0, 0.008))],
+            "head": [(0, (0, 0, 0)), (0.7, (0, 0, 18)), (1.4, (4, 0, 0)), (2.1, (0, 0, -18))],
+            "tail1": [(0, (-35, 0, 15)), (1.4, (-35, 0, -15))], "tail2": [(0, (-20, 0, -20)), (1.4, (-20, 0, 20))]}
+    kit.action(arm, "cat_idle", 2.8, idle)
+    # Jump: crouch, stretch out, tuck, land (played at double speed for the first jump).
+    jump = {"body": [(0, (0, 0, 0), (0, 0, 0)), (0.15, (6, 0, 0), (0, 0, -0.06)), (0.35, (-18, 0, 0), (0, 0, 0.05)),
+                     (0.7, (10, 0, 0), (0, 0, 0.02)), (1.0, (0, 0, 0), (0, 0, 0))],
+            "head": [(0, (0, 0, 0)), (0.35, (14, 0, 0)), (0.7, (-8, 0, 0)), (1.0, (0, 0, 0))],
+            "tail1": [(0, (-30, 0, 0)), (0.35, (10, 0, 0)), (1.0, (-30, 0, 0))]}
+    for leg in legs_f:
+        jump[leg] = [(0, (0, 0, 0)), (0.15, (20, 0, 0)), (0.35, (-70, 0, 0)), (0.7, (-20, 0, 0)), (1.0, (0, 0, 0))]
+    for leg in legs_b:
+        jump[leg] = [(0, (0, 0, 0)), (0.15, (-25, 0, 0)), (0.35, (60, 0, 0)), (0.7, (10, 0, 0)), (1.0, (0, 0, 0))]
+    kit.action(arm, "cat_jump", 1.0, jump, loop=False)
+    # A_idle: sits up proudly, tail swishing, head tilting.
+    sit = {"body": [(0, (-32, 0, 0), (0, 0.04, -0.05))],
+           "head": [(0, (28, 0, 0)), (0.8, (28, 0, 12)), (1.6, (28, 0, -12))],
+           "tail1": [(0, (50, 0, 30)), (0.8, (50, 0, -30))], "tail2": [(0, (-20, 0, -30)), (0.8, (-20, 0, 30))],
+           "leg_fL": [(0, (32, 0, 0))], "leg_fR": [(0, (32, 0, 0))],
+           "leg_bL": [(0, (-60, 0, 0), (0, 0.02, 0.02))], "leg_bR": [(0, (-60, 0, 0), (0, 0.02, 0.02))]}
+    kit.action(arm, "A_idle", 1.6, sit)
+
+
+def build(name, cols):
+    kit.reset()
+    arm = quadruped.rig(name, LENGTH, HEIGHT, GAP, HEAD_UP, TAIL)
+    b = kit.Builder()
+    quadruped.body(b, LENGTH, HEIGHT, WIDTH, GAP, LEG_R, HEAD_R, HEAD_UP, TAIL, cols)
+    obj = b.mesh_object(name + "_body")
+    b.bind(obj, arm)
+    clips(arm)
+    kit.export(os.path.join(kit.out_dir(), name + ".glb"))
+
+
+for look, cols in LOOKS.items():
+    build(look, cols)

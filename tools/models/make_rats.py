@@ -1,0 +1,59 @@
+# The rats in the four colours of their tags (Gray, Brown, Black, White),
+# told apart at a glance: each coat has its own ears, tail and belly shade.
+# Clips: rat_walk (a scurry), rat_idle (sniffing, whiskers up) and
+# rat_death (rolls over, legs up; played once).
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kit  # noqa: E402
+import quadruped  # noqa: E402
+
+# A little larger than life, so a rat reads on a phone's screen from the follow camera.
+S = 1.4
+LENGTH, HEIGHT, WIDTH, GAP, LEG_R, HEAD_R, HEAD_UP, TAIL = (v * S for v in (0.26, 0.1, 0.12, 0.04, 0.014, 0.055, 0.03,
+                                                                          0.28))
+
+LOOKS = {
+    "rat_gray": ("rat_gray", "pink", "concrete", "pink", "eye_dark"),
+    "rat_brown": ("rat_brown", "pink", "cardboard", "pink", "eye_dark"),
+    "rat_black": ("rat_black", "coal_light", "coal_light", "pink", "shirt_red"),
+    "rat_white": ("rat_white", "pink", "white", "pink", "shirt_red"),
+}
+
+
+def clips(arm):
+    walk = {"body": [(0, (0, 0, 3), (0, 0, 0)), (0.1, (0, 0, 0), (0, 0, 0.012)), (0.2, (0, 0, -3), (0, 0, 0)),
+                     (0.3, (0, 0, 0), (0, 0, 0.012))],
+            "head": [(0, (0, 0, -4)), (0.2, (0, 0, 4))],
+            "tail1": [(0, (-10, 0, 20)), (0.2, (-10, 0, -20))], "tail2": [(0, (0, 0, -25)), (0.2, (0, 0, 25))]}
+    for leg, phase in (("leg_fL", 0), ("leg_bR", 0), ("leg_fR", 1), ("leg_bL", 1)):
+        a, b = (-40, 40) if phase == 0 else (40, -40)
+        walk[leg] = [(0, (a, 0, 0)), (0.2, (b, 0, 0))]
+    kit.action(arm, "rat_walk", 0.4, walk)
+    idle = {"body": [(0, (0, 0, 0), (0, 0, 0)), (0.6, (-12, 0, 0), (0, 0, 0.02)), (1.2, (0, 0, 0), (0, 0, 0))],
+            "head": [(0, (0, 0, 0)), (0.3, (-20, 0, 15)), (0.6, (-25, 0, -15)), (0.9, (-10, 0, 0))],
+            "tail1": [(0, (-5, 0, 10)), (0.8, (-5, 0, -10))], "tail2": [(0, (0, 0, 15)), (0.8, (0, 0, -15))]}
+    kit.action(arm, "rat_idle", 1.6, idle)
+    death = {"body": [(0, (0, 0, 0), (0, 0, 0)), (0.2, (0, 0, 0), (0, 0, 0.06)), (0.5, (0, 180, 0), (0, 0, 0.02)),
+                      (0.8, (0, 180, 0), (0, 0, 0.02))],
+             "head": [(0, (0, 0, 0)), (0.5, (20, 0, 0))],
+             "tail1": [(0, (0, 0, 0)), (0.5, (-30, 0, 0))]}
+    for leg in ("leg_fL", "leg_fR", "leg_bL", "leg_bR"):
+        death[leg] = [(0, (0, 0, 0)), (0.5, (0, 0, 0)), (0.65, (25, 0, 0)), (0.8, (-10, 0, 0))]
+    kit.action(arm, "rat_death", 0.8, death, loop=False)
+
+
+def build(name, cols):
+    kit.reset()
+    arm = quadruped.rig(name, LENGTH, HEIGHT, GAP, HEAD_UP, TAIL)
+    b = kit.Builder()
+    quadruped.body(b, LENGTH, HEIGHT, WIDTH, GAP, LEG_R, HEAD_R, HEAD_UP, TAIL, cols, snout=0.03, ears="round")
+    obj = b.mesh_object(name + "_body")
+    b.bind(obj, arm)
+    clips(arm)
+    kit.export(os.path.join(kit.out_dir(), name + ".glb"))
+
+
+for look, cols in LOOKS.items():
+    build(look, cols)
