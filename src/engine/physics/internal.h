@@ -160,6 +160,7 @@ struct JointEntry {
   std::unique_ptr<btTypedConstraint> constraint;  // null while not holding
   const btRigidBody* a = nullptr;  // the joint's own body
   const btRigidBody* b = nullptr;  // the partner's, null when held to the world
+  bool had_partner = false;        // a partner was seen: once it is gone the joint holds nothing
   ~JointEntry();
   void Release();  // takes the constraint out of the world and drops it
 };

@@ -124,9 +124,12 @@ void PhysicsWorld::Impl::SyncJoints() {
     BodyJoint& j = *e.joint;
     Body* own_rb = j.sceneObject()->Get<Body>();
     Body* partner_rb = j.partner.Get();
+    if (partner_rb) e.had_partner = true;
     BodyEntry* own = InWorld(own_rb);
     BodyEntry* partner = InWorld(partner_rb);
-    bool usable = j.isLive() && own && (!partner_rb || partner) && own_rb != partner_rb &&
+    // A destroyed partner does not turn the joint into one held to the world.
+    const bool partner_ok = partner_rb ? partner != nullptr : !e.had_partner;
+    bool usable = j.isLive() && own && partner_ok && own_rb != partner_rb &&
                   (!own->kinematic || (partner && !partner->kinematic));
     if (!usable) {
       e.Release();
@@ -145,14 +148,15 @@ void PhysicsWorld::Impl::SyncJoints() {
     const btTransform frame(shortestArcQuat(along, ToBt(axis)), ToBt(j.worldPivot()));
     const btTransform in_a = a->getWorldTransform().inverse() * frame;
 
+    // Held to the world: Bullet's fixed body stands at the origin, so its frame is the world frame.
+    btRigidBody& other = b ? *b : btTypedConstraint::getFixedBody();
+    const btTransform in_b = other.getWorldTransform().inverse() * frame;
     if (j.kind == JointKind::Hinge) {
-      auto hinge = b ? std::make_unique<btHingeConstraint>(*a, *b, in_a, b->getWorldTransform().inverse() * frame)
-                     : std::make_unique<btHingeConstraint>(*a, in_a);
+      auto hinge = std::make_unique<btHingeConstraint>(*a, other, in_a, in_b);
       hinge->setLimit(j.lowAngle * kRadians, j.highAngle * kRadians);
       e.constraint = std::move(hinge);
     } else {
-      auto cone = b ? std::make_unique<btConeTwistConstraint>(*a, *b, in_a, b->getWorldTransform().inverse() * frame)
-                    : std::make_unique<btConeTwistConstraint>(*a, in_a);
+      auto cone = std::make_unique<btConeTwistConstraint>(*a, other, in_a, in_b);
       cone->setLimit(j.swingLimit * kRadians, j.swingLimit * kRadians, j.twistLimit * kRadians);
       e.constraint = std::move(cone);
     }

@@ -43,9 +43,9 @@ constexpr float kTouchDistance = 0.005f;
 
 // Bullet's per-second damping factor that gives the designer's drag:
 // velocity scaled by 1 / (1 + drag * dt) each step.
-float DampingFor(float linearDamping, float dt) {
-  if (!(linearDamping > 0) || !std::isfinite(linearDamping) || !(dt > 0)) return 0;
-  double d = 1.0 - std::pow(1.0 + double(linearDamping) * dt, -1.0 / dt);
+float DampingFor(float drag, float dt) {
+  if (!(drag > 0) || !std::isfinite(drag) || !(dt > 0)) return 0;
+  double d = 1.0 - std::pow(1.0 + double(drag) * dt, -1.0 / dt);
   return static_cast<float>(std::clamp(d, 0.0, 1.0));
 }
 
