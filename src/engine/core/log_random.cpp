@@ -22,6 +22,12 @@ bool Log::OpenFile(const std::string& path) {
   return file_.is_open();
 }
 
+bool Log::FlushFile() {
+  if (!file_.is_open()) return true;
+  file_.flush();
+  return !file_.fail();
+}
+
 size_t Log::Count(const std::string& text) const {
   size_t n = 0;
   for (auto& l : lines_)

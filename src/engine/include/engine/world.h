@@ -74,6 +74,9 @@ class Log {
   void Line(const std::string& text);
   void SetStdout(bool on) { to_stdout_ = on; }
   bool OpenFile(const std::string& path);  // false if it cannot be opened
+  // Writes out what the log file holds back; false once any write to it has
+  // failed (a full disk), so the run can say the log is cut short.
+  bool FlushFile();
   // Keeps every line in memory too (tests read them back).
   void SetCapture(bool on) { capture_ = on; }
   const std::vector<std::string>& captured() const { return lines_; }
@@ -241,6 +244,15 @@ class World {
   // Device notices, delivered to every component of every active object.
   void SendFocusChange(bool has_focus);
   void SendPauseChange(bool paused);
+  // Progress is saved at the moments the game may be stopped without a word:
+  // the focus is lost, the game is paused or sent to the background, a scene
+  // is unloaded. The front end sets what a save point does (save the store,
+  // report a failure); `why` names the moment. Called after the components
+  // heard of it, so what they wrote on hearing it is saved too.
+  void SetSavePoint(std::function<void(const char* why)> fn) { save_point_ = std::move(fn); }
+  void SavePoint(const char* why) {
+    if (save_point_) save_point_(why);
+  }
   void SendLowMemory();
 
   // ---- services ----
@@ -333,6 +345,7 @@ class World {
   std::string fatal_error_;
   std::unique_ptr<Device> device_;
   std::shared_ptr<PrefStore> prefs_;
+  std::function<void(const char*)> save_point_;
   std::unordered_map<std::type_index, Service*> services_;
   std::vector<std::unique_ptr<Service>> service_order_;
   bool in_frame_ = false;
