@@ -45,6 +45,7 @@ for scene in Mission1 Mission2 Mission4 ChallengeLight ChallengeHard; do
     echo "missions_window: $scene was not won in a window:" >&2
     cat "$work/$scene.win" >&2
     status=1
+    continue
   fi
   echo "missions_window: $scene opened ($size bytes) and was won"
 done
