@@ -575,6 +575,11 @@ std::shared_ptr<ModelAsset> ModelAsset::LoadNamed(const std::string& content_roo
     if (error) *error = "model name is empty";
     return nullptr;
   }
+  // Scene files name models under models/ only.
+  if (name.front() == '/' || name.find("..") != std::string::npos || name.find('\\') != std::string::npos) {
+    if (error) *error = "model name \"" + name + "\" is not a name under models/";
+    return nullptr;
+  }
   std::filesystem::path file = std::filesystem::path(content_root) / "models" / name;
   if (file.extension() != ".glb") file += ".glb";
   std::string key = file.lexically_normal().string();
