@@ -3,10 +3,11 @@
 //   1. the first directional light with shadows renders a depth map from an
 //      orthographic box around the part of the main view near the camera
 //      (snapped to whole texels so shadows do not shimmer as the cat runs);
-//   2. each enabled camera, lowest depth first, clears (sky gradient, colour,
+//   2. each enabled camera, lowest depth first, clears (colour and depth,
 //      depth only or nothing), then draws its draw list: opaque objects near
-//      to far with depth writes, then see-through objects far to near with
-//      blending and no depth writes; with multisampling (settings.samples)
+//      to far with depth writes, then (for a sky backdrop) the sky gradient at
+//      the far plane where nothing opaque covers it, then see-through objects
+//      far to near with blending and no depth writes; with multisampling (settings.samples)
 //      or a render scale below 1 the cameras draw into the scene's own
 //      target, which is then resolved and stretched into the window;
 //   3. the overlays (the Gui) draw on top, at the window's full size.
@@ -623,23 +624,11 @@ void RenderService::OnRender() {
         glClearColor(cam->clearColor.r, cam->clearColor.g, cam->clearColor.b, cam->clearColor.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
-      case Backdrop::Sky: {
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(g.sky);
-        Mat4 rot_only = view;
-        rot_only[3] = Vec4(0, 0, 0, 1);
-        Mat4 inv = glm::inverse(proj * rot_only);
-        glUniformMatrix4fv(g.sky_inv, 1, GL_FALSE, glm::value_ptr(inv));
-        glUniform3fv(g.sky_top, 1, glm::value_ptr(Rgb(env.skyColor)));
-        glUniform3fv(g.sky_horizon, 1, glm::value_ptr(Rgb(env.horizonColor)));
-        glUniform3fv(g.sky_ground, 1, glm::value_ptr(Rgb(env.groundColor)));
-        glBindVertexArray(g.empty_vao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+      case Backdrop::Sky:
+        // The sky itself is drawn after the opaque objects, where nothing covers it.
+        glClearColor(env.horizonColor.r, env.horizonColor.g, env.horizonColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
-      }
       case Backdrop::DepthOnly:
         glClear(GL_DEPTH_BUFFER_BIT);
         break;
@@ -720,8 +709,29 @@ void RenderService::OnRender() {
     bool blending = false;
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    // The sky gradient at the far plane, behind the opaque objects and before
+    // the see-through ones: only the pixels nothing opaque covers are shaded.
+    bool sky_pending = cam->backdrop == Backdrop::Sky;
+    auto draw_sky = [&] {
+      sky_pending = false;
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(g.sky);
+      Mat4 rot_only = view;
+      rot_only[3] = Vec4(0, 0, 0, 1);
+      Mat4 inv = glm::inverse(proj * rot_only);
+      glUniformMatrix4fv(g.sky_inv, 1, GL_FALSE, glm::value_ptr(inv));
+      glUniform3fv(g.sky_top, 1, glm::value_ptr(Rgb(env.skyColor)));
+      glUniform3fv(g.sky_horizon, 1, glm::value_ptr(Rgb(env.horizonColor)));
+      glUniform3fv(g.sky_ground, 1, glm::value_ptr(Rgb(env.groundColor)));
+      glBindVertexArray(g.empty_vao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glEnable(GL_CULL_FACE);
+      glDepthMask(GL_TRUE);
+    };
     for (const DrawItem& item : items) {
       MeshView* r = item.renderer;
+      if (item.transparent && sky_pending) draw_sky();
       if (item.transparent && !blending) {
         blending = true;
         glEnable(GL_BLEND);
@@ -778,6 +788,7 @@ void RenderService::OnRender() {
       ++stats_.objectsDrawn;
       if (item.transparent) ++stats_.transparentDrawn;
     }
+    if (sky_pending) draw_sky();
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glFrontFace(GL_CW);

@@ -54,8 +54,9 @@ TEST_F(StreetShot, ShowsTheCatAndTheCreaturesOfTheStreet) {
   std::string shot_path = (base_ / "street.png").string(), dump_path = (base_ / "street.json").string();
   auto r = test_support::RunProgram(
       "xvfb-run",
-      {"-a", "-s", "-screen 0 1280x720x24", CATGAME_BINARY, "--scene", "test_level", "--frames", "40", "--screenshot",
-       shot_path, "--dump", dump_path, "--prefs", ":memory:", "--quiet"},
+      // Its own range of display numbers: the window smoke tests may be starting a display at the same time.
+      {"-a", "-n", "140", "-s", "-screen 0 1280x720x24", CATGAME_BINARY, "--scene", "test_level", "--frames", "40",
+       "--screenshot", shot_path, "--dump", dump_path, "--prefs", ":memory:", "--quiet"},
       "", {}, {"ASAN_OPTIONS=detect_leaks=0", "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   if (const char* keep = std::getenv("CATGAME_KEEP_SHOT")) std::filesystem::copy_file(shot_path, keep,
