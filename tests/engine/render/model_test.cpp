@@ -245,6 +245,17 @@ TEST(ModelFiles, MissingAndOutsideNamesAreRefused) {
   }
 }
 
+TEST(ModelFiles, ASceneFieldNamingAMissingModelIsAnError) {
+  eng::World world;
+  render_test::TestContext ctx{world, kContent};
+  auto* m = world.CreateObject("Cat")->Attach<Model>();
+  std::string err = render_test::LoadField(*m, "model", "cat_purple", ctx);
+  EXPECT_NE(err.find("cat_purple.glb"), std::string::npos) << err;
+  EXPECT_NE(render_test::LoadField(*m, "model", 7, ctx), "");
+  EXPECT_FALSE(m->model);
+  EXPECT_FALSE(m->Build());
+}
+
 TEST(ModelFiles, OneFileIsReadOnceWhileHeld) {
   std::string err;
   auto a = ModelAsset::LoadNamed(kContent, "rat_gray", &err);
