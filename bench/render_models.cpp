@@ -47,8 +47,6 @@ BENCHMARK(BM_ModelLoad)->DenseRange(0, static_cast<int>(std::size(kModels)) - 1)
 // `count` cats in a grid, each running its run clip (or standing still).
 std::vector<eng::SkinView*> PlaceCats(eng::World& world, const std::shared_ptr<eng::ModelAsset>& cat, int count,
                                       bool animated) {
-  auto& library = world.GetService<eng::ClipService>().library();
-  for (auto& c : cat->clips) library.Add(c);
   std::vector<eng::SkinView*> skins;
   for (int i = 0; i < count; ++i) {
     auto* o = world.CreateObject("Cat");

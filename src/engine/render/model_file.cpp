@@ -645,8 +645,6 @@ std::string FieldCodec<std::shared_ptr<ModelAsset>>::Load(std::shared_ptr<ModelA
   std::string error;
   auto m = ModelAsset::LoadNamed(ctx.ContentRoot(), j.get<std::string>(), &error);
   if (!m) return error;
-  ClipLibrary& clips = ctx.GetWorld().GetService<ClipService>().library();
-  for (auto& c : m->clips) clips.Add(c);
   v = std::move(m);
   return "";
 }

@@ -318,9 +318,36 @@ TEST_F(PlacedModel, NodesBecomeObjectsUnderThePlacingObject) {
   size_t before = holder_->children().size();
   EXPECT_TRUE(model_->Build());
   EXPECT_EQ(holder_->children().size(), before);
-  // The model's clips joined the world's clip library.
-  for (const std::string& clip : kCatClips)
-    EXPECT_TRUE(world_.GetService<eng::ClipService>().library().Get(clip)) << clip;
+}
+
+// A model's clips are its own: the players on its object get them, others
+// and the shared library keep the clip files of the same name.
+TEST_F(PlacedModel, ClipsStayTheModelsOwn) {
+  ScratchDir content("clips");
+  std::filesystem::create_directories(content.path() / "clips");
+  std::ofstream(content / "clips/cat_idle.json")
+      << R"({"curves": [{"path": "Ear", "position": [{"time": 0, "value": [0, 1, 0]}]}]})";
+  auto& library = world_.GetService<eng::ClipService>().library();
+  library.SetContentRoot(content.path().string());
+  auto* own = holder_->Attach<eng::ClipPlayer>();
+  own->autoPlay = false;
+  own->clips = {"cat_idle"};
+  auto* box_cat = world_.CreateObject("Box Cat")->Attach<eng::ClipPlayer>();
+  box_cat->autoPlay = false;
+  box_cat->clips = {"cat_idle"};
+  const eng::Clip* from_model = nullptr;
+  const eng::Clip* from_file = nullptr;
+  for (auto* s : own->States()) from_model = s->clip();
+  for (auto* s : box_cat->States()) from_file = s->clip();
+  ASSERT_TRUE(from_model && from_file);
+  EXPECT_EQ(from_model, model_->model->FindClip("cat_idle").get());
+  EXPECT_EQ(from_file->curves.size(), 1u);
+  EXPECT_EQ(from_file->curves[0].path, "Ear");
+  // A part of the model (below the Model) sees the model's clips too.
+  auto* part_player = model_->parts[0]->Attach<eng::ClipPlayer>();
+  part_player->autoPlay = false;
+  part_player->clips = {"cat_run"};
+  EXPECT_TRUE(part_player->Play("cat_run"));
 }
 
 TEST_F(PlacedModel, RestPoseSkinsToTheMeshMovedWithItsObject) {

@@ -104,6 +104,7 @@ TEST_F(TestLevel, TheCatSlidesOffTheSteepSlopeByTheMotorsOwnSlide) {
   // The slope's face looks towards -x and up (60 degrees): its normal is (-0.866, 0.5, 0).
   auto* motor = cat->Get<game::TP_Motor>();
   const eng::Vec3 start(12.4f, 3.2f, -2);
+  Frames(1);  // the cat's start place is picked before its first frame; the test moves it after
   cat->transform().SetPosition(start);
   bool slid = false;
   for (int i = 0; i < 120; ++i) {
