@@ -16,3 +16,9 @@ if(CATGAME_XVFB_RUN)
   add_test(NAME menu_flow_window COMMAND ${CMAKE_SOURCE_DIR}/tests/menu_flow_window.sh $<TARGET_FILE:catgame>)
   set_tests_properties(menu_flow_window PROPERTIES TIMEOUT 300 LABELS "window")
 endif()
+
+# The model tool that drops resting clip curves after export (plain Python).
+find_program(CATGAME_PYTHON3 python3)
+if(CATGAME_PYTHON3)
+  add_test(NAME model_prune_clips COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/tools/prune_clips_test.py)
+endif()

@@ -27,12 +27,20 @@ EPS = 1e-5
 
 def read_glb(path):
     data = open(path, "rb").read()
+    if len(data) < 12:
+        raise SystemExit(f"{path}: not a glTF 2.0 binary file (only {len(data)} bytes)")
     magic, version, total = struct.unpack_from("<4sII", data, 0)
     if magic != GLB_MAGIC or version != 2:
         raise SystemExit(f"{path}: not a glTF 2.0 binary file")
+    if total > len(data):
+        raise SystemExit(f"{path}: cut short ({len(data)} of {total} bytes)")
     off, doc, binary = 12, None, b""
     while off < total:
+        if off + 8 > total:
+            raise SystemExit(f"{path}: a chunk header runs past the end of the file")
         length, kind = struct.unpack_from("<II", data, off)
+        if off + 8 + length > total:
+            raise SystemExit(f"{path}: a chunk runs past the end of the file")
         chunk = data[off + 8: off + 8 + length]
         if kind == JSON_CHUNK:
             doc = json.loads(chunk.decode("utf-8"))
