@@ -348,6 +348,15 @@ TEST_F(PlacedModel, ClipsStayTheModelsOwn) {
   part_player->autoPlay = false;
   part_player->clips = {"cat_run"};
   EXPECT_TRUE(part_player->Play("cat_run"));
+  // State machines take the model's clips the same way.
+  auto* machine = holder_->Attach<eng::ClipMachine>();
+  machine->states = {{"Run", "cat_run", 1, true}};
+  world_.log.SetCapture(true);
+  std::vector<Vec3> rest = skin_->SkinnedVertices();
+  EXPECT_TRUE(machine->Play("Run"));
+  for (int i = 0; i < 10; ++i) world_.Frame(1.0f / 30);
+  EXPECT_GT(MaxMove(skin_->SkinnedVertices(), rest), 0.01f);
+  for (const std::string& line : world_.log.captured()) EXPECT_EQ(line.find("cat_run"), std::string::npos) << line;
 }
 
 TEST_F(PlacedModel, RestPoseSkinsToTheMeshMovedWithItsObject) {
