@@ -3,8 +3,8 @@
 // hold content, the ginger cat's colour where the cat stands, and the rat,
 // the dog and the woman inside the frame with something drawn where they are.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -62,12 +62,21 @@ TEST_F(StreetShot, ShowsTheCatAndTheCreaturesOfTheStreet) {
   if (const char* keep = std::getenv("CATGAME_KEEP_SHOT")) std::filesystem::copy_file(shot_path, keep,
                                                                                        std::filesystem::copy_options::overwrite_existing);
 
+  // Read through the engine's own image reader; its row 0 is the bottom, the
+  // checks below count rows from the top.
+  std::string read_error;
+  std::shared_ptr<eng::Texture> picture = eng::Texture::Load(shot_path, &read_error);
+  ASSERT_NE(picture, nullptr) << read_error;
   Shot img;
-  int comp = 0;
-  unsigned char* px = stbi_load(shot_path.c_str(), &img.width, &img.height, &comp, 3);
-  ASSERT_NE(px, nullptr) << "no PNG at " << shot_path;
-  img.rgb.assign(px, px + static_cast<size_t>(img.width) * img.height * 3);
-  stbi_image_free(px);
+  img.width = picture->width();
+  img.height = picture->height();
+  img.rgb.reserve(static_cast<size_t>(img.width) * img.height * 3);
+  for (int y = img.height - 1; y >= 0; --y)
+    for (int x = 0; x < img.width; ++x) {
+      const eng::Color c = picture->Texel(x, y);
+      for (float channel : {c.r, c.g, c.b})
+        img.rgb.push_back(static_cast<unsigned char>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)));
+    }
   ASSERT_EQ(img.width, 1280);
   ASSERT_EQ(img.height, 720);
 
