@@ -487,6 +487,8 @@ std::string ApplyDemoDefaults(AppSettings& s) {
 }
 
 int RunApp(const AppSettings& s, std::ostream& out, std::ostream& err) {
+  // Two component classes under one name would make scene files ambiguous.
+  if (auto e = Registry::Get().startupError(); !e.empty()) return Failed(err, e);
   bool window = !s.headless && !s.demo;
   std::string why;
   if (window && !Window::DisplayAvailable()) {

@@ -182,6 +182,12 @@ std::vector<Speaker*> AudioService::PlayingSources() const {
 
 void AudioService::Record(const std::string& clip, const std::string& object, float volume, Vec3 position,
                           bool one_shot) {
+  if (play_log_.size() >= 2 * kPlayLogKept) {
+    // Drop the older half at once: amortised O(1) per play.
+    const size_t drop = play_log_.size() - kPlayLogKept;
+    play_log_.erase(play_log_.begin(), play_log_.begin() + static_cast<std::ptrdiff_t>(drop));
+    play_log_dropped_ += drop;
+  }
   play_log_.push_back({clip, object, volume, position, one_shot, world_.clock.frames});
 }
 

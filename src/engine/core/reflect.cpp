@@ -3,10 +3,12 @@
 // "Root/Child:ClassName" for components.
 #include "engine/reflect.h"
 
-#include "engine/world.h"
+#include <cxxabi.h>
 
 #include <cmath>
 #include <cstdlib>
+
+#include "engine/world.h"
 
 namespace eng {
 
@@ -18,12 +20,43 @@ Registry& Registry::Get() {
   return registry;
 }
 
+namespace {
+
+// A C++ type's name as written in the source.
+std::string TypeName(std::type_index t) {
+  int status = 0;
+  char* plain = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+  std::string out = status == 0 && plain ? plain : t.name();
+  std::free(plain);
+  return out;
+}
+
+}  // namespace
+
 ClassInfo& Registry::Add(ClassInfo info) {
   auto owned = std::make_unique<ClassInfo>(std::move(info));
   ClassInfo* raw = owned.get();
+  if (auto it = by_name_.find(raw->name); it != by_name_.end()) {
+    problems_.push_back("component class name '" + raw->name + "' is registered twice: by " +
+                        TypeName(it->second->type) + " and by " + TypeName(raw->type));
+    refused_.push_back(std::move(owned));
+    return *raw;
+  }
+  if (auto it = by_type_.find(raw->type); it != by_type_.end()) {
+    problems_.push_back("component class " + TypeName(raw->type) + " is registered under two names: '" +
+                        it->second->name + "' and '" + raw->name + "'");
+    refused_.push_back(std::move(owned));
+    return *raw;
+  }
   by_type_[raw->type] = raw;
   by_name_[raw->name] = std::move(owned);
   return *raw;
+}
+
+std::string Registry::startupError() const {
+  std::string out;
+  for (auto& p : problems_) out += (out.empty() ? "" : "; ") + p;
+  return out;
 }
 
 const ClassInfo* Registry::Find(const std::string& name) const {

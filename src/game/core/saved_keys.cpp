@@ -16,10 +16,11 @@ std::string Cat(int n) { return "Cat" + std::to_string(n); }
 bool IsSet(const eng::PrefStore& prefs, const std::string& key) { return prefs.GetString(key) == kTrue; }
 bool IsSwitchOn(const eng::PrefStore& prefs, const std::string& key) { return prefs.GetString(key) != kSwitchOff; }
 
-bool NormaliseSwitch(eng::PrefStore& prefs, const std::string& key, const std::function<void(float)>& set_volume) {
+bool NormaliseSwitch(eng::PrefStore& prefs, const std::string& key, const std::function<void(float)>& set_volume,
+                     std::string* save_error) {
   bool on = IsSwitchOn(prefs, key);
   prefs.SetString(key, on ? kSwitchOn : kSwitchOff);
-  prefs.Save();
+  if (!prefs.Save() && save_error) *save_error = prefs.lastError();
   if (set_volume) set_volume(on ? 1.0f : 0.0f);
   return on;
 }
@@ -34,7 +35,11 @@ bool NormaliseSwitch(eng::World& world, const std::string& key, Volume volume) {
     if (set_volume) set_volume(1.0f);
     return true;
   }
-  return NormaliseSwitch(world.prefs(), key, set_volume);
+  std::string save_error;
+  bool on = NormaliseSwitch(world.prefs(), key, set_volume, &save_error);
+  // The switch holds in memory and is saved again with the next save.
+  if (!save_error.empty()) world.log.Line("saved keys: cannot save '" + key + "': " + save_error);
+  return on;
 }
 
 }  // namespace game::keys

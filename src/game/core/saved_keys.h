@@ -54,14 +54,17 @@ bool IsSwitchOn(const eng::PrefStore& prefs, const std::string& key);
 // ---- normalising a switch ----
 // Reads `key`; writes "False" if it holds "False" and "True" otherwise;
 // saves; then, if `set_volume` is given, calls it with 0 (off) or 1 (on).
-// Returns whether the switch is on.
-bool NormaliseSwitch(eng::PrefStore& prefs, const std::string& key, const std::function<void(float)>& set_volume = {});
+// Returns whether the switch is on. A failed save leaves the value in memory
+// and its reason in `save_error` (if given).
+bool NormaliseSwitch(eng::PrefStore& prefs, const std::string& key, const std::function<void(float)>& set_volume = {},
+                     std::string* save_error = nullptr);
 
 enum class Volume { Keep, Follow };
 // The same on the world's store; with Volume::Follow the runtime's global
 // listener volume follows the switch. The menus normalise "MusicOn" with
 // Follow and then "SoundOn" with Keep; the player-health component
-// normalises "SoundOn" with Follow.
+// normalises "SoundOn" with Follow. A failed save is logged
+// ("saved keys: cannot save 'MusicOn': <why>").
 bool NormaliseSwitch(eng::World& world, const std::string& key, Volume volume);
 
 }  // namespace game::keys

@@ -100,6 +100,19 @@ TEST_P(Devices, LoopingSourceWrapsAndPlaysOn) {
   EXPECT_EQ(audio().playLog().size(), 1u);  // one start, not one per loop
 }
 
+TEST_P(Devices, ThePlayRecordStaysBoundedAndKeepsTheLatestPlays) {
+  auto meow = Clip("meow.wav");
+  const size_t plays = 3 * eng::AudioService::kPlayLogKept + 7;
+  for (size_t i = 0; i < plays; ++i) audio().PlayAt(meow, {static_cast<float>(i), 0, 0});
+  const auto& log = audio().playLog();
+  EXPECT_GE(log.size(), eng::AudioService::kPlayLogKept);
+  EXPECT_LE(log.size(), 2 * eng::AudioService::kPlayLogKept);
+  EXPECT_EQ(log.size() + audio().playLogDropped(), plays) << "every play is kept or counted as dropped";
+  // Oldest first, ending with the last play.
+  EXPECT_FLOAT_EQ(log.back().position.x, static_cast<float>(plays - 1));
+  EXPECT_FLOAT_EQ(log.front().position.x, static_cast<float>(audio().playLogDropped()));
+}
+
 TEST_P(Devices, OneShotsCarryTheirVolumeScaleAndLastTheirLength) {
   Speaker* src = AddSource(cat_, "beep.wav");
   src->volume = 0.5f;

@@ -4,6 +4,7 @@
 #include "game/core/saved_keys.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -182,6 +183,37 @@ TEST_F(WorldSwitchTest, KeepLeavesTheListenerVolumeAlone) {
   EXPECT_FALSE(keys::NormaliseSwitch(world, "SoundOn", keys::Volume::Keep));
   EXPECT_EQ(world.prefs().GetString("SoundOn"), "False");
   EXPECT_EQ(audio().masterVolume(), 0.5f);
+}
+
+// A store that cannot be written (another program holds it locked): the
+// switch still holds in memory, and the failed save is logged, not ignored.
+TEST(WorldSwitchSaveTest, AFailedSaveIsLoggedAndTheValueStaysInMemory) {
+  StoreFile file;
+  eng::World world;
+  world.log.SetCapture(true);
+  world.GetService<eng::AudioService>().SetDeviceMode(eng::AudioDeviceMode::None);
+  auto prefs = std::make_shared<eng::PrefStore>(eng::PrefStore::Open(file.path()));
+  ASSERT_TRUE(prefs->Save());
+  world.SetPrefs(prefs);
+  sqlite3* locker = nullptr;
+  ASSERT_EQ(sqlite3_open(file.path().c_str(), &locker), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(locker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  EXPECT_TRUE(keys::NormaliseSwitch(world, "MusicOn", keys::Volume::Follow));
+  EXPECT_EQ(world.prefs().GetString("MusicOn"), "True");
+  EXPECT_TRUE(world.prefs().dirty()) << "kept for the next save";
+  bool logged = false;
+  for (const std::string& line : world.log.captured())
+    logged = logged ||
+             (line.rfind("saved keys: cannot save 'MusicOn': ", 0) == 0 && line.find(file.path()) != std::string::npos);
+  EXPECT_TRUE(logged) << "no log line for the failed save";
+
+  sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(locker);
+  world.log.ClearCaptured();
+  EXPECT_TRUE(keys::NormaliseSwitch(world, "MusicOn", keys::Volume::Follow));
+  EXPECT_FALSE(world.prefs().dirty());
+  EXPECT_TRUE(world.log.captured().empty()) << "a good save says nothing";
 }
 
 TEST(WorldSwitchWithoutStoreTest, AWorldWithoutAStoreCountsTheSwitchAsOn) {

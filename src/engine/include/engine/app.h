@@ -83,8 +83,8 @@ struct Script {
 };
 
 // "" or "<label>:<line>: <what is wrong>"; `out` is untouched on error.
-std::string ParseScript(const std::string& text, const std::string& label, Script& out);
-std::string ReadScript(const std::string& path, Script& out);
+[[nodiscard]] std::string ParseScript(const std::string& text, const std::string& label, Script& out);
+[[nodiscard]] std::string ReadScript(const std::string& path, Script& out);
 
 // Feeds a script into a world frame by frame.
 class ScriptPlayer {
@@ -117,6 +117,6 @@ void RunWorldSetup(World& world);
 // game-wide values.
 Json DumpWorld(World& world);
 // Writes DumpWorld as indented JSON through a temporary file; "" or an error.
-std::string WriteDump(World& world, const std::string& path);
+[[nodiscard]] std::string WriteDump(World& world, const std::string& path);
 
 }  // namespace eng

@@ -40,9 +40,9 @@ struct PcmData {
 
 // Reads a RIFF/WAVE file (PCM 8 or 16 bit, mono or stereo). Returns "" or
 // what is wrong, with the byte offset where it matters.
-std::string DecodeWav(std::span<const uint8_t> data, PcmData& out);
+[[nodiscard]] std::string DecodeWav(std::span<const uint8_t> data, PcmData& out);
 // Reads an Ogg Vorbis file (mono or stereo) to 16-bit PCM. Returns "" or what is wrong.
-std::string DecodeOgg(std::span<const uint8_t> data, PcmData& out);
+[[nodiscard]] std::string DecodeOgg(std::span<const uint8_t> data, PcmData& out);
 
 class SoundDevice;
 
@@ -196,8 +196,13 @@ class AudioService : public Service {
   void PlayAt(std::shared_ptr<Sound> c, Vec3 position, float volume = 1);
 
   // ---- bookkeeping ----
+  // The latest plays, oldest first: at least the last kPlayLogKept, never
+  // more than twice that (a long run does not grow it without end).
+  static constexpr size_t kPlayLogKept = 1024;
   const std::vector<PlayRecord>& playLog() const { return play_log_; }
   void ClearPlayLog() { play_log_.clear(); }
+  // Plays dropped from the front of playLog() to keep it bounded.
+  uint64_t playLogDropped() const { return play_log_dropped_; }
   // Sources whose clip is playing, in the order they woke.
   std::vector<Speaker*> PlayingSources() const;
   // One-shots (PlayOnce and PlayAt) still sounding.
@@ -252,6 +257,7 @@ class AudioService : public Service {
   std::vector<Ref<Listener>> listeners_;
   std::vector<OneShot> one_shots_;
   std::vector<PlayRecord> play_log_;
+  uint64_t play_log_dropped_ = 0;
   size_t voices_ = 0;
 };
 

@@ -91,7 +91,7 @@ class Skin {
 
 // Reads a skin from its JSON form over `skin` (fields not given keep their
 // values). Returns "" or an error naming the place: "extraStyles item 1: normal: textColor: ...".
-std::string LoadSkinJson(Skin& skin, const Json& j, LoadContext& ctx);
+[[nodiscard]] std::string LoadSkinJson(Skin& skin, const Json& j, LoadContext& ctx);
 Json SaveSkinJson(const Skin& skin);
 // Reads content/skins/<name>.json (or <name> when it ends in .json) under the content root.
 std::string LoadSkinFile(Skin& skin, const std::string& name, LoadContext& ctx);
@@ -186,7 +186,7 @@ class GuiService : public Service {
   // Makes a TrueType/OpenType file the GUI font (between frames). "" or what
   // is wrong with the file; on an error the built-in font is used. At start
   // the service takes content/fonts/ui.ttf when the content has one.
-  std::string UseFont(const std::string& ttf_path);
+  [[nodiscard]] std::string UseFont(const std::string& ttf_path);
   // Pixel size of `text` in the GUI font at `font_size`.
   Vec2 TextSize(const std::string& text, float font_size, float wrap_width = 0) const;
 

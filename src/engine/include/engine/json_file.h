@@ -10,8 +10,8 @@ namespace eng {
 
 // Parses JSON text; on a syntax error returns "<label>:<line>:<column>: JSON
 // syntax error: ...", and an error for a key written twice in one object.
-std::string ParseJsonText(const std::string& text, const std::string& label, nlohmann::json& out);
+[[nodiscard]] std::string ParseJsonText(const std::string& text, const std::string& label, nlohmann::json& out);
 // Reads a whole file; "" or "<path>: cannot read file (...)" / "<path>: is a folder, not a file".
-std::string ReadTextFile(const std::string& path, std::string& out);
+[[nodiscard]] std::string ReadTextFile(const std::string& path, std::string& out);
 
 }  // namespace eng

@@ -258,14 +258,21 @@ struct ClassInfo {
 class Registry {
  public:
   static Registry& Get();
+  // Stores `info`. A second class (or the same class again) under a name
+  // that is taken is refused: the first stays, the refused one is kept
+  // apart (so its registration can finish) and startupError() names both.
   ClassInfo& Add(ClassInfo info);
   const ClassInfo* Find(const std::string& name) const;
   const ClassInfo* Find(std::type_index type) const;
   std::vector<const ClassInfo*> All() const;
+  // "" or why the program must not start (the app checks it first).
+  [[nodiscard]] std::string startupError() const;
 
  private:
   std::map<std::string, std::unique_ptr<ClassInfo>> by_name_;
   std::unordered_map<std::type_index, ClassInfo*> by_type_;
+  std::vector<std::unique_ptr<ClassInfo>> refused_;
+  std::vector<std::string> problems_;
 };
 
 template <class T>

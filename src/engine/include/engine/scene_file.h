@@ -43,9 +43,9 @@ SceneFileSettings DefaultSceneFileSettings();
 // index that are loaded by name. Each entry's file is resolved against
 // `content_root` and must exist. Returns "" or an error naming the manifest
 // and the entry (both entries for a duplicate index or name).
-std::string ParseSceneManifest(const std::string& text, const std::string& label, const std::string& content_root,
-                               std::vector<SceneEntry>& out);
-std::string ReadSceneManifest(const std::string& content_root, std::vector<SceneEntry>& out);
+[[nodiscard]] std::string ParseSceneManifest(const std::string& text, const std::string& label,
+                                             const std::string& content_root, std::vector<SceneEntry>& out);
+[[nodiscard]] std::string ReadSceneManifest(const std::string& content_root, std::vector<SceneEntry>& out);
 
 // ---------------------------------------------------------------------------
 // Layer names (content/layers.json): {"SeeThrough": 8, ...}, each a name for
@@ -61,9 +61,9 @@ struct LayerTable {
 };
 // Returns "" or an error naming the file and the entry (both names when two
 // share a number).
-std::string ParseLayerTable(const std::string& text, const std::string& label, LayerTable& out);
+[[nodiscard]] std::string ParseLayerTable(const std::string& text, const std::string& label, LayerTable& out);
 // A content folder without layers.json has the two built-in names only.
-std::string ReadLayerTable(const std::string& content_root, LayerTable& out);
+[[nodiscard]] std::string ReadLayerTable(const std::string& content_root, LayerTable& out);
 
 // ---------------------------------------------------------------------------
 // The scene-file service of one world: the loader the World calls, and the
@@ -80,11 +80,11 @@ class SceneFiles : public Service {
   const std::string& layerError();
 
   // The World's SceneFileLoader: reads `scene.file` and adds its objects.
-  std::string Load(const SceneEntry& scene);
+  [[nodiscard]] std::string Load(const SceneEntry& scene);
   // The same from text already in memory; `label` names it in errors.
-  std::string LoadText(const std::string& text, const std::string& label);
+  [[nodiscard]] std::string LoadText(const std::string& text, const std::string& label);
   // Step 1 only: "" when the file would get past reading and checking.
-  std::string Check(const SceneEntry& scene);
+  [[nodiscard]] std::string Check(const SceneEntry& scene);
 
   // A template by name, loaded on first use. Null when it is missing or
   // broken; `error` (if set) then receives the reason.
@@ -128,6 +128,6 @@ class SceneFiles : public Service {
 // Installs scene files into `world`: the SceneFiles service with the content
 // root, the manifest as the build list, and the world's scene loader.
 // Returns "" or the manifest's error (the world is then left as it was).
-std::string InstallSceneFiles(World& world, const SceneFileSettings& settings);
+[[nodiscard]] std::string InstallSceneFiles(World& world, const SceneFileSettings& settings);
 
 }  // namespace eng

@@ -71,7 +71,7 @@ class Window {
   // Whether a window could be opened at all (a video driver with a display).
   static bool DisplayAvailable();
   // "" or why the window or its GL context could not be made.
-  std::string Open(const WindowSettings& settings = DefaultWindowSettings());
+  [[nodiscard]] std::string Open(const WindowSettings& settings = DefaultWindowSettings());
   void Close();
   bool isOpen() const;
   // The open window the renderer draws into (one at a time); null if none.
@@ -94,7 +94,7 @@ class Window {
   // Reads back what has been drawn this frame (before Present()).
   FramePixels ReadPixels() const;
   // Writes the current frame as a PNG; "" or an error naming the file.
-  std::string Screenshot(const std::string& path) const;
+  [[nodiscard]] std::string Screenshot(const std::string& path) const;
   // Saves a screenshot into `path` at the next Present().
   void RequestScreenshot(const std::string& path) { screenshot_request_ = path; }
   const std::string& lastScreenshotError() const { return screenshot_error_; }
