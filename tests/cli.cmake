@@ -9,3 +9,10 @@ if(CATGAME_XVFB_RUN AND TARGET test_engine_render)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/render_smoke.sh $<TARGET_FILE:test_engine_render>)
   set_tests_properties(render_window_smoke PROPERTIES TIMEOUT 300 LABELS "window")
 endif()
+
+# The menu flow clicked through in a real window (the headless run of the same
+# script is tests/game/menus/flow_test.cpp).
+if(CATGAME_XVFB_RUN)
+  add_test(NAME menu_flow_window COMMAND ${CMAKE_SOURCE_DIR}/tests/menu_flow_window.sh $<TARGET_FILE:catgame>)
+  set_tests_properties(menu_flow_window PROPERTIES TIMEOUT 300 LABELS "window")
+endif()

@@ -10,12 +10,15 @@
 // their values, the content folder and its manifest, the scene, the script,
 // and that no output file (--log, --dump, --screenshot) would land on an
 // input (the script, the preference file, the content). Only then are the
-// log opened, the preference store opened and the scene loaded. A clean end
-// writes the dump and saves the preference store; a failed run does neither.
+// log opened, the preference store opened and the scene loaded. The store is
+// saved at every save point (engine/save_points.h), when the run fails, when
+// a signal asks it to stop, and at a clean end, which then writes the dump.
 #include "engine/app.h"
 
 #include "engine/prefs.h"
 #include "engine/prefs_cli.h"
+#include "engine/save_points.h"
+#include "engine/store_lock.h"
 #include "engine/scene_file.h"
 #include "engine/window.h"
 
@@ -38,6 +41,8 @@ namespace {
 
 constexpr int64_t kMaxFrames = 1000000000;
 constexpr int64_t kDemoFrames = 600;
+// Shorter frames would round game time to a standstill (a float clock gains nothing).
+constexpr double kMinDt = 1e-6;
 constexpr const char* kMemoryPrefs = ":memory:";
 
 int Usage(std::ostream& err, const std::string& what) {
@@ -118,6 +123,10 @@ class Session {
     if (auto e = InstallSceneFiles(world_, {content_}); !e.empty()) return Failed(err_, e);
     if (int code = FindStartScene(); code >= 0) return code;
 
+    // One game per store: a second copy would write back its own view over ours.
+    if (prefs_path_ != kMemoryPrefs)
+      if (auto e = lock_.Take(prefs_path_); !e.empty()) return Failed(err_, "--prefs: " + e);
+
     // Nothing is wrong with the command line: outputs and the store may be touched now.
     world_.log.SetStdout(!s_.quiet);
     if (!s_.log.empty() && !world_.log.OpenFile(s_.log)) return Usage(err_, "--log: cannot write '" + s_.log + "'");
@@ -129,6 +138,8 @@ class Session {
       if (!report.empty()) err_ << "catgame: " << report << "\n";
     }
     world_.SetPrefs(prefs_);
+    saves_ = std::make_unique<SavePoints>(prefs_, "--prefs " + prefs_path_, err_);
+    saves_->Attach(world_);
     world_.random.Seed(s_.seed);
     return -1;
   }
@@ -150,19 +161,30 @@ class Session {
   int AfterFrame() {
     if (!world_.fatalError().empty()) {
       // The run stops, but what the player earned so far is kept.
-      if (prefs_ && !prefs_->Save()) err_ << "catgame: --prefs " << prefs_path_ << ": not saved: " << prefs_->lastError() << "\n";
+      if (auto e = saves_->SaveAtExit(); !e.empty()) err_ << "catgame: " << e << "\n";
       return Failed(err_, world_.fatalError());
     }
+    if (int sig = StopSignal()) return Stopped(sig);
     if (world_.device().quitRequested()) return kAppOk;
     return -1;
   }
 
-  // The end of a clean run: the dump, then the store.
+  // The end of a clean run: the store first (a dump that cannot be written
+  // must not cost the player's progress), then the dump, then the log.
   int Finish() {
+    if (auto e = saves_->SaveAtExit(); !e.empty()) return Failed(err_, e);
     if (!s_.dump.empty())
       if (auto e = WriteDump(world_, s_.dump); !e.empty()) return Failed(err_, e);
-    if (prefs_ && !prefs_->Save()) return Failed(err_, "--prefs " + prefs_path_ + ": not saved: " + prefs_->lastError());
+    if (!world_.log.FlushFile()) return Failed(err_, "--log " + s_.log + ": writing failed (disk full?); the log is cut short");
     return kAppOk;
+  }
+
+  // A signal asked the process to stop: keep the progress, write no dump.
+  int Stopped(int sig) {
+    std::string e = saves_->SaveAtExit();
+    world_.log.FlushFile();
+    err_ << "catgame: stopped by " << StopSignalName(sig) << (e.empty() ? "; progress saved" : "; " + e) << "\n";
+    return kAppStopped + sig;
   }
 
   int RunHeadless() {
@@ -323,7 +345,9 @@ class Session {
   World world_;
   std::string content_;
   std::string prefs_path_;
+  StoreLock lock_;
   std::shared_ptr<PrefStore> prefs_;
+  std::unique_ptr<SavePoints> saves_;
   std::unique_ptr<ScriptPlayer> player_;
   SceneEntry scene_;
 };
@@ -346,7 +370,7 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
                  "Frames to run, 0 or more; needed with --headless and --screenshot (a window without it runs until "
                  "closed; the demo runs " + std::to_string(kDemoFrames) + ")")
       ->type_name("N");
-  app.add_option("--dt", dt, "Fixed frame time in seconds, more than 0 and at most 1 (default 1/60)")->type_name("SECONDS");
+  app.add_option("--dt", dt, "Fixed frame time in seconds, from 0.000001 to 1 (default 1/60)")->type_name("SECONDS");
   app.add_option("--seed", seed, "Seed of the game's random numbers, a whole number (default " + std::to_string(d.seed) + ")")
       ->type_name("N");
   app.add_option("--script", s.script, "Input script: one command per line by frame number (docs/script-format.md)")
@@ -374,7 +398,7 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
       "                             look at or change the preference store\n"
       "\n"
       "Exit codes: 0 done, 1 the run failed (broken content, a script target missing, a file not written),\n"
-      "2 a bad command line or script (nothing ran).\n"
+      "2 a bad command line or script (nothing ran), 128+N stopped by signal N (progress saved).\n"
       "\n"
       "Example: catgame --headless --scene test_ground --frames 300 --script run.txt --log run.log --dump end.json");
   // A flag that takes a value but is followed by another flag would take
@@ -414,7 +438,8 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
   if (!dt.empty()) {
     double v = 0;
     if (!ParseNumber(dt, v)) return Usage(err, "--dt: '" + dt + "' is not a number of seconds");
-    if (!(v > 0) || v > 1) return Usage(err, "--dt: " + dt + " is not a frame time (more than 0, at most 1 second)");
+    if (!(v >= kMinDt) || v > 1)
+      return Usage(err, "--dt: " + dt + " is not a frame time (from 0.000001 to 1 second)");
     s.dt = static_cast<float>(v);
   }
   if (!seed.empty()) {
@@ -470,6 +495,11 @@ int RunApp(const AppSettings& s, std::ostream& out, std::ostream& err) {
   if (demo) {
     if (auto e = ApplyDemoDefaults(chosen); !e.empty()) return Failed(err, e);
   }
+  // Stop signals are noted and acted on between frames, for this run only.
+  struct CaughtSignals {
+    CaughtSignals() { CatchStopSignals(); }
+    ~CaughtSignals() { ReleaseStopSignals(); }
+  } caught;
   Session session(chosen, out, err);
   if (int code = session.Prepare(demo); code >= 0) return code;
   if (window) return session.RunWindow();

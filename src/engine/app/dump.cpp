@@ -84,18 +84,25 @@ Json DumpWorld(World& world) {
 std::string WriteDump(World& world, const std::string& path) {
   std::string text = DumpWorld(world).dump(2) + "\n";
   std::string tmp = path + ".writing";
+  std::error_code ec;
+  // A half-written file is never left behind: the old dump (if any) stays as it was.
+  auto fail = [&](const std::string& why) {
+    std::filesystem::remove(tmp, ec);
+    return "--dump " + path + ": " + why;
+  };
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return "--dump " + path + ": cannot write " + tmp;
+    if (!f) return fail("cannot write " + tmp);
     f << text;
     f.flush();
-    if (!f) return "--dump " + path + ": writing failed (disk full?)";
+    if (!f) return fail("writing failed (disk full?)");
+    f.close();
+    if (!f) return fail("writing failed (disk full?)");
   }
-  std::error_code ec;
   std::filesystem::rename(tmp, path, ec);
   if (ec) {
-    std::filesystem::remove(tmp, ec);
-    return "--dump " + path + ": cannot replace the file (" + ec.message() + ")";
+    std::string why = ec.message();
+    return fail("cannot replace the file (" + why + ")");
   }
   return "";
 }

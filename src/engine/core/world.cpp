@@ -134,6 +134,7 @@ void World::Frame(float dt) {
   RunStarts();
   for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnPhysics(clock.frameTime);
   RunScheduled();
+  main_thread_->RunPending();
 
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
@@ -707,6 +708,7 @@ void World::UnloadSceneObjects() {
   std::erase_if(scheduled_, [](const Scheduled& s) { return !s.owner; });
   CompactComponents();
   for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnSceneUnloaded();
+  SavePoint("a scene was unloaded");
 }
 
 std::string World::SwitchSceneNow(const SceneEntry& scene) {
@@ -725,6 +727,7 @@ void World::SendFocusChange(bool has_focus) {
       ForEachComponentOf(o, [&](Component& c) {
         if (c.live_enabled_) c.OnFocusChange(has_focus);
       });
+  if (!has_focus) SavePoint("the focus was lost");
 }
 
 void World::SendPauseChange(bool paused) {
@@ -733,6 +736,7 @@ void World::SendPauseChange(bool paused) {
       ForEachComponentOf(o, [&](Component& c) {
         if (c.live_enabled_) c.OnPauseChange(paused);
       });
+  if (paused) SavePoint("the game was paused");
 }
 
 void World::SendLowMemory() {

@@ -7,6 +7,10 @@
 // `dump` output can be fed back through `set` without drift. In `dump`, tabs,
 // newlines, carriage returns and backslashes inside keys and strings are
 // written as \t \n \r \\ so that every key stays on one line.
+//
+// `set` and `delete` take the store's lock first (engine/store_lock.h), so
+// they are refused while a game runs on the store; `dump` and `get` only
+// look. A store that cannot be opened at all fails every command with exit 1.
 
 #include "engine/prefs_cli.h"
 
@@ -17,6 +21,7 @@
 #include <system_error>
 
 #include "engine/prefs.h"
+#include "engine/store_lock.h"
 
 namespace eng {
 namespace {
@@ -197,9 +202,20 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
         << "); pass --prefs PATH\n";
     return kExitFailed;
   }
+  // A change while a game holds the store would be overwritten by the game's
+  // next save; looking is always allowed.
+  StoreLock lock;
+  if (command == "set" || command == "delete") {
+    if (auto e = lock.Take(path); !e.empty()) {
+      err << "prefs: " << e << "; nothing was written\n";
+      return kExitFailed;
+    }
+  }
   std::string report;
   PrefStore store = PrefStore::Open(path, &report);
   if (!report.empty()) err << report << "\n";
+  // Nothing to show from a store that could not be read: the report said why.
+  if (!store.opened() && (command == "dump" || command == "get")) return kExitFailed;
 
   if (command == "dump") {
     for (const std::string& key : store.Keys()) {

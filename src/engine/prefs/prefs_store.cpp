@@ -12,16 +12,22 @@
 // widened to double, so it narrows back bit-exact; NULL for NaN, which SQLite
 // cannot store as REAL).
 //
-// A file we cannot trust (not SQLite, failing integrity_check, other schema,
-// rows of the wrong shape) is renamed to PATH.corrupt-N together with any
+// A file we cannot trust (not SQLite, failing integrity_check, other schema)
+// is renamed to PATH.corrupt-N together with any
 // -journal/-wal/-shm beside it, so nothing is lost and a stale journal can
 // never be played into the fresh store. Files that are fine but unusable
 // (folder not writable, locked, permission denied) are left where they are and
 // the store runs in memory for the session. Garbage files are recognised by
 // their header before SQLite opens them, because SQLite would otherwise treat
 // a journal beside them as hot and rewrite or delete it.
+//
+// A healthy file with some rows of the wrong shape (written by another tool)
+// keeps every row that reads: the original is first copied byte for byte to
+// PATH.corrupt-N, then only the bad rows are deleted, and the report names them.
 
 #include "engine/prefs.h"
+
+#include "engine/message_text.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -61,12 +67,18 @@ using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
 enum class LoadStatus { Ok, Corrupt, Failed };
 
+struct BadRow {
+  sqlite3_int64 rowid = 0;
+  std::string why;
+};
+
 struct LoadResult {
   LoadStatus status = LoadStatus::Failed;
   std::string reason;  // why Corrupt / Failed, or why the store is read-only
   Db db;               // set when Ok and writable
   bool read_only = false;
   std::map<std::string, PrefStore::Value> values;
+  std::vector<BadRow> bad_rows;  // rows left out of `values`
 };
 
 LoadResult Corrupt(std::string reason) {
@@ -141,31 +153,45 @@ std::string CheckHeader(const std::string& path, bool* unreadable) {
   return "";
 }
 
-// Reads every row of the prefs table, checking each has the shape Save() writes.
+// Reads every row of the prefs table, checking each has the shape Save()
+// writes. A row of another shape (written by some other tool) is left out and
+// noted in `bad_rows`, so one bad row never costs the player the others.
 LoadResult ReadRows(sqlite3* db) {
   int rc = SQLITE_OK;
-  Stmt stmt = Prepare(db, "SELECT key, type, value FROM prefs ORDER BY key", &rc);
+  Stmt stmt = Prepare(db, "SELECT rowid, key, type, value FROM prefs ORDER BY key", &rc);
   if (rc != SQLITE_OK) return FromSqlite(db, rc);
   LoadResult result;
   result.status = LoadStatus::Ok;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     sqlite3_stmt* s = stmt.get();
-    if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return Corrupt("a key is not text");
-    const char* key_text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    std::string key(key_text, static_cast<size_t>(sqlite3_column_bytes(s, 0)));
-    std::string where = "key '" + key + "' ";
-    if (sqlite3_column_type(s, 1) != SQLITE_INTEGER) return Corrupt(where + "has no type code");
-    sqlite3_int64 type = sqlite3_column_int64(s, 1);
-    int value_type = sqlite3_column_type(s, 2);
+    sqlite3_int64 rowid = sqlite3_column_int64(s, 0);
+    auto bad = [&](std::string why) { result.bad_rows.push_back({rowid, std::move(why)}); };
+    if (sqlite3_column_type(s, 1) != SQLITE_TEXT) {
+      bad("row " + std::to_string(rowid) + ": the key is not text");
+      continue;
+    }
+    const char* key_text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+    std::string key(key_text, static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+    std::string where = "key " + QuoteForMessage(key) + " ";
+    if (sqlite3_column_type(s, 2) != SQLITE_INTEGER) {
+      bad(where + "has no type code");
+      continue;
+    }
+    sqlite3_int64 type = sqlite3_column_int64(s, 2);
+    int value_type = sqlite3_column_type(s, 3);
     if (type == kTypeString) {
-      if (value_type != SQLITE_TEXT) return Corrupt(where + "is a string but its value is not text");
-      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-      result.values[key] = std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, 2)));
+      if (value_type != SQLITE_TEXT) {
+        bad(where + "is a string but its value is not text");
+        continue;
+      }
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 3));
+      result.values[key] = std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, 3)));
     } else if (type == kTypeInt) {
-      sqlite3_int64 v = sqlite3_column_int64(s, 2);
+      sqlite3_int64 v = sqlite3_column_int64(s, 3);
       if (value_type != SQLITE_INTEGER || v < std::numeric_limits<int>::min() ||
           v > std::numeric_limits<int>::max()) {
-        return Corrupt(where + "is an int but its value is not a 32-bit integer");
+        bad(where + "is an int but its value is not a 32-bit integer");
+        continue;
       }
       result.values[key] = static_cast<int>(v);
     } else if (type == kTypeFloat) {
@@ -175,15 +201,17 @@ LoadResult ReadRows(sqlite3* db) {
         continue;
       }
       if (value_type != SQLITE_FLOAT && value_type != SQLITE_INTEGER) {
-        return Corrupt(where + "is a float but its value is not a number");
+        bad(where + "is a float but its value is not a number");
+        continue;
       }
-      double d = sqlite3_column_double(s, 2);
+      double d = sqlite3_column_double(s, 3);
       if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) {
-        return Corrupt(where + "is a float but its value is out of float range");
+        bad(where + "is a float but its value is out of float range");
+        continue;
       }
       result.values[key] = static_cast<float>(d);
     } else {
-      return Corrupt(where + "has unknown type code " + std::to_string(type));
+      bad(where + "has unknown type code " + std::to_string(type));
     }
   }
   if (rc != SQLITE_DONE) return FromSqlite(db, rc);
@@ -369,6 +397,83 @@ MoveResult MoveAside(const std::string& path) {
   return m;
 }
 
+// Copies `path` byte for byte to the first free PATH.corrupt-N (never
+// replacing a file), synced before it counts. Returns the copy's path, or ""
+// with the reason in `error`.
+std::string CopyAside(const std::string& path, std::string* error) {
+  int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    *error = std::strerror(errno);
+    return "";
+  }
+  std::string dest;
+  int out = -1;
+  for (int n = 1; n <= 100000 && out < 0; ++n) {
+    dest = path + ".corrupt-" + std::to_string(n);
+    bool taken = false;
+    for (const char* suffix : kSidecars) taken = taken || Exists(dest + suffix);
+    if (taken) continue;
+    out = open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0 && errno != EEXIST) break;
+  }
+  if (out < 0) {
+    *error = errno == EEXIST ? "no free " + path + ".corrupt-N name" : std::strerror(errno);
+    close(in);
+    return "";
+  }
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    for (ssize_t done = 0; done < n && ok;) {
+      ssize_t w = write(out, buf + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) ok = false;
+      else done += w;
+    }
+    if (!ok) break;
+  }
+  if (ok && fsync(out) != 0) ok = false;
+  int e = errno;
+  close(in);
+  close(out);
+  if (!ok) {
+    *error = std::strerror(e);
+    unlink(dest.c_str());
+    return "";
+  }
+  return dest;
+}
+
+// Deletes the rows left out at load, in one transaction. Returns an SQLite code.
+int DeleteRows(sqlite3* db, const std::vector<BadRow>& rows) {
+  int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  Stmt stmt = Prepare(db, "DELETE FROM prefs WHERE rowid = ?1", &rc);
+  for (size_t i = 0; rc == SQLITE_OK && i < rows.size(); ++i) {
+    sqlite3_reset(stmt.get());
+    sqlite3_bind_int64(stmt.get(), 1, rows[i].rowid);
+    rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  stmt.reset();
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return rc;
+}
+
+// "3 rows left out (key 'a' ...; key 'b' ...; ...)"
+std::string DescribeBadRows(const std::vector<BadRow>& rows) {
+  std::string list;
+  for (size_t i = 0; i < rows.size() && i < 5; ++i) list += (i > 0 ? "; " : "") + rows[i].why;
+  if (rows.size() > 5) list += "; and " + std::to_string(rows.size() - 5) + " more";
+  return std::to_string(rows.size()) + (rows.size() == 1 ? " row" : " rows") +
+         " of a shape this game does not write left out (" + list + ")";
+}
+
 bool SameValue(const PrefStore::Value& a, const PrefStore::Value& b) {
   if (a.index() != b.index()) return false;
   if (const float* fa = std::get_if<float>(&a)) {
@@ -390,6 +495,7 @@ struct PrefStore::Impl {
   bool memory_by_design = false;  // InMemory(): Save succeeds and keeps nothing
   std::string cannot_save;        // why a memory-only store opened from a path cannot save
   std::string last_error;
+  bool opened = false;            // the file's values were read
 
   void Set(const std::string& key, Value v) {
     auto it = values.find(key);
@@ -399,7 +505,7 @@ struct PrefStore::Impl {
   }
 
   template <typename T>
-  const T* Find(const std::string& key) const {
+  const T* FindNamed(const std::string& key) const {
     auto it = values.find(key);
     return it == values.end() ? nullptr : std::get_if<T>(&it->second);
   }
@@ -483,6 +589,7 @@ PrefStore PrefStore::Open(const std::string& path, std::string* report) {
         LoadResult fresh = LoadFile(path);
         if (fresh.status == LoadStatus::Ok && fresh.db) {
           impl->db = std::move(fresh.db);
+          impl->opened = true;
           message = what + "; moved it to " + moved.dest + moved.sidecars + " and started a fresh store";
         } else {
           message = what + "; moved it to " + moved.dest + moved.sidecars +
@@ -493,11 +600,29 @@ PrefStore PrefStore::Open(const std::string& path, std::string* report) {
       message = "prefs: could not open " + path + " (" + loaded.reason + ")" + memory_only;
     } else if (loaded.read_only) {
       impl->values = std::move(loaded.values);
+      impl->opened = true;
       message = "prefs: cannot write to " + path + " (" + loaded.reason +
                 "); using its saved values, changes are kept in memory only this session";
+      if (!loaded.bad_rows.empty()) message += "; " + DescribeBadRows(loaded.bad_rows);
     } else {
       impl->values = std::move(loaded.values);
       impl->db = std::move(loaded.db);
+      impl->opened = true;
+      if (!loaded.bad_rows.empty()) {
+        // Keep every row that reads; the original, bad rows and all, is kept as a copy.
+        std::string what = "prefs: " + path + ": " + DescribeBadRows(loaded.bad_rows) + "; kept the other " +
+                           std::to_string(impl->values.size()) + (impl->values.size() == 1 ? " key" : " keys");
+        std::string error;
+        std::string copy = CopyAside(path, &error);
+        if (copy.empty()) {
+          message = what + "; could not copy the file aside (" + error + "), so those rows stay in it untouched";
+        } else if (int rc = DeleteRows(impl->db.get(), loaded.bad_rows); rc != SQLITE_OK) {
+          message = what + "; copied the original to " + copy + " but could not remove those rows (" +
+                    sqlite3_errmsg(impl->db.get()) + ")";
+        } else {
+          message = what + "; copied the original to " + copy;
+        }
+      }
     }
   }
   if (!impl->db) impl->cannot_save = message;
@@ -507,17 +632,17 @@ PrefStore PrefStore::Open(const std::string& path, std::string* report) {
 }
 
 std::string PrefStore::GetString(const std::string& key) const {
-  const std::string* v = impl_->Find<std::string>(key);
+  const std::string* v = impl_->FindNamed<std::string>(key);
   return v != nullptr ? *v : std::string();
 }
 
 int PrefStore::GetInt(const std::string& key) const {
-  const int* v = impl_->Find<int>(key);
+  const int* v = impl_->FindNamed<int>(key);
   return v != nullptr ? *v : 0;
 }
 
 float PrefStore::GetFloat(const std::string& key) const {
-  const float* v = impl_->Find<float>(key);
+  const float* v = impl_->FindNamed<float>(key);
   return v != nullptr ? *v : 0.0f;
 }
 
@@ -594,6 +719,7 @@ std::vector<std::string> PrefStore::Keys() const {
 }
 
 const std::string& PrefStore::path() const { return impl_->path; }
+bool PrefStore::opened() const { return impl_->opened || impl_->memory_by_design; }
 const std::string& PrefStore::lastError() const { return impl_->last_error; }
 
 std::string DefaultPrefsPath() {

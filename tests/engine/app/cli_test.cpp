@@ -83,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"DtNegative", {"--headless", "--content", "{content}", "--frames", "1", "--dt=-0.01"}, "--dt: -0.01 is not a frame time"},
         BadArgs{"DtNotNumber", {"--headless", "--content", "{content}", "--frames", "1", "--dt", "fast"}, "--dt: 'fast' is not a number"},
         BadArgs{"DtTooLong", {"--headless", "--content", "{content}", "--frames", "1", "--dt", "2"}, "--dt: 2 is not a frame time"},
+        BadArgs{"DtRoundsToZero", {"--headless", "--content", "{content}", "--frames", "1", "--dt", "1e-50"},
+                "--dt: 1e-50 is not a frame time (from 0.000001 to 1 second)"},
         BadArgs{"SeedNotNumber", {"--headless", "--content", "{content}", "--frames", "1", "--seed", "abc"}, "--seed: 'abc'"},
         BadArgs{"SeedNegative", {"--headless", "--content", "{content}", "--frames", "1", "--seed=-5"}, "--seed: '-5'"},
         BadArgs{"UnknownScene", {"--headless", "--content", "{content}", "--frames", "1", "--scene", "nowhere"},

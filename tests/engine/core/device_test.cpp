@@ -82,4 +82,33 @@ TEST(InputTest, SourcesCombineAndOneFrameFlagsLastOneFrame) {
   EXPECT_FALSE(in.KeyWentDown("escape"));
 }
 
+TEST(InputTest, HeldInputReadsNothingAndComesBackWhenReleased) {
+  eng::Input in;
+  in.SetHeld(true);
+  in.SetAxisFrom("keyboard", "Vertical", 0.7f);
+  in.SetButtonFrom("keyboard", "Jump", true);
+  in.SetKey("escape", true);
+  in.SetPointerButton(0, true);
+  EXPECT_FLOAT_EQ(in.Axis("Vertical"), 0);
+  EXPECT_FLOAT_EQ(in.AxisUnsmoothed("Vertical"), 0);
+  EXPECT_FALSE(in.ButtonHeld("Jump"));
+  EXPECT_FALSE(in.ButtonWentDown("Jump"));
+  EXPECT_FALSE(in.KeyHeld("escape"));
+  EXPECT_FALSE(in.KeyWentDown("escape"));
+  EXPECT_FALSE(in.PointerHeld(0));
+  EXPECT_FALSE(in.PointerWentDown(0));
+  eng::Input seen = in.Unheld();
+  EXPECT_TRUE(seen.ButtonWentDown("Jump")) << "the holder still reads what the front ends wrote";
+  EXPECT_TRUE(seen.PointerWentDown(0));
+  in.SetButtonFrom("keyboard", "Jump", false);
+  EXPECT_FALSE(in.ButtonWentUp("Jump"));
+  in.EndFrame();
+  in.SetHeld(false);
+  EXPECT_FLOAT_EQ(in.Axis("Vertical"), 0.7f) << "state written during the hold is there after it";
+  EXPECT_TRUE(in.KeyHeld("escape"));
+  EXPECT_TRUE(in.PointerHeld(0));
+  EXPECT_FALSE(in.ButtonHeld("Jump"));
+  EXPECT_FALSE(in.KeyWentDown("escape")) << "a press during the hold does not go down after it";
+}
+
 }  // namespace

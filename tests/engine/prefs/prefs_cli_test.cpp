@@ -1,13 +1,16 @@
 // `catgame prefs ...` as a tester types it.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 
 #include "engine/prefs.h"
 #include "engine/prefs_cli.h"
+#include "engine/store_lock.h"
 #include "prefs_test_util.h"
 
 namespace {
@@ -241,6 +244,39 @@ TEST_F(PrefCli, SetIntoUnusableFolderExitsOne) {
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(Contains(r.err, path)) << r.err;
   EXPECT_TRUE(Contains(r.err, "nothing was written")) << r.err;
+}
+
+// A store that cannot be opened has nothing to show: exit 1 with the reason.
+TEST_F(PrefCli, DumpAndGetOfUnopenableStoreExitOneWithTheReason) {
+  std::filesystem::create_directory(path_);
+  for (const auto& args : std::vector<std::vector<std::string>>{{"dump"}, {"get", "Coins"}}) {
+    RunResult r = RunOnFile(args);
+    EXPECT_EQ(r.code, 1) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_TRUE(Contains(r.err, "could not open " + path_ + " (it is not a regular file)")) << r.err;
+  }
+}
+
+// While a game holds the store, a change from the command line would be
+// overwritten by the game's next save: it is refused, and looking still works.
+TEST_F(PrefCli, SetAndDeleteRefusedWhileAGameHoldsTheStore) {
+  ASSERT_EQ(RunOnFile({"set", "Coins", "int", "5"}).code, 0);
+  eng::StoreLock game;
+  ASSERT_EQ(game.Take(path_), "");
+  for (const auto& args : std::vector<std::vector<std::string>>{{"set", "Coins", "int", "99"}, {"delete", "Coins"}}) {
+    RunResult r = RunOnFile(args);
+    EXPECT_EQ(r.code, 1) << args[0];
+    EXPECT_TRUE(Contains(r.err, path_ + " is in use by another copy of the game (process " +
+                                    std::to_string(getpid()) + ")"))
+        << r.err;
+    EXPECT_TRUE(Contains(r.err, "nothing was written")) << r.err;
+  }
+  RunResult get = RunOnFile({"get", "Coins"});
+  EXPECT_EQ(get.code, 0) << get.err;
+  EXPECT_EQ(get.out, "5\n");
+  game.Release();
+  EXPECT_EQ(RunOnFile({"set", "Coins", "int", "6"}).code, 0);
+  EXPECT_EQ(PrefStore::Open(path_).GetInt("Coins"), 6);
 }
 
 TEST_F(PrefCli, DefaultFileIsInThePerUserDataFolder) {

@@ -59,30 +59,6 @@ const CorruptCase kCorrupt[] = {
     {"PrefsTableWithoutPrimaryKey",
      [](const std::string& p) { MakeSqliteFile(p, "CREATE TABLE prefs(key TEXT, type INTEGER, value);"); },
      "columns"},
-    {"UnknownTypeCode",
-     [](const std::string& p) {
-       MakeSqliteFile(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, value);"
-                         "INSERT INTO prefs VALUES('volume', 9, 1);");
-     },
-     "unknown type code 9"},
-    {"IntHoldingText",
-     [](const std::string& p) {
-       MakeSqliteFile(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, value);"
-                         "INSERT INTO prefs VALUES('lives', 1, 'nine');");
-     },
-     "'lives' is an int"},
-    {"IntOutOfRange",
-     [](const std::string& p) {
-       MakeSqliteFile(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, value);"
-                         "INSERT INTO prefs VALUES('lives', 1, 4294967296);");
-     },
-     "'lives' is an int"},
-    {"FloatOutOfRange",
-     [](const std::string& p) {
-       MakeSqliteFile(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, value);"
-                         "INSERT INTO prefs VALUES('speed', 2, 1e300);");
-     },
-     "out of float range"},
     {"DamagedTablePage",
      [](const std::string& p) {
        MakeBigStore(p);
@@ -130,6 +106,79 @@ TEST_P(PrefCorrupt, MovedAsideIntactAndFreshStoreWorks) {
 
 INSTANTIATE_TEST_SUITE_P(Prefs, PrefCorrupt, testing::ValuesIn(kCorrupt),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Rows of a shape the game never writes (another tool wrote them): the other
+// rows stay, the original is copied aside byte for byte, the report names the
+// bad row, and the next open is clean.
+struct BadRowCase {
+  const char* name;
+  const char* insert;  // the bad row
+  const char* reason;  // part of the report
+};
+
+const BadRowCase kBadRows[] = {
+    {"UnknownTypeCode", "INSERT INTO prefs VALUES('volume', 9, 1);", "key 'volume' has unknown type code 9"},
+    {"IntHoldingText", "INSERT INTO prefs VALUES('lives', 1, 'nine');", "key 'lives' is an int"},
+    {"IntOutOfRange", "INSERT INTO prefs VALUES('lives', 1, 4294967296);", "key 'lives' is an int"},
+    {"FloatOutOfRange", "INSERT INTO prefs VALUES('speed', 2, 1e300);", "out of float range"},
+    {"StringHoldingNumber", "INSERT INTO prefs VALUES('name', 0, 12);", "key 'name' is a string"},
+    {"KeyNotText", "INSERT INTO prefs VALUES(X'00ff', 1, 3);", "the key is not text"},
+    {"NoTypeCode", "INSERT INTO prefs VALUES('odd', 'int', 3);", "key 'odd' has no type code"},
+    {"KeyWithEscape", "INSERT INTO prefs VALUES('x' || char(27) || '[2J', 7, 3);", "key 'x\\x1b[2J' has unknown"},
+};
+
+class PrefBadRow : public testing::TestWithParam<BadRowCase> {};
+
+TEST_P(PrefBadRow, OtherRowsKeptAndOriginalCopiedAside) {
+  ScratchDir dir;
+  std::string path = dir.File("prefs.db");
+  MakeSqliteFile(path, std::string("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                                   "INSERT INTO prefs VALUES('Coins', 1, 16);"
+                                   "INSERT INTO prefs VALUES('Mission1', 0, 'true');") +
+                           GetParam().insert);
+  std::string original = ReadBytes(path);
+  std::string report;
+  {
+    PrefStore store = PrefStore::Open(path, &report);
+    EXPECT_TRUE(Contains(report, "1 row of a shape this game does not write left out")) << report;
+    EXPECT_TRUE(Contains(report, GetParam().reason)) << report;
+    EXPECT_TRUE(Contains(report, "kept the other 2 keys")) << report;
+    EXPECT_TRUE(Contains(report, "copied the original to " + path + ".corrupt-1")) << report;
+    EXPECT_EQ(report.find('\x1b'), std::string::npos) << "a terminal escape reached the message";
+    EXPECT_EQ(store.GetInt("Coins"), 16);
+    EXPECT_EQ(store.GetString("Mission1"), "true");
+    EXPECT_EQ(store.Keys().size(), 2u);
+    store.SetInt("Coins", 17);
+    EXPECT_TRUE(store.Save()) << store.lastError();
+  }
+  EXPECT_EQ(ReadBytes(path + ".corrupt-1"), original);
+  PrefStore again = PrefStore::Open(path, &report);
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(again.GetInt("Coins"), 17);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"prefs.db", "prefs.db.corrupt-1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefs, PrefBadRow, testing::ValuesIn(kBadRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrefRecovery, BadRowsInReadOnlyFolderAreLeftOutAndTheFileUntouched) {
+  ScratchDir dir;
+  std::string path = dir.File("prefs.db");
+  MakeSqliteFile(path, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                       "INSERT INTO prefs VALUES('Coins', 1, 4);"
+                       "INSERT INTO prefs VALUES('bad', 5, 1);");
+  std::string original = ReadBytes(path);
+  std::string result = prefs_test::RunWithoutWriteAccess(dir.path(), [&]() -> std::string {
+    std::string report;
+    PrefStore store = PrefStore::Open(path, &report);
+    if (store.GetInt("Coins") != 4) return "Coins not kept";
+    if (!Contains(report, "key 'bad' has unknown type code 5")) return "report: " + report;
+    return "";
+  });
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(ReadBytes(path), original);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"prefs.db"}));
+}
 
 TEST(PrefRecovery, ZeroLengthFileIsAnEmptyStoreNotACorruptOne) {
   ScratchDir dir;

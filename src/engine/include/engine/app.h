@@ -10,7 +10,8 @@
 //
 // Exit codes: 0 done, 1 the run failed (broken content, a script target that
 // is not there, a file that cannot be written), 2 a bad command line or
-// script (nothing ran, nothing was written).
+// script (nothing ran, nothing was written), 128 + N stopped by signal N
+// (the progress was saved first).
 #pragma once
 
 #include "engine/math.h"
@@ -28,6 +29,8 @@ namespace eng {
 inline constexpr int kAppOk = 0;
 inline constexpr int kAppFailed = 1;
 inline constexpr int kAppUsage = 2;
+// Stopped by signal N (SIGTERM, SIGINT, SIGHUP, SIGQUIT) after saving: 128 + N.
+inline constexpr int kAppStopped = 128;
 
 struct AppSettings {
   bool headless = false;

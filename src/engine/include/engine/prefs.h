@@ -3,7 +3,9 @@
 // Writes are visible at once and kept in memory; Save() commits them to the
 // file in one transaction, so a kill at any moment leaves the last saved
 // values. A missing key reads as "" / 0 / 0. An unreadable or corrupt file is
-// moved aside (never overwritten or deleted) and a fresh store is started.
+// moved aside (never overwritten or deleted) and a fresh store is started; a
+// file with a few rows of the wrong shape keeps the others (a copy of the
+// original is put aside first).
 //
 // Reading a key through the getter of another type gives that getter's
 // default: GetInt of a float key is 0, GetString of an int key is "". Use
@@ -61,6 +63,9 @@ class PrefStore {
   std::optional<Value> Get(const std::string& key) const;
   std::vector<std::string> Keys() const;  // sorted
   const std::string& path() const;        // "" for InMemory()
+  // False when Open() could not read the file at all (the store then starts
+  // empty, in memory); true for InMemory() and for every file that was read.
+  bool opened() const;
   // The most recent failure (open or save); cleared by a successful Save().
   const std::string& lastError() const;
 

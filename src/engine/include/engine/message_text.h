@@ -1,0 +1,20 @@
+// Text from files (names, keys, paths) shown in error messages.
+//
+// A name read from a file may hold anything, including terminal escapes; an
+// error that echoes it must not let it move the cursor or recolour the
+// terminal, nor hide the end of the line.
+#pragma once
+
+#include <string>
+
+namespace eng {
+
+// `text` in single quotes, with control bytes (below 0x20, and 0x7f) written
+// as \n, \t, \r or \xNN, and a backslash as \\, so the message stays one
+// line of plain text. Bytes from 0x80 up (UTF-8) are kept.
+std::string QuoteForMessage(const std::string& text);
+
+// The same without the quotes.
+std::string EscapeForMessage(const std::string& text);
+
+}  // namespace eng
