@@ -2,6 +2,11 @@
 """Writes the creatures' content: clips, sounds and templates.
 
     /usr/bin/python3 scripts/make-creatures.py [CONTENT_DIR]
+    /usr/bin/python3 scripts/make-creatures.py --check [CONTENT_DIR]
+
+--check writes nothing into CONTENT_DIR: it makes the files in a temporary
+folder and exits 1, naming each file, when a shipped file differs from what
+the generator makes (JSON compared as data, sounds byte for byte).
 
 The rats, dogs and people are built from the engine's primitive shapes and
 coloured clearly (rats by their colour tag); real models replace the shapes
@@ -13,11 +18,16 @@ import json
 import math
 import os
 import random
+import shutil
 import struct
 import sys
+import tempfile
 import wave
 
-ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
+CHECK = "--check" in sys.argv[1:]
+ARGS = [a for a in sys.argv[1:] if a != "--check"]
+SHIPPED = ARGS[0] if ARGS else os.path.join(os.path.dirname(__file__), "..", "content")
+ROOT = tempfile.mkdtemp(prefix="creatures-") if CHECK else SHIPPED
 CLIPS = os.path.join(ROOT, "clips")
 SOUNDS = os.path.join(ROOT, "sounds")
 TEMPLATES = os.path.join(ROOT, "templates")
@@ -480,6 +490,31 @@ def street_pieces():
         comment="Removes whatever enters its volume (the cat too). Scale it to close the street.")
 
 
+def check():
+    """Compares every file made in ROOT with the one in SHIPPED; returns the problems."""
+    problems, count = [], 0
+    for sub in ("clips", "sounds", "templates"):
+        for name in sorted(os.listdir(os.path.join(ROOT, sub))):
+            count += 1
+            made, shipped = os.path.join(ROOT, sub, name), os.path.join(SHIPPED, sub, name)
+            if not os.path.exists(shipped):
+                problems.append(f"{sub}/{name}: not shipped")
+                continue
+            if name.endswith(".json"):
+                try:
+                    with open(made) as a, open(shipped) as b:
+                        same = json.load(a) == json.load(b)
+                except json.JSONDecodeError as e:
+                    problems.append(f"{sub}/{name}: not JSON ({e})")
+                    continue
+            else:
+                with open(made, "rb") as a, open(shipped, "rb") as b:
+                    same = a.read() == b.read()
+            if not same:
+                problems.append(f"{sub}/{name}: differs from what the generator makes")
+    return problems, count
+
+
 if __name__ == "__main__":
     for d in (CLIPS, SOUNDS, TEMPLATES):
         os.makedirs(d, exist_ok=True)
@@ -494,3 +529,12 @@ if __name__ == "__main__":
     street_people()
     posing_and_limp()
     street_pieces()
+    if CHECK:
+        found, made = check()
+        shutil.rmtree(ROOT, ignore_errors=True)
+        for p in found:
+            print("make-creatures --check: " + p)
+        if found:
+            print(f"make-creatures --check: {len(found)} of {made} files differ; run scripts/make-creatures.py")
+            sys.exit(1)
+        print(f"make-creatures --check: all {made} creature files match the generator")

@@ -16,3 +16,11 @@ if(CATGAME_XVFB_RUN)
   add_test(NAME menu_flow_window COMMAND ${CMAKE_SOURCE_DIR}/tests/menu_flow_window.sh $<TARGET_FILE:catgame>)
   set_tests_properties(menu_flow_window PROPERTIES TIMEOUT 300 LABELS "window")
 endif()
+
+# The creature content (templates, clips, sounds) is what
+# scripts/make-creatures.py makes: a hand edit or a generator left behind shows here.
+find_program(CATGAME_PYTHON3 python3)
+if(CATGAME_PYTHON3)
+  add_test(NAME creature_content_matches_generator
+           COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/make-creatures.py --check ${CMAKE_SOURCE_DIR}/content)
+endif()
