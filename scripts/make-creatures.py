@@ -2,6 +2,11 @@
 """Writes the creatures' content: clips, sounds and templates.
 
     /usr/bin/python3 scripts/make-creatures.py [CONTENT_DIR]
+    /usr/bin/python3 scripts/make-creatures.py --check [CONTENT_DIR]
+
+--check writes nothing into CONTENT_DIR: it makes the files in a temporary
+folder and exits 1, naming each file, when a shipped file differs from what
+the generator makes (JSON compared as data, sounds byte for byte).
 
 The rats, dogs and people are built from the engine's primitive shapes and
 coloured clearly (rats by their colour tag); real models replace the shapes
@@ -13,11 +18,16 @@ import json
 import math
 import os
 import random
+import shutil
 import struct
 import sys
+import tempfile
 import wave
 
-ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content")
+CHECK = "--check" in sys.argv[1:]
+ARGS = [a for a in sys.argv[1:] if a != "--check"]
+SHIPPED = ARGS[0] if ARGS else os.path.join(os.path.dirname(__file__), "..", "content")
+ROOT = tempfile.mkdtemp(prefix="creatures-") if CHECK else SHIPPED
 CLIPS = os.path.join(ROOT, "clips")
 SOUNDS = os.path.join(ROOT, "sounds")
 TEMPLATES = os.path.join(ROOT, "templates")
@@ -212,7 +222,7 @@ def sounds():
 
 def mesh(name, shape, color, position=(0, 0, 0), scale=(1, 1, 1), rotation=None, children=None):
     o = {"name": name, "position": list(position), "scale": list(scale),
-         "components": [{"type": "MeshRenderer", "fields": {"mesh": shape, "material": {"color": list(color) + [1]}}}]}
+         "components": [{"type": "MeshView", "fields": {"mesh": shape, "material": {"color": list(color) + [1]}}}]}
     if rotation:
         o["rotation"] = list(rotation)
     if children:
@@ -253,12 +263,12 @@ def rat(tag):
     write_json(os.path.join(TEMPLATES, name + ".json"), {
         "tag": tag,
         "components": [
-            {"type": "Rigidbody", "fields": {"mass": 0.4}},
-            {"type": "CapsuleCollider", "fields": {"center": [0, 0.12, 0], "radius": 0.11, "height": 0.5, "direction": 2}},
-            {"type": "BoxCollider", "fields": {"isTrigger": True, "center": [0, 0.25, 0], "size": [0.7, 0.5, 0.9]}},
-            {"type": "AudioSource", "fields": {"playOnAwake": False, "spatialBlend": 1, "minDistance": 2}},
-            {"type": "Animation", "fields": {"clips": ["rat_walk", "rat_scurry", "rat_idle", "rat_sniff", "rat_death"],
-                                             "clip": "rat_idle", "playAutomatically": True}},
+            {"type": "Body", "fields": {"mass": 0.4}},
+            {"type": "CapsuleShape", "fields": {"center": [0, 0.12, 0], "radius": 0.11, "height": 0.5, "direction": 2}},
+            {"type": "BoxShape", "fields": {"isZone": True, "center": [0, 0.25, 0], "size": [0.7, 0.5, 0.9]}},
+            {"type": "Speaker", "fields": {"autoPlay": False, "placed": 1, "minDistance": 2}},
+            {"type": "ClipPlayer", "fields": {"clips": ["rat_walk", "rat_scurry", "rat_idle", "rat_sniff", "rat_death"],
+                                             "clip": "rat_idle", "autoPlay": True}},
             {"type": "RatAI", "enabled": False, "fields": {
                 "patrolPoints": [], "patrolWalkSpeed": 2,
                 "patrolWalkAnimationList": ["rat_walk", "rat_scurry"],
@@ -297,11 +307,11 @@ def dog():
     write_json(os.path.join(TEMPLATES, "Dog.json"), {
         "tag": "Dog",
         "components": [
-            {"type": "Rigidbody", "fields": {"mass": 20, "angularDrag": 5}},
-            {"type": "BoxCollider", "fields": {"center": [0, 0.45, 0.05], "size": [0.4, 0.9, 1.1]}},
-            {"type": "AudioSource", "fields": {"playOnAwake": False, "spatialBlend": 1, "minDistance": 3}},
-            {"type": "Animation", "fields": {"clips": ["dog_walk", "dog_run", "dog_bite"], "clip": "dog_walk",
-                                             "playAutomatically": True}},
+            {"type": "Body", "fields": {"mass": 20, "angularDamping": 5}},
+            {"type": "BoxShape", "fields": {"center": [0, 0.45, 0.05], "size": [0.4, 0.9, 1.1]}},
+            {"type": "Speaker", "fields": {"autoPlay": False, "placed": 1, "minDistance": 3}},
+            {"type": "ClipPlayer", "fields": {"clips": ["dog_walk", "dog_run", "dog_bite"], "clip": "dog_walk",
+                                             "autoPlay": True}},
             {"type": "PatrolBehavior", "fields": {"waypoints": [], "speed": 1.6, "turnSpeed": 240,
                                                   "arriveDistance": 0.6, "walkClip": "dog_walk"}},
             {"type": "ActivationCodeHitDown", "fields": {"PatrolBehaviorVar": "Dog:PatrolBehavior",
@@ -352,23 +362,23 @@ def look_fields(name, skirt):
 
 
 def solid_person(name, tag, components, parts_kw, comment, kinematic=False):
-    body = {"mass": 60, "constraints": "FreezeRotation"}
+    body = {"mass": 60, "locks": "LockTurn"}
     if kinematic:
-        body = {"mass": 60, "isKinematic": True, "useGravity": False}
+        body = {"mass": 60, "kinematic": True, "falls": False}
     write_json(os.path.join(TEMPLATES, name + ".json"), {
         **({"tag": tag} if tag else {}),
-        "components": [{"type": "Rigidbody", "fields": body},
-                       {"type": "CapsuleCollider", "fields": {"center": [0, 0.9, 0], "radius": 0.28, "height": 1.8}},
+        "components": [{"type": "Body", "fields": body},
+                       {"type": "CapsuleShape", "fields": {"center": [0, 0.9, 0], "radius": 0.28, "height": 1.8}},
                        *components],
         "children": person_parts(**parts_kw)}, comment=comment)
 
 
 def callers():
     walker = lambda name, extra: [
-        {"type": "SphereCollider", "fields": {"isTrigger": True, "center": [0, 0.9, 0], "radius": 2.2}},
-        {"type": "AudioSource", "fields": {"playOnAwake": False, "spatialBlend": 1, "minDistance": 4}},
-        {"type": "Animation", "fields": {"clips": ["person_walk", "person_idle"], "clip": "person_walk",
-                                         "playAutomatically": True}},
+        {"type": "BallShape", "fields": {"isZone": True, "center": [0, 0.9, 0], "radius": 2.2}},
+        {"type": "Speaker", "fields": {"autoPlay": False, "placed": 1, "minDistance": 4}},
+        {"type": "ClipPlayer", "fields": {"clips": ["person_walk", "person_idle"], "clip": "person_walk",
+                                         "autoPlay": True}},
         {"type": "PatrolBehavior", "fields": {"waypoints": [], "speed": 1.2, "turnSpeed": 180,
                                               "arriveDistance": 0.5, "walkClip": "person_walk"}},
         {"type": "TriggerCallMan", "fields": {"helpMeSound": "help_me.wav", "idleAnim": "person_idle",
@@ -381,14 +391,14 @@ def callers():
                  dict(skin=(0.55, 0.38, 0.26), hair=(0.05, 0.05, 0.05), top=(0.98, 0.45, 0.1), bottom=(0.15, 0.15, 0.18)),
                  "A calling person tagged \"Man2\": once called, stays standing where the cat left them.")
     solid_person("Caller2", None, [
-        {"type": "SphereCollider", "fields": {"isTrigger": True, "center": [0, 0.9, 0], "radius": 2.0}},
-        {"type": "Animation", "fields": {"clips": ["person_idle"], "clip": "person_idle", "playAutomatically": True}},
+        {"type": "BallShape", "fields": {"isZone": True, "center": [0, 0.9, 0], "radius": 2.0}},
+        {"type": "ClipPlayer", "fields": {"clips": ["person_idle"], "clip": "person_idle", "autoPlay": True}},
         {"type": "TriggerCalMan2"}],
         dict(skin=(0.95, 0.8, 0.68), hair=(0.6, 0.6, 0.6), top=(0.45, 0.45, 0.5), bottom=(0.3, 0.28, 0.25)),
         "A person who turns to the cat and freezes during an attack, without calling the dogs off.")
     solid_person("Girl", None, [
-        {"type": "SphereCollider", "fields": {"isTrigger": True, "center": [0, 0.9, 0], "radius": 1.2}},
-        {"type": "Animation", "fields": {"clips": ["person_idle"], "clip": "person_idle", "playAutomatically": True}},
+        {"type": "BallShape", "fields": {"isZone": True, "center": [0, 0.9, 0], "radius": 1.2}},
+        {"type": "ClipPlayer", "fields": {"clips": ["person_idle"], "clip": "person_idle", "autoPlay": True}},
         {"type": "TriggerGirl"}],
         dict(skin=(0.96, 0.82, 0.7), hair=(0.85, 0.65, 0.3), top=(0.95, 0.45, 0.7), bottom=(0.95, 0.45, 0.7),
              long_hair=True, skirt=True),
@@ -402,7 +412,7 @@ def street_people():
         walk = "TPF_walk" if woman else "TPM_walk"
         maker = "FemaleLookMaker" if woman else "MaleLookMaker"
         solid_person(name, None, [
-            {"type": "Animation", "fields": {"clips": [walk, "person_idle"], "clip": "", "playAutomatically": False}},
+            {"type": "ClipPlayer", "fields": {"clips": [walk, "person_idle"], "clip": "", "autoPlay": False}},
             {"type": maker, "fields": look_fields(name, woman and i % 2 == 0)},
             {"type": "StrollAhead", "fields": {"speed": 1.1 + 0.05 * i, "whileClip": walk}}],
             dict(skin=(0.85, 0.68, 0.55), hair=(0.2, 0.15, 0.1), top=(0.6, 0.6, 0.6), bottom=(0.3, 0.3, 0.35),
@@ -417,9 +427,9 @@ POSE_STATES = [{"state": "pose%02d" % i, "clip": "pose%02d" % i} for i in range(
 def posing_and_limp():
     parts_kw = dict(skin=(0.8, 0.6, 0.46), hair=(0.35, 0.2, 0.1), top=(0.2, 0.55, 0.45), bottom=(0.25, 0.22, 0.2))
     write_json(os.path.join(TEMPLATES, "PosingPerson.json"), {
-        "components": [{"type": "Rigidbody", "fields": {"mass": 60, "isKinematic": True, "useGravity": False}},
-                       {"type": "CapsuleCollider", "fields": {"center": [0, 0.9, 0], "radius": 0.28, "height": 1.8}},
-                       {"type": "Animator", "fields": {"states": POSE_STATES}},
+        "components": [{"type": "Body", "fields": {"mass": 60, "kinematic": True, "falls": False}},
+                       {"type": "CapsuleShape", "fields": {"center": [0, 0.9, 0], "radius": 0.28, "height": 1.8}},
+                       {"type": "ClipMachine", "fields": {"states": POSE_STATES}},
                        {"type": "poses", "fields": {"pose": 1}}],
         "children": person_parts(**parts_kw)},
         comment="A person holding one of seventeen poses: set \"fields\": {\"poses\": {\"pose\": 1..17}}; "
@@ -430,36 +440,36 @@ def posing_and_limp():
     limbs = person_parts(skin=(0.9, 0.72, 0.58), hair=(0.1, 0.08, 0.06), top=(0.7, 0.2, 0.2), bottom=(0.2, 0.2, 0.3))
     joints = {
         "Pelvis": None,
-        "Chest": {"kind": "Cone", "partner": "LimpPerson/Pelvis:Rigidbody", "pivot": [0, -0.3, 0], "axis": [0, 1, 0],
+        "Chest": {"kind": "Cone", "partner": "LimpPerson/Pelvis:Body", "pivot": [0, -0.3, 0], "axis": [0, 1, 0],
                   "swingLimit": 25, "twistLimit": 15},
-        "Head": {"kind": "Hinge", "partner": "LimpPerson/Chest:Rigidbody", "pivot": [0, -0.15, 0], "axis": [1, 0, 0],
+        "Head": {"kind": "Hinge", "partner": "LimpPerson/Chest:Body", "pivot": [0, -0.15, 0], "axis": [1, 0, 0],
                  "lowAngle": -35, "highAngle": 40},
-        "ArmL": {"kind": "Cone", "partner": "LimpPerson/Chest:Rigidbody", "pivot": [0, 0, 0], "axis": [0, -1, 0],
+        "ArmL": {"kind": "Cone", "partner": "LimpPerson/Chest:Body", "pivot": [0, 0, 0], "axis": [0, -1, 0],
                  "swingLimit": 70, "twistLimit": 30},
-        "ArmR": {"kind": "Cone", "partner": "LimpPerson/Chest:Rigidbody", "pivot": [0, 0, 0], "axis": [0, -1, 0],
+        "ArmR": {"kind": "Cone", "partner": "LimpPerson/Chest:Body", "pivot": [0, 0, 0], "axis": [0, -1, 0],
                  "swingLimit": 70, "twistLimit": 30},
-        "LegL": {"kind": "Cone", "partner": "LimpPerson/Pelvis:Rigidbody", "pivot": [0, 0, 0], "axis": [0, -1, 0],
+        "LegL": {"kind": "Cone", "partner": "LimpPerson/Pelvis:Body", "pivot": [0, 0, 0], "axis": [0, -1, 0],
                  "swingLimit": 45, "twistLimit": 15},
-        "LegR": {"kind": "Cone", "partner": "LimpPerson/Pelvis:Rigidbody", "pivot": [0, 0, 0], "axis": [0, -1, 0],
+        "LegR": {"kind": "Cone", "partner": "LimpPerson/Pelvis:Body", "pivot": [0, 0, 0], "axis": [0, -1, 0],
                  "swingLimit": 45, "twistLimit": 15},
     }
-    shapes = {"Pelvis": {"type": "BoxCollider", "fields": {"size": [0.36, 0.22, 0.22]}},
-              "Chest": {"type": "BoxCollider", "fields": {"size": [0.42, 0.58, 0.24]}},
-              "Head": {"type": "SphereCollider", "fields": {"radius": 0.13}},
-              "ArmL": {"type": "BoxCollider", "fields": {"center": [0, -0.3, 0], "size": [0.11, 0.62, 0.12]}},
-              "ArmR": {"type": "BoxCollider", "fields": {"center": [0, -0.3, 0], "size": [0.11, 0.62, 0.12]}},
-              "LegL": {"type": "BoxCollider", "fields": {"center": [0, -0.44, 0], "size": [0.15, 0.88, 0.16]}},
-              "LegR": {"type": "BoxCollider", "fields": {"center": [0, -0.44, 0], "size": [0.15, 0.88, 0.16]}}}
+    shapes = {"Pelvis": {"type": "BoxShape", "fields": {"size": [0.36, 0.22, 0.22]}},
+              "Chest": {"type": "BoxShape", "fields": {"size": [0.42, 0.58, 0.24]}},
+              "Head": {"type": "BallShape", "fields": {"radius": 0.13}},
+              "ArmL": {"type": "BoxShape", "fields": {"center": [0, -0.3, 0], "size": [0.11, 0.62, 0.12]}},
+              "ArmR": {"type": "BoxShape", "fields": {"center": [0, -0.3, 0], "size": [0.11, 0.62, 0.12]}},
+              "LegL": {"type": "BoxShape", "fields": {"center": [0, -0.44, 0], "size": [0.15, 0.88, 0.16]}},
+              "LegR": {"type": "BoxShape", "fields": {"center": [0, -0.44, 0], "size": [0.15, 0.88, 0.16]}}}
     masses = {"Pelvis": 12, "Chest": 18, "Head": 5, "ArmL": 3, "ArmR": 3, "LegL": 8, "LegR": 8}
     for limb in limbs:
         n = limb["name"]
-        comps = [{"type": "Rigidbody", "fields": {"mass": masses[n], "isKinematic": True, "angularDrag": 2, "drag": 0.2}},
+        comps = [{"type": "Body", "fields": {"mass": masses[n], "kinematic": True, "angularDamping": 2, "linearDamping": 0.2}},
                  shapes[n]]
         if joints[n]:
             comps.append({"type": "BodyJoint", "fields": joints[n]})
         limb["components"] = comps
     write_json(os.path.join(TEMPLATES, "LimpPerson.json"), {
-        "components": [{"type": "Animator", "fields": {"states": POSE_STATES}},
+        "components": [{"type": "ClipMachine", "fields": {"states": POSE_STATES}},
                        {"type": "poses", "fields": {"pose": 1}},
                        {"type": "RagDoll"}],
         "children": limbs},
@@ -475,9 +485,34 @@ def street_pieces():
         comment="Sends a street person every 1 to 3 s along its forward (+z). Face it down the street and put a "
                 "Destroyer where the street ends.")
     write_json(os.path.join(TEMPLATES, "Destroyer.json"), {
-        "components": [{"type": "BoxCollider", "fields": {"isTrigger": True, "center": [0, 1.5, 0], "size": [6, 3, 1]}},
+        "components": [{"type": "BoxShape", "fields": {"isZone": True, "center": [0, 1.5, 0], "size": [6, 3, 1]}},
                        {"type": "DESTROYER"}]},
         comment="Removes whatever enters its volume (the cat too). Scale it to close the street.")
+
+
+def check():
+    """Compares every file made in ROOT with the one in SHIPPED; returns the problems."""
+    problems, count = [], 0
+    for sub in ("clips", "sounds", "templates"):
+        for name in sorted(os.listdir(os.path.join(ROOT, sub))):
+            count += 1
+            made, shipped = os.path.join(ROOT, sub, name), os.path.join(SHIPPED, sub, name)
+            if not os.path.exists(shipped):
+                problems.append(f"{sub}/{name}: not shipped")
+                continue
+            if name.endswith(".json"):
+                try:
+                    with open(made) as a, open(shipped) as b:
+                        same = json.load(a) == json.load(b)
+                except json.JSONDecodeError as e:
+                    problems.append(f"{sub}/{name}: not JSON ({e})")
+                    continue
+            else:
+                with open(made, "rb") as a, open(shipped, "rb") as b:
+                    same = a.read() == b.read()
+            if not same:
+                problems.append(f"{sub}/{name}: differs from what the generator makes")
+    return problems, count
 
 
 if __name__ == "__main__":
@@ -494,3 +529,12 @@ if __name__ == "__main__":
     street_people()
     posing_and_limp()
     street_pieces()
+    if CHECK:
+        found, made = check()
+        shutil.rmtree(ROOT, ignore_errors=True)
+        for p in found:
+            print("make-creatures --check: " + p)
+        if found:
+            print(f"make-creatures --check: {len(found)} of {made} files differ; run scripts/make-creatures.py")
+            sys.exit(1)
+        print(f"make-creatures --check: all {made} creature files match the generator")

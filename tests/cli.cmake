@@ -42,3 +42,10 @@ find_program(CATGAME_PYTHON3 python3)
 if(CATGAME_PYTHON3)
   add_test(NAME model_prune_clips COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/tools/prune_clips_test.py)
 endif()
+
+# The creature content (templates, clips, sounds) is what
+# scripts/make-creatures.py makes: a hand edit or a generator left behind shows here.
+if(CATGAME_PYTHON3)
+  add_test(NAME creature_content_matches_generator
+           COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/make-creatures.py --check ${CMAKE_SOURCE_DIR}/content)
+endif()
