@@ -88,25 +88,38 @@ class DuplicateKeys {
 
 }  // namespace
 
+namespace {
+
+// "line:column" of byte `at` (both from 1).
+std::string PlaceOf(const std::string& text, size_t at) {
+  size_t line = 1, col = 1;
+  for (size_t i = 0; i < at && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return std::to_string(line) + ":" + std::to_string(col);
+}
+
+}  // namespace
+
 std::string ParseJsonText(const std::string& text, const std::string& label, Json& out) {
+  // The JSON reader takes a NUL byte for the end of the text, so whatever
+  // follows one would be dropped without a word: a file holding one is broken.
+  if (size_t nul = text.find('\0'); nul != std::string::npos)
+    return label + ":" + PlaceOf(text, nul) + ": a NUL byte in the file (a JSON text holds none)";
   try {
     out = Json::parse(text);
   } catch (const Json::parse_error& e) {
     size_t at = e.byte == 0 ? 0 : std::min<size_t>(e.byte - 1, text.size());
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < at; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
     std::string what = e.what();
     // nlohmann's text: "[json.exception.parse_error.101] parse error at line 3, column 5: <what>"
     if (size_t c = what.find("column "); c != std::string::npos)
       if (size_t colon = what.find(": ", c); colon != std::string::npos) what = what.substr(colon + 2);
-    return label + ":" + std::to_string(line) + ":" + std::to_string(col) + ": JSON syntax error: " + what;
+    return label + ":" + PlaceOf(text, at) + ": JSON syntax error: " + what;
   } catch (const Json::exception& e) {
     return label + ": JSON error: " + e.what();
   }

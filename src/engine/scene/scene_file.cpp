@@ -137,8 +137,11 @@ std::string CheckTransformKeys(const Json& o) {
       return "field 'rotation': " + e + " (pitch, yaw, roll in degrees)";
   if (o.contains("scale")) {
     const Json& s = o["scale"];
-    if (!s.is_number())
+    if (!s.is_number()) {
       if (auto e = CheckNumbers(s, 3); !e.empty()) return "field 'scale': expected a number or a list of 3 numbers";
+    } else if (auto e = CheckNumbers(Json::array({s}), 1); !e.empty()) {
+      return "field 'scale': " + e;
+    }
   }
   return "";
 }

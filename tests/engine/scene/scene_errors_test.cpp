@@ -101,6 +101,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"WrongTypeInt",
                   R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"count": 1.5}}]}]})", {},
                   {"object 'Cat'", "field 'count'", "integer"}},
+        ErrorCase{"IntTooLarge",
+                  R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"count": 4294967318}}]}]})", {},
+                  {"object 'Cat'", "field 'count'", "4294967318 does not fit a whole-number field (-2147483648 to 2147483647)"}},
+        ErrorCase{"IntTooSmall",
+                  R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"count": -2147483649}}]}]})", {},
+                  {"object 'Cat'", "field 'count'", "-2147483649 does not fit"}},
+        ErrorCase{"FloatBeyondRange",
+                  R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"speed": 1e300}}]}]})", {},
+                  {"object 'Cat'", "field 'speed'", "out of range for a number field (at most 3.4e38 either way)"}},
+        ErrorCase{"VectorItemBeyondRange",
+                  R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"dir": [0, -1e39, 0]}}]}]})",
+                  {}, {"object 'Cat'", "field 'dir'", "item 1", "out of range"}},
+        ErrorCase{"ScaleBeyondRange", R"({"objects": [{"name": "Cat", "scale": 1e300}]})", {},
+                  {"object 'Cat'", "field 'scale'", "out of range"}},
         ErrorCase{"WrongTypeInList",
                   R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"waypoints": ["Cat", 3]}}]}]})",
                   {}, {"object 'Cat'", "field 'waypoints'", "item 1"}},
@@ -119,6 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields":
                       {"onPress": {"object": "Cat", "component": "Mover", "operation": "Add", "arg": "x"}}}]}]})",
                   {}, {"object 'Cat'", "field 'onPress'", "takes an int"}},
+        ErrorCase{"BindingArgumentTooLarge",
+                  R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields":
+                      {"onPress": {"object": "Cat", "component": "Mover", "operation": "Add", "arg": 4294967318}}}]}]})",
+                  {}, {"object 'Cat'", "field 'onPress'", "4294967318 does not fit"}},
         ErrorCase{"MissingTemplate", R"({"objects": [{"template": "Ghost", "name": "Boo"}]})", {},
                   {"object 'Boo'", "field 'template'", "'Ghost'", "not found"}},
         ErrorCase{"MissingTemplateInField",
@@ -152,5 +170,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"name": "Dog", "components": [{"type": "Mover", "fields": {"target": "Nobody"}}]}]})",
                   {{"Rat", kRat}}, {"object 'Dog'", "field 'target'", "'Nobody'"}}),
     [](const testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The JSON reader stops at a NUL byte: a file that holds one is refused, at
+// the NUL's place, rather than read up to it.
+TEST(SceneFileBytes, NulByteIsRefusedWhereItIs) {
+  test_support::ContentFolder content;
+  eng::World world;
+  std::string text = std::string("{\"objects\": [{\"name\": \"Cat\"}]}\n") + '\0' + "{\"objects\": [{\"name\": \"Dog\"}]}";
+  std::string file = content.Write("scenes/nul.json", text);
+  auto& files = world.GetService<eng::SceneFiles>();
+  files.SetContentRoot(content.root());
+  std::string err = files.Load({-1, "nul", file});
+  EXPECT_NE(err.find(file + ":2:1: a NUL byte in the file"), std::string::npos) << err;
+  EXPECT_EQ(world.FindNamed("Cat"), nullptr);
+}
 
 }  // namespace

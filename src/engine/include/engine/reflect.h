@@ -71,6 +71,12 @@ std::string RefText(const Component* c);
 // ---------------------------------------------------------------------------
 // Codecs: Save to JSON, Load from JSON (returns an error text or ""), Copy.
 
+// A number from a file read into a field of the game's own types: "" or why
+// it does not fit (a whole number outside int, a number that is not finite
+// or beyond float's range). Nothing is wrapped, rounded to infinity or cut.
+[[nodiscard]] std::string ReadInt(const Json& j, int& out);
+[[nodiscard]] std::string ReadFloat(const Json& j, float& out);
+
 template <class T, class Enable = void>
 struct FieldCodec;  // no codec: registration fails to compile, on purpose
 
@@ -92,8 +98,7 @@ template <>
 struct FieldCodec<int> : PlainCodec<int> {
   static std::string Load(int& v, const Json& j, LoadContext&) {
     if (!j.is_number_integer()) return "expected an integer";
-    v = j.get<int>();
-    return "";
+    return ReadInt(j, v);
   }
 };
 template <>
@@ -101,8 +106,7 @@ struct FieldCodec<float> : PlainCodec<float> {
   static Json Save(const float& v);
   static std::string Load(float& v, const Json& j, LoadContext&) {
     if (!j.is_number()) return "expected a number";
-    v = j.get<float>();
-    return "";
+    return ReadFloat(j, v);
   }
 };
 template <>
