@@ -4,6 +4,8 @@
 // in one object is an error too (JSON lets the second silently win).
 #include "engine/json_file.h"
 
+#include "engine/message_text.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,22 @@ std::string ReadTextFile(const std::string& path, std::string& out) {
   s << in.rdbuf();
   out = s.str();
   return "";
+}
+
+std::string ContentFilePath(const std::string& root, const std::string& folder, const std::string& name,
+                            std::string& out) {
+  if (name.empty()) return "the name is empty";
+  fs::path p(name);
+  if (p.has_root_path()) return QuoteForMessage(name) + " is not a name under the content folder (an absolute path)";
+  fs::path inside = (fs::path(folder) / p).lexically_normal();
+  if (!inside.empty() && *inside.begin() == "..") return QuoteForMessage(name) + " leaves the content folder";
+  out = (fs::path(root) / folder / p).string();
+  return "";
+}
+
+std::string RefuseFolder(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec) ? path + ": is a folder, not a file" : "";
 }
 
 namespace {

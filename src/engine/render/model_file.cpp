@@ -17,6 +17,7 @@
 #include "engine/model.h"
 
 #include "engine/animation.h"
+#include "engine/json_file.h"
 
 #include <tiny_gltf.h>
 
@@ -575,9 +576,18 @@ std::shared_ptr<ModelAsset> ModelAsset::LoadNamed(const std::string& content_roo
     if (error) *error = "model name is empty";
     return nullptr;
   }
-  std::filesystem::path file = std::filesystem::path(content_root) / "models" / name;
+  std::string where;
+  if (auto e = ContentFilePath(content_root, "models", name, where); !e.empty()) {
+    if (error) *error = "model " + e;
+    return nullptr;
+  }
+  std::filesystem::path file = where;
   if (file.extension() != ".glb") file += ".glb";
   std::string key = file.lexically_normal().string();
+  if (auto e = RefuseFolder(key); !e.empty()) {
+    if (error) *error = e;
+    return nullptr;
+  }
   static std::map<std::string, std::weak_ptr<ModelAsset>> cache;
   if (auto it = cache.find(key); it != cache.end())
     if (auto m = it->second.lock()) {

@@ -6,6 +6,8 @@
 // path through weak pointers, so objects share one copy while it is used.
 #include "engine/render.h"
 
+#include "engine/json_file.h"
+
 #include "render/gl.h"
 
 #include <stb_image.h>
@@ -184,9 +186,18 @@ std::shared_ptr<Texture> Texture::LoadNamed(const std::string& content_root, con
     if (error) *error = "texture name is empty";
     return nullptr;
   }
-  std::filesystem::path file = std::filesystem::path(content_root) / "textures" / name;
+  std::string where;
+  if (auto e = ContentFilePath(content_root, "textures", name, where); !e.empty()) {
+    if (error) *error = "texture " + e;
+    return nullptr;
+  }
+  std::filesystem::path file = where;
   if (!file.has_extension()) file += ".png";
   std::string key = file.lexically_normal().string();
+  if (auto e = RefuseFolder(key); !e.empty()) {
+    if (error) *error = e;
+    return nullptr;
+  }
 
   static std::map<std::string, std::weak_ptr<Texture>> cache;
   if (auto it = cache.find(key); it != cache.end())

@@ -203,8 +203,7 @@ std::string ParseSceneManifest(const std::string& text, const std::string& label
     if (!e.contains("file") || !e["file"].is_string() || e["file"].get<std::string>().empty())
       return at + "field 'file': expected the scene file's path under the content folder";
     std::string file = e["file"].get<std::string>();
-    if (fs::path(file).is_absolute()) return at + "field 'file': " + Q(file) + " is not under the content folder";
-    s.file = (fs::path(content_root) / file).string();
+    if (auto e = ContentFilePath(content_root, "", file, s.file); !e.empty()) return at + "field 'file': " + e;
     std::error_code ec;
     if (!fs::is_regular_file(s.file, ec)) return at + "field 'file': " + Q(file) + ": no such file (" + s.file + ")";
     list.push_back(s);
@@ -564,7 +563,11 @@ const Json* SceneFiles::CheckedTemplate(const std::string& name, std::string& er
     err = "template " + Q(name) + " places itself (" + chain + name + ")";
     return nullptr;
   }
-  std::string file = (fs::path(content_root_) / "templates" / (name + ".json")).string();
+  std::string file;
+  if (auto e = ContentFilePath(content_root_, "templates", name + ".json", file); !e.empty()) {
+    err = "template " + e;
+    return nullptr;
+  }
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
     err = "template " + Q(name) + " not found (no file " + file + ")";

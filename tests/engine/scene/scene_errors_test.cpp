@@ -137,6 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields":
                       {"onPress": {"object": "Cat", "component": "Mover", "operation": "Add", "arg": 4294967318}}}]}]})",
                   {}, {"object 'Cat'", "field 'onPress'", "4294967318 does not fit"}},
+        ErrorCase{"TemplateLeavesContent", R"({"objects": [{"template": "../../Ghost", "name": "Boo"}]})", {},
+                  {"object 'Boo'", "field 'template'", "bad template name '../../Ghost'"}},
         ErrorCase{"MissingTemplate", R"({"objects": [{"template": "Ghost", "name": "Boo"}]})", {},
                   {"object 'Boo'", "field 'template'", "'Ghost'", "not found"}},
         ErrorCase{"MissingTemplateInField",
