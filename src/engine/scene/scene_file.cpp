@@ -232,6 +232,7 @@ struct SceneFiles::TemplateEntry {
   std::string name;
   std::string file;
   Json json;            // parsed and checked
+  long depth = 0;       // levels below its root, through the templates it places
   Ref<SceneObject> root;  // once built
 };
 
@@ -255,6 +256,13 @@ class SceneFiles::Loader final : public LoadContext {
   }
   const std::string& ContentRoot() const override { return files_.content_root_; }
   World& GetWorld() override { return files_.world_; }
+
+  // How deep an object under `parent_path` sits (0 for a root).
+  static long LevelOf(const std::string& parent_path) {
+    return parent_path.empty() ? 0 : static_cast<long>(std::count(parent_path.begin(), parent_path.end(), '/')) + 1;
+  }
+  // The deepest level checked so far in this file (with placed templates).
+  long deepest() const { return deepest_; }
 
   std::string At(const std::string& path, const std::string& what) const {
     return file_ + ": object " + Q(path) + ": " + what;
@@ -286,8 +294,10 @@ class SceneFiles::Loader final : public LoadContext {
                           const std::string* forced_name) {
     if (!o.is_object()) return file_ + ": " + (parent_path.empty() ? "" : "object " + Q(parent_path) + ": ") + where +
                                ": expected an object";
-    if (!parent_path.empty() && std::count(parent_path.begin(), parent_path.end(), '/') + 1 >= kMaxDepth)
+    long level = LevelOf(parent_path);
+    if (level >= kMaxDepth)
       return At(parent_path, "children are nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    deepest_ = std::max(deepest_, level);
     if (o.contains("template")) return CheckPlacement(o, parent_path, where, forced_name);
     std::string name = forced_name ? *forced_name : "SceneObject";
     if (o.contains("name")) {
@@ -359,6 +369,14 @@ class SceneFiles::Loader final : public LoadContext {
     std::string err;
     const Json* tjson = files_.CheckedTemplate(tname, err);
     if (!tjson) return At(path, "field 'template': " + err);
+    // One depth limit across files: a placed template's own levels count
+    // from where it is placed.
+    long bottom = LevelOf(parent_path) + files_.templates_[tname]->depth;
+    if (bottom >= kMaxDepth)
+      return At(path, "field 'template': template " + Q(tname) + " nests its objects " +
+                          std::to_string(files_.templates_[tname]->depth) + " levels deep, more than " +
+                          std::to_string(kMaxDepth) + " levels in all from here");
+    deepest_ = std::max(deepest_, bottom);
     if (o.contains("fields")) {
       const Json& overrides = o["fields"];
       if (!overrides.is_object())
@@ -401,6 +419,10 @@ class SceneFiles::Loader final : public LoadContext {
         err = At(path, "field 'template': " + terr);
         return nullptr;
       }
+      if (!files_.Made(CountTree(t), err)) {
+        err = At(path, err);
+        return nullptr;
+      }
       SceneObject* copy = world.Copy(t);
       if (parent) copy->SetParent(parent, false);
       copy->name = name;
@@ -426,6 +448,10 @@ class SceneFiles::Loader final : public LoadContext {
       return copy;
     }
     std::string name = forced_name ? *forced_name : o.value("name", std::string("SceneObject"));
+    if (!files_.Made(1, err)) {
+      err = At(parent ? JoinPath(parent->Path(), name) : name, err);
+      return nullptr;
+    }
     SceneObject* g = world.CreateObject(name, parent);
     if (!parent && !template_name_.empty()) {
       g->isTemplate = true;
@@ -496,6 +522,12 @@ class SceneFiles::Loader final : public LoadContext {
     if (o.contains("scale")) t.localScale = ScaleOf(o["scale"]);
   }
 
+  static size_t CountTree(const SceneObject* g) {
+    size_t n = 1;
+    for (auto* c : g->children()) n += CountTree(c);
+    return n;
+  }
+
   static void MarkTemplate(SceneObject* g) {
     g->isTemplate = true;
     g->sceneHandle = -1;
@@ -513,6 +545,7 @@ class SceneFiles::Loader final : public LoadContext {
   std::map<std::string, Ref<SceneObject>> paths_;  // first object with a path wins
   std::vector<FieldJob> jobs_;
   std::string template_error_;
+  long deepest_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -523,7 +556,19 @@ SceneFiles::~SceneFiles() = default;
 
 void SceneFiles::SetContentRoot(std::string root) { content_root_ = std::move(root); }
 
-SceneFiles::Operation::Operation(SceneFiles& f) : files(f), mark(f.loaded_.size()) { ++files.depth_; }
+SceneFiles::Operation::Operation(SceneFiles& f) : files(f), mark(f.loaded_.size()) {
+  if (files.depth_++ == 0) files.made_ = 0;
+}
+
+bool SceneFiles::Made(size_t n, std::string& err) {
+  if (made_ + n > object_limit_) {
+    err = "this load would make more than " + std::to_string(object_limit_) +
+          " objects (templates placing many templates?); nothing of it is kept";
+    return false;
+  }
+  made_ += n;
+  return true;
+}
 
 SceneFiles::Operation::~Operation() {
   if (--files.depth_ > 0) return;
@@ -585,10 +630,18 @@ const Json* SceneFiles::CheckedTemplate(const std::string& name, std::string& er
     err = "template " + Q(name) + ": " + e;
     return nullptr;
   }
+  // Templates placing templates: the chain itself is held to the depth
+  // limit, so a long chain is refused before it is read to its end.
+  if (static_cast<long>(checking_.size()) >= kMaxDepth) {
+    err = "template " + Q(name) + ": templates place templates more than " + std::to_string(kMaxDepth) +
+          " deep (" + checking_.front() + " -> ... -> " + checking_.back() + " -> " + name + ")";
+    return nullptr;
+  }
   checking_.push_back(name);
   Loader checker(*this, file, &name);
   std::string e = checker.CheckTemplateRoot(entry->json);
   checking_.pop_back();
+  entry->depth = checker.deepest();
   if (!e.empty()) {
     err = "template " + Q(name) + ": " + e;
     return nullptr;

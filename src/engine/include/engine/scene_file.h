@@ -58,6 +58,11 @@ class SceneFiles : public Service {
 
   void SetContentRoot(std::string root);
   const std::string& contentRoot() const { return content_root_; }
+  // At most this many objects are made by one load, with the templates it
+  // builds (a few templates placing each other many times would otherwise
+  // fill the memory); more is an error and nothing of the load is kept.
+  static constexpr size_t kDefaultObjectLimit = 200000;
+  void SetObjectLimit(size_t n) { object_limit_ = n; }
 
   // The World's SceneFileLoader: reads `scene.file` and adds its objects.
   std::string Load(const SceneEntry& scene);
@@ -88,6 +93,8 @@ class SceneFiles : public Service {
   };
   void Discard(SceneObject* root);
   const Json* CheckedTemplate(const std::string& name, std::string& err);
+  // Counts `n` more objects for this load; false (and `err`) past the limit.
+  bool Made(size_t n, std::string& err);
   const Json* NodeInTemplate(const Json& root, const std::string& sub);
 
   World& world_;
@@ -98,6 +105,8 @@ class SceneFiles : public Service {
   std::vector<std::string> loaded_;     // templates built during the current operation
   std::vector<Ref<SceneObject>> trash_;  // taken back, destroyed when the operation ends
   int depth_ = 0;
+  size_t made_ = 0;  // objects made by the current outermost load
+  size_t object_limit_ = kDefaultObjectLimit;
 };
 
 // Installs scene files into `world`: the SceneFiles service with the content
