@@ -118,6 +118,27 @@ std::string ReadFloat(const Json& j, float& out) {
 }
 
 namespace {
+std::string OutsideText(const std::string& got, const FieldRange& r) {
+  Json low = r.low, high = r.high;
+  return got + " is outside " + low.dump() + ".." + high.dump() + (r.zeroToo ? " (or 0)" : "");
+}
+bool Inside(double v, const FieldRange& r) { return (v >= r.low && v <= r.high) || (r.zeroToo && v == 0); }
+}  // namespace
+
+std::string CheckRange(double v, const FieldRange& r) { return Inside(v, r) ? "" : OutsideText(Json(v).dump(), r); }
+
+// A float is shown as it was written (its shortest decimal), not widened.
+std::string CheckRange(float v, const FieldRange& r) {
+  return Inside(v, r) ? "" : OutsideText(FieldCodec<float>::Save(v).dump(), r);
+}
+
+std::string CheckRange(Vec2 v, const FieldRange& r) {
+  if (auto e = CheckRange(v.x, r); !e.empty()) return "item 0: " + e;
+  if (auto e = CheckRange(v.y, r); !e.empty()) return "item 1: " + e;
+  return "";
+}
+
+namespace {
 std::string LoadFloats(float* out, size_t n, const Json& j) {
   if (!j.is_array() || j.size() != n) return "expected a list of " + std::to_string(n) + " numbers";
   for (size_t i = 0; i < n; ++i) {
