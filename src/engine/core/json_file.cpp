@@ -69,7 +69,7 @@ class DuplicateKeys {
       std::string where;
       for (size_t i = 0; i + 1 < levels_.size(); ++i)
         where.append("/").append(levels_[i].array ? std::to_string(levels_[i].index) : levels_[i].key);
-      found = "key " + ("'" + k + "'") + " is written twice in the object at " + (where.empty() ? "/" : where);
+      found = "key " + QuoteForMessage(k) + " is written twice in the object at " + (where.empty() ? "/" : where);
       return false;  // one is enough
     }
     top.key = k;

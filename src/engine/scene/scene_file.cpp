@@ -18,6 +18,8 @@
 // the template so that references to them read "template:Name/Part".
 #include "engine/scene_file.h"
 
+#include "engine/message_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -35,7 +37,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Q(const std::string& s) { return "'" + s + "'"; }
+// Names and keys from the file, quoted; control bytes are escaped so an
+// error never writes terminal escapes.
+std::string Q(const std::string& s) { return QuoteForMessage(s); }
 
 size_t EditDistance(const std::string& a, const std::string& b) {
   std::vector<size_t> row(b.size() + 1);

@@ -45,6 +45,7 @@ TEST_P(SceneErrorTest, NamesFileObjectAndFieldAndLeavesWorldAlone) {
   std::string err = files.Load({-1, "broken", file});
   ASSERT_FALSE(err.empty()) << "a broken file loaded";
   EXPECT_EQ(err.find('\n'), std::string::npos) << "one line: " << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << "no terminal escapes: " << err;
   EXPECT_NE(err.find(file), std::string::npos) << err;
   for (auto& part : c.expect) EXPECT_NE(err.find(part), std::string::npos) << "missing \"" << part << "\" in: " << err;
 
@@ -98,6 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"broken.json:3:20: JSON syntax error"}},
         ErrorCase{"DuplicateKey", R"({"objects": [{"name": "Cat", "position": [0, 0, 0], "position": [1, 0, 0]}]})", {},
                   {"'position'", "twice", "/objects/0"}},
+        ErrorCase{"ControlBytesInKeyEscaped", "{\"objects\": [{\"name\": \"Cat\", \"po\\u001b[2Jsition\": [0, 0, 0]}]}", {},
+                  {"object 'Cat'", "'po\\x1b[2Jsition'"}},
+        ErrorCase{"ControlBytesInNameEscaped",
+                  "{\"objects\": [{\"name\": \"C\\u001bat\", \"components\": [{\"type\": \"Movr\"}]}]}", {},
+                  {"object 'C\\x1bat'"}},
         ErrorCase{"NotAScene", R"({"objects": {"name": "Cat"}})", {}, {"\"objects\""}},
         ErrorCase{"UnknownObjectKey", R"({"objects": [{"name": "Cat", "postion": [0, 0, 0]}]})", {},
                   {"object 'Cat'", "'postion'", "did you mean 'position'"}},
