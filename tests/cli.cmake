@@ -1,5 +1,8 @@
 # Scripted end-to-end checks, run by ctest next to the unit tests. Included
-# (optionally) from the top-level CMakeLists.txt.
+# (optionally) from the top-level CMakeLists.txt. Tests that open a virtual
+# display take the lock "virtual_display": two xvfb-run started at once can
+# pick the same display number, and the first to finish takes it away from
+# the other.
 
 # The window smoke tests in a virtual display: a real window, a small scene,
 # 60 frames, a screenshot checked for content. Needs xvfb-run (package xvfb).
@@ -7,5 +10,21 @@ find_program(CATGAME_XVFB_RUN xvfb-run)
 if(CATGAME_XVFB_RUN AND TARGET test_engine_render)
   add_test(NAME render_window_smoke
            COMMAND ${CMAKE_SOURCE_DIR}/tests/render_smoke.sh $<TARGET_FILE:test_engine_render>)
-  set_tests_properties(render_window_smoke PROPERTIES TIMEOUT 300 LABELS "window")
+  set_tests_properties(render_window_smoke PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display)
+endif()
+
+# The menu flow clicked through in a real window (the headless run of the same
+# script is tests/game/menus/flow_test.cpp).
+if(CATGAME_XVFB_RUN)
+  add_test(NAME menu_flow_window COMMAND ${CMAKE_SOURCE_DIR}/tests/menu_flow_window.sh $<TARGET_FILE:catgame>)
+  set_tests_properties(menu_flow_window PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display)
+endif()
+
+# The wall between the game and the engine's back ends: back-end includes in
+# game code fail to compile, and the public headers name no back-end type.
+find_program(CATGAME_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(CATGAME_PYTHON3 AND TARGET game)
+  add_test(NAME game_engine_boundary
+           COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/game_boundary_check.py
+                   ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 endif()

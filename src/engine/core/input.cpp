@@ -56,6 +56,7 @@ std::string KnownKeysText() {
 
 float Input::Axis(const std::string& name) const {
   float best = 0;
+  if (held_) return best;
   if (auto it = axes_.find(name); it != axes_.end())
     for (auto& [src, v] : it->second)
       if (std::fabs(v) > std::fabs(best)) best = v;
@@ -65,17 +66,18 @@ float Input::Axis(const std::string& name) const {
 }
 
 bool Input::ButtonHeld(const std::string& name) const {
+  if (held_) return false;
   auto it = buttons_.find(name);
   return it != buttons_.end() && !it->second.empty();
 }
-bool Input::ButtonWentDown(const std::string& name) const { return buttons_down_.count(name) > 0; }
-bool Input::ButtonWentUp(const std::string& name) const { return buttons_up_.count(name) > 0; }
-bool Input::KeyHeld(const std::string& key) const { return keys_.count(key) > 0; }
-bool Input::KeyWentDown(const std::string& key) const { return keys_down_.count(key) > 0; }
+bool Input::ButtonWentDown(const std::string& name) const { return !held_ && buttons_down_.count(name) > 0; }
+bool Input::ButtonWentUp(const std::string& name) const { return !held_ && buttons_up_.count(name) > 0; }
+bool Input::KeyHeld(const std::string& key) const { return !held_ && keys_.count(key) > 0; }
+bool Input::KeyWentDown(const std::string& key) const { return !held_ && keys_down_.count(key) > 0; }
 
-bool Input::PointerHeld(int b) const { return b >= 0 && b < 3 && pointer_held_[b]; }
-bool Input::PointerWentDown(int b) const { return b >= 0 && b < 3 && pointer_down_[b]; }
-bool Input::PointerWentUp(int b) const { return b >= 0 && b < 3 && pointer_up_[b]; }
+bool Input::PointerHeld(int b) const { return !held_ && b >= 0 && b < 3 && pointer_held_[b]; }
+bool Input::PointerWentDown(int b) const { return !held_ && b >= 0 && b < 3 && pointer_down_[b]; }
+bool Input::PointerWentUp(int b) const { return !held_ && b >= 0 && b < 3 && pointer_up_[b]; }
 
 void Input::SetAxis(const std::string& name, float value) { SetAxisFrom("", name, value); }
 void Input::SetAxisFrom(const std::string& source, const std::string& name, float value) {

@@ -9,6 +9,7 @@
 namespace eng {
 
 void Log::Line(const std::string& text) {
+  std::lock_guard lock(mutex_);
   if (to_stdout_) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
@@ -18,17 +19,20 @@ void Log::Line(const std::string& text) {
 }
 
 bool Log::OpenFile(const std::string& path) {
+  std::lock_guard lock(mutex_);
   file_.open(path, std::ios::out | std::ios::trunc);
   return file_.is_open();
 }
 
 bool Log::FlushFile() {
+  std::lock_guard lock(mutex_);
   if (!file_.is_open()) return true;
   file_.flush();
   return !file_.fail();
 }
 
 size_t Log::Count(const std::string& text) const {
+  std::lock_guard lock(mutex_);
   size_t n = 0;
   for (auto& l : lines_)
     if (l == text) ++n;

@@ -134,6 +134,7 @@ void World::Frame(float dt) {
   RunStarts();
   for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnPhysics(clock.frameTime);
   RunScheduled();
+  main_thread_->RunPending();
 
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {

@@ -3,6 +3,7 @@
 // so that game code never sees Bullet.
 #pragma once
 
+#include "engine/joints.h"
 #include "engine/physics.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -31,6 +32,7 @@ struct PhysicsAccess {
   static bool& HasMoved(Walker& c) { return c.has_moved_; }
   static Vec3& KeptVelocity(Body& b) { return b.kept_velocity_; }
   static Vec3& KeptAngularVelocity(Body& b) { return b.kept_angular_velocity_; }
+  static PhysicsWorld::Impl& Of(PhysicsWorld& w) { return *w.impl_; }
 };
 
 namespace physics_detail {
@@ -148,6 +150,19 @@ struct BodyEntry {
   Vec3 velocity_before{0, 0, 0};
   btTransform before_step;  // for frozen axes
   Vec3 saved_velocity{0, 0, 0}, saved_angular{0, 0, 0};  // kept while out of the world
+};
+
+// A joint's Bullet side: the constraint while it holds two bodies that are
+// both in the world (joints.cpp).
+struct JointEntry {
+  BodyJoint* joint = nullptr;
+  btDiscreteDynamicsWorld* dynamics = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;  // null while not holding
+  const btRigidBody* a = nullptr;  // the joint's own body
+  const btRigidBody* b = nullptr;  // the partner's, null when held to the world
+  bool had_partner = false;        // a partner was seen: once it is gone the joint holds nothing
+  ~JointEntry();
+  void Release();  // takes the constraint out of the world and drops it
 };
 
 struct PairKey {
@@ -279,6 +294,15 @@ struct PhysicsWorld::Impl {
 
   // ---- controller ----
   MoveFlags Move(physics_detail::ShapeEntry& e, Vec3 motion);
+
+  // ---- joints (joints.cpp) ----
+  // Declared last, so they go before the bodies they hold.
+  std::vector<std::unique_ptr<physics_detail::JointEntry>> joints;
+  // Builds the constraints of joints whose bodies are both in the world and
+  // one of them moves under physics; drops those that cannot hold now.
+  void SyncJoints();
+  // Before a body leaves the Bullet world: its joints let go.
+  void DropJointsOf(const btRigidBody* body);
 };
 
 // The Bullet user pointer of a collision object as our info (null for foreign objects).

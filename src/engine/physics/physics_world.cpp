@@ -116,6 +116,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), world(o.world()) {
 }
 
 PhysicsWorld::Impl::~Impl() {
+  joints.clear();  // constraints let go of the bodies first
   for (auto& b : bodies)
     if (b && b->in_world) dynamics.removeRigidBody(b->body.get());
   for (auto& c : colliders)
@@ -540,6 +541,7 @@ void PhysicsWorld::Impl::AddBodyToWorld(BodyEntry& b) {
 
 void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyEntry& b) {
   if (!b.in_world) return;
+  if (!joints.empty()) DropJointsOf(b.body.get());
   dynamics.removeRigidBody(b.body.get());
   b.in_world = false;
 }
@@ -717,6 +719,7 @@ void PhysicsWorld::Impl::Flush() {
     for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->slot = i;
     for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->slot = i;
   }
+  if (!joints.empty()) SyncJoints();
 }
 
 // ---------------------------------------------------------------------------
@@ -796,6 +799,7 @@ void PhysicsWorld::Impl::SyncFromScene() {
       if (b.in_world) dynamics.updateSingleAabb(b.body.get());
     }
   }
+  if (!joints.empty()) SyncJoints();
 }
 
 void PhysicsWorld::Impl::StepOnce(int index, int count) {

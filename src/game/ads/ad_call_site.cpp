@@ -4,9 +4,9 @@
 #include "game/ads/ad_call_site.h"
 
 #include "engine/component.h"
-#include "engine/device.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
+#include "game/ads/ad_config.h"
 
 namespace game::ads {
 
@@ -34,7 +34,7 @@ Target TargetOf(AdAsk ask) {
 void AskAdKit(eng::World& world, AdAsk ask) {
   eng::SceneObject* kit = world.FindNamed(kKitName);
   if (!kit) return;
-  if (world.device().reachability() == eng::Reachability::Offline) {
+  if (!CheckInternetConnectionScript::isInternetConnected(world)) {
     world.log.Line("Put your functionality here");
     return;
   }

@@ -38,6 +38,7 @@ TEST(HeadlessDeviceTest, OpenedAddressesAndQuitsGoToTheLog) {
 struct Listener : eng::Component {
   std::vector<std::string> got;
   void OnFocusChange(bool f) override { got.push_back(f ? "focus" : "blur"); }
+  void OnPauseChange(bool p) override { got.push_back(p ? "pause" : "resume"); }
   void OnLowMemory() override { got.push_back("lowmemory"); }
 };
 
@@ -49,10 +50,17 @@ TEST(HeadlessDeviceTest, NoticesReachEnabledComponentsOfActiveObjects) {
   auto* hidden = world.CreateObject("hidden")->Attach<Listener>();
   hidden->sceneObject()->SetActiveOwn(false);
   world.SendFocusChange(false);
+  world.SendPauseChange(true);
   world.SendLowMemory();
-  EXPECT_EQ(on->got, (std::vector<std::string>{"blur", "lowmemory"}));
-  EXPECT_TRUE(off->got.empty());
+  world.SendPauseChange(false);
+  world.SendFocusChange(true);
+  EXPECT_EQ(on->got, (std::vector<std::string>{"blur", "pause", "lowmemory", "resume", "focus"}));
+  EXPECT_TRUE(off->got.empty()) << "device notices skip switched-off components (component.h)";
   EXPECT_TRUE(hidden->got.empty());
+  // Switched on again, it hears the next one.
+  off->SetEnabled(true);
+  world.SendLowMemory();
+  EXPECT_EQ(off->got, (std::vector<std::string>{"lowmemory"}));
 }
 
 TEST(InputTest, SourcesCombineAndOneFrameFlagsLastOneFrame) {
@@ -80,6 +88,35 @@ TEST(InputTest, SourcesCombineAndOneFrameFlagsLastOneFrame) {
   in.EndFrame();
   EXPECT_TRUE(in.KeyHeld("escape"));
   EXPECT_FALSE(in.KeyWentDown("escape"));
+}
+
+TEST(InputTest, HeldInputReadsNothingAndComesBackWhenReleased) {
+  eng::Input in;
+  in.SetHeld(true);
+  in.SetAxisFrom("keyboard", "Vertical", 0.7f);
+  in.SetButtonFrom("keyboard", "Jump", true);
+  in.SetKey("escape", true);
+  in.SetPointerButton(0, true);
+  EXPECT_FLOAT_EQ(in.Axis("Vertical"), 0);
+  EXPECT_FLOAT_EQ(in.AxisUnsmoothed("Vertical"), 0);
+  EXPECT_FALSE(in.ButtonHeld("Jump"));
+  EXPECT_FALSE(in.ButtonWentDown("Jump"));
+  EXPECT_FALSE(in.KeyHeld("escape"));
+  EXPECT_FALSE(in.KeyWentDown("escape"));
+  EXPECT_FALSE(in.PointerHeld(0));
+  EXPECT_FALSE(in.PointerWentDown(0));
+  eng::Input seen = in.Unheld();
+  EXPECT_TRUE(seen.ButtonWentDown("Jump")) << "the holder still reads what the front ends wrote";
+  EXPECT_TRUE(seen.PointerWentDown(0));
+  in.SetButtonFrom("keyboard", "Jump", false);
+  EXPECT_FALSE(in.ButtonWentUp("Jump"));
+  in.EndFrame();
+  in.SetHeld(false);
+  EXPECT_FLOAT_EQ(in.Axis("Vertical"), 0.7f) << "state written during the hold is there after it";
+  EXPECT_TRUE(in.KeyHeld("escape"));
+  EXPECT_TRUE(in.PointerHeld(0));
+  EXPECT_FALSE(in.ButtonHeld("Jump"));
+  EXPECT_FALSE(in.KeyWentDown("escape")) << "a press during the hold does not go down after it";
 }
 
 }  // namespace

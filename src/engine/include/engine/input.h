@@ -62,6 +62,19 @@ class Input {
   void SetAxisFrom(const std::string& source, const std::string& name, float value);
   void SetButtonFrom(const std::string& source, const std::string& name, bool held);
 
+  // ---- holding the game's input ----
+  // While held (a full-screen advertisement is up) the game reads no input:
+  // axes read 0, buttons, keys and pointer buttons read up and nothing goes
+  // down. The front ends keep writing, so the state is right again when the
+  // hold ends; the holder reads what they wrote through Unheld().
+  void SetHeld(bool held) { held_ = held; }
+  bool held() const { return held_; }
+  Input Unheld() const {
+    Input copy = *this;
+    copy.held_ = false;
+    return copy;
+  }
+
   // Called by the frame loop after every step of the frame.
   void EndFrame();
   // Forgets everything (scene tests).
@@ -77,6 +90,7 @@ class Input {
   bool pointer_held_[3] = {false, false, false};
   bool pointer_down_[3] = {false, false, false};
   bool pointer_up_[3] = {false, false, false};
+  bool held_ = false;
 };
 
 }  // namespace eng

@@ -473,6 +473,7 @@ class PhysicsWorld : public Service {
   struct Impl;
 
  private:
+  friend struct PhysicsAccess;  // joints (engine/joints.h) reach the Bullet world through it
   World& world_;
   PhysicsSettings settings_ = DefaultPhysicsSettings();
   uint64_t step_count_ = 0;

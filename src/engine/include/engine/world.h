@@ -3,7 +3,8 @@
 //   1. time advances (frame time x time scale)
 //   2. OnFirstFrame for components that have not started and are enabled on active objects
 //   3. services: physics step, with trigger/collision notices
-//   4. scheduled calls that are due
+//   4. scheduled calls that are due, then work handed to the main thread
+//      from other threads (engine/main_thread_queue.h)
 //   5. OnFrame
 //   6. timed sequences (routines) whose wait is over
 //   7. services: animation sampling
@@ -21,6 +22,7 @@
 #include "engine/component.h"
 #include "engine/device.h"
 #include "engine/input.h"
+#include "engine/main_thread_queue.h"
 #include "engine/object.h"
 #include "engine/prefs.h"
 #include "engine/reflect.h"
@@ -29,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -67,24 +70,37 @@ class Random {
 };
 
 // ---------------------------------------------------------------------------
-// Log: plain lines, no levels or timestamps.
+// Log: plain lines, no levels or timestamps. Lines may be written from any
+// thread (an ad network's notices arrive on threads of their own); each line
+// is written whole. Read captured lines on the main thread once the writers
+// are done.
 
 class Log {
  public:
   void Line(const std::string& text);
-  void SetStdout(bool on) { to_stdout_ = on; }
+  void SetStdout(bool on) {
+    std::lock_guard lock(mutex_);
+    to_stdout_ = on;
+  }
   bool OpenFile(const std::string& path);  // false if it cannot be opened
   // Writes out what the log file holds back; false once any write to it has
   // failed (a full disk), so the run can say the log is cut short.
   bool FlushFile();
   // Keeps every line in memory too (tests read them back).
-  void SetCapture(bool on) { capture_ = on; }
+  void SetCapture(bool on) {
+    std::lock_guard lock(mutex_);
+    capture_ = on;
+  }
   const std::vector<std::string>& captured() const { return lines_; }
-  void ClearCaptured() { lines_.clear(); }
+  void ClearCaptured() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+  }
   size_t Count(const std::string& text) const;
   bool Contains(const std::string& text) const { return Count(text) > 0; }
 
  private:
+  mutable std::mutex mutex_;
   bool to_stdout_ = false;
   bool capture_ = false;
   std::ofstream file_;
@@ -234,6 +250,12 @@ class World {
     if (fatal_error_.empty()) fatal_error_ = e;
   }
 
+  // ---- work from other threads ----
+  // Run at step 4 of every frame; Post() from any thread.
+  MainThreadQueue& mainThread() { return *main_thread_; }
+  // The same queue, for a thread that may outlive the World.
+  std::shared_ptr<MainThreadQueue> mainThreadShared() const { return main_thread_; }
+
   // ---- device and store ----
   Device& device() { return *device_; }
   void SetDevice(std::unique_ptr<Device> d) { device_ = std::move(d); }
@@ -346,6 +368,7 @@ class World {
   std::unique_ptr<Device> device_;
   std::shared_ptr<PrefStore> prefs_;
   std::function<void(const char*)> save_point_;
+  std::shared_ptr<MainThreadQueue> main_thread_ = std::make_shared<MainThreadQueue>();
   std::unordered_map<std::type_index, Service*> services_;
   std::vector<std::unique_ptr<Service>> service_order_;
   bool in_frame_ = false;

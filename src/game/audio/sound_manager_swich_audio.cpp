@@ -1,0 +1,31 @@
+// Finds the music object by name at the moment of the call, so the switch
+// reaches the object kept from an earlier scene.
+#include "game/audio/sound_manager_swich_audio.h"
+
+#include "engine/reflect.h"
+#include "engine/world.h"
+#include "game/audio/calling_function.h"
+
+namespace game {
+
+static const bool kRegistered = eng::RegisterComponent<SoundManagerSwichAudio>("SoundManagerSwichAudio", [](auto& c) {
+  c.Op("switchAudio", &SoundManagerSwichAudio::switchAudioByName);
+});
+
+void SoundManagerSwichAudio::switchAudio(std::shared_ptr<eng::Sound> clip) {
+  eng::SceneObject* music = world().FindNamed("SoundManager");
+  if (!music) return;
+  if (auto* switcher = music->Get<CallingFunction>()) switcher->StartMenuSound(std::move(clip));
+}
+
+void SoundManagerSwichAudio::switchAudioByName(const std::string& clip_name) {
+  std::string error;
+  auto clip = world().GetService<eng::AudioService>().GetClip(clip_name, &error);
+  if (!clip) {
+    world().log.Line("SoundManagerSwichAudio.switchAudio: " + error);
+    return;
+  }
+  switchAudio(std::move(clip));
+}
+
+}  // namespace game

@@ -1,0 +1,30 @@
+// The title card at build index 0: the game's name for a few seconds, then
+// the main menu; a tap anywhere (a button bound to LoadMenu) goes on at once.
+// With `seconds` at 0 or below it waits for the tap. The app shell's splash
+// and connectivity gate take this place when they come.
+#pragma once
+
+#include "engine/component.h"
+
+namespace game {
+
+class TitleCard : public eng::Component {
+ public:
+  // ---- designer fields ----
+  float seconds = 3;  // how long the card stays
+
+  void OnFirstFrame() override;
+
+  // ---- operations ----
+  void LoadMenu();  // build index 1
+};
+
+// The play button of the cat screen: loads the row of timed levels chosen on
+// the mission selection ("ChallengeLight" for the first mode, else
+// "ChallengeHard"), after the button's earlier bindings recorded the cat.
+class RowSceneLoader : public eng::Component {
+ public:
+  void LoadChosenRow();
+};
+
+}  // namespace game

@@ -1,0 +1,134 @@
+// The HUD. Layouts are in pixels from the top-left corner, mostly fractions
+// of the screen: the banners, the zoom button and the decorative texture
+// follow the current screen size, the labels, the pause button and the
+// pause dialog the size taken when the component was created (SW, SH).
+//
+// Custom styles of `guiSkin`: 0 pause button, 1 labels and zoom button
+// (font W / 30, applied from the next pass), 2 and 3 fonts W / 40 and
+// W / 10, 4 resume, 5 restart, 6 menu.
+//
+// The menu button leaves with the pause flag still set; from its press on
+// the dialog no longer holds time at 0, or the later passes of the same
+// frame would stop the clock again and the next scene would start frozen.
+//
+// Restart reloads the scene that is loaded now: by its build index, or by
+// its name when it has none (the mission scenes are loaded by name).
+#include "game/overlays/game_play.h"
+
+#include "engine/audio.h"
+#include "engine/reflect.h"
+#include "engine/render.h"
+#include "engine/world.h"
+#include "game/core/saved_keys.h"
+#include "game/core/scenes.h"
+#include "game/overlays/resources.h"
+
+namespace game {
+
+static const bool kRegistered = eng::RegisterComponent<GamePlay>("GamePlay", [](auto& c) {
+  c.Field("guiSkin", &GamePlay::guiSkin);
+  c.Field("gameLevel", &GamePlay::gameLevel);
+  c.Field("texLevel1", &GamePlay::texLevel1);
+  c.Field("shootTex", &GamePlay::shootTex);
+  c.Field("zoomTex", &GamePlay::zoomTex);
+});
+
+namespace {
+
+void SetMasterVolume(eng::World& world, float volume) {
+  world.GetService<eng::AudioService>().SetMasterVolume(volume);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Created
+
+void GamePlay::OnCreate() {
+  SW = static_cast<float>(world().device().screenWidth());
+  SH = static_cast<float>(world().device().screenHeight());
+}
+
+// ---------------------------------------------------------------------------
+// Before the first frame
+
+void GamePlay::OnFirstFrame() {
+  score = 0;
+  texPause = LoadTextureResource(world(), "Pause");
+  gamePause = LoadTextureResource(world(), "paused");
+  zoomTex = LoadTextureResource(world(), "texzoom");
+  if (world().hasPrefs()) {
+    eng::PrefStore& prefs = world().prefs();
+    if (prefs.GetString(keys::kSoundOn) != keys::kSwitchOff) {
+      prefs.SetString(keys::kSoundOn, keys::kSwitchOn);
+      SetMasterVolume(world(), 1);
+    } else {
+      SetMasterVolume(world(), 0);
+    }
+  }
+  isPause = false;
+}
+
+// ---------------------------------------------------------------------------
+// GUI pass
+
+void GamePlay::OnGuiPass() {
+  const float W = static_cast<float>(world().device().screenWidth());
+  const float H = static_cast<float>(world().device().screenHeight());
+  eng::Gui::skin = &guiSkin;
+  Style(2).fontSize = static_cast<int>(W) / 40;
+  Style(3).fontSize = static_cast<int>(W) / 10;
+
+  if (!isPause) DrawPlayHud(W, H);
+  if (isPause) DrawPauseDialog();
+
+  Style(1).fontSize = static_cast<int>(W) / 30;
+}
+
+void GamePlay::DrawPlayHud(float W, float H) {
+  eng::Gui::order = 0;
+  eng::Gui::DrawTexture({0.44f * W, 0.01f * H, 0.17f * W, 0.08f * H}, gameLevel);
+  eng::Gui::DrawTexture({0.4f * W, 0.017f * H, 0.25f * W, 0.12f * H}, texLevel1);
+  eng::Gui::Label({0.027f * SH, 0.16f * SH, 0.2f * SH, 0.2f * SH}, "Score : " + std::to_string(score), Style(1));
+  const int best = world().hasPrefs() ? world().prefs().GetInt(keys::kBestScore) : 0;
+  eng::Gui::Label({0.027f * SH, 0.21f * SH, 0.2f * SH, 0.2f * SH}, "Best   : " + std::to_string(best), Style(1));
+  if (eng::Gui::Button({0, 0.02f * SH, 0.1f * SW, 0.1f * SH}, texPause, Style(0)) ||
+      world().input.KeyWentDown("escape"))
+    isPause = true;
+  eng::Gui::DrawTexture({W - 200, 0.64f * H, 200, 200}, shootTex);
+  (void)eng::Gui::Button({0.85f * W, 0.47f * H, 0.1f * W, 0.15f * H}, zoomTex, Style(1));
+}
+
+void GamePlay::DrawPauseDialog() {
+  eng::Gui::DrawTexture({0.38f * SW, 0.25f * SH, 0.3f * SW, 0.1f * SH}, gamePause);
+  if (!leaving_) world().clock.rate = 0;
+  const float w = 0.18f * SH, h = 0.14f * SH, y = 0.5f * SH;
+  if (eng::Gui::Button({0.25f * SW, y, w, h}, "", Style(4))) {
+    SetMasterVolume(world(), 1);
+    isPause = false;
+    world().clock.rate = 1;
+  }
+  if (eng::Gui::Button({0.44f * SW, y, w, h}, "", Style(5))) {
+    SetMasterVolume(world(), 1);
+    world().clock.rate = 1;
+    isPause = false;
+    world().log.Line("Restart");
+    if (world().activeSceneIndex() >= 0)
+      world().SwitchScene(world().activeSceneIndex());
+    else
+      world().SwitchScene(world().activeSceneName());
+  }
+  if (eng::Gui::Button({0.62f * SW, y, w, h}, "", Style(6))) {
+    leaving_ = true;
+    world().clock.rate = 1;
+    world().SwitchScene(scenes::kFirst);
+  }
+}
+
+eng::Style& GamePlay::Style(size_t i) {
+  if (i < guiSkin.extraStyles.size()) return guiSkin.extraStyles[i];
+  missing_style_ = guiSkin.label;
+  return missing_style_;
+}
+
+}  // namespace game

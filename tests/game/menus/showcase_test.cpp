@@ -1,0 +1,291 @@
+// The menu showcase: the camera's distance from the zoom value (the slider's
+// two ends, the mouse and the wheel), the switch that holds the camera still,
+// the one kept switch object, turning props and walking cats.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/animation.h"
+#include "engine/gui.h"
+#include "engine/reflect.h"
+#include "engine/math.h"
+#include "game/menus/cat_selection_movement.h"
+#include "game/menus/gui_scripts.h"
+#include "game/menus/mouse_orbit_menu.h"
+#include "game/menus/rotate.h"
+#include "game/menus/states.h"
+#include "game/menus/zoom.h"
+#include "menus_world.h"
+
+namespace {
+
+using menus_test::kDt;
+using menus_test::MenuWorld;
+
+class Showcase : public MenuWorld {
+ protected:
+  // The main camera with the orbit, looking at a target at (1, 2, 3), and the zoom slider.
+  void Open(bool slider = true) {
+    world.GetService<eng::GuiService>();  // the GUI passes and the pointer, as the app has them
+    Place([&] {
+      target = Object("Target");
+      target->transform().SetPosition({1, 2, 3});
+      camera = Object("Main Camera");
+      camera->tag = "MainCamera";
+      camera->transform().SetRotation(eng::Euler(20, 30, 0));
+      orbit = camera->Attach<game::MouseOrbitMenu>();
+      orbit->target = target;
+      if (slider) zoom = Object("Zoom")->Attach<game::Zoom>();
+    });
+    Frames(1);
+  }
+  float CameraDistance() const {
+    return glm::length(camera->transform().position() - target->transform().position());
+  }
+  // Presses the slider's track at x (screen pixels from the left) and lets go.
+  void PressSlider(float x) {
+    const float y = static_cast<float>(world.device().screenHeight()) - 40;  // inside the track
+    world.input.SetPointer({x, y});
+    world.input.SetPointerButton(0, true);
+    Frames(1);
+    world.input.SetPointerButton(0, false);
+    Frames(1);
+  }
+
+  eng::SceneObject* target = nullptr;
+  eng::SceneObject* camera = nullptr;
+  game::MouseOrbitMenu* orbit = nullptr;
+  game::Zoom* zoom = nullptr;
+};
+
+struct DistanceCase {
+  const char* name;
+  float zoom_value;
+  float camera_distance;
+};
+class ZoomValues : public Showcase, public testing::WithParamInterface<DistanceCase> {};
+
+TEST_P(ZoomValues, SetHowFarTheCameraStands) {
+  Open(/*slider=*/false);
+  orbit->distance = GetParam().zoom_value;
+  Frames(1);
+  EXPECT_NEAR(CameraDistance(), GetParam().camera_distance, 1e-4f) << GetParam().name;
+  EXPECT_NEAR(orbit->x, 30, 1e-3f) << "the camera zooms but does not orbit";
+  EXPECT_NEAR(orbit->y, 20, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZoomValues,
+                         testing::Values(DistanceCase{"Lowest", 3, 10}, DistanceCase{"Highest", 10, 3},
+                                         DistanceCase{"Default", 6.5f, 6.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Showcase, TheFirstFramePlacesTheCameraAtTheZoomValueAndClampsThePitch) {
+  Place([&] {
+    target = Object("Target");
+    camera = Object("Main Camera");
+    camera->transform().SetRotation(eng::Euler(85, 10, 0));
+    orbit = camera->Attach<game::MouseOrbitMenu>();
+    orbit->target = target;
+    orbit->distance = 4;
+  });
+  Frames(1);
+  EXPECT_NEAR(orbit->y, 80, 1e-3f) << "clamped to yMaxLimit";
+  EXPECT_NEAR(orbit->x, 10, 1e-3f);
+  // The late step of the same frame has placed it by the zoom rule already.
+  EXPECT_NEAR(CameraDistance(), 10 + 3 - 4, 1e-4f);
+}
+
+TEST_F(Showcase, TheSlidersEndsPutTheCameraTenAndThreeUnitsAway) {
+  Open();
+  PressSlider(100.5f);  // the left end
+  EXPECT_NEAR(orbit->distance, 3, 1e-4f);
+  EXPECT_NEAR(CameraDistance(), 10, 1e-3f);
+  PressSlider(352.5f);  // the right end
+  EXPECT_NEAR(orbit->distance, 10, 1e-4f);
+  EXPECT_NEAR(CameraDistance(), 3, 1e-3f);
+}
+
+TEST_F(Showcase, TheSliderRemembersTheValueItLastSaw) {
+  Open();
+  EXPECT_FLOAT_EQ(zoom->lastDistance, 6.5f) << "starts equal: the first pass earns no achievement";
+  Frames(3);
+  EXPECT_FLOAT_EQ(zoom->lastDistance, 6.5f);
+  PressSlider(100.5f);
+  EXPECT_FLOAT_EQ(zoom->lastDistance, 3);
+}
+
+// Stands in for the achievement tracker of the pointer achievements while the
+// game has none of its own: counts the zoom achievement's calls.
+struct ZoomCalls : eng::Component {
+  static inline int calls = 0;
+  void ZoomAchievment() { ++calls; }
+};
+
+TEST_F(Showcase, EveryChangeOfTheZoomValueAsksForTheAchievementButNotTheFirstPass) {
+  if (eng::Registry::Get().Find("Sample"))
+    GTEST_SKIP() << "the game's own tracker is registered; its tests count the award";
+  eng::RegisterComponent<ZoomCalls>("Sample", [](auto& c) { c.Op("ZoomAchievment", &ZoomCalls::ZoomAchievment); });
+  ZoomCalls::calls = 0;
+  ASSERT_NE(world.CreateObject("Sample")->AttachByName("Sample"), nullptr);
+  Open();
+  Frames(5);
+  EXPECT_EQ(ZoomCalls::calls, 0) << "the value did not change";
+  PressSlider(100.5f);
+  EXPECT_EQ(ZoomCalls::calls, 1);
+  world.input.SetAxis("Mouse ScrollWheel", 0.1f);  // the wheel counts too
+  Frames(1);
+  world.input.SetAxis("Mouse ScrollWheel", 0);
+  Frames(2);
+  EXPECT_EQ(ZoomCalls::calls, 2);
+}
+
+// Stands in for the link window likewise: counts its toggles.
+struct WindowToggles : eng::Component {
+  static inline int calls = 0;
+  void Change() { ++calls; }
+};
+
+TEST_F(MenuWorld, TheAboutButtonTogglesTheLinkWindow) {
+  if (eng::Registry::Get().Find("Window")) GTEST_SKIP() << "the game's own link window is registered";
+  eng::RegisterComponent<WindowToggles>("Window", [](auto& c) { c.Op("Change", &WindowToggles::Change); });
+  WindowToggles::calls = 0;
+  world.GetService<eng::GuiService>();
+  Place([&] { Object("About")->Attach<game::GuiScripts>(); });
+  Frames(1);
+  const float h = static_cast<float>(world.device().screenHeight());
+  auto tap = [&](eng::Vec2 p) {
+    world.input.SetPointer(p);
+    world.input.SetPointerButton(0, true);
+    Frames(1);
+    world.input.SetPointerButton(0, false);
+    Frames(1);
+  };
+  tap({514, h - 34});
+  EXPECT_EQ(WindowToggles::calls, 0) << "no link window in the scene: nothing to call";
+  ASSERT_NE(world.CreateObject("Window")->AttachByName("Window"), nullptr);
+  tap({514, h - 34});
+  EXPECT_EQ(WindowToggles::calls, 1);
+  tap({700, h - 34});  // beside the button
+  EXPECT_EQ(WindowToggles::calls, 1);
+}
+
+struct MouseCase {
+  const char* name;
+  bool left, right;
+  float mouse_y, wheel;
+  float start, expected;
+};
+class MouseZoom : public Showcase, public testing::WithParamInterface<MouseCase> {};
+
+TEST_P(MouseZoom, ChangesTheZoomValueWithinItsRange) {
+  const MouseCase& c = GetParam();
+  Open(/*slider=*/false);
+  orbit->distance = c.start;
+  world.input.SetPointerButton(0, c.left);
+  world.input.SetPointerButton(1, c.right);
+  world.input.SetAxis("Mouse Y", c.mouse_y);
+  world.input.SetAxis("Mouse ScrollWheel", c.wheel);
+  Frames(1);
+  EXPECT_NEAR(orbit->distance, c.expected, 1e-4f) << c.name;
+  EXPECT_NEAR(CameraDistance(), 13 - c.expected, 1e-3f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MouseZoom,
+    testing::Values(MouseCase{"RightDragPullsBack", false, true, 1, 0, 6.5f, 4.5f},
+                    MouseCase{"RightDragDown", false, true, -1, 0, 6.5f, 8.5f},
+                    MouseCase{"BothButtonsDoNotDrag", true, true, 1, 0, 6.5f, 6.5f},
+                    MouseCase{"LeftAloneDoesNotDrag", true, false, 1, 0, 6.5f, 6.5f},
+                    MouseCase{"BothButtonsWheelStillZooms", true, true, 1, 0.1f, 6.5f, 7.5f},
+                    MouseCase{"WheelClampsHigh", false, false, 0, 1, 6.5f, 10},
+                    MouseCase{"DragClampsLow", false, true, 5, 0, 6.5f, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Showcase, WithoutMouseControlTheCameraHoldsWhileTheSliderStillMoves) {
+  Open();
+  const eng::Vec3 placed = camera->transform().position();
+  game::States::Instance(world).IsMouseControl = false;
+  world.input.SetAxis("Mouse ScrollWheel", 0.2f);
+  Frames(2);
+  EXPECT_FLOAT_EQ(orbit->distance, 6.5f) << "the wheel is ignored";
+  world.input.SetAxis("Mouse ScrollWheel", 0);
+  PressSlider(100.5f);
+  EXPECT_NEAR(orbit->distance, 3, 1e-4f);
+  EXPECT_NEAR(glm::length(camera->transform().position() - placed), 0, 1e-5f);
+}
+
+// ---------------------------------------------------------------------------
+// The switch object
+
+TEST_F(MenuWorld, TheSwitchIsCreatedWhenMissingAndKeptAcrossLoads) {
+  EXPECT_EQ(world.FindNamed("States"), nullptr);
+  game::States& states = game::States::Instance(world);
+  EXPECT_TRUE(states.IsMouseControl);
+  eng::SceneObject* made = world.FindNamed("States");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(&game::States::Instance(world), &states) << "one instance";
+  world.SwitchScene(1);
+  Frames(2);
+  EXPECT_EQ(world.FindNamed("States"), made) << "kept across the load";
+  EXPECT_EQ(&game::States::Instance(world), &states);
+}
+
+TEST_F(MenuWorld, TheSwitchPlacedInASceneIsTheOneUsed) {
+  game::States* placed = nullptr;
+  Place([&] { placed = Object("Showcase Switch")->Attach<game::States>(); });
+  placed->IsMouseControl = false;
+  EXPECT_EQ(&game::States::Instance(world), placed);
+  EXPECT_EQ(world.FindNamed("States"), nullptr) << "no second one made";
+}
+
+// ---------------------------------------------------------------------------
+// Props and cats
+
+TEST_F(MenuWorld, APropTurnsOneDegreePerFrameWhateverTheFrameTime) {
+  eng::SceneObject* prop = nullptr;
+  Place([&] { prop = Object("Prop"); prop->Attach<game::Rotate>(); });
+  Frames(1);
+  const float start = prop->transform().angles().y;
+  world.Frame(kDt);
+  world.Frame(kDt * 4);
+  world.Frame(kDt / 4);
+  EXPECT_NEAR(std::fmod(prop->transform().angles().y - start + 360.0f, 360.0f), 3, 1e-3f);
+}
+
+struct WalkCase {
+  const char* name;
+  bool twin;  // CatSelectionMovement2
+  float speed;
+  float expected_x;  // after one frame, from 0 toward 10
+};
+class WalkingCat : public MenuWorld, public testing::WithParamInterface<WalkCase> {};
+
+TEST_P(WalkingCat, ApproachesItsTargetByTheFrameShare) {
+  const WalkCase& c = GetParam();
+  eng::SceneObject *cat = nullptr, *target = nullptr;
+  Place([&] {
+    target = Object("Spot");
+    target->transform().SetPosition({10, 0, 0});
+    cat = Object("Cat");
+    game::CatSelectionMovement* walk = c.twin ? cat->Attach<game::CatSelectionMovement2>()
+                                              : cat->Attach<game::CatSelectionMovement>();
+    walk->target = target;
+    walk->speed = c.speed;
+  });
+  Frames(1);
+  EXPECT_NEAR(cat->transform().position().x, c.expected_x, 1e-3f) << c.name;
+  if (c.expected_x < 10) {  // a cat standing on its target has nothing to face
+    EXPECT_GT(glm::dot(cat->transform().forward(), eng::Vec3(1, 0, 0)), 0.99f) << "faces the target";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WalkingCat,
+                         testing::Values(WalkCase{"Slow", false, 6, 1},           // 6 / 60 = a tenth
+                                         WalkCase{"TwinSlow", true, 6, 1},
+                                         WalkCase{"JumpsWhenShareIsOne", false, 60, 10},
+                                         WalkCase{"JumpsWhenShareIsMore", true, 600, 10},
+                                         WalkCase{"StandsWithNoSpeed", false, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

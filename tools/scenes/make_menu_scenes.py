@@ -1,0 +1,478 @@
+#!/usr/bin/python3
+"""Writes the menu scenes of content/scenes/ and the templates they place.
+
+The menu screens are rows of buttons, panels and labels laid out on a grid;
+writing them out by hand is long and easy to get wrong (thirty level buttons
+with their lock overlays, bindings by path), so they are made here and the
+output is committed. Edit this script and run it again rather than editing
+the scene files:
+
+    /usr/bin/python3 tools/scenes/make_menu_scenes.py
+
+UI roots use a 1280 x 720 design size; positions are UI units
+from the centre of the parent box (y up).
+"""
+import json
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent.parent
+SCENES = ROOT / "content" / "scenes"
+TEMPLATES = ROOT / "content" / "templates"
+
+# ---------------------------------------------------------------------------
+# Colours
+
+INK = [0.13, 0.13, 0.16, 1]
+PAPER = [0.97, 0.95, 0.9, 1]
+BUTTON = [0.98, 0.72, 0.3, 1]
+BUTTON_DARK = [0.35, 0.55, 0.75, 1]
+PANEL = [0.1, 0.12, 0.18, 0.82]
+LOCK = [0.08, 0.08, 0.1, 0.85]
+SKY = [0.55, 0.75, 0.92, 1]
+
+# The cats, in carousel order: body colour and the darker colour of ears, legs and tail.
+CATS = [
+    ("Ginger", [0.95, 0.6, 0.25, 1], [0.55, 0.3, 0.12, 1]),
+    ("Smoke", [0.55, 0.57, 0.62, 1], [0.3, 0.31, 0.35, 1]),
+    ("Snow", [0.95, 0.95, 0.93, 1], [0.75, 0.7, 0.68, 1]),
+    ("Midnight", [0.16, 0.15, 0.18, 1], [0.07, 0.07, 0.08, 1]),
+]
+
+LEVELS_PER_ROW = 15
+
+
+# ---------------------------------------------------------------------------
+# Widgets
+
+def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), stretch=False):
+    if stretch:
+        return {"type": "UiBox", "fields": {"anchorLow": [0, 0], "anchorHigh": [1, 1],
+                                                    "offset": [0, 0], "extraSize": [0, 0],
+                                                    "pivot": [0.5, 0.5]}}
+    return {"type": "UiBox", "fields": {"anchorLow": list(anchor), "anchorHigh": list(anchor),
+                                                "offset": list(pos), "extraSize": list(size),
+                                                "pivot": list(pivot)}}
+
+
+def text_comp(text, size=24, align="MidCenter", color=INK):
+    return {"type": "Text", "fields": {"text": text, "fontSize": size, "alignment": align, "color": color}}
+
+
+def label(name, text, pos=(0, 0), size=(400, 40), font=24, align="MidCenter", color=INK, anchor=(0.5, 0.5)):
+    return {"name": name, "components": [rect(pos, size, anchor), text_comp(text, font, align, color)]}
+
+
+def panel(name, pos, size, color=PANEL, children=(), active=True, anchor=(0.5, 0.5)):
+    o = {"name": name, "components": [rect(pos, size, anchor), {"type": "Image", "fields": {"color": color}}],
+         "children": list(children)}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def bind(obj, component, operation, arg=None):
+    b = {"object": obj, "component": component, "operation": operation}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def button(name, text, pos, size, clicks, color=BUTTON, font=26, active=True, children=(), text_color=INK,
+           anchor=(0.5, 0.5)):
+    o = {"name": name,
+         "components": [rect(pos, size, anchor), {"type": "Image", "fields": {"color": color}},
+                        {"type": "Button", "fields": {"onPress": clicks}}],
+         "children": [{"name": "Label", "components": [rect(stretch=True), text_comp(text, font, "MidCenter",
+                                                                                     text_color)]}]
+         + list(children)}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def canvas(children, order=0):
+    return {"name": "UiRoot",
+            "components": [{"type": "UiRoot", "fields": {"drawOrder": order, "designSize": [1280, 720],
+                                                         "matchHeight": 0.5}}],
+            "children": children}
+
+
+def backdrop(color=SKY):
+    return {"name": "Backdrop", "components": [rect(stretch=True), {"type": "Image", "fields": {"color": color}}]}
+
+
+# ---------------------------------------------------------------------------
+# Scene objects
+
+def camera(position, rotation, extra=(), clear=SKY, name="Main Camera"):
+    return {"name": name, "tag": "MainCamera", "position": list(position), "rotation": list(rotation),
+            "components": [{"type": "Camera", "fields": {"fieldOfView": 50, "nearPlane": 0.1,
+                                                         "farPlane": 200, "backdrop": "SolidColor",
+                                                         "clearColor": clear}},
+                           {"type": "Listener"}] + list(extra)}
+
+
+def sun():
+    return {"name": "Sun", "rotation": [50, -30, 0],
+            "components": [{"type": "Light", "fields": {"type": "Directional", "color": [1, 0.96, 0.88],
+                                                        "intensity": 1, "shadows": "Soft"}}]}
+
+
+def box(name, position, scale, color, mesh="Box", rotation=(0, 0, 0), extra=()):
+    return {"name": name, "position": list(position), "rotation": list(rotation), "scale": scale,
+            "components": [{"type": "MeshView", "fields": {"mesh": mesh, "material": {"color": color}}}]
+            + list(extra)}
+
+
+def music():
+    """The music object: kept across loads by its first instance; a later
+    one hands its tune to the kept one and stays quiet."""
+    return {"template": "SoundManager"}
+
+
+def cat(name, index, position, rotation=(0, 0, 0), active=True, extra=()):
+    """A showcase cat of the given carousel colour: the level cat's look, with
+    its idle and walk clips and no physics."""
+    _, fur, dark = CATS[index]
+    parts = json.loads(json.dumps(CAT_PARTS))
+
+    def paint(o):
+        renderer = next((c for c in o.get("components", []) if c["type"] == "MeshView"), None)
+        if renderer:
+            renderer["fields"]["material"]["color"] = fur if o["name"] in ("Torso", "HeadMesh") else (
+                [0.9, 0.5, 0.55, 1] if o["name"] == "Nose" else dark)
+        for child in o.get("children", []):
+            paint(child)
+
+    for part in parts:
+        paint(part)
+    walking = any(c["type"].startswith("CatSelectionMovement") for c in extra)
+    o = {"name": name, "position": list(position), "rotation": list(rotation),
+         "components": [{"type": "ClipPlayer", "fields": {"clips": ["A_idle", "A_walk"],
+                                                         "clip": "A_walk" if walking else "A_idle",
+                                                         "autoPlay": True}}] + list(extra),
+         "children": parts}
+    if not active:
+        o["active"] = False
+    return o
+
+
+# ---------------------------------------------------------------------------
+# Templates
+
+CAT_PARTS = json.loads("""
+[{"name": "Body", "position": [0, 0.45, 0], "children": [
+  {"name": "Torso", "scale": [0.42, 0.34, 0.9],
+   "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.95, 0.6, 0.25, 1]}}}]},
+  {"name": "Head", "position": [0, 0.18, 0.48], "children": [
+    {"name": "HeadMesh", "scale": [0.36, 0.32, 0.34],
+     "components": [{"type": "MeshView", "fields": {"mesh": "Sphere", "material": {"color": [0.95, 0.6, 0.25, 1]}}}]},
+    {"name": "EarL", "position": [-0.1, 0.17, 0], "rotation": [0, 0, 20], "scale": [0.08, 0.12, 0.05],
+     "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]},
+    {"name": "EarR", "position": [0.1, 0.17, 0], "rotation": [0, 0, -20], "scale": [0.08, 0.12, 0.05],
+     "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]},
+    {"name": "Nose", "position": [0, -0.02, 0.17], "scale": [0.06, 0.05, 0.05],
+     "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.9, 0.5, 0.55, 1]}}}]}]},
+  {"name": "Tail", "position": [0, 0.12, -0.45], "children": [
+    {"name": "TailMesh", "position": [0, 0.22, 0], "scale": [0.06, 0.22, 0.06],
+     "components": [{"type": "MeshView", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
+  {"name": "LegFL", "position": [-0.14, -0.1, 0.3], "children": [
+    {"name": "LegFLMesh", "position": [0, -0.17, 0], "scale": [0.1, 0.17, 0.1],
+     "components": [{"type": "MeshView", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
+  {"name": "LegFR", "position": [0.14, -0.1, 0.3], "children": [
+    {"name": "LegFRMesh", "position": [0, -0.17, 0], "scale": [0.1, 0.17, 0.1],
+     "components": [{"type": "MeshView", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
+  {"name": "LegBL", "position": [-0.14, -0.1, -0.3], "children": [
+    {"name": "LegBLMesh", "position": [0, -0.17, 0], "scale": [0.1, 0.17, 0.1],
+     "components": [{"type": "MeshView", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
+  {"name": "LegBR", "position": [0.14, -0.1, -0.3], "children": [
+    {"name": "LegBRMesh", "position": [0, -0.17, 0], "scale": [0.1, 0.17, 0.1],
+     "components": [{"type": "MeshView", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]}
+]}]
+""")
+
+
+def sound_manager_template():
+    return {"comment": "The music object. Menu scenes each place one: the first one of a run is kept across scene "
+                       "loads and plays on; a later one hands its tune to the kept one and stays quiet.",
+            "components": [
+                {"type": "Speaker", "fields": {"loop": True, "autoPlay": False, "volume": 1,
+                                                   "placed": 0}},
+                {"type": "CallingFunction", "fields": {"clip1": "menu_music.ogg", "clip2": "level_music.ogg",
+                                                       "TimeForFadeInOut": 0.5}},
+                {"type": "DonotDestroySound", "fields": {"isThisSplashScreenScene": False}}]}
+
+
+# ---------------------------------------------------------------------------
+# Scenes
+
+def splash():
+    return {"comment": "Build index 0: a plain title card that moves on to the main menu after 3 s, or at a tap. "
+                       "(Generated by tools/scenes/make_menu_scenes.py.)",
+            "objects": [
+                camera((0, 1, -5), (0, 0, 0), clear=[0.98, 0.72, 0.3, 1]),
+                {"name": "Title Card", "components": [{"type": "TitleCard", "fields": {"seconds": 3}}]},
+                canvas([
+                    backdrop([0.98, 0.72, 0.3, 1]),
+                    label("Title", "Cat City", (0, 90), (900, 140), 96),
+                    label("Tagline", "A cat, a city and a lot of rats", (0, -10), (900, 50), 30),
+                    label("Hint", "Tap to start", (0, -200), (600, 40), 22, color=[0.25, 0.2, 0.15, 1]),
+                    {"name": "Tap", "components": [rect(stretch=True),
+                                                   {"type": "Image", "fields": {"color": [0, 0, 0, 0]}},
+                                                   {"type": "Button", "fields": {"onPress": [
+                                                       bind("Title Card", "TitleCard", "LoadMenu")]}}]},
+                ])]}
+
+
+def main_menu():
+    m = "Menu Manager"
+    level_tune = bind("Menu Manager", "SoundManagerSwichAudio", "switchAudio", "level_music.ogg")
+    buttons = [
+        ("Play", "Play", [bind(m, "Menu", "SelectionBtn")]),
+        ("QuickPlay", "Quick play", [level_tune, bind(m, "Menu", "QuickPlay")]),
+        ("Missions", "Missions", [bind(m, "Menu", "AboutMission")]),
+        ("Achievements", "Achievements", [bind(m, "Menu", "AboutAchivments")]),
+        ("Settings", "Settings", [bind(m, "Menu", "Setting")]),
+        ("Exit", "Exit", [bind(m, "Menu", "Exit")]),
+    ]
+    menu_children = [label("Title", "Cat City", (0, 290), (600, 90), 64, color=PAPER)]
+    for i, (name, text, clicks) in enumerate(buttons):
+        menu_children.append(button(name, text, (-430, 170 - i * 78), (300, 64), clicks))
+    menu_children.append(button("Privacy", "Privacy", (560, 320), (150, 44), [bind(m, "Menu", "privacyOpenBtn")],
+                                color=BUTTON_DARK, font=20, text_color=PAPER))
+    consent = ("We show advertisements to keep Cat City free. Our advertising partners may use an "
+               "identifier of this device to choose and count the advertisements you see. Your progress "
+               "stays on this phone. Tap \"I agree\" to play.")
+    privacy = panel("PrivacyPanel", (0, 0), (760, 440), PANEL, [
+        label("Heading", "Your privacy", (0, 160), (700, 60), 40, color=PAPER),
+        label("Text", consent, (0, 30), (680, 180), 24, "TopLeft", PAPER),
+        button("Agree", "I agree", (0, -150), (260, 70), [bind(m, "Menu", "privacyDoneBtn")]),
+    ])
+    menu_panel = {"name": "MenuPanel", "components": [rect(stretch=True)], "children": menu_children}
+    return {"comment": "Build index 1, the main menu: the consent panel (shown until consent is stored) and the menu "
+                       "panel; the showcase with the zoom camera, a turning fountain, a cat on show and two walkers, "
+                       "the zoom slider and the about button. The pointer achievements (\"Sample\") and the link "
+                       "window (\"Window\") are placed by their own templates. "
+                       "(Generated by tools/scenes/make_menu_scenes.py.)",
+            "objects": [
+                camera((0, 2.5, -6.5), (14, 0, 0), [
+                    {"type": "MouseOrbitMenu", "fields": {"target": "Showcase/Point", "distance": 6.5}}]),
+                sun(),
+                music(),
+                {"name": m, "components": [
+                    {"type": "Menu", "fields": {"privacyCanvas": "UiRoot/PrivacyPanel",
+                                                "menuCanvas": "UiRoot/MenuPanel"}},
+                    {"type": "SoundManagerSwichAudio"},
+                    {"type": "Zoom", "fields": {"guiSkin": "Menu"}},
+                    {"type": "GuiScripts", "fields": {"guiSkin": "Menu"}}]},
+                {"name": "Showcase", "children": [
+                    {"name": "Point", "position": [0.8, 0.6, 0]},
+                    box("Ground", (0, -0.05, 0), [14, 0.1, 10], [0.45, 0.6, 0.38, 1]),
+                    box("Street", (0, 0.0, -1.6), [14, 0.1, 1.6], [0.35, 0.35, 0.38, 1]),
+                    box("Fountain", (2.6, 0.3, 1.2), [1.4, 0.6, 1.4], [0.7, 0.75, 0.8, 1], "Cylinder",
+                        extra=[{"type": "Rotate"}]),
+                    box("Shop", (-2.5, 1.5, 3), [3, 3, 1.5], [0.8, 0.72, 0.55, 1]),
+                    box("House", (4.5, 2, 3.5), [3, 4, 2], [0.75, 0.55, 0.45, 1]),
+                    {"name": "WalkTo1", "position": [-4.5, 0, -1.4]},
+                    {"name": "WalkTo2", "position": [5, 0, -1.8]},
+                ]},
+                cat("Show Cat", 0, (0.8, 0, 0), (0, 210, 0)),
+                cat("Walker 1", 1, (2.5, 0, -1.4), (0, 270, 0), extra=[
+                    {"type": "CatSelectionMovement", "fields": {"target": "Showcase/WalkTo1", "speed": 0.25}}]),
+                cat("Walker 2", 2, (-3.5, 0, -1.8), (0, 90, 0), extra=[
+                    {"type": "CatSelectionMovement2", "fields": {"target": "Showcase/WalkTo2", "speed": 0.2}}]),
+                canvas([menu_panel, privacy]),
+            ]}
+
+
+def selection_mission():
+    s = "Selection"
+    children = [backdrop(), label("Title", "Choose a level", (0, 310), (800, 70), 48),
+                button("Menu", "Menu", (-540, 310), (160, 56), [bind(s, "SelectionMission", "menu")],
+                       BUTTON_DARK, 24, text_color=PAPER)]
+    locks, locks2 = [], []
+    for row, (title, op, mode_name, x0, store) in enumerate(
+            (("ChallengeLight", "MissionChallenge", "Light", -320, locks),
+             ("ChallengeHard", "MissionChallenge2", "Hard", 320, locks2))):
+        block = []
+        block.append(label("Heading", mode_name + ": catch the rats in time", (0, 190), (560, 44), 28))
+        for i in range(LEVELS_PER_ROW):
+            col, line = i % 5, i // 5
+            name = f"Level {i + 1}"
+            lock = {"name": "Lock", "components": [rect(stretch=True), {"type": "Image", "fields": {"color": LOCK}}],
+                    "children": [label("Label", "locked", (0, 0), (90, 30), 16, color=PAPER)]}
+            block.append(button(name, str(i + 1), (-220 + col * 110, 110 - line * 110), (96, 96),
+                                [bind(s, "SelectionMission", op, i)], BUTTON if row == 0 else BUTTON_DARK, 34,
+                                children=[lock], text_color=INK if row == 0 else PAPER))
+            store.append(f"UiRoot/{mode_name}/{name}/Lock")
+        children.append({"name": mode_name, "components": [rect((x0, -40), (600, 460))], "children": block})
+    return {"comment": "Build index 2 (and \"SelectionMission\"): the two rows of 15 timed levels under their lock "
+                       "overlays; an unlocked level leads on to the cat selection. "
+                       "(Generated by tools/scenes/make_menu_scenes.py.)",
+            "objects": [camera((0, 1, -5), (0, 0, 0)), music(),
+                        {"name": s, "components": [{"type": "SelectionMission",
+                                                    "fields": {"locks": locks, "locks2": locks2}}]},
+                        canvas(children)]}
+
+
+def selection_cat():
+    c = "Cat Select"
+    check = bind(c, "RewardedCatsPrefs", "CheckUnlockcats")
+    cats = [f"Cats/{name}" for name, _, _ in CATS]
+    ui = [
+        label("Title", "Choose your cat", (0, 310), (800, 70), 48),
+        button("Menu", "Menu", (-540, 310), (160, 56), [bind(c, "SelectCat", "menu")], BUTTON_DARK, 24,
+               text_color=PAPER),
+        button("Back", "<", (-420, 0), (110, 110), [bind(c, "SelectCat", "Back"), check], font=56, active=False),
+        button("Next", ">", (420, 0), (110, 110), [bind(c, "SelectCat", "next"), check], font=56),
+        button("Play", "Play", (0, -270), (280, 80), [
+            bind(c, "SelectCat", "PlayBtn"),
+            bind(c, "SoundManagerSwichAudio", "switchAudio", "level_music.ogg"),
+            bind(c, "RowSceneLoader", "LoadChosenRow")]),
+        # The rewarded chain starts from here once the ad kit's reward object is in place.
+        button("Lock", "Locked: watch an ad to unlock", (0, -270), (460, 80), [], [0.55, 0.55, 0.58, 1], 24,
+               active=False),
+        panel("Coins", (520, -300), (200, 60), PANEL, [
+            label("Caption", "Coins", (-45, 0), (90, 40), 20, color=PAPER),
+            {"name": "CoinsText", "components": [rect((45, 0), (90, 40)), text_comp("100", 26, "MidCenter",
+                                                                                      PAPER)]}]),
+    ]
+    return {"comment": "Build index 3 (and \"SelectionCat\"): the cat carousel with back, next, play and lock; the "
+                       "play button records the cat, switches to the level tune and loads the chosen row; the lock follows the "
+                       "shown cat from the screen's opening and after every next or back. "
+                       "\"Cat Select/RewardObject\" carries the reward value (RewardedAddsSettings, set as the ad kit's "
+                       "RewardObject template sets it); the kit's rewarded components go on that object. (Generated by tools/scenes/make_menu_scenes.py.)",
+            "objects": [
+                camera((0, 1.3, -3.2), (12, 0, 0)), sun(), music(),
+                box("Pedestal", (0, -0.1, 0), [2.4, 0.2, 2.4], [0.85, 0.82, 0.75, 1], "Cylinder"),
+                {"name": "Cats", "children": [
+                    cat(name, i, (0, 0, 0), (0, 200, 0), active=(i == 0)) for i, (name, _, _) in enumerate(CATS)]},
+                {"name": c, "components": [
+                    {"type": "SelectCat", "fields": {"AllCats": cats, "btnBack": "UiRoot/Back",
+                                                     "btnnext": "UiRoot/Next"}},
+                    {"type": "RewardedCatsPrefs", "fields": {
+                        "btnLock": "UiRoot/Lock", "btnPlay": "UiRoot/Play",
+                        "CheckRewardedboll": f"{c}/RewardObject:RewardedAddsSettings",
+                        "selectCatScript": f"{c}:SelectCat"}},
+                    {"type": "SoundManagerSwichAudio"},
+                    {"type": "RowSceneLoader"},
+                    # The lock and play buttons for the cat shown when the screen opens.
+                    {"type": "CallsOnOpen", "fields": {"calls": [check]}}],
+                 "children": [{"name": "RewardObject", "components": [
+                     {"type": "RewardedAddsSettings", "fields": {
+                         "DB_Key": "Coins", "textObjName": "CoinsText", "IsRewardedValueInt": True,
+                         "RewardedValueInt": 50, "RewardedValueFloat": 50, "isRewardedAdsOneButtonClick": True}}]}]},
+                canvas(ui),
+            ]}
+
+
+def settings():
+    s = "Settings"
+
+    def toggle(name, text, y):
+        return {"name": name,
+                "components": [rect((0, y), (420, 80)), {"type": "Image", "fields": {"color": PAPER}},
+                               {"type": "Toggle", "fields": {"isOn": True, "graphic": f"UiRoot/{name}/Box/Check"}}],
+                "children": [
+                    label("Label", text, (40, 0), (300, 60), 32, "MidLeft"),
+                    {"name": "Box", "components": [rect((-160, 0), (56, 56)),
+                                                   {"type": "Image", "fields": {"color": INK}}],
+                     "children": [{"name": "Check", "components": [rect((0, 0), (40, 40)),
+                                                                   {"type": "Image", "fields": {"color": BUTTON}}]}]}]}
+
+    return {"comment": "Build index 4: the music and sound switches; both are stored in every frame from the toggles. "
+                       "(Generated by tools/scenes/make_menu_scenes.py.)",
+            "objects": [camera((0, 1, -5), (0, 0, 0)), music(),
+                        {"name": s, "components": [{"type": "Soundmanager", "fields": {
+                            "music": "UiRoot/Music", "sound": "UiRoot/Sound"}}]},
+                        canvas([backdrop(), label("Title", "Settings", (0, 250), (800, 80), 56),
+                                toggle("Music", "Music", 80), toggle("Sound", "Sound", -30),
+                                button("Back", "Back", (0, -220), (240, 70), [bind(s, "Soundmanager", "Menu")])])]}
+
+
+MISSIONS = [
+    ("Catch twenty", "Catch 20 rats anywhere in the city. Rats wake up when you come close, so creep up and "
+                     "pounce. Stray dogs bite: run to a person and they will call the dogs off."),
+    ("Against the clock", "Two rows of timed levels. Level 1 asks for 2 rats, each level one more, and the "
+                          "clock gives you a little more time for each. Finish a level to open the next."),
+    ("The forbidden colour", "Catch rats, but one colour at a time is forbidden. Watch the sign: catching a "
+                             "rat of the forbidden colour ends the mission."),
+    ("Find the girl", "A girl somewhere in the city is waiting for her cat. Reach her within 300 seconds "
+                      "without being bitten to pieces by the dogs."),
+]
+
+
+def about_mission():
+    a = "About"
+    tabs, panels = [], []
+    for i, (title, text) in enumerate(MISSIONS):
+        tabs.append(button(f"Tab {i + 1}", f"Mission {i + 1}", (-360 + i * 240, 220), (220, 64),
+                           [bind(a, "MissionShow", f"btnMission{i + 1}")]))
+        panels.append(panel(f"Mission {i + 1}", (0, -20), (900, 340), PANEL, [
+            label("Heading", title, (0, 120), (820, 60), 40, color=PAPER),
+            label("Text", text, (0, -30), (800, 200), 28, "TopLeft", PAPER)], active=(i == 0)))
+    ui = [backdrop(), label("Title", "Missions", (0, 310), (800, 70), 48)] + tabs + panels + [
+        button("HowPlay", "How to play", (-160, -290), (280, 64), [bind(a, "MissionShow", "HowPlay")]),
+        button("Menu", "Menu", (160, -290), (280, 64), [bind(a, "MissionShow", "menu")], BUTTON_DARK,
+               text_color=PAPER)]
+    return {"comment": "\"AboutMission\": the four mission descriptions, one at a time, and the ways on to the "
+                       "instructions and the menu. (Generated by tools/scenes/make_menu_scenes.py.)",
+            "objects": [camera((0, 1, -5), (0, 0, 0)), music(),
+                        {"name": a, "components": [{"type": "MissionShow", "fields": {
+                            "mission1": "UiRoot/Mission 1", "mission2": "UiRoot/Mission 2",
+                            "mission3": "UiRoot/Mission 3", "mission4": "UiRoot/Mission 4"}},
+                            {"type": "BackBtn"}]},
+                        canvas(ui)]}
+
+
+HOW_TO = ("Walk and run with the stick on the left (W A S D or the arrow keys).\n"
+          "Jump with \"Jump\" (Space); jump higher with \"Fire1\" (Left Shift).\n"
+          "Drag on the right of the screen to turn the camera (hold the right mouse button); the sliders at the "
+          "top set its speed, distance and height.\n"
+          "Touch a rat to catch it. Rats wake up when you come within three steps.\n"
+          "Dogs chase you and bite. Run to a person: they call the dogs off.\n"
+          "Pause with the pause button (P).")
+
+
+def how_play():
+    h = "How To"
+    return {"comment": "\"HowPlay\": the instructions, and back to the mission descriptions. "
+                       "(Generated by tools/scenes/make_menu_scenes.py.)",
+            "objects": [camera((0, 1, -5), (0, 0, 0)), music(),
+                        {"name": h, "components": [{"type": "BackBtn"}]},
+                        canvas([backdrop(), label("Title", "How to play", (0, 300), (800, 70), 48),
+                                panel("Instructions", (0, 0), (1000, 440), PANEL, [
+                                    label("Text", HOW_TO, (0, 0), (920, 400), 26, "TopLeft", PAPER)]),
+                                button("Back", "Back", (0, -290), (240, 64), [bind(h, "BackBtn", "back")])])]}
+
+
+def empty_scene():
+    e = "Empty"
+    return {"comment": "\"EmptyScene\": a pass-through that switches the music to its second clip with the fades. "
+                       "(Generated by tools/scenes/make_menu_scenes.py.)",
+            "objects": [camera((0, 1, -5), (0, 0, 0), clear=[0.1, 0.1, 0.12, 1]),
+                        {"name": e, "components": [{"type": "EmptySceneScript"},
+                                                   {"type": "TitleCard", "fields": {"seconds": 0}}]},
+                        canvas([button("Menu", "Menu", (0, -290), (240, 64), [bind(e, "TitleCard", "LoadMenu")])])]}
+
+
+def main():
+    TEMPLATES.mkdir(parents=True, exist_ok=True)
+    outputs = {
+        TEMPLATES / "SoundManager.json": sound_manager_template(),
+        SCENES / "splash.json": splash(),
+        SCENES / "main_menu.json": main_menu(),
+        SCENES / "selection_mission.json": selection_mission(),
+        SCENES / "selection_cat.json": selection_cat(),
+        SCENES / "settings.json": settings(),
+        SCENES / "about_mission.json": about_mission(),
+        SCENES / "how_play.json": how_play(),
+        SCENES / "empty_scene.json": empty_scene(),
+    }
+    for path, data in outputs.items():
+        path.write_text(json.dumps(data, indent=1) + "\n")
+        print(f"wrote {path.relative_to(ROOT)}")
+
+
+if __name__ == "__main__":
+    main()
