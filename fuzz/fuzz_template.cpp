@@ -1,12 +1,12 @@
 // Template files: the bytes are templates/Fuzz.json in a scratch content
 // folder, placed twice by a scene (once with field overrides).
-#include "engine/scene_file.h"
-#include "fuzz_common.h"
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "engine/scene_file.h"
+#include "fuzz_common.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   files.SetObjectLimit(20000);
   std::string err = files.LoadText(R"({"objects": [{"template": "Fuzz"}, {"template": "Fuzz", "name": "Second",
                                        "position": [1, 2, 3]}, {"name": "Holder", "children": [{"template": "Fuzz"}]}]})",
-                                    "scene.json");
+                                   "scene.json");
   if (err.empty()) world.Frame(1 / 60.0f);
   return 0;
 }

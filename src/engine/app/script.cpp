@@ -6,16 +6,15 @@
 // line and the name is what is left in the middle. The whole file is checked
 // before the first frame; only what depends on the world (an object path, a
 // button that can be pressed) is checked when its frame comes.
-#include "engine/app.h"
-
-#include "engine/message_text.h"
-#include "engine/scene_file.h"
-#include "engine/ui.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
+
+#include "engine/app.h"
+#include "engine/message_text.h"
+#include "engine/scene_file.h"
+#include "engine/ui.h"
 
 namespace eng {
 

@@ -12,12 +12,12 @@
 //
 // Our world is left-handed (x right, y up, z forward), OpenAL's is
 // right-handed, so z is flipped on the way in.
+#include <algorithm>
+#include <cmath>
+
 #include "audio/al_device.h"
 #include "engine/audio.h"
 #include "engine/json_file.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace eng {
 

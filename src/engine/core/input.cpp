@@ -11,9 +11,10 @@ namespace {
 
 // Named keys beyond letters, digits and f1..f12, as the window spells them.
 const char* const kNamedKeys[] = {
-    "space", "escape", "return", "tab", "backspace", "delete", "insert", "home", "end", "page up", "page down",
-    "up", "down", "left", "right", "left shift", "right shift", "left ctrl", "right ctrl", "left alt", "right alt",
-    "-", "=", "[", "]", ";", "'", ",", ".", "/", "`", "\\"};
+    "space",       "escape",    "return",     "tab",      "backspace", "delete", "insert", "home",
+    "end",         "page up",   "page down",  "up",       "down",      "left",   "right",  "left shift",
+    "right shift", "left ctrl", "right ctrl", "left alt", "right alt", "-",      "=",      "[",
+    "]",           ";",         "'",          ",",        ".",         "/",      "`",      "\\"};
 
 }  // namespace
 

@@ -4,14 +4,14 @@
 // in one object is an error too (JSON lets the second silently win).
 #include "engine/json_file.h"
 
-#include "engine/message_text.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <vector>
+
+#include "engine/message_text.h"
 
 namespace eng {
 

@@ -3,11 +3,11 @@
 // "Root/Child:ClassName" for components.
 #include "engine/reflect.h"
 
-#include "engine/world.h"
-
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+#include "engine/world.h"
 
 namespace eng {
 

@@ -14,23 +14,21 @@
 // triangle's last two corners are swapped to keep it facing along its normal
 // (in our order: clockwise seen from the front). Texture rows run top-down in
 // the file and v is flipped to our bottom-up rows.
-#include "engine/model.h"
-
-#include "engine/animation.h"
-#include "engine/json_file.h"
-
 #include <tiny_gltf.h>
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <set>
+
+#include "engine/animation.h"
+#include "engine/json_file.h"
+#include "engine/model.h"
 
 namespace eng {
 

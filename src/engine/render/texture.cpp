@@ -4,12 +4,6 @@
 // it. Image files are decoded with stb_image (libstb carries its code) and
 // flipped so that row 0 is the bottom. Named content textures are cached by
 // path through weak pointers, so objects share one copy while it is used.
-#include "engine/render.h"
-
-#include "engine/json_file.h"
-
-#include "render/gl.h"
-
 #include <stb_image.h>
 
 #include <algorithm>
@@ -18,6 +12,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+
+#include "engine/json_file.h"
+#include "engine/render.h"
+#include "render/gl.h"
 
 namespace eng {
 

@@ -18,8 +18,6 @@
 // the template so that references to them read "template:Name/Part".
 #include "engine/scene_file.h"
 
-#include "engine/message_text.h"
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -27,6 +25,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/message_text.h"
 #include "engine/physics.h"  // kRayBlindLayer
 
 #ifndef CATGAME_CONTENT_DIR
@@ -227,7 +226,12 @@ std::string ParseSceneManifest(const std::string& text, const std::string& label
     if (!e.contains("file") || !e["file"].is_string() || e["file"].get<std::string>().empty())
       return at + "field 'file': expected the scene file's path under the content folder";
     std::string file = e["file"].get<std::string>();
-    if (auto e = ContentFilePath(content_root, "", file, s.file); !e.empty()) return at + "field 'file': " + e;
+    if (std::string why = ContentFilePath(content_root, "", file, s.file); !why.empty()) {
+      std::string msg = at;
+      msg += "field 'file': ";
+      msg += why;
+      return msg;
+    }
     std::error_code ec;
     if (!fs::is_regular_file(s.file, ec)) return at + "field 'file': " + Q(file) + ": no such file (" + s.file + ")";
     list.push_back(s);
@@ -737,8 +741,8 @@ const Json* SceneFiles::CheckedTemplate(const std::string& name, std::string& er
   // Templates placing templates: the chain itself is held to the depth
   // limit, so a long chain is refused before it is read to its end.
   if (static_cast<long>(checking_.size()) >= kMaxDepth) {
-    err = "template " + Q(name) + ": templates place templates more than " + std::to_string(kMaxDepth) +
-          " deep (" + checking_.front() + " -> ... -> " + checking_.back() + " -> " + name + ")";
+    err = "template " + Q(name) + ": templates place templates more than " + std::to_string(kMaxDepth) + " deep (" +
+          checking_.front() + " -> ... -> " + checking_.back() + " -> " + name + ")";
     return nullptr;
   }
   checking_.push_back(name);

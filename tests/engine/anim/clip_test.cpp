@@ -1,8 +1,7 @@
 // Clip files, the clip library and key sampling.
-#include "anim_fixture.h"
-
 #include <filesystem>
 
+#include "anim_fixture.h"
 
 namespace {
 

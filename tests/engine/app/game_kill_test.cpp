@@ -6,13 +6,11 @@
 //
 // CATGAME_KILL_RUNS sets the number of kills (default 12; docs/reliability.md
 // says how to run hundreds), CATGAME_KILL_SEED the random moments.
-#include "engine/app.h"
-#include "engine/prefs.h"
-#include "engine/scene/content_folder.h"
-#include "run_catgame.h"
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,9 +18,10 @@
 #include <random>
 #include <thread>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include "engine/app.h"
+#include "engine/prefs.h"
+#include "engine/scene/content_folder.h"
+#include "run_catgame.h"
 
 extern char** environ;
 
@@ -63,7 +62,8 @@ TEST(GameKill, EveryKillLeavesAStoreThatOpensWithNothingSavedLost) {
   test_support::ContentFolder out;
   std::string prefs = out.Path("prefs.db");
   std::string log = out.Path("child.out");
-  std::string spec = "--headless\n--frames\n100000000\n--content\n" + content.root() + "\n--prefs\n" + prefs + "\n--quiet\n";
+  std::string spec =
+      "--headless\n--frames\n100000000\n--content\n" + content.root() + "\n--prefs\n" + prefs + "\n--quiet\n";
   std::string env_spec = "CATGAME_SAVE_CHILD=" + spec;
 
   const int runs = EnvInt("CATGAME_KILL_RUNS", 12);
@@ -73,9 +73,10 @@ TEST(GameKill, EveryKillLeavesAStoreThatOpensWithNothingSavedLost) {
   int killed_while_saving = 0;
   for (int run = 0; run < runs; ++run) {
     std::vector<std::string> env_s;
-    for (char** e = environ; *e; ++e) env_s.push_back(*e);
+    for (char** e = environ; *e; ++e) env_s.emplace_back(*e);
     env_s.push_back(env_spec);
     std::vector<char*> envp;
+    envp.reserve(env_s.size() + 1);
     for (auto& e : env_s) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string self = "/proc/self/exe", filter = "--gtest_filter=SavePointChild.Run";

@@ -1,12 +1,12 @@
 // Sizes, radii and resolutions a designer sets on the UI are refused when
 // the scene loads if the GUI could not draw them, naming the range; the
 // field keeps its value.
+#include <gtest/gtest.h>
+
 #include "engine/reflect.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "support/load_context.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,11 +45,13 @@ TEST_P(UiRangeTest, RefusedOutsideTheRangeKeptInside) {
 INSTANTIATE_TEST_SUITE_P(
     Ui, UiRangeTest,
     testing::Values(
-        RangeCase{"HugeBoxSize", "UiBox", "extraSize", "[5e9, 100]", "item 0: 5000000000.0 is outside -1000000.0..1000000.0"},
+        RangeCase{"HugeBoxSize", "UiBox", "extraSize", "[5e9, 100]",
+                  "item 0: 5000000000.0 is outside -1000000.0..1000000.0"},
         RangeCase{"HugeOffset", "UiBox", "offset", "[0, -2e7]", "item 1: -20000000.0 is outside"},
         RangeCase{"HugeAnchor", "UiBox", "anchorHigh", "[1, 1e10]", "item 1: 10000000000.0 is outside -100.0..100.0"},
         RangeCase{"BoxSizeTaken", "UiBox", "extraSize", "[640, 480]", ""},
-        RangeCase{"TinyDesignSize", "UiRoot", "designSize", "[1e-30, 720]", "item 0: 1e-30 is outside 1.0..100000.0 (or 0)"},
+        RangeCase{"TinyDesignSize", "UiRoot", "designSize", "[1e-30, 720]",
+                  "item 0: 1e-30 is outside 1.0..100000.0 (or 0)"},
         RangeCase{"DesignSizeZeroTaken", "UiRoot", "designSize", "[0, 0]", ""},
         RangeCase{"DesignSizeTaken", "UiRoot", "designSize", "[1280, 720]", ""},
         RangeCase{"MatchBeyondOne", "UiRoot", "matchHeight", "2", "2.0 is outside 0.0..1.0"},

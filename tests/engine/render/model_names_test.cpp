@@ -1,11 +1,11 @@
 // Model names from content: a name that leaves the content folder, or a
 // file that is a folder, is an error naming the file, never a crash.
-#include "engine/model.h"
-#include "render_fixture.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include "engine/model.h"
+#include "render_fixture.h"
 
 namespace {
 

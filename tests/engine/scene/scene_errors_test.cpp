@@ -85,7 +85,9 @@ const std::string kMidTemplate = TemplateOf(30, R"({"template": "Deep"})");  // 
 // T0 is T1 is T2 ... : 150 templates, each one's root placing the next.
 std::vector<std::pair<std::string, std::string>> TemplateChain() {
   std::vector<std::pair<std::string, std::string>> out;
-  for (int i = 0; i < 150; ++i) out.push_back({"T" + std::to_string(i), R"({"template": "T)" + std::to_string(i + 1) + "\"}"});
+  out.reserve(151);
+  for (int i = 0; i < 150; ++i)
+    out.push_back({"T" + std::to_string(i), R"({"template": "T)" + std::to_string(i + 1) + "\"}"});
   out.push_back({"T150", "{}"});
   return out;
 }
@@ -103,10 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"objects": [{"name": "Cat", "position": [0, 0, 0], "position": [1, 0, 0]}]})",
                   {},
                   {"'position'", "twice", "/objects/0"}},
-        ErrorCase{"ControlBytesInKeyEscaped", "{\"objects\": [{\"name\": \"Cat\", \"po\\u001b[2Jsition\": [0, 0, 0]}]}", {},
+        ErrorCase{"ControlBytesInKeyEscaped",
+                  "{\"objects\": [{\"name\": \"Cat\", \"po\\u001b[2Jsition\": [0, 0, 0]}]}",
+                  {},
                   {"object 'Cat'", "'po\\x1b[2Jsition'"}},
         ErrorCase{"ControlBytesInNameEscaped",
-                  "{\"objects\": [{\"name\": \"C\\u001bat\", \"components\": [{\"type\": \"Movr\"}]}]}", {},
+                  "{\"objects\": [{\"name\": \"C\\u001bat\", \"components\": [{\"type\": \"Movr\"}]}]}",
+                  {},
                   {"object 'C\\x1bat'"}},
         ErrorCase{"NotAScene", R"({"objects": {"name": "Cat"}})", {}, {"\"objects\""}},
         ErrorCase{"UnknownObjectKey",
@@ -119,11 +124,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {"object 'Cat'", "children[0]"}},
         ErrorCase{"NestedTooDeep", kDeepScene.c_str(), {}, {"object 'L0/L1/L2", "/L99'", "more than 100 levels deep"}},
-        ErrorCase{"TemplateNestsTooDeepWhereItIsPlaced", kDeepPlacement.c_str(), {{"Deep", kDeepTemplate}},
+        ErrorCase{"TemplateNestsTooDeepWhereItIsPlaced",
+                  kDeepPlacement.c_str(),
+                  {{"Deep", kDeepTemplate}},
                   {"object 'N0/N1", "/N49/Deep'", "template 'Deep' nests its objects 60 levels deep, more than 100"}},
-        ErrorCase{"TemplatesNestTooDeepTogether", kMidPlacement.c_str(), {{"Mid", kMidTemplate}, {"Deep", kDeepTemplate}},
+        ErrorCase{"TemplatesNestTooDeepTogether",
+                  kMidPlacement.c_str(),
+                  {{"Mid", kMidTemplate}, {"Deep", kDeepTemplate}},
                   {"/N19/Mid'", "template 'Mid' nests its objects 91 levels deep"}},
-        ErrorCase{"TemplateChainTooLong", R"({"objects": [{"template": "T0"}]})", TemplateChain(),
+        ErrorCase{"TemplateChainTooLong",
+                  R"({"objects": [{"template": "T0"}]})",
+                  TemplateChain(),
                   {"templates place templates more than 100 deep (T0 -> ... -> T99 -> T100)"}},
         ErrorCase{"LayerOutOfRange", R"({"objects": [{"name": "Cat", "layer": 40}]})", {}, {"object 'Cat'", "layer"}},
         ErrorCase{"UnknownLayer",
@@ -163,26 +174,40 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"count": 1.5}}]}]})",
                   {},
                   {"object 'Cat'", "field 'count'", "integer"}},
-        ErrorCase{"IntTooLarge",
-                  R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"count": 4294967318}}]}]})", {},
-                  {"object 'Cat'", "field 'count'", "4294967318 does not fit a whole-number field (-2147483648 to 2147483647)"}},
-        ErrorCase{"IntTooSmall",
-                  R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"count": -2147483649}}]}]})", {},
-                  {"object 'Cat'", "field 'count'", "-2147483649 does not fit"}},
+        ErrorCase{
+            "IntTooLarge",
+            R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"count": 4294967318}}]}]})",
+            {},
+            {"object 'Cat'", "field 'count'",
+             "4294967318 does not fit a whole-number field (-2147483648 to 2147483647)"}},
+        ErrorCase{
+            "IntTooSmall",
+            R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"count": -2147483649}}]}]})",
+            {},
+            {"object 'Cat'", "field 'count'", "-2147483649 does not fit"}},
         ErrorCase{"FloatBeyondRange",
-                  R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"speed": 1e300}}]}]})", {},
+                  R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"speed": 1e300}}]}]})",
+                  {},
                   {"object 'Cat'", "field 'speed'", "out of range for a number field (at most 3.4e38 either way)"}},
-        ErrorCase{"VectorItemBeyondRange",
-                  R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"dir": [0, -1e39, 0]}}]}]})",
-                  {}, {"object 'Cat'", "field 'dir'", "item 1", "out of range"}},
-        ErrorCase{"ScaleBeyondRange", R"({"objects": [{"name": "Cat", "scale": 1e300}]})", {},
+        ErrorCase{
+            "VectorItemBeyondRange",
+            R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"dir": [0, -1e39, 0]}}]}]})",
+            {},
+            {"object 'Cat'", "field 'dir'", "item 1", "out of range"}},
+        ErrorCase{"ScaleBeyondRange",
+                  R"({"objects": [{"name": "Cat", "scale": 1e300}]})",
+                  {},
                   {"object 'Cat'", "field 'scale'", "out of range"}},
-        ErrorCase{"WrongTypeInList",
-                  R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"waypoints": ["Cat", 3]}}]}]})",
-                  {}, {"object 'Cat'", "field 'waypoints'", "item 1"}},
-        ErrorCase{"DanglingObjectRef",
-                  R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"target": "Cat/Nose"}}]}]})",
-                  {}, {"object 'Cat'", "field 'target'", "'Cat/Nose'"}},
+        ErrorCase{
+            "WrongTypeInList",
+            R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"waypoints": ["Cat", 3]}}]}]})",
+            {},
+            {"object 'Cat'", "field 'waypoints'", "item 1"}},
+        ErrorCase{
+            "DanglingObjectRef",
+            R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"target": "Cat/Nose"}}]}]})",
+            {},
+            {"object 'Cat'", "field 'target'", "'Cat/Nose'"}},
         ErrorCase{"DanglingComponentRef",
                   R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"buddy": "Dog:Mover"}}]},
                                   {"name": "Dog", "components": [{"type": "Marker"}]}]})",
@@ -196,14 +221,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"BindingWrongArgument",
                   R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields":
                       {"onPress": {"object": "Cat", "component": "Mover", "operation": "Add", "arg": "x"}}}]}]})",
-                  {}, {"object 'Cat'", "field 'onPress'", "takes an int"}},
+                  {},
+                  {"object 'Cat'", "field 'onPress'", "takes an int"}},
         ErrorCase{"BindingArgumentTooLarge",
                   R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields":
                       {"onPress": {"object": "Cat", "component": "Mover", "operation": "Add", "arg": 4294967318}}}]}]})",
-                  {}, {"object 'Cat'", "field 'onPress'", "4294967318 does not fit"}},
-        ErrorCase{"TemplateLeavesContent", R"({"objects": [{"template": "../../Ghost", "name": "Boo"}]})", {},
+                  {},
+                  {"object 'Cat'", "field 'onPress'", "4294967318 does not fit"}},
+        ErrorCase{"TemplateLeavesContent",
+                  R"({"objects": [{"template": "../../Ghost", "name": "Boo"}]})",
+                  {},
                   {"object 'Boo'", "field 'template'", "bad template name '../../Ghost'"}},
-        ErrorCase{"MissingTemplate", R"({"objects": [{"template": "Ghost", "name": "Boo"}]})", {},
+        ErrorCase{"MissingTemplate",
+                  R"({"objects": [{"template": "Ghost", "name": "Boo"}]})",
+                  {},
                   {"object 'Boo'", "field 'template'", "'Ghost'", "not found"}},
         ErrorCase{
             "MissingTemplateInField",
@@ -264,7 +295,8 @@ namespace {
 TEST(SceneFileBytes, NulByteIsRefusedWhereItIs) {
   test_support::ContentFolder content;
   eng::World world;
-  std::string text = std::string("{\"objects\": [{\"name\": \"Cat\"}]}\n") + '\0' + "{\"objects\": [{\"name\": \"Dog\"}]}";
+  std::string text =
+      std::string("{\"objects\": [{\"name\": \"Cat\"}]}\n") + '\0' + "{\"objects\": [{\"name\": \"Dog\"}]}";
   std::string file = content.Write("scenes/nul.json", text);
   auto& files = world.GetService<eng::SceneFiles>();
   files.SetContentRoot(content.root());

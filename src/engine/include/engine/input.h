@@ -5,12 +5,12 @@
 // "went down" flags last exactly one frame.
 #pragma once
 
-#include "engine/math.h"
-
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "engine/math.h"
 
 namespace eng {
 
