@@ -228,7 +228,7 @@ std::shared_ptr<const Clip> ClipLibrary::Get(const std::string& name, std::strin
   std::shared_ptr<Clip> clip;
   if (name.empty() || name.find("..") != std::string::npos || name.front() == '/')
     err = "clip name " + Quoted(name) + " is not a name under clips/";
-  else
+  else if (err = RefuseFolder(path); err.empty())
     clip = Clip::LoadFile(path, name, path, err);
   if (!clip) {
     failures_[name] = err;

@@ -6,15 +6,15 @@
 // line and the name is what is left in the middle. The whole file is checked
 // before the first frame; only what depends on the world (an object path, a
 // button that can be pressed) is checked when its frame comes.
-#include "engine/app.h"
-
-#include "engine/scene_file.h"
-#include "engine/ui.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
+
+#include "engine/app.h"
+#include "engine/message_text.h"
+#include "engine/scene_file.h"
+#include "engine/ui.h"
 
 namespace eng {
 
@@ -44,6 +44,10 @@ bool ParseUInt(const std::string& s, uint64_t& out) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+bool IsKnown(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 std::string Join(const std::vector<std::string>& words, size_t from, size_t to) {
   std::string out;
   for (size_t i = from; i < to; ++i) out += (i > from ? " " : "") + words[i];
@@ -65,6 +69,8 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptCommand& c) {
     if (n < 3) return "axis needs a name and a value, e.g. '10 axis Vertical 1'";
     c.op = ScriptOp::Axis;
     c.name = Join(w, 1, n - 1);
+    if (!IsKnown(KnownAxes(), c.name))
+      return "unknown axis " + QuoteForMessage(c.name) + " (axes: " + KnownNamesText(KnownAxes()) + ")";
     if (!ParseFloat(w[n - 1], c.value)) return "axis value '" + w[n - 1] + "' is not a number";
     if (!IsDeltaAxis(c.name) && std::fabs(c.value) > 1)
       return "axis value " + w[n - 1] + " is outside -1..1 (only Mouse X, Mouse Y and Mouse ScrollWheel go further)";
@@ -76,7 +82,11 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptCommand& c) {
     c.op = cmd == "button" ? ScriptOp::Button : ScriptOp::Key;
     c.name = Join(w, 1, n - 1);
     if (cmd == "key" && std::any_of(c.name.begin(), c.name.end(), [](char ch) { return std::isupper(static_cast<unsigned char>(ch)); }))
-      return "key names are lower case ('" + c.name + "')";
+      return "key names are lower case (" + QuoteForMessage(c.name) + ")";
+    if (cmd == "key" && !IsKnownKey(c.name))
+      return "unknown key " + QuoteForMessage(c.name) + " (keys: " + KnownKeysText() + ")";
+    if (cmd == "button" && !IsKnown(KnownButtons(), c.name))
+      return "unknown button " + QuoteForMessage(c.name) + " (buttons: " + KnownNamesText(KnownButtons()) + ")";
     return pair_word(w[n - 1], "down", "up", c.on);
   }
   if (cmd == "pointer") {
@@ -119,7 +129,7 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptCommand& c) {
     c.op = cmd == "quit" ? ScriptOp::Quit : ScriptOp::LowMemory;
     return "";
   }
-  return "unknown command '" + cmd + "' (commands: " + kCommands + ")";
+  return "unknown command " + QuoteForMessage(cmd) + " (commands: " + kCommands + ")";
 }
 
 }  // namespace

@@ -12,11 +12,12 @@
 //
 // Our world is left-handed (x right, y up, z forward), OpenAL's is
 // right-handed, so z is flipped on the way in.
-#include "audio/al_device.h"
-#include "engine/audio.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "audio/al_device.h"
+#include "engine/audio.h"
+#include "engine/json_file.h"
 
 namespace eng {
 
@@ -86,7 +87,7 @@ std::shared_ptr<Sound> AudioService::GetClipFrom(const std::string& content_root
   std::shared_ptr<Sound> c;
   if (!NameIsSafe(name))
     err = "sound name \"" + name + "\" is not a file name under sounds/";
-  else
+  else if (err = RefuseFolder(path); err.empty())
     c = Sound::LoadFile(path, name, err);
   if (!c) {
     if (error) *error = err;

@@ -7,6 +7,54 @@
 
 namespace eng {
 
+namespace {
+
+// Named keys beyond letters, digits and f1..f12, as the window spells them.
+const char* const kNamedKeys[] = {
+    "space",       "escape",    "return",     "tab",      "backspace", "delete", "insert", "home",
+    "end",         "page up",   "page down",  "up",       "down",      "left",   "right",  "left shift",
+    "right shift", "left ctrl", "right ctrl", "left alt", "right alt", "-",      "=",      "[",
+    "]",           ";",         "'",          ",",        ".",         "/",      "`",      "\\"};
+
+}  // namespace
+
+const std::vector<std::string>& KnownAxes() {
+  static const std::vector<std::string> names = {"Vertical", "Horizontal", "Mouse X", "Mouse Y", "Mouse ScrollWheel"};
+  return names;
+}
+
+const std::vector<std::string>& KnownButtons() {
+  static const std::vector<std::string> names = {"Jump", "Fire1", "Fire2"};
+  return names;
+}
+
+bool IsKnownKey(const std::string& key) {
+  if (key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'z') || (key[0] >= '0' && key[0] <= '9'))) return true;
+  if (key.size() >= 2 && key.size() <= 3 && key[0] == 'f') {
+    int n = 0;
+    for (size_t i = 1; i < key.size(); ++i) {
+      if (key[i] < '0' || key[i] > '9') return false;
+      n = n * 10 + (key[i] - '0');
+    }
+    return key[1] != '0' && n >= 1 && n <= 12;
+  }
+  for (const char* k : kNamedKeys)
+    if (key == k) return true;
+  return false;
+}
+
+std::string KnownNamesText(const std::vector<std::string>& names) {
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + names[i];
+  return out;
+}
+
+std::string KnownKeysText() {
+  std::string out = "a..z, 0..9, f1..f12";
+  for (const char* k : kNamedKeys) out += std::string(", ") + k;
+  return out;
+}
+
 float Input::Axis(const std::string& name) const {
   float best = 0;
   if (held_) return best;

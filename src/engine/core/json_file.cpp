@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/message_text.h"
+
 namespace eng {
 
 namespace fs = std::filesystem;
@@ -25,6 +27,22 @@ std::string ReadTextFile(const std::string& path, std::string& out) {
   s << in.rdbuf();
   out = s.str();
   return "";
+}
+
+std::string ContentFilePath(const std::string& root, const std::string& folder, const std::string& name,
+                            std::string& out) {
+  if (name.empty()) return "the name is empty";
+  fs::path p(name);
+  if (p.has_root_path()) return QuoteForMessage(name) + " is not a name under the content folder (an absolute path)";
+  fs::path inside = (fs::path(folder) / p).lexically_normal();
+  if (!inside.empty() && *inside.begin() == "..") return QuoteForMessage(name) + " leaves the content folder";
+  out = (fs::path(root) / folder / p).string();
+  return "";
+}
+
+std::string RefuseFolder(const std::string& path) {
+  std::error_code ec;
+  return fs::is_directory(path, ec) ? path + ": is a folder, not a file" : "";
 }
 
 namespace {
@@ -51,7 +69,7 @@ class DuplicateKeys {
       std::string where;
       for (size_t i = 0; i + 1 < levels_.size(); ++i)
         where.append("/").append(levels_[i].array ? std::to_string(levels_[i].index) : levels_[i].key);
-      found = "key " + ("'" + k + "'") + " is written twice in the object at " + (where.empty() ? "/" : where);
+      found = "key " + QuoteForMessage(k) + " is written twice in the object at " + (where.empty() ? "/" : where);
       return false;  // one is enough
     }
     top.key = k;
@@ -88,25 +106,38 @@ class DuplicateKeys {
 
 }  // namespace
 
+namespace {
+
+// "line:column" of byte `at` (both from 1).
+std::string PlaceOf(const std::string& text, size_t at) {
+  size_t line = 1, col = 1;
+  for (size_t i = 0; i < at && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return std::to_string(line) + ":" + std::to_string(col);
+}
+
+}  // namespace
+
 std::string ParseJsonText(const std::string& text, const std::string& label, Json& out) {
+  // The JSON reader takes a NUL byte for the end of the text, so whatever
+  // follows one would be dropped without a word: a file holding one is broken.
+  if (size_t nul = text.find('\0'); nul != std::string::npos)
+    return label + ":" + PlaceOf(text, nul) + ": a NUL byte in the file (a JSON text holds none)";
   try {
     out = Json::parse(text);
   } catch (const Json::parse_error& e) {
     size_t at = e.byte == 0 ? 0 : std::min<size_t>(e.byte - 1, text.size());
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < at; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
     std::string what = e.what();
     // nlohmann's text: "[json.exception.parse_error.101] parse error at line 3, column 5: <what>"
     if (size_t c = what.find("column "); c != std::string::npos)
       if (size_t colon = what.find(": ", c); colon != std::string::npos) what = what.substr(colon + 2);
-    return label + ":" + std::to_string(line) + ":" + std::to_string(col) + ": JSON syntax error: " + what;
+    return label + ":" + PlaceOf(text, at) + ": JSON syntax error: " + what;
   } catch (const Json::exception& e) {
     return label + ": JSON error: " + e.what();
   }

@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+
+#include "engine/world.h"
 
 #include "engine/world.h"
 
@@ -125,12 +128,57 @@ std::string RefText(const Component* c) {
 // ---------------------------------------------------------------------------
 // Codecs
 
+std::string ReadInt(const Json& j, int& out) {
+  constexpr const char* kRange = " does not fit a whole-number field (-2147483648 to 2147483647)";
+  if (j.is_number_unsigned()) {
+    uint64_t u = j.get<uint64_t>();
+    if (u > static_cast<uint64_t>(std::numeric_limits<int>::max())) return std::to_string(u) + kRange;
+    out = static_cast<int>(u);
+    return "";
+  }
+  if (!j.is_number_integer()) return "expected an integer";
+  int64_t v = j.get<int64_t>();
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::to_string(v) + kRange;
+  out = static_cast<int>(v);
+  return "";
+}
+
+std::string ReadFloat(const Json& j, float& out) {
+  if (!j.is_number()) return "expected a number";
+  double v = j.get<double>();
+  if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
+    return j.dump() + " is out of range for a number field (at most 3.4e38 either way)";
+  out = static_cast<float>(v);
+  return "";
+}
+
+namespace {
+std::string OutsideText(const std::string& got, const FieldRange& r) {
+  Json low = r.low, high = r.high;
+  return got + " is outside " + low.dump() + ".." + high.dump() + (r.zeroToo ? " (or 0)" : "");
+}
+bool Inside(double v, const FieldRange& r) { return (v >= r.low && v <= r.high) || (r.zeroToo && v == 0); }
+}  // namespace
+
+std::string CheckRange(double v, const FieldRange& r) { return Inside(v, r) ? "" : OutsideText(Json(v).dump(), r); }
+
+// A float is shown as it was written (its shortest decimal), not widened.
+std::string CheckRange(float v, const FieldRange& r) {
+  return Inside(v, r) ? "" : OutsideText(FieldCodec<float>::Save(v).dump(), r);
+}
+
+std::string CheckRange(Vec2 v, const FieldRange& r) {
+  if (auto e = CheckRange(v.x, r); !e.empty()) return "item 0: " + e;
+  if (auto e = CheckRange(v.y, r); !e.empty()) return "item 1: " + e;
+  return "";
+}
+
 namespace {
 std::string LoadFloats(float* out, size_t n, const Json& j) {
   if (!j.is_array() || j.size() != n) return "expected a list of " + std::to_string(n) + " numbers";
   for (size_t i = 0; i < n; ++i) {
     if (!j[i].is_number()) return "expected a list of " + std::to_string(n) + " numbers";
-    out[i] = j[i].get<float>();
+    if (auto e = ReadFloat(j[i], out[i]); !e.empty()) return "item " + std::to_string(i) + ": " + e;
   }
   return "";
 }
@@ -289,10 +337,18 @@ std::string FieldCodec<Binding>::Load(Binding& b, const Json& j, LoadContext& ct
     return "object '" + out.object->Path() + "' has no " + out.component + " component";
   if (j.contains("arg")) {
     const Json& a = j["arg"];
-    if (a.is_number_integer()) out.arg = {ArgKind::Int, a.get<int>(), a.get<float>(), ""};
-    else if (a.is_number()) out.arg = {ArgKind::Float, 0, a.get<float>(), ""};
-    else if (a.is_string()) out.arg = {ArgKind::String, 0, 0, a.get<std::string>()};
-    else return "binding \"arg\" must be an int, a float or a string";
+    if (a.is_number_integer()) {
+      out.arg.kind = ArgKind::Int;
+      if (auto e = ReadInt(a, out.arg.i); !e.empty()) return "binding \"arg\": " + e;
+      out.arg.f = static_cast<float>(out.arg.i);
+    } else if (a.is_number()) {
+      out.arg.kind = ArgKind::Float;
+      if (auto e = ReadFloat(a, out.arg.f); !e.empty()) return "binding \"arg\": " + e;
+    } else if (a.is_string()) {
+      out.arg = {ArgKind::String, 0, 0, a.get<std::string>()};
+    } else {
+      return "binding \"arg\" must be an int, a float or a string";
+    }
   }
   // An int literal may feed a float operation.
   if (op->arg == ArgKind::Float && out.arg.kind == ArgKind::Int) out.arg = {ArgKind::Float, 0, out.arg.f, ""};

@@ -256,13 +256,12 @@ Json SaveSkinJson(const Skin& skin) {
 std::string LoadSkinFile(Skin& skin, const std::string& name, LoadContext& ctx) {
   if (name.empty()) return "expected a skin name";
   std::string file = name.size() > 5 && name.ends_with(".json") ? name : name + ".json";
-  std::string path = ctx.ContentRoot() + "/skins/" + file;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return path + ": cannot read skin file";
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string path;
+  if (auto e = ContentFilePath(ctx.ContentRoot(), "skins", file, path); !e.empty()) return "skin " + e;
+  std::string text;
+  if (auto e = ReadTextFile(path, text); !e.empty()) return e;
   Json j;
-  if (auto e = ParseJsonText(text.str(), path, j); !e.empty()) return e;
+  if (auto e = ParseJsonText(text, path, j); !e.empty()) return e;
   Skin loaded = Skin::Default();
   loaded.name = name;
   if (auto e = LoadSkinJson(loaded, j, ctx); !e.empty()) return path + ": " + e;

@@ -15,10 +15,12 @@ namespace eng {
 namespace {
 
 constexpr const char* kSource = "touch";
+// Pixels; 0 takes half the smaller side of the stick's box.
+constexpr FieldRange kRadiusRange{1, 100000, true};
 
 const bool kRegistered = [] {
   RegisterComponent<TouchStick>("TouchStick", [](auto& c) {
-    c.Field("radius", &TouchStick::radius);
+    c.Field("radius", &TouchStick::radius, kRadiusRange);
     c.Field("horizontalAxis", &TouchStick::horizontalAxis);
     c.Field("verticalAxis", &TouchStick::verticalAxis);
     c.Field("baseColor", &TouchStick::baseColor);

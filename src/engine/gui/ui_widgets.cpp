@@ -42,18 +42,27 @@ void SelectableFields(ClassBuilder<T>& c) {
   c.Field("disabledColor", static_cast<Color T::*>(&T::disabledColor));
 }
 
+// What a designer may set on the UI, so that every box stays a size the GUI
+// can draw (a box of 5e9 units, or a design size of 1e-30 that makes every
+// unit a billion pixels, would reach the GUI unbounded).
+constexpr FieldRange kDesignSizeRange{1, 100000, true};  // pixels; 0 x 0: one unit is one pixel
+constexpr FieldRange kFractionRange{0, 1};
+constexpr FieldRange kBoxUnitsRange{-1000000, 1000000};  // canvas units
+constexpr FieldRange kAnchorRange{-100, 100};            // fractions of the parent box
+constexpr FieldRange kFontSizeRange{1, 1000, true};
+
 const bool kRegistered = [] {
   RegisterComponent<UiRoot>("UiRoot", [](auto& c) {
     c.Field("drawOrder", &UiRoot::drawOrder);
-    c.Field("designSize", &UiRoot::designSize);
-    c.Field("matchHeight", &UiRoot::matchHeight);
+    c.Field("designSize", &UiRoot::designSize, kDesignSizeRange);
+    c.Field("matchHeight", &UiRoot::matchHeight, kFractionRange);
   });
   RegisterComponent<UiBox>("UiBox", [](auto& c) {
-    c.Field("anchorLow", &UiBox::anchorLow);
-    c.Field("anchorHigh", &UiBox::anchorHigh);
-    c.Field("offset", &UiBox::offset);
-    c.Field("extraSize", &UiBox::extraSize);
-    c.Field("pivot", &UiBox::pivot);
+    c.Field("anchorLow", &UiBox::anchorLow, kAnchorRange);
+    c.Field("anchorHigh", &UiBox::anchorHigh, kAnchorRange);
+    c.Field("offset", &UiBox::offset, kBoxUnitsRange);
+    c.Field("extraSize", &UiBox::extraSize, kBoxUnitsRange);
+    c.Field("pivot", &UiBox::pivot, kAnchorRange);
   });
   RegisterComponent<Image>("Image", [](auto& c) {
     GraphicFields(c);
@@ -64,7 +73,7 @@ const bool kRegistered = [] {
   RegisterComponent<Text>("Text", [](auto& c) {
     GraphicFields(c);
     c.Field("text", &Text::text);
-    c.Field("fontSize", &Text::fontSize);
+    c.Field("fontSize", &Text::fontSize, kFontSizeRange);
     c.Enum("alignment", &Text::alignment, TextAlignNames());
     c.Field("wordWrap", &Text::wordWrap);
   });

@@ -14,22 +14,21 @@
 // triangle's last two corners are swapped to keep it facing along its normal
 // (in our order: clockwise seen from the front). Texture rows run top-down in
 // the file and v is flipped to our bottom-up rows.
-#include "engine/model.h"
-
-#include "engine/animation.h"
-
 #include <tiny_gltf.h>
-
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <set>
+
+#include "engine/animation.h"
+#include "engine/json_file.h"
+#include "engine/model.h"
 
 namespace eng {
 
@@ -580,9 +579,18 @@ std::shared_ptr<ModelAsset> ModelAsset::LoadNamed(const std::string& content_roo
     if (error) *error = "model name \"" + name + "\" is not a name under models/";
     return nullptr;
   }
-  std::filesystem::path file = std::filesystem::path(content_root) / "models" / name;
+  std::string where;
+  if (auto e = ContentFilePath(content_root, "models", name, where); !e.empty()) {
+    if (error) *error = "model " + e;
+    return nullptr;
+  }
+  std::filesystem::path file = where;
   if (file.extension() != ".glb") file += ".glb";
   std::string key = file.lexically_normal().string();
+  if (auto e = RefuseFolder(key); !e.empty()) {
+    if (error) *error = e;
+    return nullptr;
+  }
   static std::map<std::string, std::weak_ptr<ModelAsset>> cache;
   if (auto it = cache.find(key); it != cache.end())
     if (auto m = it->second.lock()) {

@@ -4,10 +4,6 @@
 // it. Image files are decoded with stb_image (libstb carries its code) and
 // flipped so that row 0 is the bottom. Named content textures are cached by
 // path through weak pointers, so objects share one copy while it is used.
-#include "engine/render.h"
-
-#include "render/gl.h"
-
 #include <stb_image.h>
 
 #include <algorithm>
@@ -16,6 +12,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+
+#include "engine/json_file.h"
+#include "engine/render.h"
+#include "render/gl.h"
 
 namespace eng {
 
@@ -184,9 +184,18 @@ std::shared_ptr<Texture> Texture::LoadNamed(const std::string& content_root, con
     if (error) *error = "texture name is empty";
     return nullptr;
   }
-  std::filesystem::path file = std::filesystem::path(content_root) / "textures" / name;
+  std::string where;
+  if (auto e = ContentFilePath(content_root, "textures", name, where); !e.empty()) {
+    if (error) *error = "texture " + e;
+    return nullptr;
+  }
+  std::filesystem::path file = where;
   if (!file.has_extension()) file += ".png";
   std::string key = file.lexically_normal().string();
+  if (auto e = RefuseFolder(key); !e.empty()) {
+    if (error) *error = e;
+    return nullptr;
+  }
 
   static std::map<std::string, std::weak_ptr<Texture>> cache;
   if (auto it = cache.find(key); it != cache.end())

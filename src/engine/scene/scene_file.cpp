@@ -25,6 +25,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/message_text.h"
 #include "engine/physics.h"  // kRayBlindLayer
 
 #ifndef CATGAME_CONTENT_DIR
@@ -37,7 +38,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Q(const std::string& s) { return "'" + s + "'"; }
+// Names and keys from the file, quoted; control bytes are escaped so an
+// error never writes terminal escapes.
+std::string Q(const std::string& s) { return QuoteForMessage(s); }
 
 size_t EditDistance(const std::string& a, const std::string& b) {
   std::vector<size_t> row(b.size() + 1);
@@ -157,8 +160,11 @@ std::string CheckTransformKeys(const Json& o, const LayerTable& layers) {
       return "field 'rotation': " + e + " (pitch, yaw, roll in degrees)";
   if (o.contains("scale")) {
     const Json& s = o["scale"];
-    if (!s.is_number())
+    if (!s.is_number()) {
       if (auto e = CheckNumbers(s, 3); !e.empty()) return "field 'scale': expected a number or a list of 3 numbers";
+    } else if (auto e = CheckNumbers(Json::array({s}), 1); !e.empty()) {
+      return "field 'scale': " + e;
+    }
   }
   return "";
 }
@@ -220,8 +226,12 @@ std::string ParseSceneManifest(const std::string& text, const std::string& label
     if (!e.contains("file") || !e["file"].is_string() || e["file"].get<std::string>().empty())
       return at + "field 'file': expected the scene file's path under the content folder";
     std::string file = e["file"].get<std::string>();
-    if (fs::path(file).is_absolute()) return at + "field 'file': " + Q(file) + " is not under the content folder";
-    s.file = (fs::path(content_root) / file).string();
+    if (std::string why = ContentFilePath(content_root, "", file, s.file); !why.empty()) {
+      std::string msg = at;
+      msg += "field 'file': ";
+      msg += why;
+      return msg;
+    }
     std::error_code ec;
     if (!fs::is_regular_file(s.file, ec)) return at + "field 'file': " + Q(file) + ": no such file (" + s.file + ")";
     list.push_back(s);
@@ -305,6 +315,7 @@ struct SceneFiles::TemplateEntry {
   std::string name;
   std::string file;
   Json json;            // parsed and checked
+  long depth = 0;       // levels below its root, through the templates it places
   Ref<SceneObject> root;  // once built
 };
 
@@ -328,6 +339,13 @@ class SceneFiles::Loader final : public LoadContext {
   }
   const std::string& ContentRoot() const override { return files_.content_root_; }
   World& GetWorld() override { return files_.world_; }
+
+  // How deep an object under `parent_path` sits (0 for a root).
+  static long LevelOf(const std::string& parent_path) {
+    return parent_path.empty() ? 0 : static_cast<long>(std::count(parent_path.begin(), parent_path.end(), '/')) + 1;
+  }
+  // The deepest level checked so far in this file (with placed templates).
+  long deepest() const { return deepest_; }
 
   std::string At(const std::string& path, const std::string& what) const {
     return file_ + ": object " + Q(path) + ": " + what;
@@ -365,8 +383,10 @@ class SceneFiles::Loader final : public LoadContext {
                           const std::string* forced_name) {
     if (!o.is_object()) return file_ + ": " + (parent_path.empty() ? "" : "object " + Q(parent_path) + ": ") + where +
                                ": expected an object";
-    if (!parent_path.empty() && std::count(parent_path.begin(), parent_path.end(), '/') + 1 >= kMaxDepth)
+    long level = LevelOf(parent_path);
+    if (level >= kMaxDepth)
       return At(parent_path, "children are nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    deepest_ = std::max(deepest_, level);
     if (o.contains("template")) return CheckPlacement(o, parent_path, where, forced_name);
     std::string name = forced_name ? *forced_name : "SceneObject";
     if (o.contains("name")) {
@@ -438,6 +458,14 @@ class SceneFiles::Loader final : public LoadContext {
     std::string err;
     const Json* tjson = files_.CheckedTemplate(tname, err);
     if (!tjson) return At(path, "field 'template': " + err);
+    // One depth limit across files: a placed template's own levels count
+    // from where it is placed.
+    long bottom = LevelOf(parent_path) + files_.templates_[tname]->depth;
+    if (bottom >= kMaxDepth)
+      return At(path, "field 'template': template " + Q(tname) + " nests its objects " +
+                          std::to_string(files_.templates_[tname]->depth) + " levels deep, more than " +
+                          std::to_string(kMaxDepth) + " levels in all from here");
+    deepest_ = std::max(deepest_, bottom);
     if (o.contains("fields")) {
       const Json& overrides = o["fields"];
       if (!overrides.is_object())
@@ -480,6 +508,10 @@ class SceneFiles::Loader final : public LoadContext {
         err = At(path, "field 'template': " + terr);
         return nullptr;
       }
+      if (!files_.Made(CountTree(t), err)) {
+        err = At(path, err);
+        return nullptr;
+      }
       SceneObject* copy = world.Copy(t);
       if (parent) copy->SetParent(parent, false);
       copy->name = name;
@@ -505,6 +537,10 @@ class SceneFiles::Loader final : public LoadContext {
       return copy;
     }
     std::string name = forced_name ? *forced_name : o.value("name", std::string("SceneObject"));
+    if (!files_.Made(1, err)) {
+      err = At(parent ? JoinPath(parent->Path(), name) : name, err);
+      return nullptr;
+    }
     SceneObject* g = world.CreateObject(name, parent);
     if (!parent && !template_name_.empty()) {
       g->isTemplate = true;
@@ -575,6 +611,12 @@ class SceneFiles::Loader final : public LoadContext {
     if (o.contains("scale")) t.localScale = ScaleOf(o["scale"]);
   }
 
+  static size_t CountTree(const SceneObject* g) {
+    size_t n = 1;
+    for (auto* c : g->children()) n += CountTree(c);
+    return n;
+  }
+
   static void MarkTemplate(SceneObject* g) {
     g->isTemplate = true;
     g->sceneHandle = -1;
@@ -592,6 +634,7 @@ class SceneFiles::Loader final : public LoadContext {
   std::map<std::string, Ref<SceneObject>> paths_;  // first object with a path wins
   std::vector<FieldJob> jobs_;
   std::string template_error_;
+  long deepest_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -621,7 +664,19 @@ const std::string& SceneFiles::layerError() {
   return layer_error_;
 }
 
-SceneFiles::Operation::Operation(SceneFiles& f) : files(f), mark(f.loaded_.size()) { ++files.depth_; }
+SceneFiles::Operation::Operation(SceneFiles& f) : files(f), mark(f.loaded_.size()) {
+  if (files.depth_++ == 0) files.made_ = 0;
+}
+
+bool SceneFiles::Made(size_t n, std::string& err) {
+  if (made_ + n > object_limit_) {
+    err = "this load would make more than " + std::to_string(object_limit_) +
+          " objects (templates placing many templates?); nothing of it is kept";
+    return false;
+  }
+  made_ += n;
+  return true;
+}
 
 SceneFiles::Operation::~Operation() {
   if (--files.depth_ > 0) return;
@@ -661,7 +716,11 @@ const Json* SceneFiles::CheckedTemplate(const std::string& name, std::string& er
     err = "template " + Q(name) + " places itself (" + chain + name + ")";
     return nullptr;
   }
-  std::string file = (fs::path(content_root_) / "templates" / (name + ".json")).string();
+  std::string file;
+  if (auto e = ContentFilePath(content_root_, "templates", name + ".json", file); !e.empty()) {
+    err = "template " + e;
+    return nullptr;
+  }
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
     err = "template " + Q(name) + " not found (no file " + file + ")";
@@ -679,10 +738,18 @@ const Json* SceneFiles::CheckedTemplate(const std::string& name, std::string& er
     err = "template " + Q(name) + ": " + e;
     return nullptr;
   }
+  // Templates placing templates: the chain itself is held to the depth
+  // limit, so a long chain is refused before it is read to its end.
+  if (static_cast<long>(checking_.size()) >= kMaxDepth) {
+    err = "template " + Q(name) + ": templates place templates more than " + std::to_string(kMaxDepth) + " deep (" +
+          checking_.front() + " -> ... -> " + checking_.back() + " -> " + name + ")";
+    return nullptr;
+  }
   checking_.push_back(name);
   Loader checker(*this, file, &name);
   std::string e = checker.CheckTemplateRoot(entry->json);
   checking_.pop_back();
+  entry->depth = checker.deepest();
   if (!e.empty()) {
     err = "template " + Q(name) + ": " + e;
     return nullptr;

@@ -1,6 +1,7 @@
 // Clip files, the clip library and key sampling.
-#include "anim_fixture.h"
+#include <filesystem>
 
+#include "anim_fixture.h"
 
 namespace {
 
@@ -63,6 +64,13 @@ TEST_F(AnimWorld, MissingClipFileNamesThePath) {
   std::string err;
   EXPECT_EQ(world_.GetService<eng::ClipService>().library().Get("nowhere", &err), nullptr);
   EXPECT_EQ(err, ClipPath("nowhere") + ": cannot open the file");
+}
+
+TEST_F(AnimWorld, ClipNamingAFolderIsAnErrorNamingThePath) {
+  std::filesystem::create_directories(ClipPath("walk"));
+  std::string err;
+  EXPECT_EQ(world_.GetService<eng::ClipService>().library().Get("walk", &err), nullptr);
+  EXPECT_EQ(err, ClipPath("walk") + ": is a folder, not a file");
 }
 
 TEST_F(AnimWorld, ClipNameCannotLeaveTheClipsFolder) {

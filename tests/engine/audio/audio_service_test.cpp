@@ -345,6 +345,9 @@ TEST_F(AudioWorld, SceneFilesNameClipsByFileName) {
   EXPECT_EQ(Codec::Load(clip, 7, ctx), "expected a sound file name under sounds/ (\"meow.wav\") or null");
   EXPECT_EQ(Codec::Load(clip, "../../etc/passwd", ctx),
             "sound name \"../../etc/passwd\" is not a file name under sounds/");
+  std::filesystem::create_directories(dir_.path() / "sounds" / "loud.wav");
+  EXPECT_EQ(Codec::Load(clip, "loud.wav", ctx),
+            (dir_.path() / "sounds" / "loud.wav").string() + ": is a folder, not a file");
 }
 
 TEST_F(AudioWorld, AudioSourceFieldsLoadByName) {

@@ -634,6 +634,7 @@ class BadSkinTest : public SkinFileTest, public ::testing::WithParamInterface<Ba
 TEST_P(BadSkinTest, ErrorNamesWhatAndWhereAndKeepsTheSkin) {
   const BadSkin& c = GetParam();
   if (c.file_text) Write("skins/Bad.json", c.file_text);
+  std::filesystem::create_directories(root_ / "skins" / "Folder.json");
   auto ctx2 = Context();
   eng::Skin skin;
   skin.fontSize = 77;
@@ -654,13 +655,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadSkin{"SkinFontSizeZero", R"({"fontSize": 0})", nullptr, "fontSize: must be positive"},
         BadSkin{"ShortPadding", R"({"box": {"padding": [1, 2]}})", nullptr,
                 "box: padding: expected [left, right, top, bottom]"},
-        BadSkin{"BadColour", R"({"fontSize": 30, "box": {"hover": {"textColor": "red"}}})", nullptr, "box: hover: textColor"},
+        BadSkin{"BadColour", R"({"fontSize": 30, "box": {"hover": {"textColor": "red"}}})", nullptr,
+                "box: hover: textColor"},
         BadSkin{"UnknownSkinKey", R"({"fontSize": 30, "colour": 1})", nullptr, "unknown key 'colour'"},
-        BadSkin{"CustomStylesNotList", R"({"fontSize": 30, "extraStyles": {}})", nullptr, "extraStyles: expected a list"},
+        BadSkin{"CustomStylesNotList", R"({"fontSize": 30, "extraStyles": {}})", nullptr,
+                "extraStyles: expected a list"},
         BadSkin{"MissingTexture", R"({"fontSize": 30, "button": {"active": {"background": "no_such_tex"}}})", nullptr,
                 "button: active: background: "},
         BadSkin{"NotASkin", "42", nullptr, "expected a skin name"},
-        BadSkin{"MissingFile", R"("Missing")", nullptr, "skins/Missing.json: cannot read skin file"},
+        BadSkin{"MissingFile", R"("Missing")", nullptr, "skins/Missing.json: cannot read file"},
+        BadSkin{"NamesAFolder", R"("Folder")", nullptr, "skins/Folder.json: is a folder, not a file"},
+        BadSkin{"LeavesTheContentFolder", R"("../../secret")", nullptr,
+                "skin '../../secret.json' leaves the content folder"},
+        BadSkin{"AbsolutePath", R"("/etc/passwd")", nullptr,
+                "skin '/etc/passwd.json' is not a name under the content folder"},
         BadSkin{"BrokenFile", R"("Bad")", "{\"fontSize\": 30,\n \"box\": }", "skins/Bad.json:2:9: JSON syntax error"},
         BadSkin{"BadFileContent", R"("Bad")", R"({"fontSize": 30, "label": {"wordWrap": 1}})",
                 "skins/Bad.json: label: wordWrap: expected true or false"}),

@@ -226,7 +226,12 @@ TEST(TextureFiles, SceneFieldsLoadByNameFromTheContentFolderAndShareOneCopy) {
   struct Bad {
     eng::Json value;
     std::string why;
-  } bad[] = {{"nope", "nope.png"}, {"nope", "not found"}, {42, "texture name"}, {eng::Json::array(), "texture name"}};
+  } bad[] = {{"nope", "nope.png"},
+             {"nope", "not found"},
+             {42, "texture name"},
+             {eng::Json::array(), "texture name"},
+             {"../../outside", "texture '../../outside' leaves the content folder"},
+             {"/etc/outside", "texture '/etc/outside' is not a name under the content folder"}};
   for (const Bad& c : bad) {
     std::string err = Codec::Load(a, c.value, ctx);
     EXPECT_NE(err.find(c.why), std::string::npos) << c.value.dump() << ": " << err;

@@ -45,6 +45,7 @@ TEST_P(SceneErrorTest, NamesFileObjectAndFieldAndLeavesWorldAlone) {
   std::string err = files.Load({-1, "broken", file});
   ASSERT_FALSE(err.empty()) << "a broken file loaded";
   EXPECT_EQ(err.find('\n'), std::string::npos) << "one line: " << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << "no terminal escapes: " << err;
   EXPECT_NE(err.find(file), std::string::npos) << err;
   for (auto& part : c.expect) EXPECT_NE(err.find(part), std::string::npos) << "missing \"" << part << "\" in: " << err;
 
@@ -65,6 +66,32 @@ std::string DeepScene() {
 }
 const std::string kDeepScene = DeepScene();
 
+// `levels` objects each holding the next: "{...children: [{...}]}", innermost
+// `inner` (an object's JSON, or "" for none).
+std::string Nest(int levels, const std::string& inner) {
+  std::string s;
+  for (int i = 0; i < levels; ++i) s += "{\"name\": \"N" + std::to_string(i) + "\", \"children\": [";
+  s += inner;
+  for (int i = 0; i < levels; ++i) s += "]}";
+  return s;
+}
+const std::string kDeepPlacement = "{\"objects\": [" + Nest(50, R"({"template": "Deep"})") + "]}";
+// A template root holding `levels` more levels.
+std::string TemplateOf(int levels, const std::string& inner) { return "{\"children\": [" + Nest(levels, inner) + "]}"; }
+const std::string kDeepTemplate = TemplateOf(60, "");
+const std::string kMidPlacement = "{\"objects\": [" + Nest(20, R"({"template": "Mid"})") + "]}";
+const std::string kMidTemplate = TemplateOf(30, R"({"template": "Deep"})");  // 31 + 60 levels
+
+// T0 is T1 is T2 ... : 150 templates, each one's root placing the next.
+std::vector<std::pair<std::string, std::string>> TemplateChain() {
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(151);
+  for (int i = 0; i < 150; ++i)
+    out.push_back({"T" + std::to_string(i), R"({"template": "T)" + std::to_string(i + 1) + "\"}"});
+  out.push_back({"T150", "{}"});
+  return out;
+}
+
 const char* kRat = R"({"components": [{"type": "Mover", "fields": {"speed": 3}}], "children": [{"name": "Eyes"}]})";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,6 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"objects": [{"name": "Cat", "position": [0, 0, 0], "position": [1, 0, 0]}]})",
                   {},
                   {"'position'", "twice", "/objects/0"}},
+        ErrorCase{"ControlBytesInKeyEscaped",
+                  "{\"objects\": [{\"name\": \"Cat\", \"po\\u001b[2Jsition\": [0, 0, 0]}]}",
+                  {},
+                  {"object 'Cat'", "'po\\x1b[2Jsition'"}},
+        ErrorCase{"ControlBytesInNameEscaped",
+                  "{\"objects\": [{\"name\": \"C\\u001bat\", \"components\": [{\"type\": \"Movr\"}]}]}",
+                  {},
+                  {"object 'C\\x1bat'"}},
         ErrorCase{"NotAScene", R"({"objects": {"name": "Cat"}})", {}, {"\"objects\""}},
         ErrorCase{"UnknownObjectKey",
                   R"({"objects": [{"name": "Cat", "postion": [0, 0, 0]}]})",
@@ -89,6 +124,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {"object 'Cat'", "children[0]"}},
         ErrorCase{"NestedTooDeep", kDeepScene.c_str(), {}, {"object 'L0/L1/L2", "/L99'", "more than 100 levels deep"}},
+        ErrorCase{"TemplateNestsTooDeepWhereItIsPlaced",
+                  kDeepPlacement.c_str(),
+                  {{"Deep", kDeepTemplate}},
+                  {"object 'N0/N1", "/N49/Deep'", "template 'Deep' nests its objects 60 levels deep, more than 100"}},
+        ErrorCase{"TemplatesNestTooDeepTogether",
+                  kMidPlacement.c_str(),
+                  {{"Mid", kMidTemplate}, {"Deep", kDeepTemplate}},
+                  {"/N19/Mid'", "template 'Mid' nests its objects 91 levels deep"}},
+        ErrorCase{"TemplateChainTooLong",
+                  R"({"objects": [{"template": "T0"}]})",
+                  TemplateChain(),
+                  {"templates place templates more than 100 deep (T0 -> ... -> T99 -> T100)"}},
         ErrorCase{"LayerOutOfRange", R"({"objects": [{"name": "Cat", "layer": 40}]})", {}, {"object 'Cat'", "layer"}},
         ErrorCase{"UnknownLayer",
                   R"({"objects": [{"name": "Cat", "layer": "Roofs"}]})",
@@ -128,6 +175,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {"object 'Cat'", "field 'count'", "integer"}},
         ErrorCase{
+            "IntTooLarge",
+            R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"count": 4294967318}}]}]})",
+            {},
+            {"object 'Cat'", "field 'count'",
+             "4294967318 does not fit a whole-number field (-2147483648 to 2147483647)"}},
+        ErrorCase{
+            "IntTooSmall",
+            R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"count": -2147483649}}]}]})",
+            {},
+            {"object 'Cat'", "field 'count'", "-2147483649 does not fit"}},
+        ErrorCase{"FloatBeyondRange",
+                  R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"speed": 1e300}}]}]})",
+                  {},
+                  {"object 'Cat'", "field 'speed'", "out of range for a number field (at most 3.4e38 either way)"}},
+        ErrorCase{
+            "VectorItemBeyondRange",
+            R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"dir": [0, -1e39, 0]}}]}]})",
+            {},
+            {"object 'Cat'", "field 'dir'", "item 1", "out of range"}},
+        ErrorCase{"ScaleBeyondRange",
+                  R"({"objects": [{"name": "Cat", "scale": 1e300}]})",
+                  {},
+                  {"object 'Cat'", "field 'scale'", "out of range"}},
+        ErrorCase{
             "WrongTypeInList",
             R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields": {"waypoints": ["Cat", 3]}}]}]})",
             {},
@@ -152,6 +223,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {"onPress": {"object": "Cat", "component": "Mover", "operation": "Add", "arg": "x"}}}]}]})",
                   {},
                   {"object 'Cat'", "field 'onPress'", "takes an int"}},
+        ErrorCase{"BindingArgumentTooLarge",
+                  R"({"objects": [{"name": "Cat", "components": [{"type": "Mover", "fields":
+                      {"onPress": {"object": "Cat", "component": "Mover", "operation": "Add", "arg": 4294967318}}}]}]})",
+                  {},
+                  {"object 'Cat'", "field 'onPress'", "4294967318 does not fit"}},
+        ErrorCase{"TemplateLeavesContent",
+                  R"({"objects": [{"template": "../../Ghost", "name": "Boo"}]})",
+                  {},
+                  {"object 'Boo'", "field 'template'", "bad template name '../../Ghost'"}},
         ErrorCase{"MissingTemplate",
                   R"({"objects": [{"template": "Ghost", "name": "Boo"}]})",
                   {},
@@ -205,5 +285,59 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"Rat", kRat}},
                   {"object 'Dog'", "field 'target'", "'Nobody'"}}),
     [](const testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The JSON reader stops at a NUL byte: a file that holds one is refused, at
+// the NUL's place, rather than read up to it.
+TEST(SceneFileBytes, NulByteIsRefusedWhereItIs) {
+  test_support::ContentFolder content;
+  eng::World world;
+  std::string text =
+      std::string("{\"objects\": [{\"name\": \"Cat\"}]}\n") + '\0' + "{\"objects\": [{\"name\": \"Dog\"}]}";
+  std::string file = content.Write("scenes/nul.json", text);
+  auto& files = world.GetService<eng::SceneFiles>();
+  files.SetContentRoot(content.root());
+  std::string err = files.Load({-1, "nul", file});
+  EXPECT_NE(err.find(file + ":2:1: a NUL byte in the file"), std::string::npos) << err;
+  EXPECT_EQ(world.FindNamed("Cat"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Five templates, each placing the next six times: 6^5 objects from one
+// placement. A load may make only so many objects; past that it is an error
+// and the world is as it was.
+TEST(SceneObjectLimit, FanOutOfTemplatesIsRefusedAndNothingIsKept) {
+  test_support::ContentFolder content;
+  for (int i = 0; i < 5; ++i) {
+    std::string children;
+    for (int k = 0; k < 6; ++k)
+      children += std::string(k ? ", " : "") + "{\"template\": \"F" + std::to_string(i + 1) + "\", \"name\": \"C" +
+                  std::to_string(k) + "\"}";
+    content.Write("templates/F" + std::to_string(i) + ".json", "{\"children\": [" + children + "]}");
+  }
+  content.Write("templates/F5.json", "{}");
+  std::string file = content.Write("scenes/fan.json", R"({"objects": [{"name": "Keep"}, {"template": "F0"}]})");
+  eng::World world;
+  auto& files = world.GetService<eng::SceneFiles>();
+  files.SetContentRoot(content.root());
+  files.SetObjectLimit(2000);
+  std::string err = files.Load({-1, "fan", file});
+  EXPECT_NE(err.find("this load would make more than 2000 objects"), std::string::npos) << err;
+  EXPECT_NE(err.find(file), std::string::npos) << err;
+  world.Frame(1 / 60.0f);
+  EXPECT_TRUE(world.AllObjects().empty()) << world.AllObjects().size() << " objects left";
+  EXPECT_TRUE(files.LoadedTemplates().empty());
+
+  files.SetObjectLimit(eng::SceneFiles::kDefaultObjectLimit);
+  std::string small = content.Write("scenes/small.json", R"({"objects": [{"template": "F3"}]})");
+  EXPECT_EQ(files.Load({-1, "small", small}), "") << "6 * 6 + 6 + 1 objects are fine";
+  EXPECT_EQ(world.AllObjects().size(), 1u + 6 + 36 + (1 + 6 + 36) + 1 + 6 + 1) << "the placed copy and the templates";
+}
 
 }  // namespace

@@ -5,13 +5,26 @@
 // "went down" flags last exactly one frame.
 #pragma once
 
-#include "engine/math.h"
-
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "engine/math.h"
 
 namespace eng {
+
+// The names the game reads and the front ends write. A script line naming
+// anything else is a typing mistake and is refused; the lists say what is
+// known, for the message.
+const std::vector<std::string>& KnownAxes();
+const std::vector<std::string>& KnownButtons();
+// Keys as the window names them (lower case): letters, digits, f1..f12 and
+// the named keys ("space", "escape", "left shift", ...).
+bool IsKnownKey(const std::string& key);
+// "Vertical, Horizontal, ..." for messages; keys as a short summary.
+std::string KnownNamesText(const std::vector<std::string>& names);
+std::string KnownKeysText();
 
 class Input {
  public:

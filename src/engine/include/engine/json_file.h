@@ -14,4 +14,13 @@ namespace eng {
 // Reads a whole file; "" or "<path>: cannot read file (...)" / "<path>: is a folder, not a file".
 [[nodiscard]] std::string ReadTextFile(const std::string& path, std::string& out);
 
+// The file a name from content points to: `root`/`folder`/`name`, in `out`.
+// "" or why the name cannot be used: empty, an absolute path, or one that
+// leaves the content folder through "..". Looks at nothing on disk.
+[[nodiscard]] std::string ContentFilePath(const std::string& root, const std::string& folder, const std::string& name,
+                                          std::string& out);
+// "<path>: is a folder, not a file" when it is one, else "". Loaders ask
+// before they open anything (a folder opens, then fails in odd ways).
+[[nodiscard]] std::string RefuseFolder(const std::string& path);
+
 }  // namespace eng

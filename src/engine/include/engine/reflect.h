@@ -71,6 +71,24 @@ std::string RefText(const Component* c);
 // ---------------------------------------------------------------------------
 // Codecs: Save to JSON, Load from JSON (returns an error text or ""), Copy.
 
+// A number from a file read into a field of the game's own types: "" or why
+// it does not fit (a whole number outside int, a number that is not finite
+// or beyond float's range). Nothing is wrapped, rounded to infinity or cut.
+[[nodiscard]] std::string ReadInt(const Json& j, int& out);
+[[nodiscard]] std::string ReadFloat(const Json& j, float& out);
+
+// The range of a number field: low..high, and 0 as well when `zeroToo`
+// (0 meaning "automatic"). Vectors are checked item by item.
+struct FieldRange {
+  double low = 0;
+  double high = 0;
+  bool zeroToo = false;
+};
+[[nodiscard]] std::string CheckRange(double v, const FieldRange& r);
+[[nodiscard]] std::string CheckRange(float v, const FieldRange& r);
+[[nodiscard]] inline std::string CheckRange(int v, const FieldRange& r) { return CheckRange(double(v), r); }
+[[nodiscard]] std::string CheckRange(Vec2 v, const FieldRange& r);
+
 template <class T, class Enable = void>
 struct FieldCodec;  // no codec: registration fails to compile, on purpose
 
@@ -92,8 +110,7 @@ template <>
 struct FieldCodec<int> : PlainCodec<int> {
   static std::string Load(int& v, const Json& j, LoadContext&) {
     if (!j.is_number_integer()) return "expected an integer";
-    v = j.get<int>();
-    return "";
+    return ReadInt(j, v);
   }
 };
 template <>
@@ -101,8 +118,7 @@ struct FieldCodec<float> : PlainCodec<float> {
   static Json Save(const float& v);
   static std::string Load(float& v, const Json& j, LoadContext&) {
     if (!j.is_number()) return "expected a number";
-    v = j.get<float>();
-    return "";
+    return ReadFloat(j, v);
   }
 };
 template <>
@@ -292,6 +308,22 @@ class ClassBuilder {
       FieldCodec<F>::Copy(static_cast<const T&>(s).*member, static_cast<T&>(d).*member, m);
     };
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A number field a designer sets that must stay within a range (a size,
+  // a radius, a resolution): a value outside it is refused when the scene
+  // loads, naming the range, and the field keeps what it had.
+  template <class F>
+  ClassBuilder& Field(const char* name, F T::*member, FieldRange range) {
+    Field(name, member);
+    info_.fields.back().load = [member, range](Component& c, const Json& j, LoadContext& ctx) {
+      F v{};
+      if (auto e = FieldCodec<F>::Load(v, j, ctx); !e.empty()) return e;
+      if (auto e = CheckRange(v, range); !e.empty()) return e;
+      static_cast<T&>(c).*member = v;
+      return std::string();
+    };
     return *this;
   }
 

@@ -75,6 +75,11 @@ class SceneFiles : public Service {
 
   void SetContentRoot(std::string root);
   const std::string& contentRoot() const { return content_root_; }
+  // At most this many objects are made by one load, with the templates it
+  // builds (a few templates placing each other many times would otherwise
+  // fill the memory); more is an error and nothing of the load is kept.
+  static constexpr size_t kDefaultObjectLimit = 200000;
+  void SetObjectLimit(size_t n) { object_limit_ = n; }
   // The content's layer names, read on first use; "" or what is wrong with layers.json.
   const LayerTable& layers();
   const std::string& layerError();
@@ -108,6 +113,8 @@ class SceneFiles : public Service {
   };
   void Discard(SceneObject* root);
   const Json* CheckedTemplate(const std::string& name, std::string& err);
+  // Counts `n` more objects for this load; false (and `err`) past the limit.
+  bool Made(size_t n, std::string& err);
   const Json* NodeInTemplate(const Json& root, const std::string& sub);
 
   void ReadLayers();
@@ -123,6 +130,8 @@ class SceneFiles : public Service {
   std::vector<std::string> loaded_;     // templates built during the current operation
   std::vector<Ref<SceneObject>> trash_;  // taken back, destroyed when the operation ends
   int depth_ = 0;
+  size_t made_ = 0;  // objects made by the current outermost load
+  size_t object_limit_ = kDefaultObjectLimit;
 };
 
 // Installs scene files into `world`: the SceneFiles service with the content
