@@ -7,7 +7,15 @@ find_program(CATGAME_XVFB_RUN xvfb-run)
 if(CATGAME_XVFB_RUN AND TARGET test_engine_render)
   add_test(NAME render_window_smoke
            COMMAND ${CMAKE_SOURCE_DIR}/tests/render_smoke.sh $<TARGET_FILE:test_engine_render>)
-  set_tests_properties(render_window_smoke PROPERTIES TIMEOUT 300 LABELS "window")
+  set_tests_properties(render_window_smoke PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display)
+endif()
+
+# Every mission scene opens in a window and its winning script wins it there.
+# The window tests take turns: two virtual displays starting at once can clash.
+if(CATGAME_XVFB_RUN AND TARGET catgame)
+  add_test(NAME missions_window
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/missions_window.sh $<TARGET_FILE:catgame>)
+  set_tests_properties(missions_window PROPERTIES TIMEOUT 600 LABELS "window" RESOURCE_LOCK virtual_display)
 endif()
 
 # The menu flow clicked through in a real window (the headless run of the same
