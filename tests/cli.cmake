@@ -22,5 +22,5 @@ endif()
 # script is tests/game/menus/flow_test.cpp).
 if(CATGAME_XVFB_RUN)
   add_test(NAME menu_flow_window COMMAND ${CMAKE_SOURCE_DIR}/tests/menu_flow_window.sh $<TARGET_FILE:catgame>)
-  set_tests_properties(menu_flow_window PROPERTIES TIMEOUT 300 LABELS "window")
+  set_tests_properties(menu_flow_window PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display)
 endif()
