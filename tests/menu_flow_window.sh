@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 
 # The third cat was unlocked by a reward in an earlier run.
 "$catgame" prefs set Cat2 string true --prefs "$work/prefs.db" >/dev/null
-xvfb-run -a -s "-screen 0 1280x720x24" "$catgame" --frames 100 --script "$root/tests/data/menus/menu_flow.txt" \
+xvfb-run -a -s "-screen 0 1280x720x24" "$catgame" --frames 290 --script "$root/tests/data/menus/menu_flow.txt" \
   --prefs "$work/prefs.db" --log "$work/run.log" --screenshot "$work/end.png" --quiet
 
 stored=$("$catgame" prefs dump --prefs "$work/prefs.db")

@@ -11,8 +11,6 @@
 
 #include "engine/world.h"
 
-#include "engine/world.h"
-
 namespace eng {
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The title card at build index 0: the game's name for a few seconds, then
 // the main menu; a tap anywhere (a button bound to LoadMenu) goes on at once.
-// With `seconds` at 0 or below it waits for the tap. The app shell's splash
-// and connectivity gate take this place when they come.
+// With `seconds` at 0 or below it waits for the tap. Build index 0 is now the
+// app shell's splash (src/game/shell/); the pass-through scene's menu button
+// still uses this card's LoadMenu.
 #pragma once
 
 #include "engine/component.h"

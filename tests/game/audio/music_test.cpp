@@ -243,6 +243,27 @@ TEST_F(MusicWorld, ThePassThroughSceneSwitchesToTheSecondClip) {
   EXPECT_EQ(source->clip, level);
 }
 
+TEST_F(MusicWorld, LeavingThePassThroughSceneDuringThePauseLeavesTheMusicFadedOut) {
+  scenes["Menu"] = [this] { MusicObject(menu); };
+  scenes["EmptyScene"] = [this] { world.CreateObject("Empty")->Attach<game::EmptySceneScript>(); };
+  Load("Menu");
+  auto* source = world.FindNamed("SoundManager")->Get<eng::Speaker>();
+  Load("EmptyScene");
+  Frames(12);  // inside the fade-out (0.5 s)
+  Load("Level");
+  Frames(120);
+  EXPECT_EQ(source->clip, menu) << "the switch ended with the scene";
+  EXPECT_LE(source->volume, 0) << "the fade-out, run by the music object, finished";
+}
+
+TEST_F(MusicWorld, APassThroughSceneWithoutAMusicObjectChangesNothing) {
+  scenes["EmptyScene"] = [this] { world.CreateObject("Empty")->Attach<game::EmptySceneScript>(); };
+  Load("EmptyScene");
+  Frames(120);
+  EXPECT_TRUE(audio.PlayingSources().empty());
+  EXPECT_EQ(world.RoutineCount(), 0u);
+}
+
 // ---------------------------------------------------------------------------
 // The settings screen
 

@@ -1,5 +1,5 @@
 // The whole menu flow of the shipped content, run headless from a script
-// (tests/data/menus/menu_flow.txt): title card, consent, settings (music off),
+// (tests/data/menus/menu_flow.txt): splash, settings (music off),
 // mission descriptions and instructions, a locked and an open level, the cat
 // screen and play. What the run leaves in the store and in the game-wide
 // values shows every screen did its part.
@@ -24,7 +24,7 @@ std::string Slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-TEST(MenuFlow, AScriptedRunClicksFromTheTitleCardIntoALevel) {
+TEST(MenuFlow, AScriptedRunClicksFromTheSplashIntoALevel) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("catgame_menu_flow_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
@@ -38,7 +38,7 @@ TEST(MenuFlow, AScriptedRunClicksFromTheTitleCardIntoALevel) {
   }
   eng::AppSettings s = eng::DefaultAppSettings();
   s.headless = true;
-  s.frames = 100;
+  s.frames = 290;
   s.script = std::string(CATGAME_TEST_DATA) + "/menus/menu_flow.txt";
   s.prefs = store;
   s.log = (dir / "run.log").string();
@@ -48,7 +48,7 @@ TEST(MenuFlow, AScriptedRunClicksFromTheTitleCardIntoALevel) {
   ASSERT_EQ(eng::RunApp(s, out, err), 0) << err.str();
 
   eng::PrefStore prefs = eng::PrefStore::Open(store);
-  EXPECT_EQ(prefs.GetString("Privacy"), "true") << "consent given on the main menu";
+  EXPECT_EQ(prefs.GetString("Privacy"), "true") << "written by the banner kit as it starts on the splash";
   EXPECT_EQ(prefs.GetString("MusicOn"), "False") << "the music toggle switched off on the settings screen";
   EXPECT_EQ(prefs.GetString("SoundOn"), "True");
   EXPECT_EQ(prefs.GetString("Mission10"), "true");
