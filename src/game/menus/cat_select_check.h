@@ -1,9 +1,16 @@
-// In a level: dresses the cat in the chosen cat's material. Every level
-// scene places one, next to the cat: `skin` is the cat's body renderer and
-// `AllMaterials` the cats' materials in the cat screen's carousel order.
-// A cat built of several meshes lists the other renderers that take the same
-// material in `skinParts`. A choice outside the list leaves the cat as the
-// level dresses it.
+// In a level: dresses the cat in the chosen cat's look. Every level scene
+// places one, next to the cat.
+//
+// A model cat: `cat` is the cat's placed Model and `looks` the cat models in
+// the cat screen's carousel order (one rig, so each look has the same node
+// tree). The chosen look's meshes and materials go onto the cat's parts;
+// its joints, clips and the level's links into its parts stay.
+//
+// A cat built of boxes: `skin` is the cat's body renderer and `AllMaterials`
+// the cats' materials in carousel order; the other renderers that take the
+// same material are listed in `skinParts`.
+//
+// A choice outside the list leaves the cat as the level dresses it.
 #pragma once
 
 #include <memory>
@@ -16,6 +23,8 @@
 namespace eng {
 class Material;
 class MeshView;
+class Model;
+class ModelAsset;
 }  // namespace eng
 
 namespace game {
@@ -26,8 +35,15 @@ class CatSelectCheck : public eng::Component {
   std::vector<std::shared_ptr<eng::Material>> AllMaterials;  // one per cat
   eng::Ref<eng::MeshView> skin;                          // the cat's body
   std::vector<eng::Ref<eng::MeshView>> skinParts;        // more meshes of the same fur
+  std::vector<std::shared_ptr<eng::ModelAsset>> looks;    // one model per cat
+  eng::Ref<eng::Model> cat;                               // the cat's placed model
 
   void OnFirstFrame() override;
+
+  // Puts the look's meshes and materials onto the parts `cat` built (matched
+  // by node path). False, with nothing changed, when the look's node tree is
+  // not the cat's.
+  static bool Dress(eng::Model& cat, const std::shared_ptr<eng::ModelAsset>& look);
 };
 
 }  // namespace game

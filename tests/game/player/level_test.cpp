@@ -1,15 +1,20 @@
 // The shipped test level loads and plays: the cat and its camera are wired
 // as the game expects, its clips exist, the props are set up to be pushed
-// and paid for, and the cat walks, turns the camera's way and pushes.
+// and paid for, the cat wears the look chosen on the cat screen, and the cat
+// walks, turns the camera's way and pushes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/animation.h"
+#include "engine/model.h"
 #include "engine/physics.h"
 #include "engine/scene_file.h"
 #include "engine/world.h"
 #include "game/core/game_wide.h"
+#include "game/menus/cat_select_check.h"
 #include "game/player/arpg_camera_controller.h"
 #include "game/player/cube_check.h"
 #include "game/player/hit_car.h"
@@ -25,6 +30,7 @@ class TestLevel : public testing::Test {
  protected:
   void SetUp() override {
     game::ResetGameWide();
+    BeforeLoad();
     world.log.SetCapture(true);
     prefs = std::make_shared<eng::PrefStore>(eng::PrefStore::InMemory());
     world.SetPrefs(prefs);
@@ -36,6 +42,7 @@ class TestLevel : public testing::Test {
     ASSERT_NE(cat, nullptr);
   }
   void TearDown() override { game::ResetGameWide(); }
+  virtual void BeforeLoad() {}
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world.Frame(kDt);
   }
@@ -140,6 +147,65 @@ TEST_F(TestLevel, WalkingIntoThePropsPushesOneIntoTheCarAndPaysACoin) {
   // The prop flies on into the car parked across the street, which leaves a puff.
   Frames(80);
   EXPECT_NE(world.FindNamed("CatPuff"), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The chosen cat's look
+
+struct LookCase {
+  const char* name;
+  int catCheck;
+  const char* look;  // the model the cat ends up wearing
+};
+
+class ChosenLook : public TestLevel, public testing::WithParamInterface<LookCase> {
+ protected:
+  void BeforeLoad() override { game::SelectCatGameWide::catCheck = GetParam().catCheck; }
+};
+
+TEST_P(ChosenLook, TheCatWearsTheChosenCatsModel) {
+  Frames(2);
+  auto* model = cat->Get<eng::Model>();
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(model->model, nullptr);
+  EXPECT_EQ(model->model->name, GetParam().look);
+  // Every mesh on the cat is one of that look's (the colours are in its vertices).
+  std::vector<const eng::Mesh*> look_meshes;
+  for (const auto& prims : model->model->meshes)
+    for (const auto& p : prims) look_meshes.push_back(p.mesh.get());
+  const std::vector<eng::MeshView*> views = cat->GetAllBelow<eng::MeshView>();
+  ASSERT_FALSE(views.empty());
+  for (eng::MeshView* v : views)
+    EXPECT_NE(std::find(look_meshes.begin(), look_meshes.end(), v->mesh.get()), look_meshes.end())
+        << v->sceneObject()->Path();
+  // Still the rigged cat: it animates and walks as before.
+  for (const std::string& line : world.log.captured()) EXPECT_EQ(line.find("CatSelectCheck"), std::string::npos) << line;
+  EXPECT_NE(cat->Get<eng::ClipPlayer>()->Track("cat_run"), nullptr);
+}
+
+// The carousel's order: Ginger, Smoke, Snow, Midnight.
+INSTANTIATE_TEST_SUITE_P(Table, ChosenLook,
+                         testing::Values(LookCase{"Ginger", 0, "cat_ginger"}, LookCase{"Smoke", 1, "cat_tabby"},
+                                         LookCase{"Snow", 2, "cat_siamese"}, LookCase{"Midnight", 3, "cat_black"},
+                                         LookCase{"PastTheEnd", 4, "cat_ginger"},
+                                         LookCase{"Negative", -1, "cat_ginger"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TestLevel, ALookOfAnotherRigLeavesTheCatAsItIs) {
+  Frames(1);
+  auto* model = cat->Get<eng::Model>();
+  ASSERT_NE(model, nullptr);
+  std::string error;
+  auto rat = eng::ModelAsset::LoadNamed(CATGAME_CONTENT_DIR, "rat_gray", &error);
+  ASSERT_NE(rat, nullptr) << error;
+  const auto before = model->model;
+  std::vector<const eng::Mesh*> meshes;
+  for (eng::MeshView* v : cat->GetAllBelow<eng::MeshView>()) meshes.push_back(v->mesh.get());
+  EXPECT_FALSE(game::CatSelectCheck::Dress(*model, rat));
+  EXPECT_EQ(model->model, before);
+  std::vector<const eng::Mesh*> after;
+  for (eng::MeshView* v : cat->GetAllBelow<eng::MeshView>()) after.push_back(v->mesh.get());
+  EXPECT_EQ(after, meshes);
 }
 
 }  // namespace
