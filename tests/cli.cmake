@@ -19,3 +19,12 @@ if(CATGAME_XVFB_RUN)
   add_test(NAME menu_flow_window COMMAND ${CMAKE_SOURCE_DIR}/tests/menu_flow_window.sh $<TARGET_FILE:catgame>)
   set_tests_properties(menu_flow_window PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display)
 endif()
+
+# The wall between the game and the engine's back ends: back-end includes in
+# game code fail to compile, and the public headers name no back-end type.
+find_program(CATGAME_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(CATGAME_PYTHON3 AND TARGET game)
+  add_test(NAME game_engine_boundary
+           COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/game_boundary_check.py
+                   ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+endif()

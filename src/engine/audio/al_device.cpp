@@ -11,13 +11,13 @@
 namespace eng {
 
 namespace {
-std::weak_ptr<AlDevice>& Shared() {
-  static std::weak_ptr<AlDevice> shared;
+std::weak_ptr<SoundDevice>& Shared() {
+  static std::weak_ptr<SoundDevice> shared;
   return shared;
 }
 }  // namespace
 
-std::shared_ptr<AlDevice> AlDevice::Acquire(AudioDeviceMode mode, std::string& error) {
+std::shared_ptr<SoundDevice> SoundDevice::Acquire(AudioDeviceMode mode, std::string& error) {
   if (mode == AudioDeviceMode::None) {
     error = "sound is switched off";
     return nullptr;
@@ -25,7 +25,7 @@ std::shared_ptr<AlDevice> AlDevice::Acquire(AudioDeviceMode mode, std::string& e
   if (auto open = Shared().lock()) return open;
   if (mode == AudioDeviceMode::Silent) setenv("ALSOFT_DRIVERS", "null", 1);
 
-  std::shared_ptr<AlDevice> d(new AlDevice());
+  std::shared_ptr<SoundDevice> d(new SoundDevice());
   d->device_ = alcOpenDevice(nullptr);
   if (!d->device_) {
     error = "no OpenAL device opens";
@@ -44,7 +44,7 @@ std::shared_ptr<AlDevice> AlDevice::Acquire(AudioDeviceMode mode, std::string& e
   return d;
 }
 
-AlDevice::~AlDevice() {
+SoundDevice::~SoundDevice() {
   if (context_) {
     if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);

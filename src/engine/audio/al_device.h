@@ -14,21 +14,21 @@
 
 namespace eng {
 
-class AlDevice {
+class SoundDevice {
  public:
   // The open device, or a newly opened one; null with `error` set when none opens.
   // Silent asks OpenAL Soft for its null backend, which plays nothing but
   // accepts every call; this only works if OpenAL was not used yet in this
   // process, as it reads its driver list once.
-  static std::shared_ptr<AlDevice> Acquire(AudioDeviceMode mode, std::string& error);
-  ~AlDevice();
-  AlDevice(const AlDevice&) = delete;
-  AlDevice& operator=(const AlDevice&) = delete;
+  static std::shared_ptr<SoundDevice> Acquire(AudioDeviceMode mode, std::string& error);
+  ~SoundDevice();
+  SoundDevice(const SoundDevice&) = delete;
+  SoundDevice& operator=(const SoundDevice&) = delete;
 
   const std::string& name() const { return name_; }
 
  private:
-  AlDevice() = default;
+  SoundDevice() = default;
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
   std::string name_;

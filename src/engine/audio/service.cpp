@@ -38,11 +38,11 @@ bool NameIsSafe(const std::string& name) {
 AudioService::AudioService(World& world) : world_(world), root_(CATGAME_CONTENT_DIR) {}
 
 AudioService::~AudioService() {
-  for (auto& os : one_shots_) DeleteAlSource(os.al_source);
+  for (auto& os : one_shots_) DeleteVoice(os.voice);
   one_shots_.clear();
   for (auto& r : sources_)
     if (Speaker* s = r.Get()) {
-      DeleteAlSource(s->al_source_);
+      DeleteVoice(s->voice_);
       s->service_ = nullptr;
       s->state_ = Speaker::State::Stopped;
     }
@@ -62,7 +62,7 @@ bool AudioService::OpenDevice() {
   if (device_tried_) return device_ != nullptr;
   device_tried_ = true;
   std::string err;
-  device_ = AlDevice::Acquire(mode_, err);
+  device_ = SoundDevice::Acquire(mode_, err);
   if (!device_) {
     world_.log.Line("audio: " + err + "; carrying on without sound");
     return false;
@@ -115,22 +115,22 @@ bool AudioService::EnsureBuffer(Sound& c) {
   return true;
 }
 
-unsigned AudioService::NewAlSource() {
+unsigned AudioService::NewVoice() {
   if (!OpenDevice()) return 0;
   alGetError();
   ALuint id = 0;
   alGenSources(1, &id);
   if (alGetError() != AL_NO_ERROR) return 0;
-  ++al_sources_;
+  ++voices_;
   return id;
 }
 
-void AudioService::DeleteAlSource(unsigned& id) {
+void AudioService::DeleteVoice(unsigned& id) {
   if (id && device_) {
     alSourceStop(id);
     alSourcei(id, AL_BUFFER, 0);
     alDeleteSources(1, &id);
-    --al_sources_;
+    --voices_;
   }
   id = 0;
 }
@@ -169,7 +169,7 @@ void AudioService::Register(Speaker* s) {
 
 void AudioService::Unregister(Speaker* s) {
   StopSource(*s, true);
-  DeleteAlSource(s->al_source_);
+  DeleteVoice(s->voice_);
   std::erase_if(sources_, [s](const Ref<Speaker>& r) { return !r || r == s; });
 }
 
@@ -185,7 +185,7 @@ void AudioService::Record(const std::string& clip, const std::string& object, fl
   play_log_.push_back({clip, object, volume, position, one_shot, world_.clock.frames});
 }
 
-void AudioService::PlaceAlSource(unsigned id, const Speaker* s, Vec3 position, float gain) {
+void AudioService::PlaceVoice(unsigned id, const Speaker* s, Vec3 position, float gain) {
   if (!id || !device_) return;
   float blend = s ? Clamp01(s->placed) : 1.0f;
   // A partly 2-D source is heard from between the listener and the object.
@@ -214,38 +214,38 @@ void AudioService::StartSource(Speaker& s) {
   s.fresh_ = true;
   Record(s.playing_->name(), who, s.volume, s.transform().position(), false);
   if (!EnsureBuffer(*s.playing_)) return;
-  if (!s.al_source_) s.al_source_ = NewAlSource();
-  if (!s.al_source_) return;
-  alSourceStop(s.al_source_);
-  alSourcei(s.al_source_, AL_BUFFER, static_cast<ALint>(s.playing_->buffer_));
-  alSourcei(s.al_source_, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
-  PlaceAlSource(s.al_source_, &s, s.transform().position(), s.mute ? 0 : s.volume);
-  alSourcePlay(s.al_source_);
+  if (!s.voice_) s.voice_ = NewVoice();
+  if (!s.voice_) return;
+  alSourceStop(s.voice_);
+  alSourcei(s.voice_, AL_BUFFER, static_cast<ALint>(s.playing_->buffer_));
+  alSourcei(s.voice_, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+  PlaceVoice(s.voice_, &s, s.transform().position(), s.mute ? 0 : s.volume);
+  alSourcePlay(s.voice_);
 }
 
 void AudioService::StopSource(Speaker& s, bool with_one_shots) {
   s.state_ = Speaker::State::Stopped;
   s.time_ = 0;
   s.fresh_ = false;
-  if (s.al_source_ && device_) alSourceStop(s.al_source_);
+  if (s.voice_ && device_) alSourceStop(s.voice_);
   if (!with_one_shots) return;
   for (auto& os : one_shots_)
-    if (os.has_owner && os.owner.Get() == &s) DeleteAlSource(os.al_source);
+    if (os.has_owner && os.owner.Get() == &s) DeleteVoice(os.voice);
   std::erase_if(one_shots_, [&](const OneShot& os) { return os.has_owner && os.owner.Get() == &s; });
 }
 
 void AudioService::PauseSource(Speaker& s, bool pause) {
   if (pause && s.state_ == Speaker::State::Playing) {
     s.state_ = Speaker::State::Paused;
-    if (s.al_source_ && device_) alSourcePause(s.al_source_);
+    if (s.voice_ && device_) alSourcePause(s.voice_);
   } else if (!pause && s.state_ == Speaker::State::Paused) {
     s.state_ = Speaker::State::Playing;
-    if (s.al_source_ && device_) alSourcePlay(s.al_source_);
+    if (s.voice_ && device_) alSourcePlay(s.voice_);
   }
 }
 
 void AudioService::SeekSource(Speaker& s) {
-  if (s.al_source_ && device_ && s.state_ != Speaker::State::Stopped) alSourcef(s.al_source_, AL_SEC_OFFSET, s.time_);
+  if (s.voice_ && device_ && s.state_ != Speaker::State::Stopped) alSourcef(s.voice_, AL_SEC_OFFSET, s.time_);
 }
 
 void AudioService::AddOneShot(Speaker* owner, std::shared_ptr<Sound> c, float volume_scale, Vec3 position) {
@@ -259,11 +259,11 @@ void AudioService::AddOneShot(Speaker* owner, std::shared_ptr<Sound> c, float vo
   os.remaining = c->length() / pitch;
   float volume = (owner ? owner->volume : 1.0f) * volume_scale;
   Record(c->name(), owner ? owner->sceneObject()->Path() : "", volume, position, true);
-  if (EnsureBuffer(*c) && (os.al_source = NewAlSource())) {
-    alSourcei(os.al_source, AL_BUFFER, static_cast<ALint>(c->buffer_));
-    alSourcei(os.al_source, AL_LOOPING, AL_FALSE);
-    PlaceAlSource(os.al_source, owner, position, owner && owner->mute ? 0 : volume);
-    alSourcePlay(os.al_source);
+  if (EnsureBuffer(*c) && (os.voice = NewVoice())) {
+    alSourcei(os.voice, AL_BUFFER, static_cast<ALint>(c->buffer_));
+    alSourcei(os.voice, AL_LOOPING, AL_FALSE);
+    PlaceVoice(os.voice, owner, position, owner && owner->mute ? 0 : volume);
+    alSourcePlay(os.voice);
   }
   os.clip = std::move(c);
   one_shots_.push_back(std::move(os));
@@ -307,9 +307,9 @@ void AudioService::OnAfterLateFrame(float /*scaled_dt*/) {
         continue;
       }
     }
-    if (s->al_source_ && device_) {
-      alSourcei(s->al_source_, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
-      PlaceAlSource(s->al_source_, s, s->transform().position(), s->mute ? 0 : s->volume);
+    if (s->voice_ && device_) {
+      alSourcei(s->voice_, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
+      PlaceVoice(s->voice_, s, s->transform().position(), s->mute ? 0 : s->volume);
     }
   }
 
@@ -323,12 +323,12 @@ void AudioService::OnAfterLateFrame(float /*scaled_dt*/) {
       os.remaining -= dt;
     }
     if (os.remaining <= 0) {
-      DeleteAlSource(os.al_source);
+      DeleteVoice(os.voice);
       continue;
     }
     if (owner) os.position = owner->transform().position();
     float gain = (owner ? (owner->mute ? 0 : owner->volume) : 1.0f) * os.volume_scale;
-    PlaceAlSource(os.al_source, owner, os.position, gain);
+    PlaceVoice(os.voice, owner, os.position, gain);
   }
   std::erase_if(one_shots_, [](const OneShot& os) { return os.remaining <= 0; });
 }
@@ -336,7 +336,7 @@ void AudioService::OnAfterLateFrame(float /*scaled_dt*/) {
 void AudioService::OnSceneUnloaded() {
   // Sounds played at a point belong to the scene they were played in.
   for (auto& os : one_shots_)
-    if (!os.has_owner || !os.owner) DeleteAlSource(os.al_source);
+    if (!os.has_owner || !os.owner) DeleteVoice(os.voice);
   std::erase_if(one_shots_, [](const OneShot& os) { return !os.has_owner || !os.owner; });
 }
 

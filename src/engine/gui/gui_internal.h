@@ -6,6 +6,20 @@
 
 #include <string>
 
+struct ImFont;
+struct ImGuiContext;
+
+namespace eng {
+
+// What the GUI service holds of the immediate-mode back end.
+struct GuiBackend {
+  ImGuiContext* context = nullptr;
+  ImFont* font = nullptr;
+  static ImGuiContext* ContextOf(const GuiService& gui) { return gui.backend_->context; }
+};
+
+}  // namespace eng
+
 namespace eng::gui_detail {
 
 // Top-left corner of a text block of `size` placed in `box` by `a`.

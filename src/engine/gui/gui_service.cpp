@@ -73,14 +73,15 @@ ImU32 ToImColor(const Color& c) {
 
 }  // namespace
 
-GuiService::GuiService(World& world) : world_(world), router_(std::make_unique<UiRouter>(world)) {
+GuiService::GuiService(World& world)
+    : world_(world), backend_(std::make_unique<GuiBackend>()), router_(std::make_unique<UiRouter>(world)) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
-  imgui_ = ImGui::CreateContext();
-  ImGui::SetCurrentContext(imgui_);
+  backend_->context = ImGui::CreateContext();
+  ImGui::SetCurrentContext(backend_->context);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
-  ImGui::SetCurrentContext(previous ? previous : imgui_);
+  ImGui::SetCurrentContext(previous ? previous : backend_->context);
   std::string font_path = std::string(CATGAME_CONTENT_DIR) + "/" + kUiFont;
   std::error_code ec;
   std::string err = UseFont(std::filesystem::is_regular_file(font_path, ec) ? font_path : "");
@@ -90,7 +91,7 @@ GuiService::GuiService(World& world) : world_(world), router_(std::make_unique<U
 std::string GuiService::UseFont(const std::string& ttf_path) {
   if (event_ != GuiEvent::None) return "UseFont: the font cannot change during a GUI pass";
   ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(imgui_);
+  ImGui::SetCurrentContext(backend_->context);
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   atlas->Clear();
   std::string err;
@@ -111,19 +112,19 @@ std::string GuiService::UseFont(const std::string& ttf_path) {
     atlas->AddFontDefault();
     atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
   }
-  font_ = atlas->Fonts[0];
+  backend_->font = atlas->Fonts[0];
   font_texture_ = ImGuiCreateFontTexture();  // on the GPU at the first windowed draw
-  ImGui::SetCurrentContext(previous ? previous : imgui_);
+  ImGui::SetCurrentContext(previous ? previous : backend_->context);
   return err;
 }
 
 GuiService::~GuiService() {
   if (current_ == this) current_ = nullptr;
   ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(imgui_);
+  ImGui::SetCurrentContext(backend_->context);
   ImGuiDestroyFontTexture();
-  ImGui::DestroyContext(imgui_);
-  if (previous != imgui_) ImGui::SetCurrentContext(previous);
+  ImGui::DestroyContext(backend_->context);
+  if (previous != backend_->context) ImGui::SetCurrentContext(previous);
 }
 
 float GuiService::DefaultFontSize() const {
@@ -132,7 +133,7 @@ float GuiService::DefaultFontSize() const {
 }
 
 Vec2 GuiService::TextSize(const std::string& text, float font_size, float wrap_width) const {
-  ImVec2 s = font_->CalcTextSizeA(font_size, FLT_MAX, wrap_width, text.data(), text.data() + text.size());
+  ImVec2 s = backend_->font->CalcTextSizeA(font_size, FLT_MAX, wrap_width, text.data(), text.data() + text.size());
   return {s.x, s.y};
 }
 
@@ -176,7 +177,7 @@ bool GuiService::OnGuiPasses() {
   GuiService* outer = current_;
   current_ = this;
   ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(imgui_);
+  ImGui::SetCurrentContext(backend_->context);
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(static_cast<float>(std::max(0, world_.device().screenWidth())),
                           static_cast<float>(std::max(0, world_.device().screenHeight())));
@@ -227,7 +228,7 @@ bool GuiService::OnGuiPasses() {
   drew_this_frame_ = true;
   HookOverlay();
 
-  ImGui::SetCurrentContext(previous ? previous : imgui_);
+  ImGui::SetCurrentContext(previous ? previous : backend_->context);
   current_ = outer;
   return true;
 }
@@ -239,7 +240,7 @@ void GuiService::EmitDrawList() {
   for (auto& op : immediate_ops_) draw_list_.push_back(op.op);
 
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
-  ImFont* font = font_;
+  ImFont* font = backend_->font;
   for (const GuiDrawOp& op : draw_list_) {
     // A NaN from game code (a slider fed NaN) would upset ImGui's geometry: skip it.
     if (!std::isfinite(op.rect.x) || !std::isfinite(op.rect.y) || !std::isfinite(op.rect.width) ||
@@ -293,9 +294,9 @@ void GuiService::HookOverlay() {
 void GuiService::DrawOverlay() {
   if (!drew_this_frame_) return;
   ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(imgui_);
+  ImGui::SetCurrentContext(backend_->context);
   RenderImGuiDrawData(ImGui::GetDrawData());
-  ImGui::SetCurrentContext(previous ? previous : imgui_);
+  ImGui::SetCurrentContext(previous ? previous : backend_->context);
 }
 
 }  // namespace eng

@@ -170,7 +170,7 @@ void RenderImGuiDrawData(ImDrawData* dd) {
       glScissor(static_cast<int>(x0), static_cast<int>(static_cast<float>(fb_h) - y1), static_cast<int>(x1 - x0),
                 static_cast<int>(y1 - y0));
       auto* tex = static_cast<Texture*>(cmd.GetTexID());
-      GLuint name = tex ? tex->GlName() : 0;
+      GLuint name = tex ? tex->GpuId() : 0;
       glBindTexture(GL_TEXTURE_2D, name);
       glUniform1f(g_gl.flip, tex && !g_font_textures.count(tex) ? 1.0f : 0.0f);
       glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),

@@ -177,7 +177,7 @@ std::vector<Vec3> SmoothNormals(const Mesh& m) {
 
 }  // namespace
 
-Mesh::~Mesh() { ReleaseGl(); }
+Mesh::~Mesh() { ReleaseGpu(); }
 
 std::shared_ptr<Mesh> Mesh::Primitive(BuiltinMesh type) {
   static std::map<BuiltinMesh, std::shared_ptr<Mesh>> shared;
@@ -239,36 +239,36 @@ void Mesh::MarkChanged() {
   }
 }
 
-void Mesh::ReleaseGl() {
-  if (gl_generation_ && gl_generation_ == gl::Generation()) {
-    glDeleteVertexArrays(1, &gl_vao_);
-    glDeleteBuffers(1, &gl_vbo_);
-    glDeleteBuffers(1, &gl_ebo_);
+void Mesh::ReleaseGpu() {
+  if (gpu_generation_ && gpu_generation_ == gl::Generation()) {
+    glDeleteVertexArrays(1, &gpu_layout_);
+    glDeleteBuffers(1, &gpu_vertices_);
+    glDeleteBuffers(1, &gpu_indices_);
   }
-  gl_vao_ = gl_vbo_ = gl_ebo_ = 0;
-  gl_generation_ = gl_revision_ = 0;
-  gl_count_ = 0;
+  gpu_layout_ = gpu_vertices_ = gpu_indices_ = 0;
+  gpu_generation_ = gpu_revision_ = 0;
+  gpu_count_ = 0;
 }
 
-int Mesh::BindGl(std::string* error) {
+int Mesh::BindForDraw(std::string* error) {
   if (!gl::Ready()) return 0;
-  if (gl_generation_ != gl::Generation()) {
-    gl_vao_ = gl_vbo_ = gl_ebo_ = 0;
-    gl_generation_ = gl_revision_ = 0;
+  if (gpu_generation_ != gl::Generation()) {
+    gpu_layout_ = gpu_vertices_ = gpu_indices_ = 0;
+    gpu_generation_ = gpu_revision_ = 0;
   }
-  if (gl_revision_ != revision_) {
+  if (gpu_revision_ != revision_) {
     std::string why = Validate();
     if (!why.empty()) {
       if (error) *error = why;
-      gl_count_ = 0;
-      gl_revision_ = revision_;
+      gpu_count_ = 0;
+      gpu_revision_ = revision_;
       return 0;
     }
-    if (!gl_vao_) {
-      glGenVertexArrays(1, &gl_vao_);
-      glGenBuffers(1, &gl_vbo_);
-      glGenBuffers(1, &gl_ebo_);
-      gl_generation_ = gl::Generation();
+    if (!gpu_layout_) {
+      glGenVertexArrays(1, &gpu_layout_);
+      glGenBuffers(1, &gpu_vertices_);
+      glGenBuffers(1, &gpu_indices_);
+      gpu_generation_ = gl::Generation();
     }
     std::vector<Vec3> computed;
     const std::vector<Vec3>* n = &normals;
@@ -291,10 +291,10 @@ int Mesh::BindGl(std::string* error) {
         data.insert(data.end(), {weights[i].x, weights[i].y, weights[i].z, weights[i].w});
       }
     }
-    glBindVertexArray(gl_vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, gl_vbo_);
+    glBindVertexArray(gpu_layout_);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu_vertices_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl_ebo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu_indices_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangles.size() * sizeof(uint32_t)),
                  triangles.data(), GL_STATIC_DRAW);
     const GLsizei stride = floats * sizeof(float);
@@ -323,13 +323,13 @@ int Mesh::BindGl(std::string* error) {
         glDisableVertexAttribArray(a);
       }
     }
-    gl_count_ = static_cast<int>(triangles.size());
-    gl_revision_ = revision_;
-    return gl_count_;
+    gpu_count_ = static_cast<int>(triangles.size());
+    gpu_revision_ = revision_;
+    return gpu_count_;
   }
-  if (gl_count_ == 0) return 0;
-  glBindVertexArray(gl_vao_);
-  return gl_count_;
+  if (gpu_count_ == 0) return 0;
+  glBindVertexArray(gpu_layout_);
+  return gpu_count_;
 }
 
 // ---------------------------------------------------------------------------

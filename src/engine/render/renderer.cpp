@@ -275,7 +275,7 @@ std::string VariantDefines(unsigned key) {
   return d;
 }
 
-struct RenderService::Gl {
+struct RenderService::Gpu {
   uint64_t generation = 0;
   bool failed = false;
   std::map<unsigned, LitVariant> lit;  // by variant key, compiled when first drawn
@@ -319,13 +319,13 @@ struct RenderService::Gl {
       if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
       if (shadow_tex) glDeleteTextures(1, &shadow_tex);
     }
-    *this = Gl{};
+    *this = Gpu{};
   }
 };
 
-RenderService::RenderService(World& world) : world_(world), gl_(std::make_unique<Gl>()) {}
+RenderService::RenderService(World& world) : world_(world), gpu_(std::make_unique<Gpu>()) {}
 
-RenderService::~RenderService() { gl_->Release(); }
+RenderService::~RenderService() { gpu_->Release(); }
 
 EnvironmentSettings RenderService::CurrentEnvironment() const {
   if (auto* rs = world_.FindFirstOf<SceneLook>(); rs && rs->isLive())
@@ -378,11 +378,11 @@ struct ShadowView {
 void RenderService::OnRender() {
   Window* window = Window::Active();
   if (!window || !gl::Ready()) return;
-  Gl& g = *gl_;
+  Gpu& g = *gpu_;
 
   // ---- GL objects for this context ----
   if (g.generation != gl::Generation()) {
-    g = Gl{};  // names from an old context are gone with it
+    g = Gpu{};  // names from an old context are gone with it
     g.generation = gl::Generation();
     std::string err;
     // The plain lit variant is built up front so a broken driver shows at once.
@@ -515,7 +515,7 @@ void RenderService::OnRender() {
           Vec3 p = Vec3(light_view * Vec4(Vec3(s), 1));
           if (std::abs(p.x) > radius + s.w || std::abs(p.y) > radius + s.w || p.z > 3 * radius + s.w) continue;
           if (skin && !skin->JointMatrices(joints)) continue;
-          int count = r->mesh->BindGl(nullptr);
+          int count = r->mesh->BindForDraw(nullptr);
           if (!count) continue;
           const int k = skin ? 1 : 0;
           glUseProgram(g.depth[k]);
@@ -658,7 +658,7 @@ void RenderService::OnRender() {
         glDepthMask(GL_FALSE);
       }
       std::string err;
-      int count = r->mesh->BindGl(&err);
+      int count = r->mesh->BindForDraw(&err);
       if (!count) {
         if (!err.empty()) report(err + " (on " + r->sceneObject()->Path() + ")");
         continue;
@@ -698,8 +698,8 @@ void RenderService::OnRender() {
         glUniformMatrix4fv(v->u.model, 1, GL_FALSE, glm::value_ptr(model));
         glUniformMatrix3fv(v->u.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
       }
-      unsigned tex = mat.mainTexture ? mat.mainTexture->GlName() : 0;
-      if (!tex) tex = g.white->GlName();
+      unsigned tex = mat.mainTexture ? mat.mainTexture->GpuId() : 0;
+      if (!tex) tex = g.white->GpuId();
       glBindTexture(GL_TEXTURE_2D, tex);
       glUniform4f(v->u.uv_transform, mat.textureScale.x, mat.textureScale.y, mat.textureOffset.x, mat.textureOffset.y);
       glUniform4f(v->u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);

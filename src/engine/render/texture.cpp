@@ -1,5 +1,5 @@
 // Textures: pixels live on the CPU side in the texture's own format (rows
-// from the bottom); the GL copy is made or refreshed lazily by GlName(), only
+// from the bottom); the GL copy is made or refreshed lazily by GpuId(), only
 // while a context is open, and only when Upload() (or a first use) asked for
 // it. Image files are decoded with stb_image (libstb carries its code) and
 // flipped so that row 0 is the bottom. Named content textures are cached by
@@ -33,7 +33,7 @@ Texture::Texture(int width, int height, PixelFormat format, std::string name)
   pixels_.assign(static_cast<size_t>(width_) * height_ * bytesPerPixel(), 0);  // black, or clear with alpha
 }
 
-Texture::~Texture() { ReleaseGl(); }
+Texture::~Texture() { ReleaseGpu(); }
 
 std::string Texture::OutsideError(int x, int y) const {
   return "texture '" + (name_.empty() ? std::string("(unnamed)") : name_) + "' (" + SizeText(width_, height_) +
@@ -100,26 +100,26 @@ void Texture::Upload() {
   upload_pending_ = true;
 }
 
-void Texture::ReleaseGl() {
-  if (gl_name_ && gl_generation_ == gl::Generation()) glDeleteTextures(1, &gl_name_);
-  gl_name_ = 0;
-  gl_generation_ = 0;
+void Texture::ReleaseGpu() {
+  if (gpu_id_ && gpu_generation_ == gl::Generation()) glDeleteTextures(1, &gpu_id_);
+  gpu_id_ = 0;
+  gpu_generation_ = 0;
 }
 
-unsigned Texture::GlName() {
+unsigned Texture::GpuId() {
   if (!gl::Ready()) return 0;
-  if (gl_generation_ != gl::Generation()) {
+  if (gpu_generation_ != gl::Generation()) {
     // Made in an earlier context (or never): start over in this one.
-    gl_name_ = 0;
+    gpu_id_ = 0;
     upload_pending_ = true;
   }
   bool fresh = false;
-  if (!gl_name_) {
-    glGenTextures(1, &gl_name_);
-    gl_generation_ = gl::Generation();
+  if (!gpu_id_) {
+    glGenTextures(1, &gpu_id_);
+    gpu_generation_ = gl::Generation();
     fresh = true;
   }
-  glBindTexture(GL_TEXTURE_2D, gl_name_);
+  glBindTexture(GL_TEXTURE_2D, gpu_id_);
   if (upload_pending_) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLenum fmt = format_ == PixelFormat::Rgb8 ? GL_RGB : GL_RGBA;
@@ -130,18 +130,18 @@ unsigned Texture::GlName() {
     ++upload_count_;
     fresh = true;
   }
-  if (fresh || gl_filter_ != sampling || gl_wrap_ != wrapMode) {
+  if (fresh || gpu_filter_ != sampling || gpu_wrap_ != wrapMode) {
     bool linear = sampling == Sampling::Smooth;
-    if (linear && !fresh && gl_filter_ != sampling) glGenerateMipmap(GL_TEXTURE_2D);
+    if (linear && !fresh && gpu_filter_ != sampling) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     GLint wrap = wrapMode == TextureEdge::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    gl_filter_ = sampling;
-    gl_wrap_ = wrapMode;
+    gpu_filter_ = sampling;
+    gpu_wrap_ = wrapMode;
   }
-  return gl_name_;
+  return gpu_id_;
 }
 
 std::shared_ptr<Texture> Texture::Load(const std::string& path, std::string* error) {

@@ -12,12 +12,6 @@
 // held, so no key stays stuck down behind an alt-tab.
 #include "engine/window.h"
 
-#include <cstdlib>
-
-#include "engine/render.h"
-#include "engine/world.h"
-#include "render/gl.h"
-
 #include <SDL2/SDL.h>
 #include <stb_image_write.h>
 
@@ -25,7 +19,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+
+#include "engine/render.h"
+#include "engine/world.h"
+#include "render/gl.h"
+#include "render/window_backend.h"
 
 namespace eng {
 
@@ -62,10 +62,12 @@ Color FramePixels::At(int x, int y) const {
   return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
-Window::Window() = default;
+Window::Window() : sdl_(std::make_unique<WindowBackend>()) {}
 Window::~Window() { Close(); }
 
 Window* Window::Active() { return g_active; }
+
+bool Window::isOpen() const { return sdl_->window != nullptr; }
 
 bool Window::DisplayAvailable() {
   // Without either variable there is nothing to connect to; asking SDL would
@@ -86,7 +88,7 @@ bool Window::DisplayAvailable() {
 }
 
 std::string Window::Open(const WindowSettings& settings) {
-  if (window_) return "the window is already open";
+  if (sdl_->window) return "the window is already open";
   if (g_active) return "another window is already open (the game has one window)";
   settings_ = settings;
   // SDL video (and with it the display connection and the GL driver) stays
@@ -117,12 +119,12 @@ std::string Window::Open(const WindowSettings& settings) {
   if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int w = std::max(settings.width, 1), h = std::max(settings.height, 1);
-  window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-  if (!window_)
+  sdl_->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!sdl_->window)
     return fail("cannot create a " + std::to_string(w) + "x" + std::to_string(h) + " window: " + SDL_GetError());
-  gl_context_ = SDL_GL_CreateContext(window_);
-  if (!gl_context_) return fail(std::string("cannot get an OpenGL 3.3 core context: ") + SDL_GetError());
-  if (SDL_GL_MakeCurrent(window_, gl_context_) != 0)
+  sdl_->gl_context = SDL_GL_CreateContext(sdl_->window);
+  if (!sdl_->gl_context) return fail(std::string("cannot get an OpenGL 3.3 core context: ") + SDL_GetError());
+  if (SDL_GL_MakeCurrent(sdl_->window, sdl_->gl_context) != 0)
     return fail(std::string("cannot use the OpenGL context: ") + SDL_GetError());
 
   glewExperimental = GL_TRUE;
@@ -149,51 +151,51 @@ std::string Window::Open(const WindowSettings& settings) {
 }
 
 void Window::Close() {
-  if (controller_) {
-    SDL_GameControllerClose(controller_);
-    controller_ = nullptr;
+  if (sdl_->controller) {
+    SDL_GameControllerClose(sdl_->controller);
+    sdl_->controller = nullptr;
     controller_id_ = -1;
   }
   if (g_active == this) {
     g_active = nullptr;
     gl::ContextClosing();
   }
-  if (gl_context_) {
-    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(gl_context_));
-    gl_context_ = nullptr;
+  if (sdl_->gl_context) {
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdl_->gl_context));
+    sdl_->gl_context = nullptr;
   }
-  if (window_) {
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
+  if (sdl_->window) {
+    SDL_DestroyWindow(sdl_->window);
+    sdl_->window = nullptr;
   }
 }
 
 int Window::drawableWidth() const {
-  if (!window_) return 0;
+  if (!sdl_->window) return 0;
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(window_, &w, &h);
+  SDL_GL_GetDrawableSize(sdl_->window, &w, &h);
   return w;
 }
 
 int Window::drawableHeight() const {
-  if (!window_) return 0;
+  if (!sdl_->window) return 0;
   int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(window_, &w, &h);
+  SDL_GL_GetDrawableSize(sdl_->window, &w, &h);
   return h;
 }
 
 void Window::SetFullscreen(bool on) {
-  if (!window_) return;
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+  if (!sdl_->window) return;
+  if (SDL_SetWindowFullscreen(sdl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
     fullscreen_ = on;
   else
     std::fprintf(stderr, "window: cannot switch fullscreen: %s\n", SDL_GetError());
 }
 
 Vec2 Window::ToPixels(float x, float y) const {
-  if (!window_) return {x, y};
+  if (!sdl_->window) return {x, y};
   int ww = 0, wh = 0;
-  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetWindowSize(sdl_->window, &ww, &wh);
   if (ww <= 0 || wh <= 0) return {x, y};
   return {x * static_cast<float>(drawableWidth()) / static_cast<float>(ww),
           y * static_cast<float>(drawableHeight()) / static_cast<float>(wh)};
@@ -204,12 +206,12 @@ Vec2 Window::ToPixels(float x, float y) const {
 
 void Window::PumpEvents(World& world) {
   world.GetService<RenderService>();
-  if (!window_) return;
+  if (!sdl_->window) return;
   int w = drawableWidth(), h = drawableHeight();
   if (w > 0 && h > 0 && (world.device().screenWidth() != w || world.device().screenHeight() != h))
     world.device().SetScreenSize(w, h);
   SDL_Event e;
-  while (SDL_PollEvent(&e)) FeedEvent(e, world);
+  while (SDL_PollEvent(&e)) FeedEvent(WindowEvent(e), world);
   uint64_t now = SDL_GetTicks64();
   float dt = std::clamp(static_cast<float>(now - last_pump_ticks_) / 1000.0f, 0.0f, 0.1f);
   last_pump_ticks_ = now;
@@ -239,7 +241,8 @@ void Window::ReleaseHeld(World& world) {
   have_finger_ = false;
 }
 
-void Window::FeedEvent(const SDL_Event& e, World& world) {
+void Window::FeedEvent(const WindowEvent& event, World& world) {
+  const SDL_Event& e = event.sdl;
   Input& in = world.input;
   switch (e.type) {
     case SDL_QUIT:
@@ -256,8 +259,8 @@ void Window::FeedEvent(const SDL_Event& e, World& world) {
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED: {
-          int w = window_ ? drawableWidth() : e.window.data1;
-          int h = window_ ? drawableHeight() : e.window.data2;
+          int w = sdl_->window ? drawableWidth() : e.window.data1;
+          int h = sdl_->window ? drawableHeight() : e.window.data2;
           if (w > 0 && h > 0) world.device().SetScreenSize(w, h);
           break;
         }
@@ -372,18 +375,18 @@ void Window::FeedEvent(const SDL_Event& e, World& world) {
     }
 
     case SDL_CONTROLLERDEVICEADDED:
-      if (!controller_ && window_) {
-        controller_ = SDL_GameControllerOpen(e.cdevice.which);
-        if (controller_)
-          controller_id_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_));
+      if (!sdl_->controller && sdl_->window) {
+        sdl_->controller = SDL_GameControllerOpen(e.cdevice.which);
+        if (sdl_->controller)
+          controller_id_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(sdl_->controller));
         else
           std::fprintf(stderr, "window: cannot open game controller: %s\n", SDL_GetError());
       }
       break;
     case SDL_CONTROLLERDEVICEREMOVED:
-      if (controller_ && e.cdevice.which == controller_id_) {
-        SDL_GameControllerClose(controller_);
-        controller_ = nullptr;
+      if (sdl_->controller && e.cdevice.which == controller_id_) {
+        SDL_GameControllerClose(sdl_->controller);
+        sdl_->controller = nullptr;
         controller_id_ = -1;
         in.SetAxisFrom("controller", "Horizontal", 0);
         in.SetAxisFrom("controller", "Vertical", 0);
@@ -436,7 +439,7 @@ void Window::UpdateHeldControls(World& world, float dt) {
 // Frames and screenshots
 
 void Window::Present() {
-  if (!window_) return;
+  if (!sdl_->window) return;
   if (!screenshot_request_.empty()) {
     screenshot_error_ = Screenshot(screenshot_request_);
     if (screenshot_error_.empty())
@@ -445,12 +448,12 @@ void Window::Present() {
       std::fprintf(stderr, "%s\n", screenshot_error_.c_str());
     screenshot_request_.clear();
   }
-  SDL_GL_SwapWindow(window_);
+  SDL_GL_SwapWindow(sdl_->window);
 }
 
 FramePixels Window::ReadPixels() const {
   FramePixels out;
-  if (!window_ || !gl::Ready()) return out;
+  if (!sdl_->window || !gl::Ready()) return out;
   out.width = drawableWidth();
   out.height = drawableHeight();
   if (out.width <= 0 || out.height <= 0) return FramePixels{};
@@ -467,7 +470,7 @@ FramePixels Window::ReadPixels() const {
 }
 
 std::string Window::Screenshot(const std::string& path) const {
-  if (!window_) return "screenshot '" + path + "': no window is open";
+  if (!sdl_->window) return "screenshot '" + path + "': no window is open";
   FramePixels px = ReadPixels();
   if (px.rgba.empty()) return "screenshot '" + path + "': the window has no pixels to read";
   std::vector<uint8_t> rgb(static_cast<size_t>(px.width) * px.height * 3);

@@ -25,6 +25,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/physics.h"  // kRayBlindLayer
+
 #ifndef CATGAME_CONTENT_DIR
 #define CATGAME_CONTENT_DIR "content"
 #endif
@@ -121,13 +123,31 @@ std::string UnknownKey(const std::string& key, const std::set<std::string>& allo
   return "unknown key " + Q(key) + Suggest(key, std::vector<std::string>(allowed.begin(), allowed.end()));
 }
 
+// An object's layer: a name from the layer table, or (as older files have
+// it) a whole number from 0 to 31. Null when it is neither; `error` says why.
+const int* LayerOf(const Json& l, const LayerTable& layers, std::string& error) {
+  static thread_local int number = 0;
+  if (l.is_string()) {
+    const std::string name = l.get<std::string>();
+    if (const int* n = layers.Find(name)) return n;
+    error =
+        "field 'layer': unknown layer " + Q(name) + Suggest(name, layers.Names()) + "; layers are named in layers.json";
+    return nullptr;
+  }
+  if (l.is_number_integer() && l.get<long long>() >= 0 && l.get<long long>() <= 31) {
+    number = static_cast<int>(l.get<long long>());
+    return &number;
+  }
+  error = "field 'layer': expected a layer name from layers.json (or a whole number from 0 to 31)";
+  return nullptr;
+}
+
 // The shared keys of objects and placements; "" when they are well formed.
-std::string CheckTransformKeys(const Json& o) {
+std::string CheckTransformKeys(const Json& o, const LayerTable& layers) {
   if (o.contains("tag") && !o["tag"].is_string()) return "field 'tag': expected a string";
   if (o.contains("layer")) {
-    const Json& l = o["layer"];
-    if (!l.is_number_integer() || l.get<long long>() < 0 || l.get<long long>() > 31)
-      return "field 'layer': expected a whole number from 0 to 31";
+    std::string err;
+    if (!LayerOf(o["layer"], layers, err)) return err;
   }
   if (o.contains("active") && !o["active"].is_boolean()) return "field 'active': expected true or false";
   if (o.contains("position"))
@@ -224,6 +244,61 @@ std::string ReadSceneManifest(const std::string& content_root, std::vector<Scene
 }
 
 // ---------------------------------------------------------------------------
+// Layer names
+
+LayerTable::LayerTable() : byName{{"Default", 0}, {"RayBlind", kRayBlindLayer}} {}
+
+const int* LayerTable::Find(const std::string& name) const {
+  auto it = byName.find(name);
+  return it == byName.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> LayerTable::Names() const {
+  std::vector<std::string> names;
+  for (auto& [name, n] : byName) names.push_back(name);
+  return names;
+}
+
+std::string ParseLayerTable(const std::string& text, const std::string& label, LayerTable& out) {
+  Json j;
+  if (auto e = ParseJsonText(text, label, j); !e.empty()) return e;
+  if (!j.is_object()) return label + ": expected an object of layer names and numbers: {\"SeeThrough\": 8, ...}";
+  LayerTable table;
+  std::map<int, std::string> by_number;
+  for (auto& [name, n] : table.byName) by_number[n] = name;
+  for (auto& [name, v] : j.items()) {
+    if (name == "comment") continue;
+    const std::string at = label + ": layer " + Q(name) + ": ";
+    if (name.empty()) return label + ": a layer name is empty";
+    if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 31)
+      return at + "expected a whole number from 0 to 31";
+    const int n = static_cast<int>(v.get<long long>());
+    if (const int* fixed = table.Find(name)) {
+      if (*fixed != n) return at + "is built in as layer " + std::to_string(*fixed) + "; it cannot move";
+      continue;
+    }
+    if (auto it = by_number.find(n); it != by_number.end())
+      return at + "layer " + std::to_string(n) + " is already named " + Q(it->second);
+    by_number[n] = name;
+    table.byName[name] = n;
+  }
+  out = std::move(table);
+  return "";
+}
+
+std::string ReadLayerTable(const std::string& content_root, LayerTable& out) {
+  std::string path = (fs::path(content_root) / "layers.json").string();
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    out = LayerTable();
+    return "";
+  }
+  std::string text;
+  if (auto e = ReadTextFile(path, text); !e.empty()) return e;
+  return ParseLayerTable(text, path, out);
+}
+
+// ---------------------------------------------------------------------------
 // The loader: one file (a scene or a template) on its way into the world.
 
 struct SceneFiles::TemplateEntry {
@@ -256,6 +331,12 @@ class SceneFiles::Loader final : public LoadContext {
 
   std::string At(const std::string& path, const std::string& what) const {
     return file_ + ": object " + Q(path) + ": " + what;
+  }
+  // A layer that step 1 has checked.
+  int LayerNumber(const Json& l) {
+    std::string err;
+    const int* n = LayerOf(l, files_.layers(), err);
+    return n ? *n : 0;
   }
 
   // ---- step 1: check ----
@@ -296,7 +377,7 @@ class SceneFiles::Loader final : public LoadContext {
     std::string path = JoinPath(parent_path, name);
     for (auto& [k, v] : o.items())
       if (!kObjectKeys.count(k)) return At(path, UnknownKey(k, kObjectKeys));
-    if (auto e = CheckTransformKeys(o); !e.empty()) return At(path, e);
+    if (auto e = CheckTransformKeys(o, files_.layers()); !e.empty()) return At(path, e);
     if (o.contains("components")) {
       const Json& list = o["components"];
       if (!list.is_array()) return At(path, "field 'components': expected a list");
@@ -353,7 +434,7 @@ class SceneFiles::Loader final : public LoadContext {
     std::string path = JoinPath(parent_path, name);
     for (auto& [k, v] : o.items())
       if (!kPlacementKeys.count(k)) return At(path, UnknownKey(k, kPlacementKeys));
-    if (auto e = CheckTransformKeys(o); !e.empty()) return At(path, e);
+    if (auto e = CheckTransformKeys(o, files_.layers()); !e.empty()) return At(path, e);
     std::string err;
     const Json* tjson = files_.CheckedTemplate(tname, err);
     if (!tjson) return At(path, "field 'template': " + err);
@@ -404,7 +485,7 @@ class SceneFiles::Loader final : public LoadContext {
       copy->name = name;
       ApplyTransform(o, copy, t);
       if (o.contains("tag")) copy->tag = o["tag"].get<std::string>();
-      if (o.contains("layer")) copy->layer = o["layer"].get<int>();
+      if (o.contains("layer")) copy->layer = LayerNumber(o["layer"]);
       copy->SetActiveOwn(o.value("active", t->activeOwn()));
       if (!template_name_.empty()) MarkTemplate(copy);
       RegisterTree(copy);
@@ -430,7 +511,7 @@ class SceneFiles::Loader final : public LoadContext {
       g->sceneHandle = -1;
     }
     if (o.contains("tag")) g->tag = o["tag"].get<std::string>();
-    if (o.contains("layer")) g->layer = o["layer"].get<int>();
+    if (o.contains("layer")) g->layer = LayerNumber(o["layer"]);
     ApplyTransform(o, g, nullptr);
     if (o.contains("active")) g->SetActiveOwn(o["active"].get<bool>());
     paths_.emplace(g->Path(), g);
@@ -519,7 +600,26 @@ class SceneFiles::Loader final : public LoadContext {
 SceneFiles::SceneFiles(World& world) : world_(world), content_root_(DefaultSceneFileSettings().contentRoot) {}
 SceneFiles::~SceneFiles() = default;
 
-void SceneFiles::SetContentRoot(std::string root) { content_root_ = std::move(root); }
+void SceneFiles::SetContentRoot(std::string root) {
+  content_root_ = std::move(root);
+  layers_read_ = false;
+}
+
+void SceneFiles::ReadLayers() {
+  if (layers_read_) return;
+  layers_read_ = true;
+  layer_error_ = ReadLayerTable(content_root_, layers_);
+}
+
+const LayerTable& SceneFiles::layers() {
+  ReadLayers();
+  return layers_;
+}
+
+const std::string& SceneFiles::layerError() {
+  ReadLayers();
+  return layer_error_;
+}
 
 SceneFiles::Operation::Operation(SceneFiles& f) : files(f), mark(f.loaded_.size()) { ++files.depth_; }
 
@@ -678,6 +778,7 @@ std::string SceneFiles::Check(const SceneEntry& scene) {
   if (auto e = ReadTextFile(scene.file, text); !e.empty()) return e;
   Json j;
   if (auto e = ParseJsonText(text, scene.file, j); !e.empty()) return e;
+  if (!layerError().empty()) return layerError();
   Loader loader(*this, scene.file, nullptr);
   return loader.CheckScene(j);
 }
@@ -691,6 +792,7 @@ std::string SceneFiles::Load(const SceneEntry& scene) {
 std::string SceneFiles::LoadText(const std::string& text, const std::string& label) {
   Json j;
   if (auto e = ParseJsonText(text, label, j); !e.empty()) return e;
+  if (!layerError().empty()) return layerError();
   Operation op(*this);
   Loader loader(*this, label, nullptr);
   if (auto e = loader.CheckScene(j); !e.empty()) return e;
@@ -714,6 +816,8 @@ std::string InstallSceneFiles(World& world, const SceneFileSettings& settings) {
   std::vector<SceneEntry> list;
   if (auto e = ReadSceneManifest(settings.contentRoot, list); !e.empty()) return e;
   if (auto e = world.SetBuildList(list); !e.empty()) return settings.contentRoot + "/scenes.json: " + e;
+  LayerTable layers;
+  if (auto e = ReadLayerTable(settings.contentRoot, layers); !e.empty()) return e;
   SceneFiles& files = world.GetService<SceneFiles>();
   files.SetContentRoot(settings.contentRoot);
   world.SetSceneFileLoader([&files](World&, const SceneEntry& s) { return files.Load(s); });

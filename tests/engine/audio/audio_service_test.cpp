@@ -155,14 +155,14 @@ TEST_P(Devices, DestroyingTheObjectStopsItsSounds) {
   Frames(1);
   ASSERT_EQ(audio().PlayingSources().size(), 1u);
   ASSERT_EQ(audio().OneShotCount(), 2u);
-  EXPECT_EQ(audio().alSourceCount(), audio().hasDevice() ? 3u : 0u);
+  EXPECT_EQ(audio().voiceCount(), audio().hasDevice() ? 3u : 0u);
 
   world_.Destroy(cat_);
   Frames(1);
   EXPECT_TRUE(audio().PlayingSources().empty());
   EXPECT_EQ(audio().OneShotCount(), 1u);
   EXPECT_EQ(audio().playLog().back().object, "");
-  EXPECT_EQ(audio().alSourceCount(), audio().hasDevice() ? 1u : 0u);  // OpenAL let go of the cat's sounds
+  EXPECT_EQ(audio().voiceCount(), audio().hasDevice() ? 1u : 0u);  // OpenAL let go of the cat's sounds
 }
 
 TEST_P(Devices, EnablingPlaysOnAwakeAndDisablingStops) {
@@ -282,7 +282,7 @@ TEST_P(SpatialBlend, SourceIsHeardWhereItShouldBe) {
   cat_->transform().localPosition = {9, 2, -4};  // moves after starting: the sound follows
   Frames(1);
   ASSERT_TRUE(audio().hasDevice());
-  unsigned id = src->alSource();
+  unsigned id = src->voice();
   ASSERT_NE(id, 0u);
   ALint state = 0;
   alGetSourcei(id, AL_SOURCE_STATE, &state);

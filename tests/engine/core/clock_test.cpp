@@ -54,6 +54,53 @@ TEST_F(TimeTest, InvokeRepeatingFiresFirstThenEveryInterval) {
   EXPECT_EQ(ticker->ticks, 3);
 }
 
+// Cancelling by name and cancelling everything, seen through both the calls
+// and the pending-call query.
+struct CancelCase {
+  const char* name;
+  const char* cancel;  // null: cancel every call of the component
+  bool tick_pending, ping_pending;
+  int ticks, pings;
+};
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+class CancelTest : public TimeTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelTest, CancelledCallsNeitherRunNorShowAsPending) {
+  const CancelCase& c = GetParam();
+  ticker->CallLater("Tick", 0.25f);
+  ticker->CallEvery("Ping", 0.25f, 0.5f);
+  Run(1);
+  ASSERT_TRUE(ticker->IsCallPending("Tick"));
+  ASSERT_TRUE(ticker->IsCallPending("Ping"));
+  if (c.cancel)
+    ticker->CancelCalls(c.cancel);
+  else
+    ticker->CancelCalls();
+  EXPECT_EQ(ticker->IsCallPending("Tick"), c.tick_pending);
+  EXPECT_EQ(ticker->IsCallPending("Ping"), c.ping_pending);
+  Run(10);  // t = 1.1: Tick due once, Ping twice
+  EXPECT_EQ(ticker->ticks, c.ticks);
+  EXPECT_EQ(ticker->pings, c.pings);
+  EXPECT_EQ(ticker->IsCallPending("Ping"), c.ping_pending) << "a repeating call stays pending";
+}
+INSTANTIATE_TEST_SUITE_P(Cancels, CancelTest,
+                         ::testing::Values(CancelCase{"Nothing", "Neither", true, true, 1, 2},
+                                           CancelCase{"Tick", "Tick", false, true, 0, 2},
+                                           CancelCase{"Ping", "Ping", true, false, 1, 0},
+                                           CancelCase{"All", nullptr, false, false, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TimeTest, CancellingAllCallsLeavesOtherComponentsCalls) {
+  auto* other = world.CreateObject("other")->Attach<Ticker>();
+  ticker->CallLater("Tick", 0.1f);
+  other->CallLater("Tick", 0.1f);
+  ticker->CancelCalls();
+  EXPECT_TRUE(other->IsCallPending("Tick"));
+  Run(2);
+  EXPECT_EQ(ticker->ticks, 0);
+  EXPECT_EQ(other->ticks, 1);
+}
+
 TEST_F(TimeTest, TimeScaleZeroHoldsScheduledCallsAndRoutines) {
   ticker->CallLater("Tick", 0.1f);
   bool resumed = false;

@@ -2,30 +2,41 @@
 // OnCreate during a load, in OnRemove at teardown, in a routine before its first
 // wait, in a device notice, and DestroyAtOnce in the middle of OnFrame.
 // Under AddressSanitizer each of these used to read freed memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/reflect.h"
 #include "engine/world.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
 struct Doomed : eng::Component {
   eng::SceneObject* also = nullptr;
+  std::vector<std::string>* removed = nullptr;  // outlives the world
   void OnRemove() override {
+    if (removed) removed->push_back(sceneObject()->name);
     if (also) world().Destroy(also);
   }
 };
 
 TEST(DestroyTest, OnDestroyThatDestroysAnotherObjectAtTeardown) {
+  std::vector<std::string> removed;
   auto world = std::make_unique<eng::World>();
   eng::SceneObject* a = world->CreateObject("a");
   eng::SceneObject* b = world->CreateObject("b");
-  world->CreateObject("child of b", b);
-  a->Attach<Doomed>()->also = b;
-  b->Attach<Doomed>()->also = a;
+  eng::SceneObject* child = world->CreateObject("child of b", b);
+  for (eng::SceneObject* o : {a, b, child}) o->Attach<Doomed>()->removed = &removed;
+  a->Get<Doomed>()->also = b;
+  b->Get<Doomed>()->also = a;
   world->Frame(0.1f);
-  world.reset();  // must not touch freed objects
-  SUCCEED();
+  EXPECT_TRUE(removed.empty());
+  world.reset();  // must not touch freed objects (AddressSanitizer watches)
+  // Each component is told once, however the destroys cross.
+  std::sort(removed.begin(), removed.end());
+  EXPECT_EQ(removed, (std::vector<std::string>{"a", "b", "child of b"}));
 }
 
 struct SelfDestructOnWake : eng::Component {

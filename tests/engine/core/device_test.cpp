@@ -38,6 +38,7 @@ TEST(HeadlessDeviceTest, OpenedAddressesAndQuitsGoToTheLog) {
 struct Listener : eng::Component {
   std::vector<std::string> got;
   void OnFocusChange(bool f) override { got.push_back(f ? "focus" : "blur"); }
+  void OnPauseChange(bool p) override { got.push_back(p ? "pause" : "resume"); }
   void OnLowMemory() override { got.push_back("lowmemory"); }
 };
 
@@ -49,10 +50,17 @@ TEST(HeadlessDeviceTest, NoticesReachEnabledComponentsOfActiveObjects) {
   auto* hidden = world.CreateObject("hidden")->Attach<Listener>();
   hidden->sceneObject()->SetActiveOwn(false);
   world.SendFocusChange(false);
+  world.SendPauseChange(true);
   world.SendLowMemory();
-  EXPECT_EQ(on->got, (std::vector<std::string>{"blur", "lowmemory"}));
-  EXPECT_TRUE(off->got.empty());
+  world.SendPauseChange(false);
+  world.SendFocusChange(true);
+  EXPECT_EQ(on->got, (std::vector<std::string>{"blur", "pause", "lowmemory", "resume", "focus"}));
+  EXPECT_TRUE(off->got.empty()) << "device notices skip switched-off components (component.h)";
   EXPECT_TRUE(hidden->got.empty());
+  // Switched on again, it hears the next one.
+  off->SetEnabled(true);
+  world.SendLowMemory();
+  EXPECT_EQ(off->got, (std::vector<std::string>{"lowmemory"}));
 }
 
 TEST(InputTest, SourcesCombineAndOneFrameFlagsLastOneFrame) {

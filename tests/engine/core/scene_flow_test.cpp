@@ -147,6 +147,23 @@ TEST_F(SceneFlowTest, InstantiateCopiesFieldsAndPointsInnerReferencesIntoTheCopy
       << "a reference outside the copy is kept";
 }
 
+TEST_F(SceneFlowTest, ACopyKeepsEachComponentsOwnOnOffFlag) {
+  eng::SceneObject* rat = world.CreateObject("Rat");
+  rat->Attach<Counter>()->SetEnabled(false);
+  eng::SceneObject* eye = world.CreateObject("Eye", rat);
+  eye->Attach<Counter>();
+  eye->SetActiveOwn(false);
+
+  eng::SceneObject* copy = world.Copy(rat, {0, 0, 0}, eng::Quat(1, 0, 0, 0));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->Get<Counter>()->enabled()) << "switched off in the original, so off in the copy";
+  eng::SceneObject* copied_eye = copy->FindChild("Eye");
+  ASSERT_NE(copied_eye, nullptr);
+  EXPECT_TRUE(copied_eye->Get<Counter>()->enabled());
+  EXPECT_FALSE(copied_eye->activeOwn()) << "an inactive child stays inactive";
+  EXPECT_FALSE(copied_eye->Get<Counter>()->isLive());
+}
+
 TEST_F(SceneFlowTest, TemplatesAreNeverFoundOrUpdatedButCanBeCopied) {
   struct Spy : eng::Component {
     int updates = 0;

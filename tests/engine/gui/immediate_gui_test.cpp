@@ -1,18 +1,17 @@
 // The immediate-mode GUI in headless frames: which button takes a press
 // when buttons overlap at different depths, what makes a press, slider values
 // from the pointer, the passes run per frame, draw order and skins.
-#include "gui_fixture.h"
-
-#include "engine/render.h"
-
 #include <imgui.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
-#include <unistd.h>
+#include "engine/render.h"
+#include "gui/gui_internal.h"
+#include "gui_fixture.h"
 
 using eng::Gui;
 using eng::GuiEvent;
@@ -374,7 +373,7 @@ TEST_F(GuiTest, HeadlessImGuiHasScreenSizeAndFont) {
   world.device().SetScreenSize(1024, 768);
   Frame();
   ImGuiContext* prev = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(gui.imguiContext());
+  ImGui::SetCurrentContext(eng::GuiBackend::ContextOf(gui));
   ImVec2 size = ImGui::GetIO().DisplaySize;
   bool built = ImGui::GetIO().Fonts->IsBuilt();
   ImGui::SetCurrentContext(prev);
@@ -408,7 +407,7 @@ TEST_F(GuiTest, TexturesDrawThroughImGuiWithTheTextureAsId) {
   EXPECT_EQ(ops[2].rect, (Rect{30, 40, 40, 20}));
 
   ImGuiContext* prev = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(gui.imguiContext());
+  ImGui::SetCurrentContext(eng::GuiBackend::ContextOf(gui));
   ImDrawData* dd = ImGui::GetDrawData();
   ASSERT_NE(dd, nullptr);
   ASSERT_TRUE(dd->Valid);

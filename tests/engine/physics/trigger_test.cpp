@@ -164,6 +164,19 @@ TEST_F(PhysicsFixture, ABodyAtRestIsSeenByATriggerSwitchedOnAroundItAndMovedAway
   EXPECT_EQ(rec->Count("TriggerExit Crate"), 1) << rec->All();
 }
 
+// Physics notices reach a component whose own flag is off (component.h).
+TEST_F(PhysicsFixture, ASwitchedOffComponentStillHearsItsObjectsZone) {
+  Ground();
+  eng::SceneObject* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+  crate->Attach<eng::Body>();
+  eng::SceneObject* zone = Box("Zone", {0, 1, 0}, {3, 2, 3});
+  zone->Get<eng::BoxShape>()->isZone = true;
+  auto* rec = zone->Attach<Recorder>();
+  rec->SetEnabled(false);
+  Frames(5);
+  EXPECT_EQ(rec->Count("TriggerEnter Crate"), 1) << rec->All();
+}
+
 TEST_F(PhysicsFixture, TwoStaticCollidersNeverMeet) {
   eng::SceneObject* zone = Box("Zone", {0, 1, 5}, {3, 2, 3});
   zone->Get<eng::BoxShape>()->isZone = true;

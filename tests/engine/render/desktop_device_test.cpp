@@ -1,11 +1,11 @@
 // The desktop device: reachability from the network interfaces with the
 // --offline and simulated-loss overrides, F8 on it, and which addresses it
 // is willing to open.
-#include "render_fixture.h"
+#include <SDL2/SDL.h>
 
 #include "engine/window.h"
-
-#include <SDL2/SDL.h>
+#include "render/window_backend.h"
+#include "render_fixture.h"
 
 using eng::DesktopDevice;
 using eng::NetInterface;

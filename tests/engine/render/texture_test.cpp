@@ -134,7 +134,7 @@ TEST(TextureApply, ChangesWaitForApplyAndNothingUploadsWithoutAContext) {
     EXPECT_TRUE(t.hasUnappliedChanges());
     ExpectColorNear(t.Texel(1, 0), Color::White(), "raw bytes");
 
-    EXPECT_EQ(t.GlName(), 0u) << "no GL context in a headless test";
+    EXPECT_EQ(t.GpuId(), 0u) << "no GL context in a headless test";
     EXPECT_EQ(t.uploadCount(), 0);
     EXPECT_TRUE(t.uploadPending());
   }

@@ -1,11 +1,11 @@
 // What SDL events do to the World, fed by hand (no window needed): keys and
 // their names, movement axes, buttons, mouse deltas and wheel, touches as the
 // pointer, the game controller, and the device notices.
-#include "render_fixture.h"
+#include <SDL2/SDL.h>
 
 #include "engine/window.h"
-
-#include <SDL2/SDL.h>
+#include "render/window_backend.h"
+#include "render_fixture.h"
 
 using eng::Window;
 

@@ -2,19 +2,18 @@
 // xvfb-run with Mesa's software GL). A small scene built in code: a ground
 // plane, a red box straight ahead of the camera, a blue box to its right, a
 // textured yellow box on the left behind a half-faded blue pane, two
-// one-sided quads (facing the camera and away), and a sun with shadows. After 60 frames the picture must not be blank and must show
-// the camera's view: red in the middle, blue to the right, sky above, the
-// pane blended, the box's shadow on the ground. Also: the ImGui renderer,
-// screenshots, reopening the window, and resizing it.
-#include "render_fixture.h"
-
-#include "../../../src/engine/render/imgui_gl.h"
-#include "engine/window.h"
-
+// one-sided quads (facing the camera and away), and a sun with shadows. After 60 frames the picture must not be blank
+// and must show the camera's view: red in the middle, blue to the right, sky above, the pane blended, the box's shadow
+// on the ground. Also: the ImGui renderer, screenshots, reopening the window, and resizing it.
 #include <SDL2/SDL.h>
 #include <stb_image.h>
 
 #include <cmath>
+
+#include "../../../src/engine/render/imgui_gl.h"
+#include "engine/window.h"
+#include "render/window_backend.h"
+#include "render_fixture.h"
 
 using eng::Color;
 using eng::Vec3;
@@ -298,7 +297,7 @@ TEST_F(WindowSmoke, ScreenshotsReopeningAndResizing) {
   EXPECT_NE(err.find(bad), std::string::npos) << err;
 
   // Resizing: the device, the camera and the picture follow.
-  SDL_SetWindowSize(window_.sdlWindow(), 800, 600);
+  SDL_SetWindowSize(eng::WindowBackend::WindowOf(window_), 800, 600);
   for (int i = 0; i < 20 && world_.device().screenWidth() != 800; ++i) {
     SDL_Delay(20);
     Frames(1);

@@ -1,12 +1,13 @@
 // Scene files that load: transforms, references by path in both directions,
 // fields in place before OnCreate, templates placed and copied.
-#include "engine/scene/content_folder.h"
-#include "engine/scene_file.h"
-#include "test_components.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include "engine/physics.h"
+#include "engine/scene/content_folder.h"
+#include "engine/scene_file.h"
+#include "test_components.h"
 
 namespace {
 
@@ -337,5 +338,72 @@ TEST(Manifest, BrokenSceneDuringPlayStopsTheRunWithItsError) {
   EXPECT_NE(world.fatalError().find("'Nope'"), std::string::npos) << world.fatalError();
   EXPECT_EQ(world.FindNamed("Oops"), nullptr);
 }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Layer names
+
+namespace {
+
+TEST_F(SceneLoadTest, LayersAreNamedByTheContentsTable) {
+  content.Write("layers.json", R"({"comment": "x", "Buildings": 8, "Water": 4})");
+  files.SetContentRoot(content.root());  // the table is read again for a new folder
+  Load(R"({"objects": [{"name": "Shop", "layer": "Buildings"}, {"name": "Pond", "layer": "Water"},
+                       {"name": "Glass", "layer": "RayBlind"}, {"name": "Road", "layer": "Default"},
+                       {"name": "Old", "layer": 5}, {"name": "Plain"}]})");
+  const std::vector<std::pair<const char*, int>> expected = {{"Shop", 8}, {"Pond", 4}, {"Glass", 2},
+                                                             {"Road", 0}, {"Old", 5},  {"Plain", 0}};
+  for (auto& [name, layer] : expected) {
+    if (eng::SceneObject* o = Obj(name)) {
+      EXPECT_EQ(o->layer, layer) << name;
+    }
+  }
+}
+
+TEST_F(SceneLoadTest, ABrokenLayerTableStopsTheLoadAndNamesTheFile) {
+  std::string table = content.Write("layers.json", R"({"Buildings": 8, "Roofs": 8})");
+  files.SetContentRoot(content.root());
+  std::string file = content.Write("scenes/s.json", R"({"objects": [{"name": "Shop", "layer": "Buildings"}]})");
+  std::string err = files.Load({-1, "s", file});
+  EXPECT_NE(err.find(table), std::string::npos) << err;
+  EXPECT_NE(err.find("layer 8 is already named 'Buildings'"), std::string::npos) << err;
+  EXPECT_TRUE(world.AllObjects().empty());
+  EXPECT_EQ(files.Check({-1, "s", file}), err);
+}
+
+struct LayerTableCase {
+  const char* name;
+  const char* text;
+  const char* error;  // "" when the table is good
+};
+class LayerTableTest : public testing::TestWithParam<LayerTableCase> {};
+
+TEST_P(LayerTableTest, ReadsGoodTablesAndNamesWhatIsWrong) {
+  eng::LayerTable table;
+  table.byName["Stale"] = 9;  // replaced by a good table, kept after a bad one
+  std::string err = eng::ParseLayerTable(GetParam().text, "layers.json", table);
+  if (*GetParam().error == '\0') {
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(table.Find("Stale"), nullptr);
+    ASSERT_NE(table.Find("RayBlind"), nullptr);
+    EXPECT_EQ(*table.Find("RayBlind"), eng::kRayBlindLayer) << "built-in names are always there";
+  } else {
+    EXPECT_NE(err.find("layers.json"), std::string::npos) << err;
+    EXPECT_NE(err.find(GetParam().error), std::string::npos) << err;
+    ASSERT_NE(table.Find("Stale"), nullptr) << "a bad table leaves what was there";
+  }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Tables, LayerTableTest,
+    testing::Values(LayerTableCase{"Good", R"({"Buildings": 8, "Default": 0})", ""}, LayerTableCase{"Empty", "{}", ""},
+                    LayerTableCase{"NotAnObject", "[8]", "expected an object"},
+                    LayerTableCase{"OutOfRange", R"({"Sky": 32})", "layer 'Sky': expected a whole number from 0 to 31"},
+                    LayerTableCase{"NotANumber", R"({"Sky": "high"})", "layer 'Sky': expected a whole number"},
+                    LayerTableCase{"NumberTwice", R"({"Sky": 9, "Air": 9})", "layer 9 is already named"},
+                    LayerTableCase{"BuiltInNumberTaken", R"({"Glass": 2})", "layer 2 is already named 'RayBlind'"},
+                    LayerTableCase{"BuiltInMoved", R"({"RayBlind": 3})", "built in as layer 2"},
+                    LayerTableCase{"Syntax", R"({"Sky": })", "layers.json:1:"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

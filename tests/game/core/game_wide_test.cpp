@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
 
 #include "engine/world.h"
 #include "game/core/scenes.h"
@@ -15,27 +18,43 @@ namespace {
 
 using namespace game;
 
-// The values at app start, as the headless dump writes them.
-const nlohmann::json kAppStart = nlohmann::json::parse(R"({
-  "SelectionMission": {"mission": 0, "missionMode": 0},
-  "SelectCat": {"catCheck": 0},
-  "Mission1Manager": {"deathCounter": 0},
-  "Mission2Manager": {"deathCounter": 0},
-  "Mission3Manager": {"deathCounter": 0},
-  "Mission3GameOver": {"tagCheck": "", "grayratCounter": 0, "brownratCounter": 0, "blackratCounter": 0,
-                       "whiteratCounter": 0, "isgameovertagchecker": false},
-  "Mission4Complete": {"isComplete": false},
-  "GameManagerMy": {"PlayerHealth": 0},
-  "GamePlay": {"score": 0, "playerHealth": 1000.0, "isPause": false},
-  "MarineTroopHitDownToRun": {"isEnemyHitDown": false, "isAttck": false},
-  "TriggerCallMan": {"helpMe": false},
-  "TP_Controller": {"Instance": "none", "CharacterController": "none"},
-  "TP_Motor": {"Instance": "none"},
-  "States": {"instance": "none"},
-  "DonotDestroySound": {"created": false},
-  "CheckMemoryDevice": {"NeverAsk": false},
-  "RewardedAddsSettings": {"isRewardedAdsOneButtonClickStatic": false}
-})");
+// The values as game_wide.h declares them, read from the header itself (not
+// a copy kept here): owner -> name -> start value, as the dump writes it.
+// A value declared there but missing from the dump or the reset fails below.
+nlohmann::json DeclaredStartValues() {
+  const std::string path = std::string(CATGAME_TEST_DATA) + "/../../src/game/core/game_wide.h";
+  std::ifstream in(path);
+  EXPECT_TRUE(in) << "cannot read " << path;
+  const std::regex holder(R"(^struct (\w+)GameWide \{)");
+  const std::regex value(R"(^\s*static inline ([\w:<>]+) (\w+)(?: = ([^;]+))?;)");
+  nlohmann::json out = nlohmann::json::object();
+  std::string owner, line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    std::smatch m;
+    if (std::regex_search(line, m, holder)) {
+      owner = m[1];
+      out[owner] = nlohmann::json::object();
+    } else if (std::regex_search(line, m, value)) {
+      const std::string type = m[1], name = m[2], init = m[3];
+      nlohmann::json v;
+      if (type.rfind("eng::Ref<", 0) == 0)
+        v = "none";
+      else if (type == "bool")
+        v = init == "true";
+      else if (type == "int")
+        v = init.empty() ? 0 : std::stoi(init);
+      else if (type == "float")
+        v = init.empty() ? 0.0 : std::stod(init);
+      else if (type == "std::string")
+        v = init.size() >= 2 ? init.substr(1, init.size() - 2) : "";
+      else
+        ADD_FAILURE() << path << ":" << number << ": the test does not know the type " << type;
+      EXPECT_FALSE(owner.empty()) << path << ":" << number << ": a value outside a holder";
+      out[owner][name] = v;
+    }
+  }
+  return out;
+}
 
 class GameWideTest : public testing::Test {
  protected:
@@ -44,7 +63,13 @@ class GameWideTest : public testing::Test {
   void TearDown() override { ResetGameWide(); }
 };
 
-TEST_F(GameWideTest, ValuesStartAsTheAppStartsThem) { EXPECT_EQ(GameWideValues(), kAppStart); }
+TEST_F(GameWideTest, ValuesStartAsTheirDeclarationsSay) {
+  const nlohmann::json declared = DeclaredStartValues();
+  ASSERT_GE(declared.size(), 17u) << "the header's holders were not found";
+  EXPECT_EQ(GameWideValues(), declared);
+  // The start values the design fixes, beyond plain zeros and falses.
+  EXPECT_EQ(declared["GamePlay"]["playerHealth"], 1000.0);
+}
 
 TEST_F(GameWideTest, ResetBringsBackEveryValue) {
   SelectionMissionGameWide::mission = 4;
@@ -81,7 +106,8 @@ TEST_F(GameWideTest, ResetBringsBackEveryValue) {
 
   nlohmann::json changed = GameWideValues();
   // Every value but the two references this test cannot set differs now.
-  for (auto& [owner, values] : kAppStart.items()) {
+  const nlohmann::json declared = DeclaredStartValues();
+  for (auto& [owner, values] : declared.items()) {
     for (auto& [name, start] : values.items()) {
       if ((owner == "TP_Controller" && name == "CharacterController") || owner == "States") continue;
       EXPECT_NE(changed[owner][name], start) << owner << "." << name << " was not changed by the test";
@@ -89,7 +115,7 @@ TEST_F(GameWideTest, ResetBringsBackEveryValue) {
   }
 
   ResetGameWide();
-  EXPECT_EQ(GameWideValues(), kAppStart);
+  EXPECT_EQ(GameWideValues(), declared);
   EXPECT_FALSE(TP_Controller::Instance);
   EXPECT_FALSE(TP_Motor::Instance);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -35,10 +36,55 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{keys::Achivement(1), "Achivement1"}, KeyCase{keys::Achivement(10), "Achivement10"},
                     KeyCase{keys::Cat(0), "Cat0"}, KeyCase{keys::Cat(11), "Cat11"}));
 
-TEST(SavedKeysTest, FirstMissionAndFirstLevelAreDifferentKeys) {
-  EXPECT_STREQ(keys::kMission1, "Mission1");
-  EXPECT_NE(keys::LightLevel(0), keys::kMission1);
-  EXPECT_NE(keys::LightLevel(1), keys::kMission1) << "level 1 is Mission11, never Mission1";
+// Two things the game remembers must never share a key: one would overwrite
+// the other in every player's store.
+TEST(SavedKeysTest, EveryKeyTheGameWritesIsDistinct) {
+  std::map<std::string, std::string> owner_of;  // key -> what it stores
+  auto claim = [&](const std::string& key, const std::string& what) {
+    auto [it, fresh] = owner_of.emplace(key, what);
+    EXPECT_TRUE(fresh) << "'" << key << "' is both " << it->second << " and " << what;
+  };
+  claim(keys::kPrivacy, "the privacy consent");
+  claim(keys::kMusicOn, "the music switch");
+  claim(keys::kSoundOn, "the sound switch");
+  claim(keys::kBestScore, "the best score");
+  claim(keys::kCoins, "the coins");
+  claim(keys::kMission1, "the first mission");
+  claim(keys::kMission3, "the third mission");
+  for (int n = 0; n < 30; ++n) claim(keys::LightLevel(n), "light level " + std::to_string(n));
+  for (int n = 0; n < 30; ++n) claim(keys::HardLevel(n), "hard level " + std::to_string(n));
+  for (int n = 1; n <= 10; ++n) claim(keys::Achivement(n), "achievement " + std::to_string(n));
+  for (int n = 0; n < 12; ++n) claim(keys::Cat(n), "cat " + std::to_string(n));
+}
+
+// A store saved by an earlier build, written here key by key as it sits on
+// the device, reads back through the game's keys unchanged.
+TEST(SavedKeysTest, AStoreFromAnEarlierBuildReadsTheSame) {
+  eng::PrefStore prefs = eng::PrefStore::InMemory();
+  prefs.SetString("Mission1", "true");
+  prefs.SetString("Mission11", "true");
+  prefs.SetString("Mission23", "true");
+  prefs.SetString("Achivement4", "true");
+  prefs.SetString("Cat2", "true");
+  prefs.SetString("Privacy", "true");
+  prefs.SetString("MusicOn", "False");
+  prefs.SetString("SoundOn", "True");
+  prefs.SetInt("bestScore", 42);
+  prefs.SetInt("Coins", 7);
+
+  EXPECT_TRUE(keys::IsSet(prefs, keys::kMission1));
+  EXPECT_FALSE(keys::IsSet(prefs, keys::kMission3));
+  EXPECT_TRUE(keys::IsSet(prefs, keys::LightLevel(1)));
+  EXPECT_FALSE(keys::IsSet(prefs, keys::LightLevel(0))) << "the first mission unlocks no level";
+  EXPECT_TRUE(keys::IsSet(prefs, keys::LevelKey(2, 3)));
+  EXPECT_FALSE(keys::IsSet(prefs, keys::LevelKey(1, 3)));
+  EXPECT_TRUE(keys::IsSet(prefs, keys::Achivement(4)));
+  EXPECT_TRUE(keys::IsSet(prefs, keys::Cat(2)));
+  EXPECT_TRUE(keys::IsSet(prefs, keys::kPrivacy));
+  EXPECT_FALSE(keys::IsSwitchOn(prefs, keys::kMusicOn));
+  EXPECT_TRUE(keys::IsSwitchOn(prefs, keys::kSoundOn));
+  EXPECT_EQ(prefs.GetInt(keys::kBestScore), 42);
+  EXPECT_EQ(prefs.GetInt(keys::kCoins), 7);
 }
 
 TEST(SavedKeysTest, ProgressFlagsHoldOnlyForLowerCaseTrue) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 #include <string>
 
 #include "engine/animation.h"
@@ -100,9 +101,17 @@ TEST_F(TestLevel, TheCatCarriesEverythingTheGameLooksFor) {
 TEST_F(TestLevel, PlaysWithoutComplaints) {
   world.input.SetAxis("Vertical", 1);
   Frames(120);
+  // Every line is one the game writes while it plays as it should; anything
+  // else (a missing clip, a camera without a target, a field that did not
+  // load) is a complaint.
+  const std::vector<std::regex> kPlayLines = {
+      std::regex(R"(moveSpeed-?[0-9]+(\.[0-9]+)?)"),  // every frame (the motor)
+      std::regex("IsGrounded(True|False)"),           // every frame (the controller)
+  };
   for (const std::string& line : world.log.captured()) {
-    EXPECT_EQ(line.find("ClipPlayer on"), std::string::npos) << line;
-    EXPECT_EQ(line.find("No taget"), std::string::npos) << line;
+    bool known = std::any_of(kPlayLines.begin(), kPlayLines.end(),
+                             [&](const std::regex& r) { return std::regex_match(line, r); });
+    EXPECT_TRUE(known) << "unexpected log line: " << line;
   }
   EXPECT_GT(cat->transform().position().z, 2) << "the cat walks away from the camera";
 }
@@ -115,10 +124,16 @@ TEST_F(TestLevel, TheCatSlidesOffTheSteepSlopeByTheMotorsOwnSlide) {
   cat->transform().SetPosition(start);
   bool slid = false;
   for (int i = 0; i < 120; ++i) {
-    const float k = motor->speed * (cat->transform().position().y < 1 ? 1.5f : 4.0f);
+    world.log.ClearCaptured();
     Frames(1);
-    // On a grounded frame the slide replaces the movement: the normal's horizontal part, times k.
-    slid = slid || (std::fabs(motor->MoveVector.x + 0.866f * k) < 0.05f * k && std::fabs(motor->MoveVector.z) < 1e-3f);
+    // The speed the motor used this frame, as it logs it ("moveSpeed<k>").
+    float k = 0;
+    for (const std::string& line : world.log.captured())
+      if (line.rfind("moveSpeed", 0) == 0) k = std::stof(line.substr(9));
+    // On a grounded frame on the face the slide replaces the movement: the
+    // cat moves down the fall line (-x) at the normal's horizontal part times k.
+    slid = slid ||
+           (k > 0 && std::fabs(motor->MoveVector.x + 0.866f * k) < 0.05f * k && std::fabs(motor->MoveVector.z) < 1e-3f);
   }
   EXPECT_TRUE(slid) << "the slide ray must see the slope, not the cat's own capsule";
   // The slope's foot is at x = 11.8: the cat ends on the flat ground before it.

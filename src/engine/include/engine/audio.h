@@ -44,7 +44,7 @@ std::string DecodeWav(std::span<const uint8_t> data, PcmData& out);
 // Reads an Ogg Vorbis file (mono or stereo) to 16-bit PCM. Returns "" or what is wrong.
 std::string DecodeOgg(std::span<const uint8_t> data, PcmData& out);
 
-class AlDevice;
+class SoundDevice;
 
 class Sound {
  public:
@@ -69,8 +69,8 @@ class Sound {
   friend class AudioService;
   std::string name_;
   PcmData data_;
-  unsigned buffer_ = 0;                // OpenAL buffer, made on first play with a device
-  std::shared_ptr<AlDevice> device_;  // keeps the device open while the buffer exists
+  unsigned buffer_ = 0;                  // the device's copy, made on first play with a device
+  std::shared_ptr<SoundDevice> device_;  // keeps the device open while the buffer exists
 };
 
 // Scene files name clips by file name under sounds/ ("meow.wav"); null is no clip.
@@ -117,8 +117,9 @@ class Speaker : public Component {
   void SetTime(float seconds);
 
   void PlayOp() { Play(); }
-  // The OpenAL source playing `clip` (0 without a device or before the first Play).
-  unsigned alSource() const { return al_source_; }
+  // The sound device's voice playing `clip`, an id only the audio back end
+  // reads (0 without a device or before the first Play).
+  unsigned voice() const { return voice_; }
 
   void OnCreate() override;
   void OnSwitchOn() override;
@@ -134,7 +135,7 @@ class Speaker : public Component {
   float time_ = 0;
   bool fresh_ = false;  // started this frame: time starts counting next frame
   std::shared_ptr<Sound> playing_;  // what Play() started (the field may change meanwhile)
-  unsigned al_source_ = 0;
+  unsigned voice_ = 0;
 };
 
 // The ears: on the camera. Position and orientation follow the object.
@@ -201,9 +202,9 @@ class AudioService : public Service {
   std::vector<Speaker*> PlayingSources() const;
   // One-shots (PlayOnce and PlayAt) still sounding.
   size_t OneShotCount() const { return one_shots_.size(); }
-  // OpenAL sources in use (always 0 without a device); a sound that was not
+  // Device voices in use (always 0 without a device); a sound that was not
   // cleaned up shows here.
-  size_t alSourceCount() const { return al_sources_; }
+  size_t voiceCount() const { return voices_; }
 
   void OnAfterLateFrame(float dt) override;
   void OnSceneUnloaded() override;
@@ -219,7 +220,7 @@ class AudioService : public Service {
     Vec3 position{0, 0, 0};
     float remaining = 0;  // seconds of frame time left
     bool fresh = true;
-    unsigned al_source = 0;
+    unsigned voice = 0;
   };
 
   void Register(Speaker* s);
@@ -234,16 +235,16 @@ class AudioService : public Service {
   void AddOneShot(Speaker* owner, std::shared_ptr<Sound> c, float volume_scale, Vec3 position);
 
   bool EnsureBuffer(Sound& c);
-  unsigned NewAlSource();
-  void DeleteAlSource(unsigned& id);
-  void PlaceAlSource(unsigned id, const Speaker* s, Vec3 position, float gain);
+  unsigned NewVoice();
+  void DeleteVoice(unsigned& id);
+  void PlaceVoice(unsigned id, const Speaker* s, Vec3 position, float gain);
   Listener* CurrentListener() const;
   void Record(const std::string& clip, const std::string& object, float volume, Vec3 position, bool one_shot);
 
   World& world_;
   AudioDeviceMode mode_ = AudioDeviceMode::System;
   bool device_tried_ = false;
-  std::shared_ptr<AlDevice> device_;
+  std::shared_ptr<SoundDevice> device_;
   std::string root_;
   std::map<std::string, std::shared_ptr<Sound>> clips_;  // by full path
   float listener_volume_ = 1;
@@ -251,7 +252,7 @@ class AudioService : public Service {
   std::vector<Ref<Listener>> listeners_;
   std::vector<OneShot> one_shots_;
   std::vector<PlayRecord> play_log_;
-  size_t al_sources_ = 0;
+  size_t voices_ = 0;
 };
 
 }  // namespace eng

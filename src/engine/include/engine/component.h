@@ -14,12 +14,12 @@
 //   OnSwitchOff()   when it stops being effectively on, and before OnRemove.
 //   OnRemove()      once, when it or its object is destroyed (only if it woke).
 //
-// Notices from the physics world and the device go to every component of the
-// object concerned while the object is active, whether the component's own
-// flag is on or off: a switched-off component still hears that its object
-// was hit, lost the focus or is short of memory (a paused screen that
-// switches its own behaviour off must still see the game come back):
-//   OnZoneEnter/Exit, OnContactStart/End, OnWalkerHit,
+// Physics notices go to every component of the object concerned while the
+// object is active, whether the component's own flag is on or off: a
+// switched-off component still hears that its object was hit:
+//   OnZoneEnter/Exit, OnContactStart/End, OnWalkerHit.
+// Device notices go only to components that are on, on active objects (what
+// must hear the device while switched off keeps a switched-on helper):
 //   OnFocusChange, OnPauseChange, OnLowMemory.
 //
 // Components cannot be copied or moved; Copy copies designer fields

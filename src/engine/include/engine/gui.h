@@ -29,9 +29,6 @@
 #include <string>
 #include <vector>
 
-struct ImFont;
-struct ImGuiContext;
-
 namespace eng {
 
 class Texture;  // engine/render.h
@@ -158,8 +155,9 @@ class Gui {
 };
 
 class UiRouter;  // canvas widgets' pointer routing (ui.h)
+struct GuiBackend;  // gui/gui_internal.h
 
-// Owns the GUI passes, the Dear ImGui context and the frame's drawing, and
+// Owns the GUI passes, the immediate-mode back end and the frame's drawing, and
 // routes the pointer to canvas widgets and touch controls. The app makes it at
 // start-up (world.GetService<GuiService>()); an enabled canvas makes it too.
 class GuiService : public Service {
@@ -177,7 +175,6 @@ class GuiService : public Service {
   // Draws the frame's GUI into the window (nothing without one). The service
   // hangs this on the RenderService as an overlay as soon as there is one.
   void DrawOverlay();
-  ImGuiContext* imguiContext() const { return imgui_; }
 
   int passesThisFrame() const { return passes_this_frame_; }
   uint64_t totalPasses() const { return total_passes_; }
@@ -229,9 +226,10 @@ class GuiService : public Service {
   void EmitDrawList();
   void HookOverlay();
 
+  friend struct GuiBackend;
   World& world_;
-  ImGuiContext* imgui_ = nullptr;
-  ImFont* font_ = nullptr;
+  // The back end's context and font (gui/gui_internal.h).
+  std::unique_ptr<GuiBackend> backend_;
   TexturePtr font_texture_;
   std::unique_ptr<UiRouter> router_;
   bool drew_this_frame_ = false;

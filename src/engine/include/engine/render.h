@@ -85,14 +85,14 @@ class Texture {
   // How many times the pixels went to the GPU.
   int uploadCount() const { return upload_count_; }
 
-  // The GL texture, uploading first if needed; 0 when no GL context is open.
-  // For the renderer and the Gui renderer.
-  unsigned GlName();
+  // The GPU's copy, uploading first if needed: an id only the renderer and
+  // the GUI renderer read; 0 when no drawing context is open.
+  unsigned GpuId();
 
  private:
   friend struct TextureAccess;
   std::string OutsideError(int x, int y) const;
-  void ReleaseGl();
+  void ReleaseGpu();
 
   int width_, height_;
   PixelFormat format_;
@@ -101,10 +101,10 @@ class Texture {
   bool unapplied_ = false;
   bool upload_pending_ = true;
   int upload_count_ = 0;
-  unsigned gl_name_ = 0;
-  uint64_t gl_generation_ = 0;
-  Sampling gl_filter_ = Sampling::Smooth;
-  TextureEdge gl_wrap_ = TextureEdge::Repeat;
+  unsigned gpu_id_ = 0;
+  uint64_t gpu_generation_ = 0;
+  Sampling gpu_filter_ = Sampling::Smooth;
+  TextureEdge gpu_wrap_ = TextureEdge::Repeat;
 };
 
 // In scene files a texture is its name under content/textures/ ("grass" or
@@ -165,19 +165,20 @@ class Mesh {
   Vec3 boundsMin() const { return bounds_min_; }
   Vec3 boundsMax() const { return bounds_max_; }
 
-  // Binds the GL vertex array, uploading first if needed; returns the index
-  // count to draw, 0 when there is nothing to draw or no GL context.
-  int BindGl(std::string* error);
+  // Makes the GPU's copy current for drawing, uploading first if needed;
+  // returns the index count to draw, 0 when there is nothing to draw or no
+  // drawing context. For the renderer.
+  int BindForDraw(std::string* error);
 
  private:
-  void ReleaseGl();
+  void ReleaseGpu();
   bool primitive_ = false;
   BuiltinMesh primitive_type_ = BuiltinMesh::Box;
   uint64_t revision_ = 1;
   Vec3 bounds_min_{0, 0, 0}, bounds_max_{0, 0, 0};
-  unsigned gl_vao_ = 0, gl_vbo_ = 0, gl_ebo_ = 0;
-  uint64_t gl_generation_ = 0, gl_revision_ = 0;
-  int gl_count_ = 0;
+  unsigned gpu_layout_ = 0, gpu_vertices_ = 0, gpu_indices_ = 0;
+  uint64_t gpu_generation_ = 0, gpu_revision_ = 0;
+  int gpu_count_ = 0;
 };
 
 // In scene files a mesh is a built-in shape by name ("Box" or "Cube",
@@ -398,9 +399,9 @@ class RenderService : public Service {
   const FrameStats& lastFrame() const { return stats_; }
 
  private:
-  struct Gl;
+  struct Gpu;
   World& world_;
-  std::unique_ptr<Gl> gl_;
+  std::unique_ptr<Gpu> gpu_;
   std::vector<std::pair<int, std::function<void()>>> overlays_;
   int next_overlay_ = 1;
   FrameStats stats_;

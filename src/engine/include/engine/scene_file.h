@@ -47,6 +47,23 @@ std::string ParseSceneManifest(const std::string& text, const std::string& label
                                std::vector<SceneEntry>& out);
 std::string ReadSceneManifest(const std::string& content_root, std::vector<SceneEntry>& out);
 
+// ---------------------------------------------------------------------------
+// Layer names (content/layers.json): {"SeeThrough": 8, ...}, each a name for
+// one of the layers 0 to 31. Scene files name an object's layer by one of
+// them ("layer": "SeeThrough"). "Default" (0) and "RayBlind" (2, the layer
+// rays skip) are always there and keep their numbers.
+struct LayerTable {
+  std::map<std::string, int> byName;
+  LayerTable();
+  // Null for a name the table does not hold.
+  const int* Find(const std::string& name) const;
+  std::vector<std::string> Names() const;
+};
+// Returns "" or an error naming the file and the entry (both names when two
+// share a number).
+std::string ParseLayerTable(const std::string& text, const std::string& label, LayerTable& out);
+// A content folder without layers.json has the two built-in names only.
+std::string ReadLayerTable(const std::string& content_root, LayerTable& out);
 
 // ---------------------------------------------------------------------------
 // The scene-file service of one world: the loader the World calls, and the
@@ -58,6 +75,9 @@ class SceneFiles : public Service {
 
   void SetContentRoot(std::string root);
   const std::string& contentRoot() const { return content_root_; }
+  // The content's layer names, read on first use; "" or what is wrong with layers.json.
+  const LayerTable& layers();
+  const std::string& layerError();
 
   // The World's SceneFileLoader: reads `scene.file` and adds its objects.
   std::string Load(const SceneEntry& scene);
@@ -90,8 +110,13 @@ class SceneFiles : public Service {
   const Json* CheckedTemplate(const std::string& name, std::string& err);
   const Json* NodeInTemplate(const Json& root, const std::string& sub);
 
+  void ReadLayers();
+
   World& world_;
   std::string content_root_;
+  bool layers_read_ = false;
+  LayerTable layers_;
+  std::string layer_error_;
   std::map<std::string, std::unique_ptr<TemplateEntry>> templates_;
   std::vector<std::string> checking_;   // templates being checked (to refuse loops)
   std::set<std::string> building_;      // templates being built

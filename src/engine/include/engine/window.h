@@ -22,22 +22,21 @@
 // toggles a simulated network loss. Touch drives the pointer (first finger).
 #pragma once
 
-#include "engine/device.h"
-#include "engine/math.h"
-
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-union SDL_Event;
-struct SDL_Window;
-typedef struct _SDL_GameController SDL_GameController;
+#include "engine/device.h"
+#include "engine/math.h"
 
 namespace eng {
 
 class World;
+struct WindowBackend;  // render/window_backend.h
+struct WindowEvent;    // one back-end event (render/window_backend.h)
 
 struct WindowSettings {
   std::string title = "Cat Game";
@@ -74,17 +73,17 @@ class Window {
   // "" or why the window or its GL context could not be made.
   std::string Open(const WindowSettings& settings = DefaultWindowSettings());
   void Close();
-  bool isOpen() const { return window_ != nullptr; }
+  bool isOpen() const;
   // The open window the renderer draws into (one at a time); null if none.
   static Window* Active();
 
-  // Reads every waiting SDL event into `world` (see the top of this file),
+  // Reads every waiting window event into `world` (see the top of this file),
   // then applies the held sticks (UpdateHeldControls with the time since the
   // last pump), keeps the device's screen size in step with the window, and
   // makes sure the world has a RenderService. Call once per frame.
   void PumpEvents(World& world);
   // One event (PumpEvents' work, callable without SDL running).
-  void FeedEvent(const SDL_Event& event, World& world);
+  void FeedEvent(const WindowEvent& event, World& world);
   // What held sticks do every frame (right-stick look); `dt` in seconds.
   // PumpEvents calls it; front ends that pump themselves call it per frame.
   void UpdateHeldControls(World& world, float dt);
@@ -105,7 +104,6 @@ class Window {
   // Drawable size in pixels (what the renderer draws and the device reports).
   int drawableWidth() const;
   int drawableHeight() const;
-  SDL_Window* sdlWindow() const { return window_; }
   const WindowSettings& settings() const { return settings_; }
 
  private:
@@ -115,8 +113,8 @@ class Window {
   std::string NextScreenshotPath() const;
 
   WindowSettings settings_ = DefaultWindowSettings();
-  SDL_Window* window_ = nullptr;
-  void* gl_context_ = nullptr;
+  friend struct WindowBackend;
+  std::unique_ptr<WindowBackend> sdl_;
   bool fullscreen_ = false;
   std::string screenshot_request_;
   std::string screenshot_error_;
@@ -125,7 +123,6 @@ class Window {
   std::set<std::string> held_keys_;
   bool have_finger_ = false;
   int64_t finger_id_ = 0;
-  SDL_GameController* controller_ = nullptr;
   int controller_id_ = -1;
   Vec2 right_stick_{0, 0};
   uint64_t last_pump_ticks_ = 0;
