@@ -15,6 +15,7 @@
 // a signal asks it to stop, and at a clean end, which then writes the dump.
 #include "engine/app.h"
 
+#include "engine/gui.h"
 #include "engine/prefs.h"
 #include "engine/prefs_cli.h"
 #include "engine/save_points.h"
@@ -146,6 +147,9 @@ class Session {
 
   // After the device is set: game set-up, then the first scene.
   int OnFirstFrame() {
+    // The GUI passes run in every scene, not only in those with a canvas: a
+    // HUD drawn with the immediate calls alone must show and take presses.
+    world_.GetService<GuiService>();
     RunWorldSetup(world_);
     if (auto e = world_.SwitchSceneNow(scene_); !e.empty()) return Failed(err_, e);
     return -1;

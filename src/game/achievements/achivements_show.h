@@ -65,11 +65,13 @@ class AchivementsShow : public eng::Component {
   // Back to the main menu.
   void menu();
 
+  // The panel and the typewriter of achievement n (1..10); null when not set.
+  eng::SceneObject* Panel(int n) const;
+  typeWrite* Typewriter(int n) const;
+
  private:
   void Select(int n);
   void ShowLabel(int n);
-  eng::SceneObject* Panel(int n) const;
-  typeWrite* Typewriter(int n) const;
 };
 
 }  // namespace game

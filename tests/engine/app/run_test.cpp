@@ -40,6 +40,13 @@ const bool kOpener = eng::RegisterComponent<Opener>("RunTestOpener", [](auto& c)
   c.Field("online", &Opener::online);
 });
 
+// Counts its GUI passes.
+struct PassCounter : eng::Component {
+  static inline int passes = 0;
+  void OnGuiPass() override { ++passes; }
+};
+const bool kPassCounter = eng::RegisterComponent<PassCounter>("RunTestPassCounter", [](auto&) {});
+
 int g_rats = 0;
 const bool kGameWide = [] {
   eng::RegisterGameWideDump([] { return eng::Json{{"ratsCaught", g_rats}}; });
@@ -113,6 +120,16 @@ TEST_F(RunTest, OfflineRunHasNoNetwork) {
   s.offline = true;
   ASSERT_EQ(Run(), 0) << stderr_.str();
   EXPECT_EQ(eng::Json::parse(Slurp(s.dump))["objects"][0]["components"][0]["fields"]["online"], false);
+}
+
+// A scene with no canvas still gets its immediate-mode GUI passes: a HUD
+// drawn only with the immediate calls must show and answer its keys.
+TEST_F(RunTest, ASceneWithoutCanvasesStillHasGuiPasses) {
+  content.Write("scenes/shop.json", R"({"objects": [{"name": "Hud", "components": [{"type": "RunTestPassCounter"}]}]})");
+  s.frames = 3;
+  PassCounter::passes = 0;
+  ASSERT_EQ(Run(), 0) << stderr_.str();
+  EXPECT_GE(PassCounter::passes, 3 * 2) << "a layout and a repaint pass in every frame";
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// The overlays as they ship: the HUD and radar templates, and the test level
+// that places them with the pop-up queue.
+#include "engine/scene_file.h"
+#include "game/achievements/windows_manager.h"
+#include "game/overlays/game_play.h"
+#include "game/overlays/newradar_system.h"
+#include "support/overlay_world.h"
+
+namespace {
+
+using game::GamePlay;
+using game::NewradarSystem;
+
+class OverlayContentTest : public test_support::OverlayWorld {
+ protected:
+  OverlayContentTest() { EXPECT_EQ(eng::InstallSceneFiles(world, {CATGAME_CONTENT_DIR}), ""); }
+
+  template <class T>
+  T* Place(const std::string& name) {
+    std::string error;
+    eng::SceneObject* original = world.GetService<eng::SceneFiles>().Template(name, &error);
+    EXPECT_NE(original, nullptr) << error;
+    return original ? world.Copy(original)->Get<T>() : nullptr;
+  }
+};
+
+TEST_F(OverlayContentTest, TheHudTemplateHasItsPicturesAndAStyleForEveryButton) {
+  GamePlay* hud = Place<GamePlay>("HUD");
+  ASSERT_NE(hud, nullptr);
+  Frames(1);
+  for (const auto* tex : {&hud->gameLevel, &hud->texLevel1, &hud->shootTex, &hud->zoomTex}) EXPECT_NE(*tex, nullptr);
+  EXPECT_NE(hud->pauseTexture(), nullptr);
+  EXPECT_NE(hud->pausedTitle(), nullptr);
+  ASSERT_EQ(hud->guiSkin.extraStyles.size(), 7u) << "custom styles 0 to 6";
+  for (size_t i : {4u, 5u, 6u})  // resume, restart, menu: buttons without text
+    EXPECT_NE(hud->guiSkin.extraStyles[i].normal.background, nullptr) << "style " << i;
+}
+
+TEST_F(OverlayContentTest, TheRadarTemplateFollowsTheCatAndShowsRatsOfEveryColour) {
+  world.CreateObject("Cat")->tag = "Player";
+  struct Rat {
+    const char* tag;
+    eng::Vec3 at;
+  };
+  const Rat rats[] = {{"Black", {10, 0, 0}}, {"Brown", {0, 0, 10}}, {"Gray", {-10, 0, 0}}, {"White", {0, 0, -10}}};
+  for (const Rat& r : rats) {
+    eng::SceneObject* rat = world.CreateObject(r.tag);
+    rat->tag = r.tag;
+    rat->transform().SetPosition(r.at);
+  }
+  NewradarSystem* radar = Place<NewradarSystem>("Radar");
+  ASSERT_NE(radar, nullptr);
+  Frames(1);
+  ASSERT_NE(radar->centerObject(), nullptr);
+  EXPECT_EQ(radar->centerObject()->name, "Cat");
+  const eng::Vec2 c = radar->radarCenter();
+  const float d = 10 * radar->radarZoom;
+  const eng::Vec2 expected[] = {{c.x + d, c.y}, {c.x, c.y - d}, {c.x - d, c.y}, {c.x, c.y + d}};
+  for (int group = 1; group <= 4; ++group) {
+    const std::vector<eng::Rect> draws = DrawsOf(radar->blipTexture(group));
+    ASSERT_FALSE(draws.empty()) << rats[group - 1].tag;
+    EXPECT_NEAR(draws.back().x + 1.5f, expected[group - 1].x, 1e-3) << rats[group - 1].tag;
+    EXPECT_NEAR(draws.back().y + 1.5f, expected[group - 1].y, 1e-3) << rats[group - 1].tag;
+  }
+}
+
+TEST_F(OverlayContentTest, TheTestLevelHasTheHudTheRadarOnTheCatAndThePopUpQueue) {
+  const eng::SceneEntry* scene = world.FindScene("test_level");
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(world.SwitchSceneNow(*scene), "");
+  Frames(1);
+  EXPECT_NE(world.FindFirstOf<GamePlay>(), nullptr);
+  NewradarSystem* radar = world.FindFirstOf<NewradarSystem>();
+  ASSERT_NE(radar, nullptr);
+  ASSERT_NE(radar->centerObject(), nullptr);
+  EXPECT_EQ(radar->centerObject()->name, "Cat");
+  EXPECT_NE(game::WindowsManager::InScene(world), nullptr);
+}
+
+}  // namespace
