@@ -7,6 +7,7 @@
 #include "engine/reflect.h"
 #include "engine/render.h"
 #include "engine/world.h"
+#include "game/overlays/resources.h"
 
 namespace game {
 
@@ -24,10 +25,18 @@ static const bool kRegistered = eng::RegisterComponent<CatSelectCheck>("CatSelec
 void CatSelectCheck::OnFirstFrame() {
   const int chosen = SelectCatGameWide::catCheck;
   if (eng::Model* model = cat.Get()) {
-    if (chosen < 0 || chosen >= static_cast<int>(looks.size()) || !looks[chosen]) return;
-    if (!Dress(*model, looks[chosen]))
-      world().log.Line("CatSelectCheck: look \"" + looks[chosen]->name + "\" does not fit the cat " +
-                          model->sceneObject()->Path() + "; the cat keeps its look");
+    if (chosen < 0 || chosen >= static_cast<int>(looks.size())) return;
+    const std::string& name = looks[chosen];
+    std::string error;
+    std::shared_ptr<eng::ModelAsset> look = eng::ModelAsset::LoadNamed(ContentRoot(world()), name, &error);
+    if (!look) {
+      world().log.Line("CatSelectCheck: look \"" + name + "\" not read: " + error + "; the cat keeps its look");
+    } else if (!Dress(*model, look)) {
+      world().log.Line("CatSelectCheck: look \"" + name + "\" does not fit the cat " + model->sceneObject()->Path() +
+                       "; the cat keeps its look");
+    } else {
+      worn_ = std::move(look);
+    }
     return;
   }
   if (chosen < 0 || chosen >= static_cast<int>(AllMaterials.size())) return;
@@ -41,7 +50,16 @@ void CatSelectCheck::OnFirstFrame() {
 // A model look on a placed model
 
 bool CatSelectCheck::Dress(eng::Model& cat, const std::shared_ptr<eng::ModelAsset>& look) {
-  if (!look) return false;
+  const eng::ModelAsset* own = cat.model.get();
+  // One rig: node i of the look is node i of the cat's model, with the same
+  // parent, top nodes, kind and joint name (a look names its top and mesh
+  // nodes after itself).
+  if (!look || !own || look->nodes.size() != own->nodes.size() || look->roots != own->roots) return false;
+  for (size_t i = 0; i < look->nodes.size(); ++i) {
+    const eng::ModelNode &a = look->nodes[i], &b = own->nodes[i];
+    if (a.parent != b.parent || (a.mesh < 0) != (b.mesh < 0) || (a.skin < 0) != (b.skin < 0)) return false;
+    if (a.mesh < 0 && a.parent >= 0 && a.name != b.name) return false;  // the joints keep their names
+  }
   // Every renderer the look needs, found before anything changes.
   struct Swap {
     eng::MeshView* view;
@@ -51,11 +69,12 @@ bool CatSelectCheck::Dress(eng::Model& cat, const std::shared_ptr<eng::ModelAsse
   for (size_t i = 0; i < look->nodes.size(); ++i) {
     const eng::ModelNode& n = look->nodes[i];
     if (n.mesh < 0) continue;
-    eng::SceneObject* node = cat.Part(look->NodePath(static_cast<int>(i)));
+    eng::SceneObject* node = cat.Part(own->NodePath(static_cast<int>(i)));
     if (!node) return false;
     const auto& prims = look->meshes[n.mesh];
     for (size_t k = 0; k < prims.size(); ++k) {
-      eng::SceneObject* holder = k == 0 ? node : node->FindChild(n.name + "_" + std::to_string(k));
+      eng::SceneObject* holder =
+          k == 0 ? node : node->FindChild(own->nodes[i].name + "_" + std::to_string(k));
       eng::MeshView* view = holder ? holder->Get<eng::MeshView>() : nullptr;
       if (!view) return false;
       const bool skinned = n.skin >= 0 && !prims[k].mesh->joints.empty();
@@ -67,13 +86,11 @@ bool CatSelectCheck::Dress(eng::Model& cat, const std::shared_ptr<eng::ModelAsse
     s.view->mesh = s.prim->mesh;
     s.view->baseMaterial = s.prim->material;
     if (cat.tint != eng::Color::White()) {
-      eng::Material& own = s.view->material();
+      eng::Material& mine = s.view->material();
       const eng::Color& t = cat.tint;
-      own.color = eng::Color(own.color.r * t.r, own.color.g * t.g, own.color.b * t.b, own.color.a * t.a);
+      mine.color = eng::Color(mine.color.r * t.r, mine.color.g * t.g, mine.color.b * t.b, mine.color.a * t.a);
     }
-    if (auto* skin = dynamic_cast<eng::SkinView*>(s.view)) skin->model = look;
   }
-  cat.model = look;
   return true;
 }
 

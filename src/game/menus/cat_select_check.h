@@ -1,10 +1,12 @@
 // In a level: dresses the cat in the chosen cat's look. Every level scene
 // places one, next to the cat.
 //
-// A model cat: `cat` is the cat's placed Model and `looks` the cat models in
-// the cat screen's carousel order (one rig, so each look has the same node
-// tree). The chosen look's meshes and materials go onto the cat's parts;
-// its joints, clips and the level's links into its parts stay.
+// A model cat: `cat` is the cat's placed Model and `looks` the names of the
+// cat models in the cat screen's carousel order (one rig: each look has the
+// cat's node tree, its nodes named after the look). The chosen look's meshes
+// and materials go onto the parts the cat's model built; the parts keep their
+// names, so the cat's clips, joints and the level's links into it stay. Only
+// the chosen look is read, and its clips are not added to the world's.
 //
 // A cat built of boxes: `skin` is the cat's body renderer and `AllMaterials`
 // the cats' materials in carousel order; the other renderers that take the
@@ -14,6 +16,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/component.h"
@@ -35,15 +38,21 @@ class CatSelectCheck : public eng::Component {
   std::vector<std::shared_ptr<eng::Material>> AllMaterials;  // one per cat
   eng::Ref<eng::MeshView> skin;                          // the cat's body
   std::vector<eng::Ref<eng::MeshView>> skinParts;        // more meshes of the same fur
-  std::vector<std::shared_ptr<eng::ModelAsset>> looks;    // one model per cat
+  std::vector<std::string> looks;                         // one model name per cat
   eng::Ref<eng::Model> cat;                               // the cat's placed model
 
   void OnFirstFrame() override;
 
-  // Puts the look's meshes and materials onto the parts `cat` built (matched
-  // by node path). False, with nothing changed, when the look's node tree is
-  // not the cat's.
+  // The look the cat wears since the first frame (null: the level's own).
+  const std::shared_ptr<eng::ModelAsset>& wornLook() const { return worn_; }
+
+  // Puts the look's meshes and materials onto the parts `cat` built, node by
+  // node in the rig's order. False, with nothing changed, when the look's
+  // node tree is not the cat's.
   static bool Dress(eng::Model& cat, const std::shared_ptr<eng::ModelAsset>& look);
+
+ private:
+  std::shared_ptr<eng::ModelAsset> worn_;  // held: its meshes are drawn
 };
 
 }  // namespace game

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "engine/animation.h"
 #include "engine/model.h"
@@ -181,21 +184,30 @@ class ChosenLook : public TestLevel, public testing::WithParamInterface<LookCase
 TEST_P(ChosenLook, TheCatWearsTheChosenCatsModel) {
   Frames(2);
   auto* model = cat->Get<eng::Model>();
+  auto* check = cat->Get<game::CatSelectCheck>();
   ASSERT_NE(model, nullptr);
+  ASSERT_NE(check, nullptr);
   ASSERT_NE(model->model, nullptr);
-  EXPECT_EQ(model->model->name, GetParam().look);
+  EXPECT_EQ(model->model->name, "cat_ginger") << "the parts keep the names the level's clips animate";
+  const eng::ModelAsset* look = check->wornLook() ? check->wornLook().get() : model->model.get();
+  EXPECT_EQ(look->name, GetParam().look);
   // Every mesh on the cat is one of that look's (the colours are in its vertices).
   std::vector<const eng::Mesh*> look_meshes;
-  for (const auto& prims : model->model->meshes)
+  for (const auto& prims : look->meshes)
     for (const auto& p : prims) look_meshes.push_back(p.mesh.get());
   const std::vector<eng::MeshView*> views = cat->GetAllBelow<eng::MeshView>();
   ASSERT_FALSE(views.empty());
   for (eng::MeshView* v : views)
     EXPECT_NE(std::find(look_meshes.begin(), look_meshes.end(), v->mesh.get()), look_meshes.end())
         << v->sceneObject()->Path();
-  // Still the rigged cat: it animates and walks as before.
-  for (const std::string& line : world.log.captured()) EXPECT_EQ(line.find("CatSelectCheck"), std::string::npos) << line;
-  EXPECT_NE(cat->Get<eng::ClipPlayer>()->Track("cat_run"), nullptr);
+  // Still the rigged cat: it animates and walks as before, without a word.
+  world.input.SetAxis("Vertical", 1);
+  Frames(30);
+  for (const std::string& line : world.log.captured()) {
+    EXPECT_EQ(line.find("CatSelectCheck"), std::string::npos) << line;
+    EXPECT_EQ(line.find("ClipPlayer on"), std::string::npos) << line;
+  }
+  EXPECT_GT(cat->transform().position().z, 0.5f);
 }
 
 // The carousel's order: Ginger, Smoke, Snow, Midnight.
@@ -211,16 +223,34 @@ TEST_F(TestLevel, ALookOfAnotherRigLeavesTheCatAsItIs) {
   auto* model = cat->Get<eng::Model>();
   ASSERT_NE(model, nullptr);
   std::string error;
-  auto rat = eng::ModelAsset::LoadNamed(CATGAME_CONTENT_DIR, "rat_gray", &error);
-  ASSERT_NE(rat, nullptr) << error;
+  auto person = eng::ModelAsset::LoadNamed(CATGAME_CONTENT_DIR, "man_a", &error);
+  ASSERT_NE(person, nullptr) << error;
   const auto before = model->model;
   std::vector<const eng::Mesh*> meshes;
   for (eng::MeshView* v : cat->GetAllBelow<eng::MeshView>()) meshes.push_back(v->mesh.get());
-  EXPECT_FALSE(game::CatSelectCheck::Dress(*model, rat));
+  EXPECT_FALSE(game::CatSelectCheck::Dress(*model, person));
   EXPECT_EQ(model->model, before);
   std::vector<const eng::Mesh*> after;
   for (eng::MeshView* v : cat->GetAllBelow<eng::MeshView>()) after.push_back(v->mesh.get());
   EXPECT_EQ(after, meshes);
+}
+
+TEST_F(TestLevel, TheLooksFollowTheCatScreensCarouselOrder) {
+  std::ifstream in(std::string(CATGAME_CONTENT_DIR) + "/scenes/selection_cat.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  const eng::Json screen = eng::Json::parse(text.str());
+  std::vector<std::string> carousel;
+  for (const eng::Json& o : screen.at("objects"))
+    if (o.value("name", "") == "Cats")
+      for (const eng::Json& c : o.at("children"))
+        for (const eng::Json& comp : c.at("components"))
+          if (comp.at("type") == "Model") carousel.push_back(comp.at("fields").at("model"));
+  ASSERT_GE(carousel.size(), 4u) << "the cat screen shows at least four model cats";
+  auto* check = cat->Get<game::CatSelectCheck>();
+  ASSERT_NE(check, nullptr) << "the level dresses its cat";
+  EXPECT_EQ(check->looks, carousel);
+  EXPECT_EQ(check->cat.Get(), cat->Get<eng::Model>());
 }
 
 }  // namespace
