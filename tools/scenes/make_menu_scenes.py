@@ -162,9 +162,11 @@ def cat(name, index, position, rotation=(0, 0, 0), active=True, extra=()):
 
 
 def model_cat(name, index, position, rotation=(0, 0, 0), active=True):
-    """A cat on show in the carousel's model look, sitting up (its A_idle)."""
+    """A cat on show in the carousel's model look, sitting up (its A_idle). Every cat on show places the
+    first cat's model, dressed in its own look (CatLook), so all of them animate with one set of clips."""
     o = {"name": name, "position": list(position), "rotation": list(rotation), "scale": [CAT_MODEL_SCALE] * 3,
-         "components": [{"type": "Model", "fields": {"model": CAT_MODELS[index]}},
+         "components": [{"type": "Model", "fields": {"model": CAT_MODELS[0]}},
+                        {"type": "CatLook", "fields": {"look": CAT_MODELS[index]}},
                         {"type": "ClipPlayer", "fields": {"clips": ["A_idle", "cat_idle"], "clip": "A_idle",
                                                           "autoPlay": True}}]}
     if not active:

@@ -18,6 +18,8 @@ static const bool kRegistered = eng::RegisterComponent<CatSelectCheck>("CatSelec
   c.Field("looks", &CatSelectCheck::looks);
   c.Field("cat", &CatSelectCheck::cat);
 });
+static const bool kLookRegistered =
+    eng::RegisterComponent<CatLook>("CatLook", [](auto& c) { c.Field("look", &CatLook::look); });
 
 // ---------------------------------------------------------------------------
 // Before the first frame
@@ -92,6 +94,23 @@ bool CatSelectCheck::Dress(eng::Model& cat, const std::shared_ptr<eng::ModelAsse
     }
   }
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// A cat on show
+
+void CatLook::OnFirstFrame() {
+  eng::Model* model = sceneObject()->Get<eng::Model>();
+  if (!model || look.empty() || (model->model && model->model->name == look)) return;
+  std::string error;
+  std::shared_ptr<eng::ModelAsset> asset = eng::ModelAsset::LoadNamed(ContentRoot(world()), look, &error);
+  if (!asset) {
+    world().log.Line("CatLook on " + sceneObject()->Path() + ": look \"" + look + "\" not read: " + error);
+  } else if (!model->Build() || !CatSelectCheck::Dress(*model, asset)) {
+    world().log.Line("CatLook on " + sceneObject()->Path() + ": look \"" + look + "\" does not fit its model");
+  } else {
+    worn_ = std::move(asset);
+  }
 }
 
 }  // namespace game

@@ -55,4 +55,18 @@ class CatSelectCheck : public eng::Component {
   std::shared_ptr<eng::ModelAsset> worn_;  // held: its meshes are drawn
 };
 
+// A cat on show in one look: the Model on the same object (placed as the
+// cat screen's first cat, so every cat on show animates with the same clips)
+// is dressed in the model named `look` before its first frame.
+class CatLook : public eng::Component {
+ public:
+  std::string look;  // a cat model's name ("cat_tabby")
+
+  void OnFirstFrame() override;
+  const std::shared_ptr<eng::ModelAsset>& wornLook() const { return worn_; }
+
+ private:
+  std::shared_ptr<eng::ModelAsset> worn_;
+};
+
 }  // namespace game

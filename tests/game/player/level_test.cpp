@@ -243,9 +243,14 @@ TEST_F(TestLevel, TheLooksFollowTheCatScreensCarouselOrder) {
   std::vector<std::string> carousel;
   for (const eng::Json& o : screen.at("objects"))
     if (o.value("name", "") == "Cats")
-      for (const eng::Json& c : o.at("children"))
-        for (const eng::Json& comp : c.at("components"))
-          if (comp.at("type") == "Model") carousel.push_back(comp.at("fields").at("model"));
+      for (const eng::Json& c : o.at("children")) {
+        std::string model, look;  // the placed model, and the look it is dressed in
+        for (const eng::Json& comp : c.at("components")) {
+          if (comp.at("type") == "Model") model = comp.at("fields").at("model");
+          if (comp.at("type") == "CatLook") look = comp.at("fields").at("look");
+        }
+        carousel.push_back(look.empty() ? model : look);
+      }
   ASSERT_GE(carousel.size(), 4u) << "the cat screen shows at least four model cats";
   auto* check = cat->Get<game::CatSelectCheck>();
   ASSERT_NE(check, nullptr) << "the level dresses its cat";
