@@ -28,3 +28,17 @@ if(CATGAME_PYTHON3 AND TARGET game)
            COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/game_boundary_check.py
                    ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 endif()
+
+# Every mission scene opens in a window and its winning script wins it there.
+# The window tests take turns: two virtual displays starting at once can clash.
+if(CATGAME_XVFB_RUN AND TARGET catgame)
+  add_test(NAME missions_window
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/missions_window.sh $<TARGET_FILE:catgame>)
+  set_tests_properties(missions_window PROPERTIES TIMEOUT 600 LABELS "window" RESOURCE_LOCK virtual_display)
+endif()
+
+# The model tool that drops resting clip curves after export (plain Python).
+find_program(CATGAME_PYTHON3 python3)
+if(CATGAME_PYTHON3)
+  add_test(NAME model_prune_clips COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/tools/prune_clips_test.py)
+endif()

@@ -1,0 +1,461 @@
+#!/usr/bin/python3
+"""Writes the mission scenes, their game-over sound and the scripted runs.
+
+    /usr/bin/python3 tools/missions/make_scenes.py
+
+Scenes (content/scenes/): Mission1 (catch 20 rats), Mission2 (the
+forbidden-colour mission), Mission4 (survival, with the girl), ChallengeLight
+and ChallengeHard (the two rows of timed levels; the hard row also runs the
+colour rule). Each is the same small city block: two crossing streets
+between four buildings, 28 rats (seven of each colour) sleeping along the
+streets, two dogs on their rounds in the far corner, people who call the
+dogs off, the cat with its camera and on-screen controls, the health bar,
+and the in-play, start, pause, failure, game-over and completion screens.
+
+The cat, its camera, the sun and the touch controls are copied from the test
+level (content/scenes/test_level.json), so the cat plays the same everywhere.
+
+Scripts (tests/data/missions/): for each scene one run that wins and one that
+loses, moving the cat onto rats, people and dogs by their positions here.
+Only the standard library is used; run it again after changing the layout
+and commit what it writes.
+"""
+import json
+import math
+import os
+import re
+import struct
+import wave
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+CONTENT = os.path.join(ROOT, "content")
+SCRIPTS = os.path.join(ROOT, "tests", "data", "missions")
+
+COLOURS = ["Gray", "Brown", "Black", "White"]
+
+# ---------------------------------------------------------------------------
+# Layout
+
+def rat_spots():
+    """28 resting places along the two streets, at least 6 units apart, so
+    that waking one rat (the cat within 3 units) never wakes its neighbour."""
+    spots = []
+    far = [-42, -36, -30, -24, -18, -12, 12, 18, 24, 30, 36, 42]
+    for i, x in enumerate(far):
+        spots.append((x, -4 if i % 2 else 4))
+    for i, z in enumerate(far):
+        spots.append((4 if i % 2 else -4, z))
+    spots += [(-10, -10), (10, -10), (-10, 10), (10, 10)]
+    return spots
+
+
+RATS = []  # (name, colour, x, z)
+for i, (x, z) in enumerate(rat_spots()):
+    colour = COLOURS[i % 4]
+    RATS.append(("Rat %s %d" % (colour, i // 4 + 1), colour, x, z))
+
+CAT_START = (0, 0.05, -6)
+GIRL = (0, 0, -46)
+DOG_A = (36, 0, 36)
+DOG_B = (40, 0, 30)
+CALLER = (-38, 0, 36)
+CALLER_MAN2 = (-36, 0, -38)
+BYSTANDER = (38, 0, -38)
+
+
+def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "UiBox", "fields": {"anchorLow": list(anchor_min), "anchorHigh": list(anchor_max),
+                                                 "offset": list(pos), "extraSize": list(size),
+                                                 "pivot": list(pivot)}}
+
+
+def fill_rect():
+    return rect((0, 0), (1, 1))
+
+
+def text(name, value, size, rt, colour=(1, 1, 1, 1), align="MidCenter", extra=None):
+    fields = {"text": value, "fontSize": size, "alignment": align, "color": list(colour)}
+    if extra:
+        fields.update(extra)
+    return {"name": name, "components": [rt, {"type": "Text", "fields": fields}]}
+
+
+def button(name, label, bindings, rt, colour=(0.95, 0.6, 0.25, 0.95)):
+    return {"name": name,
+            "components": [rt, {"type": "Image", "fields": {"color": list(colour)}},
+                           {"type": "Button", "fields": {"onPress": bindings}}],
+            "children": [text("Label", label, 30, fill_rect(), (0.1, 0.08, 0.06, 1))]}
+
+
+def bind(obj, component, operation):
+    return {"object": obj, "component": component, "operation": operation}
+
+
+def canvas(name, order, children, active=True):
+    obj = {"name": name,
+           "components": [{"type": "UiRoot", "fields": {"drawOrder": order, "designSize": [1280, 720],
+                                                        "matchHeight": 0.5}}],
+           "children": children}
+    if not active:
+        obj["active"] = False
+    return obj
+
+
+def result_screen(name, order, title, subtitle, buttons, tint):
+    """A full-screen panel with a title and a row of buttons (label, bindings)."""
+    children = [
+        {"name": "Panel", "components": [fill_rect(), {"type": "Image", "fields": {"color": list(tint)}}]},
+        text("Title", title, 64, rect((0, 0.6), (1, 0.8))),
+        text("Subtitle", subtitle, 28, rect((0.1, 0.45), (0.9, 0.6)), extra={"wordWrap": True}),
+    ]
+    width = 260
+    start = -(len(buttons) - 1) * (width + 30) / 2
+    for i, (label, bindings) in enumerate(buttons):
+        children.append(button(label.replace(" ", "") + "Button", label, bindings,
+                               rect((0.5, 0.25), (0.5, 0.25), (start + i * (width + 30), 0), (width, 80))))
+    return canvas(name, order, children, active=False)
+
+
+def effect(name, order, label, colour):
+    return canvas(name, order, [text("Label", label, 80, fill_rect(), colour)], active=False)
+
+
+def building(name, x, z, sx, h, sz, colour):
+    return {"name": name, "layer": 8, "position": [x, h / 2, z], "scale": [sx, h, sz],
+            "components": [{"type": "BoxShape"},
+                           {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": colour}}}]}
+
+
+def city():
+    objs = [
+        {"name": "Ground", "tag": "Ground", "position": [0, -0.5, 0], "scale": [100, 1, 100],
+         "components": [{"type": "BoxShape"},
+                        {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.42, 0.5, 0.36, 1]}}}]},
+        {"name": "Street EW", "position": [0, 0.01, 0], "scale": [100, 0.02, 12],
+         "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.3, 0.3, 0.32, 1]}}}]},
+        {"name": "Street NS", "position": [0, 0.012, 0], "scale": [12, 0.02, 100],
+         "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.3, 0.3, 0.32, 1]}}}]},
+        building("Bakery", -22, 22, 16, 8, 16, [0.8, 0.75, 0.6, 1]),
+        building("Flats", 22, 22, 16, 14, 16, [0.55, 0.6, 0.7, 1]),
+        building("Market", -22, -22, 16, 6, 16, [0.75, 0.55, 0.45, 1]),
+        building("Office", 22, -22, 16, 18, 16, [0.6, 0.65, 0.55, 1]),
+        {"name": "Wall N", "position": [0, 1, 50], "scale": [100, 2, 1], "components": [{"type": "BoxShape"}, {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
+        {"name": "Wall S", "position": [0, 1, -50], "scale": [100, 2, 1], "components": [{"type": "BoxShape"}, {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
+        {"name": "Wall E", "position": [50, 1, 0], "scale": [1, 2, 100], "components": [{"type": "BoxShape"}, {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
+        {"name": "Wall W", "position": [-50, 1, 0], "scale": [1, 2, 100], "components": [{"type": "BoxShape"}, {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
+    ]
+    return objs
+
+
+def creatures(with_girl):
+    points = []
+    rats = []
+    for name, colour, x, z in RATS:
+        key = name.replace(" ", "")
+        # Two resting points 6 units apart along the street the rat sits in.
+        along_x = abs(z) < 8
+        a = (x, z)
+        b = (x + (6 if x < 0 else -6), z) if along_x else (x, z + (6 if z < 0 else -6))
+        points += [{"name": key + "A", "position": [a[0], 0, a[1]]}, {"name": key + "B", "position": [b[0], 0, b[1]]}]
+        rats.append({"template": "Rat" + colour, "name": name, "position": [x, 0.02, z],
+                     "fields": {"RatAI": {"patrolPoints": ["Rat Points/" + key + "A", "Rat Points/" + key + "B"]}}})
+    objs = [{"name": "Rat Points", "children": points, "comment": "Two resting points per rat."}] + rats
+    objs.append({"name": "Dog Routes", "comment": "The dogs' rounds in the north-east corner.",
+                 "children": [{"name": n, "position": [x, 0, z]} for n, x, z in
+                              [("A1", 34, 34), ("A2", 44, 34), ("A3", 44, 44), ("A4", 34, 44),
+                               ("B1", 40, 28), ("B2", 44, 28), ("B3", 44, 40), ("B4", 36, 40)]]})
+    objs.append({"template": "Dog", "name": "Dog A", "position": [DOG_A[0], 0, DOG_A[2]],
+                 "fields": {"PatrolBehavior": {"waypoints": ["Dog Routes/A2", "Dog Routes/A3", "Dog Routes/A4", "Dog Routes/A1"]},
+                            "MarineTroopHitDownToRun": {"zombieForDist": "Dog Routes/A1"}}})
+    objs.append({"template": "Dog", "name": "Dog B", "position": [DOG_B[0], 0, DOG_B[2]],
+                 "fields": {"PatrolBehavior": {"waypoints": ["Dog Routes/B2", "Dog Routes/B3", "Dog Routes/B4", "Dog Routes/B1"]},
+                            "MarineTroopHitDownToRun": {"zombieForDist": "Dog Routes/B1"}}})
+    objs.append({"name": "People Routes", "children": [
+        {"name": "C1", "position": [-38, 0, 36]}, {"name": "C2", "position": [-44, 0, 36]}, {"name": "C3", "position": [-44, 0, 44]},
+        {"name": "M1", "position": [-36, 0, -38]}, {"name": "M2", "position": [-44, 0, -38]}]})
+    objs.append({"template": "Caller", "name": "Caller", "position": [CALLER[0], 0, CALLER[2]],
+                 "fields": {"PatrolBehavior": {"waypoints": ["People Routes/C2", "People Routes/C3", "People Routes/C1"]}}})
+    objs.append({"template": "CallerMan2", "name": "Caller Man2", "position": [CALLER_MAN2[0], 0, CALLER_MAN2[2]],
+                 "fields": {"PatrolBehavior": {"waypoints": ["People Routes/M2", "People Routes/M1"]}}})
+    objs.append({"template": "Caller2", "name": "Bystander", "position": [BYSTANDER[0], 0, BYSTANDER[2]], "rotation": [0, 180, 0]})
+    if with_girl:
+        objs.append({"template": "Girl", "name": "Girl", "position": list(GIRL), "comment": "The survival mission's goal."})
+    return objs
+
+
+def from_test_level():
+    """The cat, its camera, the sun and the touch controls of the test level.
+    There they all hang under one UI root; here the camera's sliders sit on
+    the in-play screen and the touch controls on their own, so the paths
+    that point at them are moved along."""
+    level = json.load(open(os.path.join(CONTENT, "scenes", "test_level.json")))
+    by_name = {o.get("name"): o for o in level["objects"]}
+
+    def moved(obj):
+        text = json.dumps(obj)
+        text = re.sub(r'"UiRoot/(\w*Slider)', r'"PlayScreen/\1', text)
+        text = text.replace('"UiRoot/', '"Controls/')
+        return json.loads(text)
+
+    cat = moved(by_name["Cat"])
+    cat["position"] = list(CAT_START)
+    camera = moved(by_name["Main Camera"])
+    sun = by_name["Sun"]
+    controls = {c["name"]: moved(c) for c in by_name["UiRoot"]["children"]}
+    return cat, camera, sun, controls
+
+
+def scene(kind):
+    """kind: "catch", "colour", "survival", "light", "hard"."""
+    cat, camera, sun, controls = from_test_level()
+    timed = kind in ("light", "hard")
+    rule = kind in ("colour", "hard")
+    gm = "GameManager"
+    game_ui = ["Controls/Stick", "Controls/JumpButton", "Controls/HighJumpButton", "Controls/DragArea"]
+
+    # ---- the cat's own mission components ----
+    cat["components"] = [c for c in cat["components"] if c["type"] != "CatLocations"]
+    cat["components"].append({"type": "CatLocations", "fields": {"catLocations": ["Cat Starts/Start"]}})
+    if rule:
+        cat["components"].append({"type": "Mission3GameOver", "fields": {
+            "ratTagStatus": "PlayScreen/RatTagStatus", "gameOverCanvas": "ColourFailScreen" if kind == "colour" else "FailScreen",
+            "gamePlayCanvas": "PlayScreen", "GameUI": game_ui, "missionFailFX": "FailFX", "controll": "Cat"}})
+    if timed:
+        cat["components"].append({"type": "MyTimer", "fields": {
+            "progressText": "PlayScreen/TimeText", "gameOverCanvas": "FailScreen", "gamePlayCanvas": "PlayScreen",
+            "GameUI": game_ui, "missionFailFX": "FailFX", "controll": "Cat", "mission2complete": "Cat"}})
+        cat["components"].append({"type": "Mission2Complete", "fields": {
+            "timer": "Cat", "gameCompleteCavas": "CompleteScreen", "gamePlayCanvas": "PlayScreen", "GameUI": game_ui,
+            "missionCompleteFX": "CompleteFX", "controll": "Cat"}})
+    if kind == "survival":
+        cat["components"].append({"type": "Speaker", "fields": {"autoPlay": False}})
+        cat["components"].append({"type": "Mission4GameOver", "fields": {
+            "time": 300, "progressText": "PlayScreen/TimeText", "gameOverCanvas": "FailScreen", "gamePlayCanvas": "PlayScreen",
+            "GameUI": game_ui, "controll": "Cat", "OverClip": "game_over.wav"}})
+
+    # ---- the scene's managers ----
+    managers = [
+        {"type": "GameManagerMy", "fields": {"playerhealthSlider": "PlayScreen/HealthSlider",
+                                             "sliderImage": "PlayScreen/HealthSlider/Fill"}},
+        {"type": "Pausemanager", "fields": {"gamePauseCovas": "PauseScreen", "gamePlayCanvas": "PlayScreen",
+                                            "GameUI": game_ui}},
+    ]
+    if timed or kind == "survival":
+        managers.append({"type": "PanelSwitch", "fields": {"panels": ["StartScreen"]}})
+    if kind in ("catch", "colour"):
+        managers.append({"type": "Speaker", "fields": {"autoPlay": False}})
+        managers.append({"type": "GameOverManager1", "fields": {
+            "OverClip": "game_over.wav", "gameOverCanvas": "GameOverScreen", "gamePlayCanvas": "PlayScreen",
+            "controll": "Cat", "GameUI": game_ui}})
+    if kind == "catch":
+        managers.append({"type": "Mission1Manager", "fields": {"progressText": "PlayScreen/ProgressText"}})
+        managers.append({"type": "Mission1Complete", "fields": {
+            "gameCompleteCavas": "CompleteScreen", "gamePlayCanvas": "PlayScreen", "GameUI": game_ui}})
+    if kind == "colour":
+        managers.append({"type": "Mission3Manager", "fields": {"progressText": "PlayScreen/ProgressText"}})
+        managers.append({"type": "Mission3Complete", "enabled": False, "fields": {
+            "gameCompleteCavas": "CompleteScreen", "gamePlayCanvas": "PlayScreen", "GameUI": game_ui}})
+        managers.append({"type": "Mission3Goal", "fields": {"complete": "GameManager:Mission3Complete", "rule": "Cat"}})
+    if timed:
+        managers.append({"type": "Mission2Manager", "fields": {
+            "timer": "Cat", "progressText": "PlayScreen/ProgressText", "missionText": "PlayScreen/MissionText"}})
+    if kind == "survival":
+        managers.append({"type": "Mission4Complete", "fields": {
+            "timer": "Cat", "gameCompleteCavas": "CompleteScreen", "gamePlayCanvas": "PlayScreen", "GameUI": game_ui}})
+        managers.append({"type": "Mission4Manager", "fields": {"timer": "Cat"}})
+
+    # ---- screens ----
+    play = [
+        {"name": "HealthSlider", "components": [
+            rect((0.5, 1), (0.5, 1), (0, -24), (420, 30), (0.5, 1)),
+            {"type": "Image", "fields": {"color": [0.1, 0.1, 0.12, 0.7]}},
+            {"type": "Slider", "fields": {"minValue": 0, "maxValue": 1000, "value": 1000, "integersOnly": True,
+                                          "interactable": False, "fill": "PlayScreen/HealthSlider/Fill"}}],
+         "children": [{"name": "Fill", "components": [fill_rect(), {"type": "Image", "fields": {"color": [0, 1, 0, 1], "catchesPointer": False}}]}]},
+        text("HealthLabel", "Health", 20, rect((0.5, 1), (0.5, 1), (-260, -24), (100, 30), (0.5, 1))),
+        text("ProgressText", "", 40, rect((1, 1), (1, 1), (-30, -20), (260, 60), (1, 1)), align="TopRight"),
+        text("RatsLabel", "Rats", 20, rect((1, 1), (1, 1), (-30, -80), (260, 30), (1, 1)), align="TopRight"),
+        button("PauseButton", "II", [bind(gm, "Pausemanager", "Pause")], rect((0, 1), (0, 1), (360, -20), (70, 70), (0, 1))),
+    ]
+    for slider in ("SpeedSlider", "DistanceSlider", "HeightSlider"):
+        play.append(controls[slider])
+    if timed or kind == "survival":
+        play.append(text("TimeText", "", 40, rect((1, 1), (1, 1), (-30, -120), (260, 60), (1, 1)), align="TopRight"))
+        play.append(text("TimeLabel", "Seconds", 20, rect((1, 1), (1, 1), (-30, -180), (260, 30), (1, 1)), align="TopRight"))
+    if timed:
+        play.append(text("MissionText", "", 36, rect((0.5, 1), (0.5, 1), (0, -64), (500, 50), (0.5, 1))))
+    if rule:
+        play.append(text("RatTagStatus", "", 40, rect((0.5, 1), (0.5, 1), (0, -110), (700, 50), (0.5, 1))))
+
+    control_canvas = canvas("Controls", 1, [controls[n] for n in ("DragArea", "Stick", "JumpButton", "HighJumpButton")])
+
+    objs = city() + creatures(kind == "survival")
+    objs.append({"name": "Cat Starts", "children": [{"name": "Start", "position": list(CAT_START)}]})
+    objs += [cat, camera, sun, {"name": gm, "components": managers}]
+    objs += [canvas("PlayScreen", 0, play), control_canvas]
+
+    # Start screen: the timed rows and the survival race start on a tap.
+    if timed or kind == "survival":
+        starter = "MyTimer" if timed else "Mission4GameOver"
+        briefing = ("Catch the rats before the time runs out. Dogs roam the city: run to a person and they will "
+                    "call the dog off." if timed else
+                    "Reach the girl within 300 seconds. Dogs roam the city: run to a person and they will call the "
+                    "dog off.")
+        brief = text("Briefing", briefing, 30, rect((0.15, 0.35), (0.85, 0.85)), extra={"wordWrap": True})
+        if timed:
+            brief["components"].append({"type": "StartText", "fields": {"mytimer": "Cat"}})
+        objs.append(canvas("StartScreen", 4, [
+            {"name": "Panel", "components": [rect((0.1, 0.15), (0.9, 0.9)), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6]}}]},
+            brief,
+            button("StartButton", "Start", [bind("Cat", starter, "IsStartFtn"), bind(gm, "PanelSwitch", "Hide")],
+                   rect((0.5, 0.2), (0.5, 0.2), (0, 0), (300, 90)))]))
+
+    objs.append(result_screen("PauseScreen", 5, "Paused", "", [
+        ("Resume", [bind(gm, "Pausemanager", "resume")]), ("Restart", [bind(gm, "Pausemanager", "Restart")]),
+        ("Menu", [bind(gm, "Pausemanager", "Menu")])], (0, 0, 0, 0.6)))
+
+    over_buttons = lambda comp, obj, about="AboutMission": [
+        ("Restart", [bind(obj, comp, "Restart")]), ("Menu", [bind(obj, comp, "Menu")]),
+        ("Missions", [bind(obj, comp, about)])]
+    if kind in ("catch", "colour"):
+        objs.append(result_screen("GameOverScreen", 6, "Game Over", "The dogs got the better of you.",
+                                  over_buttons("GameOverManager1", gm), (0.3, 0, 0, 0.75)))
+    if kind == "colour":
+        objs.append(result_screen("ColourFailScreen", 6, "Mission Failed", "You ate a rat of the forbidden colour.",
+                                  over_buttons("Mission3GameOver", "Cat"), (0.3, 0, 0, 0.75)))
+    if timed:
+        objs.append(result_screen("FailScreen", 6, "Mission Failed", "Out of time or out of health.",
+                                  over_buttons("MyTimer", "Cat"), (0.3, 0, 0, 0.75)))
+    if kind == "survival":
+        objs.append(result_screen("FailScreen", 6, "Mission Failed", "Out of time or out of health.",
+                                  over_buttons("Mission4GameOver", "Cat"), (0.3, 0, 0, 0.75)))
+    if rule or timed:
+        objs.append(effect("FailFX", 7, "Mission Failed!", (1, 0.3, 0.2, 1)))
+    if timed:
+        objs.append(effect("CompleteFX", 7, "Level Complete!", (1, 0.9, 0.3, 1)))
+
+    complete_comp = {"catch": "Mission1Complete", "colour": "Mission3Complete", "survival": "Mission4Complete",
+                     "light": "Mission2Complete", "hard": "Mission2Complete"}[kind]
+    complete_obj = "Cat" if timed else gm
+    last = ("More Games", "More") if kind == "survival" else ("Next", "Next")
+    subtitle = {"catch": "Twenty rats caught.", "colour": "Twenty rats, and never the forbidden colour.",
+                "survival": "You reached the girl. The city is yours.", "light": "On to the next level.",
+                "hard": "On to the next level."}[kind]
+    objs.append(result_screen("CompleteScreen", 6, "Mission Complete", subtitle, [
+        ("Restart", [bind(complete_obj, complete_comp, "Restart")]),
+        ("Menu", [bind(complete_obj, complete_comp, "Menu")]),
+        (last[0], [bind(complete_obj, complete_comp, last[1])])], (0, 0.2, 0, 0.75)))
+
+    comments = {
+        "catch": "The first mission: catch 20 rats. No time limit; the game-over screen ends it when the dogs have bitten the cat's health away. Its next button loads Mission2.",
+        "colour": "The forbidden-colour mission (the third mission, played as scene Mission2): catch 20 rats, never one of the colour forbidden at the moment. Its next button loads Mission4.",
+        "survival": "The survival mission: reach the girl at the south end of the street within 300 s.",
+        "light": "The first row of timed levels: level m asks for m + 1 rats within its limit.",
+        "hard": "The second row of timed levels, with the forbidden-colour rule.",
+    }
+    return {"comment": comments[kind] + " Written by tools/missions/make_scenes.py.", "objects": objs}
+
+
+# ---------------------------------------------------------------------------
+# Game-over sound: a falling three-note phrase, 16-bit mono.
+
+def write_game_over_sound(path):
+    rate = 22050
+    frames = bytearray()
+    for freq, length in ((523.25, 0.18), (392.0, 0.18), (261.63, 0.42)):
+        n = int(rate * length)
+        for i in range(n):
+            envelope = min(1.0, i / 200.0) * (1.0 - i / n) ** 1.5
+            v = 0.5 * envelope * (math.sin(2 * math.pi * freq * i / rate) + 0.3 * math.sin(4 * math.pi * freq * i / rate))
+            frames += struct.pack("<h", int(max(-1, min(1, v)) * 32000))
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+
+
+# ---------------------------------------------------------------------------
+# Scripted runs
+
+def rats_of(colour):
+    return [r for r in RATS if r[1] == colour]
+
+
+def move(frame, x, z, y=0.05):
+    return "%d move Cat %g %g %g" % (frame, x, y, z)
+
+
+def catch_lines(start, rats, every=3):
+    """Moves the cat onto each rat in turn, `every` frames apart."""
+    lines = []
+    for i, (name, _, x, z) in enumerate(rats):
+        lines += ["# " + name, move(start + i * every, x, z)]
+    return lines
+
+
+def bitten_lines(start):
+    """Parks the cat in the dogs' corner; they find it and bite its health away."""
+    return ["# into the dogs' corner", "%d move Cat %g 0.05 %g" % (start, DOG_A[0] - 1.0, DOG_A[2])]
+
+
+def scripts():
+    out = {}
+    by_colour = {c: rats_of(c) for c in COLOURS}
+    # First mission: 20 rats, in an order that passes 2, 10 and 15 one by one.
+    twenty = [r for r in RATS][:20]
+    out["Mission1_win"] = (["# Catch 20 rats, then take the next mission."] + catch_lines(10, twenty) +
+                           ["100 press CompleteScreen/NextButton"], 110)
+    out["Mission1_lose"] = (["# Catch three rats, then wait among the dogs until the health is gone."] +
+                            catch_lines(10, twenty[:3]) + bitten_lines(30) + ["1500 press GameOverScreen/RestartButton"], 1510)
+    # Forbidden colour: 20 rats in the first second, before any colour is
+    # forbidden; the order passes 2 black, 3 white and 4 grey one by one.
+    colour_order = (by_colour["Black"][:2] + by_colour["White"][:3] + by_colour["Gray"][:4] +
+                    by_colour["Brown"][:7] + by_colour["Black"][2:4] + by_colour["White"][3:5])
+    assert len(colour_order) == 20
+    out["Mission2_win"] = (["# Catch 20 rats inside the first second, before a colour is forbidden."] +
+                           ["%s" % l for l in catch_lines(2, colour_order, every=2)] +
+                           ["120 press CompleteScreen/NextButton"], 130)
+    # One rat of each colour after the first pick: one of them is forbidden.
+    four = [by_colour[c][0] for c in COLOURS]
+    out["Mission2_lose"] = (["# After the first pick, one rat of every colour: one of them is forbidden."] +
+                            catch_lines(90, four, every=10) + ["400 press ColourFailScreen/RestartButton"], 410)
+    out["Mission4_win"] = (["# Start the clock and run to the girl within 100 s."] +
+                           ["5 press StartScreen/StartButton", "# the girl", "60 move Cat %g 0.05 %g" % (GIRL[0], GIRL[2] + 0.8),
+                            "120 press CompleteScreen/MenuButton"], 130)
+    out["Mission4_lose"] = (["# Start the clock, then wait among the dogs until the health is gone."] +
+                            ["5 press StartScreen/StartButton"] + bitten_lines(30) +
+                            ["1500 press FailScreen/MissionsButton"], 1510)
+    for row in ("ChallengeLight", "ChallengeHard"):
+        out[row + "_win"] = (["# Level 1: one rat within 48 s; then on to the next level."] +
+                             ["5 press StartScreen/StartButton"] + catch_lines(20, by_colour["Brown"][:1]) +
+                             ["250 press CompleteScreen/NextButton"], 260)
+    out["ChallengeLight_lose"] = (["# Start the clock and catch nothing: 48 s later the level is lost."] +
+                                  ["5 press StartScreen/StartButton", "3200 press FailScreen/RestartButton"], 3210)
+    out["ChallengeHard_lose"] = (["# Start the clock, then wait among the dogs until the health is gone."] +
+                                 ["5 press StartScreen/StartButton"] + bitten_lines(30) +
+                                 ["1500 press FailScreen/MenuButton"], 1510)
+    return out
+
+
+def main():
+    names = {"catch": "Mission1", "colour": "Mission2", "survival": "Mission4", "light": "ChallengeLight",
+             "hard": "ChallengeHard"}
+    for kind, name in names.items():
+        with open(os.path.join(CONTENT, "scenes", name + ".json"), "w") as f:
+            json.dump(scene(kind), f, indent=1)
+            f.write("\n")
+    write_game_over_sound(os.path.join(CONTENT, "sounds", "game_over.wav"))
+    os.makedirs(SCRIPTS, exist_ok=True)
+    frames = {}
+    for name, (lines, n) in scripts().items():
+        with open(os.path.join(SCRIPTS, name + ".txt"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+        frames[name] = n
+    with open(os.path.join(SCRIPTS, "frames.json"), "w") as f:
+        json.dump(frames, f, indent=1, sort_keys=True)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
