@@ -4,11 +4,16 @@
 // cat's fur in a level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/audio.h"
+#include "engine/model.h"
+#include "engine/prefs.h"
 #include "engine/render.h"
+#include "engine/scene_file.h"
 #include "engine/ui.h"
 #include "game/core/game_wide.h"
 #include "game/menus/calls_on_open.h"
@@ -272,5 +277,47 @@ INSTANTIATE_TEST_SUITE_P(Table, CatFur,
                          testing::Values(FurCase{"First", 0, 0}, FurCase{"Last", 2, 2}, FurCase{"PastTheEnd", 3, -1},
                                          FurCase{"Negative", -1, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The shipped carousel: every cat on show in its own look, all animating
+
+TEST(CatShowcase, EveryCatOnShowWearsItsLookAndAnimates) {
+  game::ResetGameWide();
+  eng::World world;
+  world.log.SetCapture(true);
+  world.GetService<eng::AudioService>().SetDeviceMode(eng::AudioDeviceMode::None);
+  world.SetPrefs(std::make_shared<eng::PrefStore>(eng::PrefStore::InMemory()));
+  ASSERT_EQ(eng::InstallSceneFiles(world, eng::DefaultSceneFileSettings()), "");
+  const eng::SceneEntry* scene = world.FindScene("SelectionCat");
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(world.SwitchSceneNow(*scene), "");
+  const char* names[] = {"Ginger", "Smoke", "Snow", "Midnight"};
+  eng::SceneObject* carousel = world.FindByPath("Cats");
+  ASSERT_NE(carousel, nullptr);
+  const char* looks[] = {"cat_ginger", "cat_tabby", "cat_siamese", "cat_black"};
+  for (const char* name : names) {
+    ASSERT_NE(carousel->FindChild(name), nullptr) << name;
+    carousel->FindChild(name)->SetActiveOwn(true);  // all on show at once, as a designer may leave them
+  }
+  for (int i = 0; i < 3; ++i) world.Frame(1.0f / 60);
+  for (size_t i = 0; i < 4; ++i) {
+    eng::SceneObject* cat = carousel->FindChild(names[i]);
+    auto* model = cat->Get<eng::Model>();
+    auto* look = cat->Get<game::CatLook>();
+    ASSERT_TRUE(model && model->model && look) << names[i];
+    const eng::ModelAsset* worn = look->wornLook() ? look->wornLook().get() : model->model.get();
+    EXPECT_EQ(worn->name, looks[i]) << names[i];
+    std::vector<const eng::Mesh*> meshes;
+    for (const auto& prims : worn->meshes)
+      for (const auto& p : prims) meshes.push_back(p.mesh.get());
+    for (eng::MeshView* v : cat->GetAllBelow<eng::MeshView>())
+      EXPECT_NE(std::find(meshes.begin(), meshes.end(), v->mesh.get()), meshes.end()) << v->sceneObject()->Path();
+  }
+  for (const std::string& line : world.log.captured()) {
+    EXPECT_EQ(line.find("ClipPlayer on"), std::string::npos) << line;
+    EXPECT_EQ(line.find("CatLook"), std::string::npos) << line;
+  }
+  game::ResetGameWide();
+}
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "engine/gui.h"
 #include "engine/reflect.h"
 #include "engine/math.h"
+#include "game/achievements/sample.h"
+#include "game/achievements/window.h"
 #include "game/menus/cat_selection_movement.h"
 #include "game/menus/gui_scripts.h"
 #include "game/menus/mouse_orbit_menu.h"
@@ -115,41 +117,38 @@ TEST_F(Showcase, TheSliderRemembersTheValueItLastSaw) {
   EXPECT_FLOAT_EQ(zoom->lastDistance, 3);
 }
 
-// Stands in for the achievement tracker of the pointer achievements while the
-// game has none of its own: counts the zoom achievement's calls.
-struct ZoomCalls : eng::Component {
-  static inline int calls = 0;
-  void ZoomAchievment() { ++calls; }
-};
-
-TEST_F(Showcase, EveryChangeOfTheZoomValueAsksForTheAchievementButNotTheFirstPass) {
-  if (eng::Registry::Get().Find("Sample"))
-    GTEST_SKIP() << "the game's own tracker is registered; its tests count the award";
-  eng::RegisterComponent<ZoomCalls>("Sample", [](auto& c) { c.Op("ZoomAchievment", &ZoomCalls::ZoomAchievment); });
-  ZoomCalls::calls = 0;
-  ASSERT_NE(world.CreateObject("Sample")->AttachByName("Sample"), nullptr);
+// The pointer achievements' tracker ("Sample", found by name): the zoom
+// achievement is asked for on a change of the value, never on the first pass.
+TEST_F(Showcase, AChangeOfTheZoomValueAwardsTheZoomAchievementButNotTheFirstPass) {
+  game::Sample* sample = nullptr;
+  Place([&] { sample = Object("Sample")->Attach<game::Sample>(); });
   Open();
   Frames(5);
-  EXPECT_EQ(ZoomCalls::calls, 0) << "the value did not change";
+  EXPECT_FALSE(sample->Awarded(9)) << "the value did not change";
   PressSlider(100.5f);
-  EXPECT_EQ(ZoomCalls::calls, 1);
-  world.input.SetAxis("Mouse ScrollWheel", 0.1f);  // the wheel counts too
+  EXPECT_TRUE(sample->Awarded(9));
+  const int awarded = sample->awardedCount();  // the press may earn pointer achievements too
+  world.input.SetAxis("Mouse ScrollWheel", 0.1f);  // the wheel is a change too; the zoom award stays one
   Frames(1);
   world.input.SetAxis("Mouse ScrollWheel", 0);
   Frames(2);
-  EXPECT_EQ(ZoomCalls::calls, 2);
+  EXPECT_EQ(sample->awardedCount(), awarded);
 }
 
-// Stands in for the link window likewise: counts its toggles.
-struct WindowToggles : eng::Component {
-  static inline int calls = 0;
-  void Change() { ++calls; }
-};
+TEST_F(Showcase, TheWheelAloneAwardsTheZoomAchievement) {
+  game::Sample* sample = nullptr;
+  Place([&] { sample = Object("Sample")->Attach<game::Sample>(); });
+  Open();
+  Frames(2);
+  world.input.SetAxis("Mouse ScrollWheel", 0.1f);
+  Frames(1);
+  world.input.SetAxis("Mouse ScrollWheel", 0);
+  Frames(1);
+  EXPECT_TRUE(sample->Awarded(9));
+}
 
+// The about button toggles the link window ("Window", found by name).
 TEST_F(MenuWorld, TheAboutButtonTogglesTheLinkWindow) {
-  if (eng::Registry::Get().Find("Window")) GTEST_SKIP() << "the game's own link window is registered";
-  eng::RegisterComponent<WindowToggles>("Window", [](auto& c) { c.Op("Change", &WindowToggles::Change); });
-  WindowToggles::calls = 0;
   world.GetService<eng::GuiService>();
   Place([&] { Object("About")->Attach<game::GuiScripts>(); });
   Frames(1);
@@ -161,13 +160,20 @@ TEST_F(MenuWorld, TheAboutButtonTogglesTheLinkWindow) {
     world.input.SetPointerButton(0, false);
     Frames(1);
   };
+  tap({514, h - 34});  // no link window in the scene: nothing to call, nothing breaks
+  game::Window* window = nullptr;
+  Place([&] {
+    window = Object("Window")->Attach<game::Window>();
+    window->size = {600, 400};
+  });
+  Frames(1);
+  ASSERT_FALSE(window->open());
   tap({514, h - 34});
-  EXPECT_EQ(WindowToggles::calls, 0) << "no link window in the scene: nothing to call";
-  ASSERT_NE(world.CreateObject("Window")->AttachByName("Window"), nullptr);
-  tap({514, h - 34});
-  EXPECT_EQ(WindowToggles::calls, 1);
+  EXPECT_TRUE(window->open());
   tap({700, h - 34});  // beside the button
-  EXPECT_EQ(WindowToggles::calls, 1);
+  EXPECT_TRUE(window->open());
+  tap({514, h - 34});
+  EXPECT_FALSE(window->open());
 }
 
 struct MouseCase {

@@ -1,6 +1,11 @@
-// The overlays as they ship: the HUD and radar templates, and the test level
-// that places them with the pop-up queue.
+// The overlays as they ship: the HUD and radar templates, the test level
+// that places them with the pop-up queue, and the main menu's showcase with
+// the pointer achievements, the link window and their queue.
+#include <algorithm>
+
 #include "engine/scene_file.h"
+#include "game/achievements/sample.h"
+#include "game/achievements/window.h"
 #include "game/achievements/windows_manager.h"
 #include "game/overlays/game_play.h"
 #include "game/overlays/newradar_system.h"
@@ -75,6 +80,38 @@ TEST_F(OverlayContentTest, TheTestLevelHasTheHudTheRadarOnTheCatAndThePopUpQueue
   ASSERT_NE(radar->centerObject(), nullptr);
   EXPECT_EQ(radar->centerObject()->name, "Cat");
   EXPECT_NE(game::WindowsManager::InScene(world), nullptr);
+}
+
+TEST_F(OverlayContentTest, TheMainMenusZoomSliderAndAboutButtonReachTheRealTrackerAndLinkWindow) {
+  prefs->SetString("Privacy", "true");  // consent given: the menu panel is up
+  const eng::SceneEntry* scene = world.FindScene("MainMenu");
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(world.SwitchSceneNow(*scene), "");
+  Frames(3);
+  eng::SceneObject* tracker = world.FindNamed("Sample");
+  eng::SceneObject* link = world.FindNamed("Window");
+  ASSERT_TRUE(tracker && tracker->Get<game::Sample>()) << "the showcase names its tracker \"Sample\"";
+  ASSERT_TRUE(link && link->Get<game::Window>()) << "and its link window \"Window\"";
+  game::WindowsManager* queue = game::WindowsManager::InScene(world);
+  ASSERT_NE(queue, nullptr) << "the achievements are announced on the menu's own queue";
+  game::Sample* sample = tracker->Get<game::Sample>();
+  game::Window* window = link->Get<game::Window>();
+  EXPECT_FALSE(sample->Awarded(9));
+  EXPECT_FALSE(window->open());
+
+  const float h = static_cast<float>(world.device().screenHeight());
+  Tap({100.5f, h - 40});  // the zoom slider's track near its left end
+  EXPECT_TRUE(sample->Awarded(9));
+  std::vector<std::shared_ptr<eng::Texture>> shown;
+  for (const auto& w : queue->waiting()) shown.push_back(w.texture);
+  if (queue->active()) shown.insert(shown.begin(), queue->active()->texture);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), sample->ach9Tex), 1) << "announced once";
+
+  Tap({514, h - 34});  // the about button
+  EXPECT_TRUE(window->open());
+  Tap({514, h - 34});
+  EXPECT_FALSE(window->open());
+  for (const std::string& line : world.log.captured()) EXPECT_EQ(line.find("unknown"), std::string::npos) << line;
 }
 
 }  // namespace

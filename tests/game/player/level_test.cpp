@@ -1,17 +1,24 @@
 // The shipped test level loads and plays: the cat and its camera are wired
 // as the game expects, its clips exist, the props are set up to be pushed
-// and paid for, and the cat walks, turns the camera's way and pushes.
+// and paid for, the cat wears the look chosen on the cat screen, and the cat
+// walks, turns the camera's way and pushes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "engine/animation.h"
+#include "engine/model.h"
 #include "engine/physics.h"
 #include "engine/scene_file.h"
 #include "engine/world.h"
 #include "game/core/game_wide.h"
+#include "game/menus/cat_select_check.h"
 #include "game/player/arpg_camera_controller.h"
 #include "game/player/cube_check.h"
 #include "game/player/hit_car.h"
@@ -27,6 +34,7 @@ class TestLevel : public testing::Test {
  protected:
   void SetUp() override {
     game::ResetGameWide();
+    BeforeLoad();
     world.log.SetCapture(true);
     prefs = std::make_shared<eng::PrefStore>(eng::PrefStore::InMemory());
     world.SetPrefs(prefs);
@@ -38,6 +46,7 @@ class TestLevel : public testing::Test {
     ASSERT_NE(cat, nullptr);
   }
   void TearDown() override { game::ResetGameWide(); }
+  virtual void BeforeLoad() {}
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world.Frame(kDt);
   }
@@ -156,6 +165,97 @@ TEST_F(TestLevel, WalkingIntoThePropsPushesOneIntoTheCarAndPaysACoin) {
   // The prop flies on into the car parked across the street, which leaves a puff.
   Frames(80);
   EXPECT_NE(world.FindNamed("CatPuff"), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The chosen cat's look
+
+struct LookCase {
+  const char* name;
+  int catCheck;
+  const char* look;  // the model the cat ends up wearing
+};
+
+class ChosenLook : public TestLevel, public testing::WithParamInterface<LookCase> {
+ protected:
+  void BeforeLoad() override { game::SelectCatGameWide::catCheck = GetParam().catCheck; }
+};
+
+TEST_P(ChosenLook, TheCatWearsTheChosenCatsModel) {
+  Frames(2);
+  auto* model = cat->Get<eng::Model>();
+  auto* check = cat->Get<game::CatSelectCheck>();
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(check, nullptr);
+  ASSERT_NE(model->model, nullptr);
+  EXPECT_EQ(model->model->name, "cat_ginger") << "the parts keep the names the level's clips animate";
+  const eng::ModelAsset* look = check->wornLook() ? check->wornLook().get() : model->model.get();
+  EXPECT_EQ(look->name, GetParam().look);
+  // Every mesh on the cat is one of that look's (the colours are in its vertices).
+  std::vector<const eng::Mesh*> look_meshes;
+  for (const auto& prims : look->meshes)
+    for (const auto& p : prims) look_meshes.push_back(p.mesh.get());
+  const std::vector<eng::MeshView*> views = cat->GetAllBelow<eng::MeshView>();
+  ASSERT_FALSE(views.empty());
+  for (eng::MeshView* v : views)
+    EXPECT_NE(std::find(look_meshes.begin(), look_meshes.end(), v->mesh.get()), look_meshes.end())
+        << v->sceneObject()->Path();
+  // Still the rigged cat: it animates and walks as before, without a word.
+  world.input.SetAxis("Vertical", 1);
+  Frames(30);
+  for (const std::string& line : world.log.captured()) {
+    EXPECT_EQ(line.find("CatSelectCheck"), std::string::npos) << line;
+    EXPECT_EQ(line.find("ClipPlayer on"), std::string::npos) << line;
+  }
+  EXPECT_GT(cat->transform().position().z, 0.5f);
+}
+
+// The carousel's order: Ginger, Smoke, Snow, Midnight.
+INSTANTIATE_TEST_SUITE_P(Table, ChosenLook,
+                         testing::Values(LookCase{"Ginger", 0, "cat_ginger"}, LookCase{"Smoke", 1, "cat_tabby"},
+                                         LookCase{"Snow", 2, "cat_siamese"}, LookCase{"Midnight", 3, "cat_black"},
+                                         LookCase{"PastTheEnd", 4, "cat_ginger"},
+                                         LookCase{"Negative", -1, "cat_ginger"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TestLevel, ALookOfAnotherRigLeavesTheCatAsItIs) {
+  Frames(1);
+  auto* model = cat->Get<eng::Model>();
+  ASSERT_NE(model, nullptr);
+  std::string error;
+  auto person = eng::ModelAsset::LoadNamed(CATGAME_CONTENT_DIR, "man_a", &error);
+  ASSERT_NE(person, nullptr) << error;
+  const auto before = model->model;
+  std::vector<const eng::Mesh*> meshes;
+  for (eng::MeshView* v : cat->GetAllBelow<eng::MeshView>()) meshes.push_back(v->mesh.get());
+  EXPECT_FALSE(game::CatSelectCheck::Dress(*model, person));
+  EXPECT_EQ(model->model, before);
+  std::vector<const eng::Mesh*> after;
+  for (eng::MeshView* v : cat->GetAllBelow<eng::MeshView>()) after.push_back(v->mesh.get());
+  EXPECT_EQ(after, meshes);
+}
+
+TEST_F(TestLevel, TheLooksFollowTheCatScreensCarouselOrder) {
+  std::ifstream in(std::string(CATGAME_CONTENT_DIR) + "/scenes/selection_cat.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  const eng::Json screen = eng::Json::parse(text.str());
+  std::vector<std::string> carousel;
+  for (const eng::Json& o : screen.at("objects"))
+    if (o.value("name", "") == "Cats")
+      for (const eng::Json& c : o.at("children")) {
+        std::string model, look;  // the placed model, and the look it is dressed in
+        for (const eng::Json& comp : c.at("components")) {
+          if (comp.at("type") == "Model") model = comp.at("fields").at("model");
+          if (comp.at("type") == "CatLook") look = comp.at("fields").at("look");
+        }
+        carousel.push_back(look.empty() ? model : look);
+      }
+  ASSERT_GE(carousel.size(), 4u) << "the cat screen shows at least four model cats";
+  auto* check = cat->Get<game::CatSelectCheck>();
+  ASSERT_NE(check, nullptr) << "the level dresses its cat";
+  EXPECT_EQ(check->looks, carousel);
+  EXPECT_EQ(check->cat.Get(), cat->Get<eng::Model>());
 }
 
 }  // namespace
