@@ -36,3 +36,9 @@ if(CATGAME_XVFB_RUN AND TARGET catgame)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/missions_window.sh $<TARGET_FILE:catgame>)
   set_tests_properties(missions_window PROPERTIES TIMEOUT 600 LABELS "window" RESOURCE_LOCK virtual_display)
 endif()
+
+# The model tool that drops resting clip curves after export (plain Python).
+find_program(CATGAME_PYTHON3 python3)
+if(CATGAME_PYTHON3)
+  add_test(NAME model_prune_clips COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/tools/prune_clips_test.py)
+endif()

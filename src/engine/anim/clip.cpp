@@ -8,6 +8,7 @@
 // keys around the time.
 #include "engine/animation.h"
 #include "engine/json_file.h"
+#include "engine/world.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,6 +237,16 @@ std::shared_ptr<const Clip> ClipLibrary::Get(const std::string& name, std::strin
   }
   clips_[name] = clip;
   return clip;
+}
+
+// ---------------------------------------------------------------------------
+// Clips of the object's own (models) before the library
+
+std::shared_ptr<const Clip> FindClipFor(SceneObject& user, const std::string& name, std::string* error) {
+  for (SceneObject* o = &user; o; o = o->parent())
+    for (ClipSource* source : o->GetAll<ClipSource>())
+      if (auto c = source->OwnClip(name)) return c;
+  return user.world().GetService<ClipService>().library().Get(name, error);
 }
 
 }  // namespace eng

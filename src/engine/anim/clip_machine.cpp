@@ -51,7 +51,7 @@ std::shared_ptr<const Clip> ClipMachine::ClipFor(const MachineState& def) {
   if (auto it = clips_.find(def.clip); it != clips_.end()) return it->second;
   if (failed_.count(def.clip)) return nullptr;
   std::string err;
-  auto c = world().GetService<ClipService>().library().Get(def.clip, &err);
+  auto c = FindClipFor(*sceneObject(), def.clip, &err);
   if (!c) {
     failed_.insert(def.clip);
     world().log.Line("ClipMachine on " + sceneObject()->Path() + ", state \"" + def.state + "\": " + err);

@@ -55,7 +55,7 @@ void ClipPlayer::SyncClips() {
   auto want = [this](const std::string& name) {
     if (name.empty() || FindNamed(name) || failed_.count(name)) return;
     std::string err;
-    auto c = world().GetService<ClipService>().library().Get(name, &err);
+    auto c = FindClipFor(*sceneObject(), name, &err);
     if (!c) {
       failed_.insert(name);
       world().log.Line("ClipPlayer on " + sceneObject()->Path() + ": " + err);

@@ -10,6 +10,7 @@ RendererSettings DefaultRendererSettings() {
   RendererSettings s;
 #if defined(__ANDROID__)
   s.shadowMapSize = 1024;  // phone GPUs: a quarter of the texels
+  s.samples = 2;
 #endif
   return s;
 }

@@ -104,6 +104,10 @@ SceneObject* Model::Part(const std::string& node_path) const {
   return sceneObject()->FindChild(node_path);
 }
 
+std::shared_ptr<const Clip> Model::OwnClip(const std::string& name) const {
+  return model ? model->FindClip(name) : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // SkinView
 

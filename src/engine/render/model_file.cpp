@@ -575,6 +575,11 @@ std::shared_ptr<ModelAsset> ModelAsset::LoadNamed(const std::string& content_roo
     if (error) *error = "model name is empty";
     return nullptr;
   }
+  // Scene files name models under models/ only.
+  if (name.front() == '/' || name.find("..") != std::string::npos || name.find('\\') != std::string::npos) {
+    if (error) *error = "model name \"" + name + "\" is not a name under models/";
+    return nullptr;
+  }
   std::filesystem::path file = std::filesystem::path(content_root) / "models" / name;
   if (file.extension() != ".glb") file += ".glb";
   std::string key = file.lexically_normal().string();
@@ -640,8 +645,6 @@ std::string FieldCodec<std::shared_ptr<ModelAsset>>::Load(std::shared_ptr<ModelA
   std::string error;
   auto m = ModelAsset::LoadNamed(ctx.ContentRoot(), j.get<std::string>(), &error);
   if (!m) return error;
-  ClipLibrary& clips = ctx.GetWorld().GetService<ClipService>().library();
-  for (auto& c : m->clips) clips.Add(c);
   v = std::move(m);
   return "";
 }

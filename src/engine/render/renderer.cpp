@@ -3,11 +3,14 @@
 //   1. the first directional light with shadows renders a depth map from an
 //      orthographic box around the part of the main view near the camera
 //      (snapped to whole texels so shadows do not shimmer as the cat runs);
-//   2. each enabled camera, lowest depth first, clears (sky gradient, colour,
+//   2. each enabled camera, lowest depth first, clears (colour and depth,
 //      depth only or nothing), then draws its draw list: opaque objects near
-//      to far with depth writes, then see-through objects far to near with
-//      blending and no depth writes;
-//   3. the overlays (the Gui) draw on top.
+//      to far with depth writes, then (for a sky backdrop) the sky gradient at
+//      the far plane where nothing opaque covers it, then see-through objects
+//      far to near with blending and no depth writes; with multisampling (settings.samples)
+//      or a render scale below 1 the cameras draw into the scene's own
+//      target, which is then resolved and stretched into the window;
+//   3. the overlays (the Gui) draw on top, at the window's full size.
 //
 // Lighting is per pixel: ambient, up to 4 directional and a few point lights,
 // the shadow factor, then fog by distance. Objects outside a camera's frustum
@@ -289,6 +292,59 @@ struct RenderService::Gpu {
   std::shared_ptr<Texture> white;
   GLint sky_inv = -1, sky_top = -1, sky_horizon = -1, sky_ground = -1;
   uint64_t camera_stamp = 0;
+  // The scene's own target when it is multisampled or scaled: `scene_fbo`
+  // (samples as asked), resolved into `resolve_fbo` (one sample) and then
+  // stretched into the window.
+  GLuint scene_fbo = 0, scene_color = 0, scene_depth = 0, resolve_fbo = 0, resolve_color = 0;
+  int scene_w = 0, scene_h = 0, scene_samples = 0;
+  bool scene_ok = false, scene_reported = false;
+
+  // Makes the scene target `w` x `h` with `samples`; false when the driver
+  // cannot (then the scene draws straight into the window).
+  bool SceneTarget(int w, int h, int samples) {
+    if (scene_fbo && w == scene_w && h == scene_h && samples == scene_samples) return scene_ok;
+    ReleaseSceneTarget();
+    GLint max_samples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+    samples = std::clamp(samples, 1, std::max(1, static_cast<int>(max_samples)));
+    glGenFramebuffers(1, &scene_fbo);
+    glGenRenderbuffers(1, &scene_color);
+    glGenRenderbuffers(1, &scene_depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
+    glBindRenderbuffer(GL_RENDERBUFFER, scene_color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scene_color);
+    glBindRenderbuffer(GL_RENDERBUFFER, scene_depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, scene_depth);
+    scene_ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (scene_ok && samples > 1) {
+      glGenFramebuffers(1, &resolve_fbo);
+      glGenRenderbuffers(1, &resolve_color);
+      glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo);
+      glBindRenderbuffer(GL_RENDERBUFFER, resolve_color);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolve_color);
+      scene_ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    scene_w = w;
+    scene_h = h;
+    scene_samples = samples;
+    return scene_ok;
+  }
+
+  void ReleaseSceneTarget() {
+    if (scene_fbo) glDeleteFramebuffers(1, &scene_fbo);
+    if (resolve_fbo) glDeleteFramebuffers(1, &resolve_fbo);
+    GLuint rbs[] = {scene_color, scene_depth, resolve_color};
+    for (GLuint rb : rbs)
+      if (rb) glDeleteRenderbuffers(1, &rb);
+    scene_fbo = scene_color = scene_depth = resolve_fbo = resolve_color = 0;
+    scene_w = scene_h = scene_samples = 0;
+    scene_ok = false;
+  }
 
   // The variant for `key`, compiled now if it is new; null (and `error`) if it does not build.
   LitVariant* Lit(unsigned key, std::string* error) {
@@ -318,6 +374,7 @@ struct RenderService::Gpu {
       glDeleteVertexArrays(1, &empty_vao);
       if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
       if (shadow_tex) glDeleteTextures(1, &shadow_tex);
+      ReleaseSceneTarget();
     }
     *this = Gpu{};
   }
@@ -449,8 +506,23 @@ void RenderService::OnRender() {
   if (dir_lights.size() > kMaxDirLights) dir_lights.resize(kMaxDirLights);
   const EnvironmentSettings env = CurrentEnvironment();
 
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, fb_w, fb_h);
+  // Where the scene draws: the window, or its own target when multisampled or scaled.
+  const int samples = std::clamp(settings.samples, 1, 16);
+  const float scale = std::isfinite(settings.renderScale) ? std::clamp(settings.renderScale, 0.25f, 1.0f) : 1.0f;
+  const int scene_w = std::max(1, static_cast<int>(std::lround(static_cast<float>(fb_w) * scale)));
+  const int scene_h = std::max(1, static_cast<int>(std::lround(static_cast<float>(fb_h) * scale)));
+  bool offscreen = samples > 1 || scene_w != fb_w || scene_h != fb_h;
+  if (offscreen && !g.SceneTarget(scene_w, scene_h, samples)) {
+    if (!g.scene_reported) world_.log.Line("renderer: the multisampled or scaled scene target is not available; "
+                                           "drawing straight into the window");
+    g.scene_reported = true;
+    offscreen = false;
+  }
+  const GLuint target = offscreen ? g.scene_fbo : 0;
+  const int view_w = offscreen ? scene_w : fb_w, view_h = offscreen ? scene_h : fb_h;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, view_w, view_h);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -529,15 +601,15 @@ void RenderService::OnRender() {
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDisable(GL_DEPTH_CLAMP);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, fb_w, fb_h);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, view_w, view_h);
 
         shadow.on = true;
         shadow.light_index = static_cast<int>(i);
         shadow.matrix = light_vp;
         shadow.bias = std::max(l->shadowBias, 0.0f) / (6 * radius);
         shadow.strength = Clamp01(l->shadowStrength);
-        shadow.soft = l->shadows == LightShadows::Soft;
+        shadow.soft = l->shadows == LightShadows::Soft && settings.softShadows;
         shadow.texel = 1.0f / static_cast<float>(size);
         break;
       }
@@ -552,23 +624,11 @@ void RenderService::OnRender() {
         glClearColor(cam->clearColor.r, cam->clearColor.g, cam->clearColor.b, cam->clearColor.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
-      case Backdrop::Sky: {
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(g.sky);
-        Mat4 rot_only = view;
-        rot_only[3] = Vec4(0, 0, 0, 1);
-        Mat4 inv = glm::inverse(proj * rot_only);
-        glUniformMatrix4fv(g.sky_inv, 1, GL_FALSE, glm::value_ptr(inv));
-        glUniform3fv(g.sky_top, 1, glm::value_ptr(Rgb(env.skyColor)));
-        glUniform3fv(g.sky_horizon, 1, glm::value_ptr(Rgb(env.horizonColor)));
-        glUniform3fv(g.sky_ground, 1, glm::value_ptr(Rgb(env.groundColor)));
-        glBindVertexArray(g.empty_vao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+      case Backdrop::Sky:
+        // The sky itself is drawn after the opaque objects, where nothing covers it.
+        glClearColor(env.horizonColor.r, env.horizonColor.g, env.horizonColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
-      }
       case Backdrop::DepthOnly:
         glClear(GL_DEPTH_BUFFER_BIT);
         break;
@@ -649,8 +709,29 @@ void RenderService::OnRender() {
     bool blending = false;
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    // The sky gradient at the far plane, behind the opaque objects and before
+    // the see-through ones: only the pixels nothing opaque covers are shaded.
+    bool sky_pending = cam->backdrop == Backdrop::Sky;
+    auto draw_sky = [&] {
+      sky_pending = false;
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+      glUseProgram(g.sky);
+      Mat4 rot_only = view;
+      rot_only[3] = Vec4(0, 0, 0, 1);
+      Mat4 inv = glm::inverse(proj * rot_only);
+      glUniformMatrix4fv(g.sky_inv, 1, GL_FALSE, glm::value_ptr(inv));
+      glUniform3fv(g.sky_top, 1, glm::value_ptr(Rgb(env.skyColor)));
+      glUniform3fv(g.sky_horizon, 1, glm::value_ptr(Rgb(env.horizonColor)));
+      glUniform3fv(g.sky_ground, 1, glm::value_ptr(Rgb(env.groundColor)));
+      glBindVertexArray(g.empty_vao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glEnable(GL_CULL_FACE);
+      glDepthMask(GL_TRUE);
+    };
     for (const DrawItem& item : items) {
       MeshView* r = item.renderer;
+      if (item.transparent && sky_pending) draw_sky();
       if (item.transparent && !blending) {
         blending = true;
         glEnable(GL_BLEND);
@@ -707,6 +788,7 @@ void RenderService::OnRender() {
       ++stats_.objectsDrawn;
       if (item.transparent) ++stats_.transparentDrawn;
     }
+    if (sky_pending) draw_sky();
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glFrontFace(GL_CW);
@@ -716,6 +798,22 @@ void RenderService::OnRender() {
   glUseProgram(0);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
+
+  if (offscreen) {  // resolve the samples, then stretch into the window
+    GLuint read = g.scene_fbo;
+    if (g.scene_samples > 1) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, g.scene_fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.resolve_fbo);
+      glBlitFramebuffer(0, 0, scene_w, scene_h, 0, 0, scene_w, scene_h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      read = g.resolve_fbo;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, scene_w, scene_h, 0, 0, fb_w, fb_h, GL_COLOR_BUFFER_BIT,
+                      scene_w == fb_w && scene_h == fb_h ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, fb_w, fb_h);
+  }
 
   auto overlays = overlays_;  // an overlay may remove itself
   for (auto& [id, draw] : overlays)

@@ -448,6 +448,7 @@ TEST_P(BadFontTest, RefusedWithTheFileNamedAndTheBuiltInFontKept) {
                       ("catgame-font-" + std::to_string(::getpid()) + "-" + c.name + ".ttf"))
                          .string();
   if (c.bytes != "missing") std::ofstream(path, std::ios::binary) << c.bytes;
+  ASSERT_EQ(gui.UseFont(""), "");  // the built-in font, whatever font the content ships
   Vec2 before = gui.TextSize("Whiskers", 16);
   std::string err = gui.UseFont(path);
   std::filesystem::remove(path);

@@ -326,3 +326,51 @@ TEST_F(WindowSmoke, ScreenshotsReopeningAndResizing) {
   EXPECT_EQ(yellow_tex_->uploadCount(), uploads + 1) << "uploaded again into the new context";
   window_.Present();
 }
+
+// Edges: with multisampling a slanted edge of a flat red quad on black gets
+// in-between reds; without it every pixel is red or black. A scene drawn at
+// half size and stretched to the window blurs its edges too, and still fills
+// the window.
+TEST_F(WindowSmoke, MultisamplingAndRenderScale) {
+  for (auto* o : world_.RootObjects())
+    if (o != camera_->sceneObject()) o->SetActiveOwn(false);
+  camera_->backdrop = eng::Backdrop::SolidColor;
+  camera_->clearColor = {0, 0, 0, 1};
+  auto* quad = world_.CreateObject("Slanted Quad");
+  quad->transform().localPosition = {0, 2, -3};
+  quad->transform().localRotation = eng::Euler(0, 0, 30);
+  auto* r = quad->Attach<eng::MeshView>();
+  r->mesh = eng::Mesh::Primitive(eng::BuiltinMesh::Quad);
+  r->material().color = Color::Red();
+  r->material().lit = false;
+  auto& settings = world_.GetService<eng::RenderService>().settings;
+
+  struct Seen {
+    int between = 0;
+    Color centre;
+  };
+  auto look = [&](int samples, float scale) {
+    settings.samples = samples;
+    settings.renderScale = scale;
+    Frames(2);
+    Draw();
+    Image img = Shot("edges-" + std::to_string(samples) + "-" + std::to_string(scale) + ".png");
+    window_.Present();
+    Seen seen;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        Color c = img.At(x, y);
+        seen.between += c.r > 0.15f && c.r < 0.85f;
+      }
+    seen.centre = img.At(camera_->ToScreen(quad->transform().position()));
+    return seen;
+  };
+  Seen plain = look(1, 1);
+  Seen smooth = look(4, 1);
+  Seen half = look(1, 0.5f);
+  EXPECT_LT(plain.between, 10) << "in-between pixels without multisampling";
+  EXPECT_GT(smooth.between, 200) << "in-between pixels with 4 samples";
+  EXPECT_GT(half.between, 200) << "in-between pixels at half size, stretched";
+  for (const Seen& s : {plain, smooth, half}) EXPECT_GT(s.centre.r, 0.9f) << Text(s.centre);
+  EXPECT_EQ(world_.device().screenWidth(), 1280) << "the window keeps its size";
+}

@@ -90,6 +90,21 @@ class Clip {
   static Quat SampleKeys(const std::vector<QuatKey>& keys, float t);
 };
 
+// Something on an object that brings clips of its own (a placed model). The
+// clip players and state machines on that object or below it take a clip
+// from the nearest one before the shared library, so a model's "rat_idle"
+// and the clip file "rat_idle" never trade places.
+class ClipSource {
+ public:
+  virtual ~ClipSource() = default;
+  // The clip named so, or null.
+  virtual std::shared_ptr<const Clip> OwnClip(const std::string& name) const = 0;
+};
+
+// The clip `name` as seen from `user`: from the nearest ClipSource on it or
+// above it, else the world's clip library (null and `error` when neither has it).
+std::shared_ptr<const Clip> FindClipFor(SceneObject& user, const std::string& name, std::string* error);
+
 // Clips by name from <content root>/clips/NAME.json, each read once.
 class ClipLibrary {
  public:

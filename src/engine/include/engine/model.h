@@ -10,9 +10,9 @@
 //   SkinView      a MeshView whose vertices follow joints (up to four per
 //                 vertex), skinned on the GPU
 //
-// A model's clips join the clip library under their own names as soon as the
-// model is read (a scene that names the model can name its clips in its
-// ClipPlayer and ClipMachine fields). The file's axes are turned into the
+// A placed model's clips are played by their own names by the ClipPlayer and
+// ClipMachine on its object or below (a Model is a ClipSource); they stay
+// the model's and never replace clip files of the same name. The file's axes are turned into the
 // game's: the file's +z forward and +y up stay, x is mirrored.
 #pragma once
 
@@ -85,8 +85,8 @@ class ModelAsset {
 };
 
 // In scene files a model is its name under content/models/ ("cat_ginger").
-// Reading the field reads the file and adds its clips to the world's clip
-// library; a missing or broken file is an error naming the file.
+// Reading the field reads the file; a missing or broken file is an error
+// naming the file.
 template <>
 struct FieldCodec<std::shared_ptr<ModelAsset>> {
   static Json Save(const std::shared_ptr<ModelAsset>& v);
@@ -106,7 +106,7 @@ std::shared_ptr<Mesh> ModelMeshByName(const std::string& content_root, const std
 // parts and builds nothing new. Scene fields: "model", "castShadows",
 // "receiveShadows", "tint" (multiplies every material's colour: one model
 // in several colours).
-class Model : public Component {
+class Model : public Component, public ClipSource {
  public:
   std::shared_ptr<ModelAsset> model;
   bool castShadows = true;
@@ -121,6 +121,8 @@ class Model : public Component {
   bool Build();
   // The part made for a node of the model, or null.
   SceneObject* Part(const std::string& node_path) const;
+  // The model's clip named so (for the clip players on this object and below).
+  std::shared_ptr<const Clip> OwnClip(const std::string& name) const override;
 };
 
 // A mesh drawn through its joints. `bones[i]` is the object of the model's

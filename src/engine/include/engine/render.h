@@ -351,8 +351,15 @@ class SceneLook : public Component, public EnvironmentSettings {
 struct RendererSettings {
   bool shadows = true;
   int shadowMapSize = 2048;
+  bool softShadows = true;    // false: every shadow is hard (one map sample a pixel)
   float shadowDistance = 40;  // how far from the camera shadows reach
   int maxPointLights = 8;     // nearest to the camera
+  // Samples a pixel for smooth edges (1: off). The scene is then drawn into
+  // its own multisampled target and resolved into the window.
+  int samples = 4;
+  // The scene's drawing size as a fraction of the window's (0.25 .. 1), then
+  // scaled up to the window; the overlays always draw at full size.
+  float renderScale = 1;
 };
 RendererSettings DefaultRendererSettings();
 
