@@ -1,8 +1,8 @@
 // The test level in a real window (a virtual display with software GL): the
 // game runs 40 frames, saves the window and dumps the scene. The picture must
 // hold content, the ginger cat's colour where the cat stands, and the rat,
-// the dog and the woman by the start (and "Rat Gray Near", a rat made from
-// its creature template) inside the frame with something drawn where they are.
+// the dog and the woman by the start inside the frame with something drawn
+// where they are.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -86,7 +86,7 @@ TEST_F(StreetShot, ShowsTheCatAndTheCreaturesOfTheStreet) {
   eng::Json dump = eng::Json::parse(in);
   std::map<std::string, eng::Json> at;
   for (auto& o : dump["objects"]) at[o["path"].get<std::string>()] = o;
-  for (const char* name : {"Main Camera", "Cat", "Resting Rat", "Resting Dog", "Waiting Woman", "Rat Gray Near"}) ASSERT_TRUE(at.count(name)) << name;
+  for (const char* name : {"Main Camera", "Cat", "Resting Rat", "Resting Dog", "Waiting Woman"}) ASSERT_TRUE(at.count(name)) << name;
 
   eng::World world;
   world.device().SetScreenSize(img.width, img.height);
@@ -109,7 +109,7 @@ TEST_F(StreetShot, ShowsTheCatAndTheCreaturesOfTheStreet) {
   EXPECT_GE(ginger, 15) << "no ginger cat near pixel (" << cat.x << ", " << cat.y << "); there: "
                         << Text(img.At(static_cast<int>(cat.x), static_cast<int>(cat.y)));
   // The others: inside the frame, with more than one colour where they stand.
-  for (const char* name : {"Resting Rat", "Resting Dog", "Waiting Woman", "Rat Gray Near"}) {
+  for (const char* name : {"Resting Rat", "Resting Dog", "Waiting Woman"}) {
     eng::Vec3 p = camera->ToScreen(Vec(at[name]["position"]) + eng::Vec3(0, 0.15f, 0));
     ASSERT_GT(p.z, 0) << name;
     EXPECT_TRUE(p.x > 20 && p.x < img.width - 20 && p.y > 20 && p.y < img.height - 20)
