@@ -2,7 +2,10 @@
 # Plays every mission scene in a real window inside a virtual X display
 # (Mesa's software GL): each scene opens, draws and saves a screenshot that is
 # not blank, and each scene's winning script runs to its result screen (a
-# press on a hidden screen would fail the run).
+# press on a hidden screen would fail the run). Of the losing scripts only the
+# forbidden-colour one runs here: the others wait for the dogs to bite the
+# cat's health away, a thousand frames each, and run headless in
+# tests/game/missions/scene_runs_test.cpp.
 #
 #   tests/missions_window.sh CATGAME_BINARY
 set -euo pipefail
@@ -49,4 +52,14 @@ for scene in Mission1 Mission2 Mission4 ChallengeLight ChallengeHard; do
   fi
   echo "missions_window: $scene opened ($size bytes) and was won"
 done
+
+n=$(frames_of Mission2_lose)
+if xvfb-run -a -s "-screen 0 1280x720x24" "$catgame" --scene Mission2 --frames "$n" \
+    --script "$scripts/Mission2_lose.txt" --prefs :memory: --quiet >"$work/Mission2.lose" 2>&1; then
+  echo "missions_window: Mission2 was lost"
+else
+  echo "missions_window: Mission2 was not lost in a window:" >&2
+  cat "$work/Mission2.lose" >&2
+  status=1
+fi
 exit $status

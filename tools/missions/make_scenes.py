@@ -275,7 +275,7 @@ def scene(kind):
         text("HealthLabel", "Health", 20, rect((0.5, 1), (0.5, 1), (-260, -24), (100, 30), (0.5, 1))),
         text("ProgressText", "", 40, rect((1, 1), (1, 1), (-30, -20), (260, 60), (1, 1)), align="TopRight"),
         text("RatsLabel", "Rats", 20, rect((1, 1), (1, 1), (-30, -80), (260, 30), (1, 1)), align="TopRight"),
-        button("PauseButton", "II", [bind(gm, "Pausemanager", "Pause")], rect((0, 1), (0, 1), (360, -20), (70, 70), (0, 1))),
+        button("PauseButton", "II", [bind(gm, "Pausemanager", "Pause")], rect((0, 1), (0, 1), (20, -160), (70, 70), (0, 1))),
     ]
     for slider in ("SpeedSlider", "DistanceSlider", "HeightSlider"):
         play.append(controls[slider])

@@ -64,7 +64,7 @@ int Frames(const std::string& run) {
 bool InBuildList(const Destination& d) {
   nlohmann::json list = nlohmann::json::parse(ReadAll(kContent + "/scenes.json"));
   for (auto& e : list)
-    if (d.name.empty() ? e.at("index").get<int>() == d.index : e.at("name").get<std::string>() == d.name) return true;
+    if (d.name.empty() ? e.value("index", -1) == d.index : e.value("name", std::string()) == d.name) return true;
   return false;
 }
 
