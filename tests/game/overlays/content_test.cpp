@@ -109,6 +109,7 @@ TEST_F(OverlayContentTest, AnAchievementOfTheFirstMissionReachesThePopUpQueueWit
   ASSERT_TRUE(queue->waiting().empty());
   game::Mission1Manager* manager = world.FindFirstOf<game::Mission1Manager>();
   ASSERT_NE(manager, nullptr);
+  ASSERT_NE(manager->bg1, nullptr) << "no picture for the first achievement";
   game::Mission1Manager::deathCounter = 2;  // the second rat: the first achievement
   Frames(1);
   const game::PopUpWindow* shown = queue->active();
