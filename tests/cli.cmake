@@ -36,3 +36,10 @@ if(CATGAME_XVFB_RUN AND TARGET catgame)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/missions_window.sh $<TARGET_FILE:catgame>)
   set_tests_properties(missions_window PROPERTIES TIMEOUT 600 LABELS "window" RESOURCE_LOCK virtual_display)
 endif()
+
+# The game on both rendering paths: desktop GL 3.3 and the phone's OpenGL ES
+# 3.0 (--gles) draw the same scenes within a small tolerance.
+if(CATGAME_XVFB_RUN AND TARGET catgame)
+  add_test(NAME gles_window COMMAND ${CMAKE_SOURCE_DIR}/tests/gles_window.sh $<TARGET_FILE:catgame>)
+  set_tests_properties(gles_window PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display)
+endif()

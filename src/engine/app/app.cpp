@@ -206,6 +206,7 @@ class Session {
   int RunWindow() {
     Window window;
     WindowSettings ws = DefaultWindowSettings();
+    ws.gles = s_.gles;
     if (auto e = window.Open(ws); !e.empty()) return Failed(err_, "cannot open the window: " + e);
     auto device = std::make_unique<DesktopDevice>(world_, &window);
     device->SetOffline(s_.offline);
@@ -395,6 +396,7 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
   app.add_option("--screenshot", s.screenshot, "With a window: after frame N of --frames N, save the window as a PNG and quit")
       ->type_name("FILE");
   app.add_flag("--offline", s.offline, "Behave as if there were no network");
+  app.add_flag("--gles", s.gles, "With a window: draw through OpenGL ES 3.0, the phone's GL, instead of desktop GL 3.3");
   app.add_flag("--quiet", s.quiet, "Do not print log lines on stdout (--log still gets them)");
   app.footer(
       "Other commands:\n"
