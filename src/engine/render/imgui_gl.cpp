@@ -79,7 +79,8 @@ bool EnsureGl() {
 // This stands in for a base-vertex draw, which OpenGL ES 3.0 does not have.
 void PointAttributes(size_t first) {
   const size_t base = first * sizeof(ImDrawVert);
-  auto at = [&](size_t field) { return reinterpret_cast<void*>(base + field); };
+  // GL takes buffer offsets as pointers.
+  auto at = [&](size_t field) { return reinterpret_cast<void*>(base + field); };  // NOLINT(performance-no-int-to-ptr)
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, pos)));
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, uv)));
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, col)));
@@ -188,7 +189,7 @@ void RenderImGuiDrawData(ImDrawData* dd) {
       }
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                      sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));
+                     reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));  // NOLINT(performance-no-int-to-ptr)
     }
   }
   glDisable(GL_SCISSOR_TEST);

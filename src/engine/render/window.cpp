@@ -336,6 +336,8 @@ void Window::FeedEvent(const WindowEvent& event, World& world) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (e.key.repeat) break;
+      // A phone has no keyboard: only its back key (Escape here) gets through.
+      if (settings_.phoneControls && e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_AC_BACK) break;
       bool down = e.type == SDL_KEYDOWN;
       std::string name = KeyName(e.key.keysym.sym);
       if (!name.empty()) {
@@ -385,12 +387,14 @@ void Window::FeedEvent(const WindowEvent& event, World& world) {
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       in.SetPointer(ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      if (settings_.phoneControls) break;  // a finger moves the pointer, it does not look around
       in.AddAxisDelta("Mouse X", static_cast<float>(e.motion.xrel) * kMousePerPixel);
       in.AddAxisDelta("Mouse Y", -static_cast<float>(e.motion.yrel) * kMousePerPixel);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      if (settings_.phoneControls && e.button.button != SDL_BUTTON_LEFT) break;  // one finger
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
       int index = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
                   : e.button.button == SDL_BUTTON_MIDDLE                                   ? 2
@@ -401,7 +405,7 @@ void Window::FeedEvent(const WindowEvent& event, World& world) {
       break;
     }
     case SDL_MOUSEWHEEL: {
-      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      if (e.wheel.which == SDL_TOUCH_MOUSEID || settings_.phoneControls) break;
       float notches = static_cast<float>(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
       in.AddAxisDelta("Mouse ScrollWheel", notches * kWheelPerNotch);
       break;

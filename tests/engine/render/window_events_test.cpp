@@ -305,8 +305,8 @@ TEST(WindowEvents, DeviceNoticesReachTheWorld) {
   window.FeedEvent(Key(true, SDLK_F9, SDL_SCANCODE_F9), world);
   window.FeedEvent(Plain(SDL_APP_DIDENTERBACKGROUND), world);
   window.FeedEvent(Plain(SDL_APP_DIDENTERFOREGROUND), world);
-  EXPECT_EQ(notices->seen,
-            (std::vector<std::string>{"blur", "focus", "low memory", "low memory", "blur", "pause", "resume", "focus"}));
+  EXPECT_EQ(notices->seen, (std::vector<std::string>{"blur", "focus", "low memory", "low memory", "blur", "pause",
+                                                     "resume", "focus"}));
 
   window.FeedEvent(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1024, 600), world);
   EXPECT_EQ(world.device().screenWidth(), 1024);
@@ -352,7 +352,8 @@ TEST(WindowEvents, ThePhonesAppEventsGiveNoticesAndSavesInOrder) {
        {lost, will_bg, did_bg, will_fg, did_fg, gained},
        {"blur", s_blur, "pause", s_pause, "resume", "focus"}},
       {"only the did-events (no will-events)", {did_bg, did_fg}, {"blur", s_blur, "pause", s_pause, "resume", "focus"}},
-      {"a focus gain while away waits for the return", {will_bg, gained, did_fg},
+      {"a focus gain while away waits for the return",
+       {will_bg, gained, did_fg},
        {"blur", s_blur, "pause", s_pause, "resume", "focus"}},
       {"low memory in play is told at once", {low}, {"low memory"}},
       {"low memory while away is told after the focus is back",
@@ -383,4 +384,36 @@ TEST(WindowEvents, ThePhonesAppEventsGiveNoticesAndSavesInOrder) {
       EXPECT_FALSE(world.input.KeyHeld("w")) << "leaving lets go of keys";
     }
   }
+}
+
+// The phone's controls on the desktop: the mouse is one finger, the keyboard
+// is off but for the back key.
+TEST(WindowEvents, PhoneControlsMakeTheMouseOneFingerAndSilenceTheKeyboard) {
+  eng::World world;
+  world.log.SetCapture(true);
+  Window window;
+  window.SetPhoneControls(true);
+  window.FeedEvent(Key(true, SDLK_w, SDL_SCANCODE_W), world);
+  window.FeedEvent(Key(true, SDLK_SPACE, SDL_SCANCODE_SPACE), world);
+  window.FeedEvent(Key(true, SDLK_F9, SDL_SCANCODE_F9), world);
+  window.FeedEvent(Key(true, SDLK_F8, SDL_SCANCODE_F8), world);
+  EXPECT_FALSE(world.input.KeyHeld("w"));
+  EXPECT_EQ(world.input.Axis("Vertical"), 0);
+  EXPECT_FALSE(world.input.ButtonHeld("Jump"));
+  EXPECT_FALSE(world.log.Contains("low memory (F9)")) << "no keyboard shortcuts";
+  EXPECT_NE(world.device().reachability(), eng::Reachability::Offline);
+  window.FeedEvent(Key(true, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), world);
+  EXPECT_TRUE(world.input.KeyHeld("escape")) << "the back key still works";
+
+  window.FeedEvent(Motion(100, 50, 7, 3), world);
+  EXPECT_EQ(world.input.pointerPosition(), eng::Vec2(100, 50));
+  EXPECT_EQ(world.input.Axis("Mouse X"), 0) << "a finger does not look around";
+  window.FeedEvent(Button(true, SDL_BUTTON_RIGHT, 100, 50), world);
+  EXPECT_FALSE(world.input.PointerHeld(1));
+  EXPECT_FALSE(world.input.ButtonHeld("Fire2"));
+  window.FeedEvent(Wheel(2), world);
+  EXPECT_EQ(world.input.Axis("Mouse ScrollWheel"), 0);
+  window.FeedEvent(Button(true, SDL_BUTTON_LEFT, 120, 60), world);
+  EXPECT_TRUE(world.input.PointerHeld(0)) << "the left button is the finger";
+  EXPECT_EQ(world.input.pointerPosition(), eng::Vec2(120, 60));
 }

@@ -366,8 +366,7 @@ TEST_P(WindowSmoke, BothPathsDrawTheSamePicture) {
   EXPECT_LT(mean, 0.01) << "mean difference per channel";
   EXPECT_LT(static_cast<double>(far_off) / static_cast<double>(mine.rgb.size()), 0.005)
       << "share of channels more than 24/255 apart";
-  for (const std::string& line : world_.log.captured())
-    EXPECT_EQ(line.find("renderer:"), std::string::npos) << line;
+  for (const std::string& line : world_.log.captured()) EXPECT_EQ(line.find("renderer:"), std::string::npos) << line;
 }
 
 // The phone's app events go through SDL's own queue into a live window and
@@ -395,13 +394,13 @@ TEST_P(WindowSmoke, ThePhonesAppEventsThroughTheEventQueue) {
   push(SDL_APP_WILLENTERFOREGROUND);
   push(SDL_APP_DIDENTERFOREGROUND);
   Frames(1);
-  EXPECT_EQ(journal->seen, (std::vector<std::string>{"blur", "save: the focus was lost", "pause", "save: the game was paused",
-                                                     "resume", "focus", "low memory"}));
+  EXPECT_EQ(journal->seen, (std::vector<std::string>{"blur", "save: the focus was lost", "pause",
+                                                     "save: the game was paused", "resume", "focus", "low memory"}));
   journal->seen.clear();
   push(SDL_APP_TERMINATING);
   Frames(1);
-  EXPECT_EQ(journal->seen, (std::vector<std::string>{"blur", "save: the focus was lost", "pause", "save: the game was paused",
-                                                     "save: the app is being closed"}));
+  EXPECT_EQ(journal->seen, (std::vector<std::string>{"blur", "save: the focus was lost", "pause",
+                                                     "save: the game was paused", "save: the app is being closed"}));
   EXPECT_TRUE(world_.device().quitRequested());
 }
 

@@ -34,6 +34,7 @@ std::vector<std::string> SceneNames() {
   std::string err = eng::ReadSceneManifest(CATGAME_CONTENT_DIR, scenes);
   EXPECT_EQ(err, "");
   std::vector<std::string> names;
+  names.reserve(scenes.size());
   for (const auto& s : scenes) names.push_back(s.name);
   return names;
 }

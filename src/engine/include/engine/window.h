@@ -25,6 +25,8 @@
 // then the pause (both save points); coming back ends the pause, then gives
 // the focus back, then tells a low-memory warning that came meanwhile; the
 // system ending the app sends it to the background, saves and quits.
+// With phoneControls the mouse is one finger and the keyboard is off but for
+// Escape (the back key).
 #pragma once
 
 #include <cstdint>
@@ -54,6 +56,10 @@ struct WindowSettings {
   // Draw through OpenGL ES 3.0 (the phone's GL) instead of desktop GL 3.3:
   // the same shaders under the ES preamble, no desktop-only calls (--gles).
   bool gles = false;
+  // The phone's controls on the desktop (--phone): the mouse is one finger
+  // (left button only, no look deltas, no wheel), the keyboard does nothing
+  // but the back key (Escape), so the on-screen controls are the only ones.
+  bool phoneControls = false;
   // Where F12 screenshots go (catgame-0001.png, catgame-0002.png, ...).
   std::string screenshotFolder = ".";
   // The right stick's look speed in "Mouse X"/"Mouse Y" units per second at full tilt.
@@ -113,6 +119,8 @@ class Window {
   int drawableWidth() const;
   int drawableHeight() const;
   const WindowSettings& settings() const { return settings_; }
+  // Switches the phone's controls on or off (also before Open, for tests).
+  void SetPhoneControls(bool on) { settings_.phoneControls = on; }
 
  private:
   void ReleaseHeld(World& world);
