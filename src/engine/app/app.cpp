@@ -206,6 +206,14 @@ class Session {
   int RunWindow() {
     Window window;
     WindowSettings ws = DefaultWindowSettings();
+    ws.gles = s_.gles;
+    if (!s_.phone.empty()) {
+      // Checked when the command line was read: one of the listed sizes.
+      ws.width = std::stoi(s_.phone.substr(0, s_.phone.find('x')));
+      ws.height = std::stoi(s_.phone.substr(s_.phone.find('x') + 1));
+      ws.resizable = false;
+      ws.phoneControls = true;
+    }
     if (auto e = window.Open(ws); !e.empty()) return Failed(err_, "cannot open the window: " + e);
     auto device = std::make_unique<DesktopDevice>(world_, &window);
     device->SetOffline(s_.offline);
@@ -395,6 +403,13 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
   app.add_option("--screenshot", s.screenshot, "With a window: after frame N of --frames N, save the window as a PNG and quit")
       ->type_name("FILE");
   app.add_flag("--offline", s.offline, "Behave as if there were no network");
+  app.add_flag("--gles", s.gles,
+               "With a window: draw through OpenGL ES 3.0, the phone's GL, instead of desktop GL 3.3");
+  app.add_option("--phone", s.phone,
+                 "With a window: a phone's landscape screen, 2400x1080, 1600x720 or 1280x720, and its controls "
+                 "(the mouse is one finger, the keyboard is off)")
+      ->type_name("WxH")
+      ->check(CLI::IsMember({"2400x1080", "1600x720", "1280x720"}));
   app.add_flag("--quiet", s.quiet, "Do not print log lines on stdout (--log still gets them)");
   app.footer(
       "Other commands:\n"
