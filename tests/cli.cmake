@@ -36,3 +36,9 @@ if(CATGAME_XVFB_RUN AND TARGET catgame)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/missions_window.sh $<TARGET_FILE:catgame>)
   set_tests_properties(missions_window PROPERTIES TIMEOUT 600 LABELS "window" RESOURCE_LOCK virtual_display)
 endif()
+
+# Numbers are read and written the same way on every machine.
+if(CATGAME_PYTHON3)
+  add_test(NAME number_text_locale
+           COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/number_locale_check.py ${CMAKE_SOURCE_DIR})
+endif()

@@ -6,6 +6,7 @@
 // line and the name is what is left in the middle. The whole file is checked
 // before the first frame; only what depends on the world (an object path, a
 // button that can be pressed) is checked when its frame comes.
+#include "engine/number_text.h"
 #include "engine/app.h"
 
 #include "engine/scene_file.h"
@@ -28,21 +29,9 @@ bool IsDeltaAxis(const std::string& name) {
   return name == "Mouse X" || name == "Mouse Y" || name == "Mouse ScrollWheel";
 }
 
-bool ParseFloat(const std::string& s, float& out) {
-  const char* b = s.data();
-  const char* e = b + s.size();
-  if (b != e && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, out);
-  return ec == std::errc() && p == e && std::isfinite(out);
-}
+bool ParseFloat(const std::string& s, float& out) { return ParseNumber(s, out); }
 
-bool ParseUInt(const std::string& s, uint64_t& out) {
-  if (s.empty() || s.size() > 12) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
+bool ParseUInt(const std::string& s, uint64_t& out) { return ParseWhole(s, out, 12); }
 
 std::string Join(const std::vector<std::string>& words, size_t from, size_t to) {
   std::string out;
