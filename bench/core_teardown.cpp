@@ -43,6 +43,7 @@ void BM_UnloadScene(benchmark::State& state) {
     world.Frame(1.0f / 60);  // everyone has started
     state.ResumeTiming();
     if (e.empty()) e = world.SwitchSceneNow(empty);
+    world.Frame(1.0f / 60);  // what is left to destroy goes at the end of this frame
     if (!e.empty()) {
       state.SkipWithError(e.c_str());
       break;
@@ -51,7 +52,7 @@ void BM_UnloadScene(benchmark::State& state) {
   state.counters["ns_per_object"] =
       benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_UnloadScene)->RangeMultiplier(2)->Range(1000, 16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnloadScene)->RangeMultiplier(2)->Range(1000, 16000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Destroying objects one by one in play, with the rest of the scene still there.
 void BM_DestroyHalf(benchmark::State& state) {
@@ -73,12 +74,10 @@ void BM_DestroyHalf(benchmark::State& state) {
     for (int i = 0; i < count; i += 2) world->Destroy(objects[i]);
     world->Frame(1.0f / 60);
   }
-  state.PauseTiming();
-  world.reset();
-  state.ResumeTiming();
+  world.reset();  // after the timed loop
   state.counters["ns_per_object"] =
       benchmark::Counter(count / 2.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DestroyHalf)->RangeMultiplier(2)->Range(1000, 16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyHalf)->RangeMultiplier(2)->Range(1000, 16000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
