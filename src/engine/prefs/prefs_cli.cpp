@@ -12,10 +12,8 @@
 // they are refused while a game runs on the store; `dump` and `get` only
 // look. A store that cannot be opened at all fails every command with exit 1.
 
-#include "engine/number_text.h"
 #include "engine/prefs_cli.h"
 
-#include <type_traits>
 #include <SDL.h>
 
 #include <charconv>
@@ -95,10 +93,6 @@ std::optional<PrefStore::Value> ParseNumber(const std::string& text, const char*
   if (ec == std::errc::result_out_of_range) {
     *error = "'" + text + "' is out of range for type " + type;
   } else if (ec != std::errc() || end != last) {
-    *error = "'" + text + "' is not a valid value for type " + type + " (expected " + expected + ")";
-  } else if constexpr (std::is_floating_point_v<T>) {
-    // The reader every other number goes through (no "inf", "nan" or hexadecimal).
-    if (eng::ParseNumber(text, v)) return PrefStore::Value(v);
     *error = "'" + text + "' is not a valid value for type " + type + " (expected " + expected + ")";
   } else {
     return PrefStore::Value(v);
