@@ -16,6 +16,7 @@
 #include "engine/app.h"
 
 #include "engine/gui.h"
+#include "engine/number_text.h"
 #include "engine/prefs.h"
 #include "engine/prefs_cli.h"
 #include "engine/save_points.h"
@@ -56,21 +57,6 @@ int Failed(std::ostream& err, const std::string& what) {
   return kAppFailed;
 }
 
-bool ParseWhole(const std::string& s, uint64_t& out) {
-  if (s.empty() || s.size() > 20) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-
-bool ParseNumber(const std::string& s, double& out) {
-  const char* b = s.data();
-  const char* e = b + s.size();
-  auto [p, ec] = std::from_chars(b, e, out);
-  return !s.empty() && ec == std::errc() && p == e && std::isfinite(out);
-}
-
 std::string Canon(const std::string& p) {
   std::error_code ec;
   fs::path c = fs::weakly_canonical(fs::absolute(p, ec), ec);
@@ -84,9 +70,9 @@ bool Inside(const std::string& file, const std::string& folder) {
 }
 
 std::string DemoNumber(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  std::string s = buf;
+  char buf[400];  // any double in fixed notation
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+  std::string s(buf, ec == std::errc() ? end : buf);
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
   return s == "-0" ? "0" : s;
@@ -131,6 +117,8 @@ class Session {
     // Nothing is wrong with the command line: outputs and the store may be touched now.
     world_.log.SetStdout(!s_.quiet);
     if (!s_.log.empty() && !world_.log.OpenFile(s_.log)) return Usage(err_, "--log: cannot write '" + s_.log + "'");
+    if (s_.content.empty() && DefaultContentRoot().sourceTree)
+      world_.log.Line("Content: " + content_ + ", " + DefaultContentRoot().where);
     if (prefs_path_ == kMemoryPrefs) {
       prefs_ = std::make_shared<PrefStore>(PrefStore::InMemory());
     } else {
@@ -388,8 +376,9 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
   app.add_option("--script", s.script, "Input script: one command per line by frame number (docs/script-format.md)")
       ->type_name("FILE");
   app.add_option("--content", s.content,
-                 "Content folder holding scenes.json, scenes/ and templates/ (default: " +
-                     DefaultSceneFileSettings().contentRoot + ")")
+                 "Content folder every resource is read from: scenes.json, scenes/, templates/, clips/, sounds/,\n"
+                 "fonts/, textures, models (default: content/ next to the program, else ../share/catgame/content,\n"
+                 "else " + DefaultSceneFileSettings().contentRoot + ")")
       ->type_name("DIR");
   app.add_option("--prefs", s.prefs,
                  "Preference file (default: prefs.db in the per-user data folder; the demo keeps them in memory); "
