@@ -197,8 +197,11 @@ class Session {
     ws.gles = s_.gles;
     if (!s_.phone.empty()) {
       // Checked when the command line was read: one of the listed sizes.
-      ws.width = std::stoi(s_.phone.substr(0, s_.phone.find('x')));
-      ws.height = std::stoi(s_.phone.substr(s_.phone.find('x') + 1));
+      uint64_t w = 0, h = 0;
+      ParseWhole(std::string_view(s_.phone).substr(0, s_.phone.find('x')), w);
+      ParseWhole(std::string_view(s_.phone).substr(s_.phone.find('x') + 1), h);
+      ws.width = static_cast<int>(w);
+      ws.height = static_cast<int>(h);
       ws.resizable = false;
       ws.phoneControls = true;
     }

@@ -575,14 +575,14 @@ std::shared_ptr<ModelAsset> ModelAsset::LoadNamed(const std::string& content_roo
     if (error) *error = "model name is empty";
     return nullptr;
   }
-  // Scene files name models under models/ only.
-  if (name.front() == '/' || name.find("..") != std::string::npos || name.find('\\') != std::string::npos) {
-    if (error) *error = "model name \"" + name + "\" is not a name under models/";
-    return nullptr;
-  }
   std::string where;
   if (auto e = ContentFilePath(content_root, "models", name, where); !e.empty()) {
     if (error) *error = "model " + e;
+    return nullptr;
+  }
+  // Inside the content folder is not enough: scene files name models under models/ only.
+  if (name.front() == '/' || name.find("..") != std::string::npos || name.find('\\') != std::string::npos) {
+    if (error) *error = "model name \"" + name + "\" is not a name under models/";
     return nullptr;
   }
   std::filesystem::path file = where;
