@@ -3,7 +3,9 @@
 // view, against a frame that only clears. Counters: fps of each, and for the
 // scene "vs_empty", its frame rate as a share of the empty frame's (how much
 // of the frame the scene costs, whatever the machine's speed). Skipped with
-// an error when no display can be opened.
+// an error when no display can be opened. The phone's path: the same street
+// on OpenGL ES 3.0 and on desktop GL 3.3 in one run, "es_vs_gl" being the ES
+// frame time over the desktop one (the aim: at most 1.1).
 #include "engine/render.h"
 #include "engine/window.h"
 #include "engine/world.h"
@@ -66,7 +68,7 @@ void BuildStreet(eng::World& world, int count) {
   }
 }
 
-bool OpenWindow(eng::Window& window, benchmark::State& state) {
+bool OpenWindow(eng::Window& window, benchmark::State& state, bool gles = false) {
   if (!eng::Window::DisplayAvailable()) {
     state.SkipWithError("no display can be opened (run under xvfb-run -a -s \"-screen 0 1280x720x24\")");
     return false;
@@ -76,6 +78,7 @@ bool OpenWindow(eng::Window& window, benchmark::State& state) {
   s.height = 720;
   s.vsync = false;
   s.title = "render benchmark";
+  s.gles = gles;
   if (std::string err = window.Open(s); !err.empty()) {
     state.SkipWithError(("cannot open the window: " + err).c_str());
     return false;
@@ -129,5 +132,29 @@ void BM_Scene500(benchmark::State& state) {
   state.counters["objects"] = stats.objectsDrawn - 1;
 }
 BENCHMARK(BM_Scene500)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EsAgainstDesktop(benchmark::State& state) {
+  eng::World world;
+  AddCamera(world, eng::Backdrop::Sky);
+  BuildStreet(world, 500);
+  double desktop_fps = 0;
+  {
+    eng::Window desktop;
+    if (!OpenWindow(desktop, state)) return;
+    OneFrame(desktop, world);  // uploads
+    desktop_fps = MeasureFps(desktop, world, 30);
+  }
+  eng::Window es;
+  if (!OpenWindow(es, state, true)) return;
+  OneFrame(es, world);  // uploads again, into the ES context
+  auto start = Clock::now();
+  for (auto _ : state) OneFrame(es, world);
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  double es_fps = seconds > 0 ? static_cast<double>(state.iterations()) / seconds : 0;
+  state.counters["es_fps"] = es_fps;
+  state.counters["gl_fps"] = desktop_fps;
+  state.counters["es_vs_gl"] = es_fps > 0 ? desktop_fps / es_fps : 0;  // frame-time ratio
+}
+BENCHMARK(BM_EsAgainstDesktop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

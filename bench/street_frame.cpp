@@ -1,8 +1,11 @@
-// The test level (the first street, with the cat, a rat, a dog and a woman)
-// in a 1280x720 window under each quality setting: run under xvfb-run for
-// Mesa's software GL (LP_NUM_THREADS sets its threads). Counters: "ms" a
-// frame and "fps"; the label names the setting. Skipped with an error when no
-// display can be opened.
+// The test level (the first street, with the cat and the street's creatures)
+// in a 1280x720 window under each quality setting, and the mission scenes
+// beside the test level at the default and the phone's low setting (a mission
+// should cost no more than 1.5 times the test level's frame): run under
+// xvfb-run for Mesa's software GL (LP_NUM_THREADS sets its threads).
+// Counters: "ms" a frame and "fps"; the label names the scene and the
+// setting. Skipped with an error when no display can be opened. Game-side
+// code: only the engine's headers, so the window's swap ends each frame.
 #include "engine/prefs.h"
 #include "engine/render.h"
 #include "engine/scene_file.h"
@@ -12,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -32,9 +36,8 @@ const Quality kQualities[] = {
     {"phone low (scale 0.5, hard shadows)", 1, 0.5f, true, false},
 };
 
-void BM_StreetFrame(benchmark::State& state) {
-  const Quality& q = kQualities[state.range(0)];
-  state.SetLabel(q.label);
+// Frames of `scene_name` under `q` in a window of its own.
+void RunScene(benchmark::State& state, const char* scene_name, const Quality& q) {
   if (!eng::Window::DisplayAvailable()) {
     state.SkipWithError("no display can be opened (run under xvfb-run -a -s \"-screen 0 1280x720x24\")");
     return;
@@ -56,9 +59,9 @@ void BM_StreetFrame(benchmark::State& state) {
     state.SkipWithError(err.c_str());
     return;
   }
-  const eng::SceneEntry* scene = world.FindScene("test_level");
+  const eng::SceneEntry* scene = world.FindScene(scene_name);
   if (!scene || !world.SwitchSceneNow(*scene).empty()) {
-    state.SkipWithError("test_level does not load");
+    state.SkipWithError((std::string(scene_name) + " does not load").c_str());
     return;
   }
   auto& settings = world.GetService<eng::RenderService>().settings;
@@ -80,8 +83,30 @@ void BM_StreetFrame(benchmark::State& state) {
   state.counters["fps"] = seconds > 0 ? n / seconds : 0;
   state.counters["drawn"] = world.GetService<eng::RenderService>().lastFrame().objectsDrawn;
 }
+void BM_StreetFrame(benchmark::State& state) {
+  const Quality& q = kQualities[state.range(0)];
+  state.SetLabel(q.label);
+  RunScene(state, "test_level", q);
+}
 BENCHMARK(BM_StreetFrame)
     ->DenseRange(0, static_cast<int>(std::size(kQualities)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+const char* const kScenes[] = {"test_level", "Mission1", "Mission2", "Mission4"};
+// Quality rows measured for every scene: the default and the phone's low one.
+const int kSceneQualities[] = {0, 5};
+
+void BM_SceneFrame(benchmark::State& state) {
+  const char* scene = kScenes[state.range(0)];
+  const Quality& q = kQualities[kSceneQualities[state.range(1)]];
+  state.SetLabel(std::string(scene) + ", " + q.label);
+  RunScene(state, scene, q);
+}
+BENCHMARK(BM_SceneFrame)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kScenes)) - 1, 1),
+                   benchmark::CreateDenseRange(0, static_cast<int>(std::size(kSceneQualities)) - 1, 1)})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

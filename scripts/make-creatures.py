@@ -33,7 +33,34 @@ SOUNDS = os.path.join(ROOT, "sounds")
 TEMPLATES = os.path.join(ROOT, "templates")
 
 
+# The creatures drawn by the glTF models: their templates moved to the models
+# (content/models/, tools/models/) and are kept by hand since; this script
+# still makes their clips and sounds, and the box-built pieces.
+MODEL_DRAWN = {
+    "Caller.json",
+    "Caller2.json",
+    "CallerMan2.json",
+    "Dog.json",
+    "Girl.json",
+    "PosingPerson.json",
+    "RatBlack.json",
+    "RatBrown.json",
+    "RatGray.json",
+    "RatWhite.json",
+    "StreetPerson0.json",
+    "StreetPerson1.json",
+    "StreetPerson2.json",
+    "StreetPerson3.json",
+    "StreetPerson4.json",
+    "StreetPerson5.json",
+    "StreetPerson6.json",
+    "StreetPerson7.json",
+}
+
+
 def write_json(path, data, comment=None):
+    if os.path.dirname(path) == TEMPLATES and os.path.basename(path) in MODEL_DRAWN:
+        return
     if comment:
         data = {"comment": comment, **data}
     with open(path, "w") as f:

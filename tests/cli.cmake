@@ -49,3 +49,16 @@ if(CATGAME_PYTHON3)
   add_test(NAME creature_content_matches_generator
            COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/make-creatures.py --check ${CMAKE_SOURCE_DIR}/content)
 endif()
+
+# The game on both rendering paths: desktop GL 3.3 and the phone's OpenGL ES
+# 3.0 (--gles) draw the same scenes within a small tolerance.
+if(CATGAME_XVFB_RUN AND TARGET catgame)
+  add_test(NAME gles_window COMMAND ${CMAKE_SOURCE_DIR}/tests/gles_window.sh $<TARGET_FILE:catgame>)
+  set_tests_properties(gles_window PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display)
+endif()
+
+# Numbers are read and written the same way on every machine.
+if(CATGAME_PYTHON3)
+  add_test(NAME number_text_locale
+           COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/number_locale_check.py ${CMAKE_SOURCE_DIR})
+endif()

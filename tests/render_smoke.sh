@@ -26,7 +26,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
 status=0
-xvfb-run -a -s "-screen 0 1280x720x24" "$program" --gtest_filter='WindowSmoke.*' "$@" 2>&1 | tee "$log" ||
+xvfb-run -a -s "-screen 0 1280x720x24" "$program" --gtest_filter='*WindowSmoke.*' "$@" 2>&1 | tee "$log" ||
   status=$?
 if [ "$status" -ne 0 ]; then
   echo "render_smoke: the smoke tests failed (exit $status)" >&2

@@ -34,7 +34,10 @@ namespace {
 std::string ReadNetwork(const nlohmann::json& j, const std::string& where, SimNetworkSettings& out) {
   if (!j.is_object()) return where + ": expected an object";
   SimNetworkSettings s = DefaultSimNetworkSettings();
-  for (auto& [key, v] : j.items()) {
+  for (const auto& item : j.items()) {
+    // Named references, not a structured binding: the lambdas below capture them.
+    const std::string& key = item.key();
+    const nlohmann::json& v = item.value();
     const std::string at = where + "." + key;
     auto number = [&](float& f, float lo, float hi) -> std::string {
       if (!v.is_number()) return at + ": expected a number";

@@ -205,6 +205,15 @@ def from_test_level():
     return cat, camera, sun, controls
 
 
+# The pop-up pictures of the achievements each mission hands out.
+PICTURES = {
+    "catch": {"bg1": "achievements/mission1", "bg2": "achievements/mission2", "bg3": "achievements/mission3"},
+    "timed": {"bg1": "achievements/mission4", "bg2": "achievements/mission5", "bg3": "achievements/mission6"},
+    "colour": {"bg1": "achievements/mission7", "bg2": "achievements/mission8", "bg3": "achievements/mission9"},
+    "survival": {"bg1": "achievements/mission10"},
+}
+
+
 def scene(kind):
     """kind: "catch", "colour", "survival", "light", "hard"."""
     cat, camera, sun, controls = from_test_level()
@@ -248,21 +257,22 @@ def scene(kind):
             "OverClip": "game_over.wav", "gameOverCanvas": "GameOverScreen", "gamePlayCanvas": "PlayScreen",
             "controll": "Cat", "GameUI": game_ui}})
     if kind == "catch":
-        managers.append({"type": "Mission1Manager", "fields": {"progressText": "PlayScreen/ProgressText"}})
+        managers.append({"type": "Mission1Manager", "fields": dict(progressText="PlayScreen/ProgressText", **PICTURES["catch"])})
         managers.append({"type": "Mission1Complete", "fields": {
             "gameCompleteCavas": "CompleteScreen", "gamePlayCanvas": "PlayScreen", "GameUI": game_ui}})
     if kind == "colour":
-        managers.append({"type": "Mission3Manager", "fields": {"progressText": "PlayScreen/ProgressText"}})
+        managers.append({"type": "Mission3Manager", "fields": dict(progressText="PlayScreen/ProgressText", **PICTURES["colour"])})
         managers.append({"type": "Mission3Complete", "enabled": False, "fields": {
             "gameCompleteCavas": "CompleteScreen", "gamePlayCanvas": "PlayScreen", "GameUI": game_ui}})
         managers.append({"type": "Mission3Goal", "fields": {"complete": "GameManager:Mission3Complete", "rule": "Cat"}})
     if timed:
         managers.append({"type": "Mission2Manager", "fields": {
-            "timer": "Cat", "progressText": "PlayScreen/ProgressText", "missionText": "PlayScreen/MissionText"}})
+            "timer": "Cat", "progressText": "PlayScreen/ProgressText", "missionText": "PlayScreen/MissionText",
+            **PICTURES["timed"]}})
     if kind == "survival":
         managers.append({"type": "Mission4Complete", "fields": {
             "timer": "Cat", "gameCompleteCavas": "CompleteScreen", "gamePlayCanvas": "PlayScreen", "GameUI": game_ui}})
-        managers.append({"type": "Mission4Manager", "fields": {"timer": "Cat"}})
+        managers.append({"type": "Mission4Manager", "fields": dict(timer="Cat", **PICTURES["survival"])})
 
     # ---- screens ----
     play = [
@@ -345,6 +355,10 @@ def scene(kind):
         ("Restart", [bind(complete_obj, complete_comp, "Restart")]),
         ("Menu", [bind(complete_obj, complete_comp, "Menu")]),
         (last[0], [bind(complete_obj, complete_comp, last[1])])], (0, 0.2, 0, 0.75)))
+
+    # The level HUD, the radar centred on the cat and the pop-up queue that
+    # shows the missions' achievements.
+    objs += [{"template": "HUD"}, {"template": "Radar"}, {"template": "WindowsManager"}]
 
     comments = {
         "catch": "The first mission: catch 20 rats. No time limit; the game-over screen ends it when the dogs have bitten the cat's health away. Its next button loads Mission2.",

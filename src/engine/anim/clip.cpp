@@ -7,6 +7,7 @@
 // motion); sampling is a binary search plus a linear blend between the two
 // keys around the time.
 #include "engine/animation.h"
+#include "engine/content_root.h"
 #include "engine/json_file.h"
 #include "engine/world.h"
 
@@ -199,7 +200,7 @@ Quat Clip::SampleKeys(const std::vector<QuatKey>& keys, float t) {
 // ---------------------------------------------------------------------------
 // Library
 
-ClipLibrary::ClipLibrary() : root_(CATGAME_CONTENT_DIR) {}
+ClipLibrary::ClipLibrary() : root_(DefaultContentRoot().path) {}
 
 void ClipLibrary::SetContentRoot(std::string root) {
   root_ = std::move(root);

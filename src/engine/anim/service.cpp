@@ -12,7 +12,16 @@
 
 namespace eng {
 
-ClipService::ClipService(World& world) : world_(world) {}
+ClipService::ClipService(World& world)
+    : world_(world), library_(world.contentRoot()), world_root_seen_(world.contentRoot()) {}
+
+ClipLibrary& ClipService::library() {
+  if (world_.contentRoot() != world_root_seen_) {
+    world_root_seen_ = world_.contentRoot();
+    library_.SetContentRoot(world_root_seen_);
+  }
+  return library_;
+}
 
 void ClipService::Register(ClipPlayer* a) {
   for (auto& r : animations_)

@@ -16,6 +16,7 @@
 #include "engine/app.h"
 
 #include "engine/gui.h"
+#include "engine/number_text.h"
 #include "engine/prefs.h"
 #include "engine/prefs_cli.h"
 #include "engine/save_points.h"
@@ -56,21 +57,6 @@ int Failed(std::ostream& err, const std::string& what) {
   return kAppFailed;
 }
 
-bool ParseWhole(const std::string& s, uint64_t& out) {
-  if (s.empty() || s.size() > 20) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-
-bool ParseNumber(const std::string& s, double& out) {
-  const char* b = s.data();
-  const char* e = b + s.size();
-  auto [p, ec] = std::from_chars(b, e, out);
-  return !s.empty() && ec == std::errc() && p == e && std::isfinite(out);
-}
-
 std::string Canon(const std::string& p) {
   std::error_code ec;
   fs::path c = fs::weakly_canonical(fs::absolute(p, ec), ec);
@@ -84,9 +70,9 @@ bool Inside(const std::string& file, const std::string& folder) {
 }
 
 std::string DemoNumber(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  std::string s = buf;
+  char buf[400];  // any double in fixed notation
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+  std::string s(buf, ec == std::errc() ? end : buf);
   while (!s.empty() && s.back() == '0') s.pop_back();
   if (!s.empty() && s.back() == '.') s.pop_back();
   return s == "-0" ? "0" : s;
@@ -131,6 +117,8 @@ class Session {
     // Nothing is wrong with the command line: outputs and the store may be touched now.
     world_.log.SetStdout(!s_.quiet);
     if (!s_.log.empty() && !world_.log.OpenFile(s_.log)) return Usage(err_, "--log: cannot write '" + s_.log + "'");
+    if (s_.content.empty() && DefaultContentRoot().sourceTree)
+      world_.log.Line("Content: " + content_ + ", " + DefaultContentRoot().where);
     if (prefs_path_ == kMemoryPrefs) {
       prefs_ = std::make_shared<PrefStore>(PrefStore::InMemory());
     } else {
@@ -206,6 +194,17 @@ class Session {
   int RunWindow() {
     Window window;
     WindowSettings ws = DefaultWindowSettings();
+    ws.gles = s_.gles;
+    if (!s_.phone.empty()) {
+      // Checked when the command line was read: one of the listed sizes.
+      uint64_t w = 0, h = 0;
+      ParseWhole(std::string_view(s_.phone).substr(0, s_.phone.find('x')), w);
+      ParseWhole(std::string_view(s_.phone).substr(s_.phone.find('x') + 1), h);
+      ws.width = static_cast<int>(w);
+      ws.height = static_cast<int>(h);
+      ws.resizable = false;
+      ws.phoneControls = true;
+    }
     if (auto e = window.Open(ws); !e.empty()) return Failed(err_, "cannot open the window: " + e);
     auto device = std::make_unique<DesktopDevice>(world_, &window);
     device->SetOffline(s_.offline);
@@ -380,8 +379,9 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
   app.add_option("--script", s.script, "Input script: one command per line by frame number (docs/script-format.md)")
       ->type_name("FILE");
   app.add_option("--content", s.content,
-                 "Content folder holding scenes.json, scenes/ and templates/ (default: " +
-                     DefaultSceneFileSettings().contentRoot + ")")
+                 "Content folder every resource is read from: scenes.json, scenes/, templates/, clips/, sounds/,\n"
+                 "fonts/, textures, models (default: content/ next to the program, else ../share/catgame/content,\n"
+                 "else " + DefaultSceneFileSettings().contentRoot + ")")
       ->type_name("DIR");
   app.add_option("--prefs", s.prefs,
                  "Preference file (default: prefs.db in the per-user data folder; the demo keeps them in memory); "
@@ -395,6 +395,13 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
   app.add_option("--screenshot", s.screenshot, "With a window: after frame N of --frames N, save the window as a PNG and quit")
       ->type_name("FILE");
   app.add_flag("--offline", s.offline, "Behave as if there were no network");
+  app.add_flag("--gles", s.gles,
+               "With a window: draw through OpenGL ES 3.0, the phone's GL, instead of desktop GL 3.3");
+  app.add_option("--phone", s.phone,
+                 "With a window: a phone's landscape screen, 2400x1080, 1600x720 or 1280x720, and its controls "
+                 "(the mouse is one finger, the keyboard is off)")
+      ->type_name("WxH")
+      ->check(CLI::IsMember({"2400x1080", "1600x720", "1280x720"}));
   app.add_flag("--quiet", s.quiet, "Do not print log lines on stdout (--log still gets them)");
   app.footer(
       "Other commands:\n"

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/number_text.h"
 #include "engine/app.h"
 #include "engine/message_text.h"
 #include "engine/scene_file.h"
@@ -28,21 +29,9 @@ bool IsDeltaAxis(const std::string& name) {
   return name == "Mouse X" || name == "Mouse Y" || name == "Mouse ScrollWheel";
 }
 
-bool ParseFloat(const std::string& s, float& out) {
-  const char* b = s.data();
-  const char* e = b + s.size();
-  if (b != e && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, out);
-  return ec == std::errc() && p == e && std::isfinite(out);
-}
+bool ParseFloat(const std::string& s, float& out) { return ParseNumber(s, out); }
 
-bool ParseUInt(const std::string& s, uint64_t& out) {
-  if (s.empty() || s.size() > 12) return false;
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
+bool ParseUInt(const std::string& s, uint64_t& out) { return ParseWhole(s, out, 12); }
 
 bool IsKnown(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();

@@ -36,7 +36,13 @@ bool NameIsSafe(const std::string& name) {
 
 }  // namespace
 
-AudioService::AudioService(World& world) : world_(world), root_(CATGAME_CONTENT_DIR) {}
+AudioService::AudioService(World& world)
+    : world_(world), root_(world.contentRoot()), world_root_seen_(world.contentRoot()) {}
+
+const std::string& AudioService::contentRoot() {
+  if (world_.contentRoot() != world_root_seen_) root_ = world_root_seen_ = world_.contentRoot();
+  return root_;
+}
 
 AudioService::~AudioService() {
   for (auto& os : one_shots_) DeleteVoice(os.voice);
@@ -76,7 +82,7 @@ bool AudioService::OpenDevice() {
 // Clips
 
 std::shared_ptr<Sound> AudioService::GetClip(const std::string& name, std::string* error) {
-  return GetClipFrom(root_, name, error);
+  return GetClipFrom(contentRoot(), name, error);
 }
 
 std::shared_ptr<Sound> AudioService::GetClipFrom(const std::string& content_root, const std::string& name,

@@ -5,6 +5,7 @@
 // Euler angles compose as yaw * pitch * roll.
 #include "engine/math.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -114,8 +115,10 @@ std::string FloatText(float v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(v));
-  std::string s = buf;
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+  std::string s(buf, end);
+  for (char& c : s)
+    if (c == 'e') c = 'E';
   size_t e = s.find('E');
   std::string mantissa = e == std::string::npos ? s : s.substr(0, e);
   std::string exponent = e == std::string::npos ? "" : s.substr(e);
@@ -128,12 +131,17 @@ std::string FloatText(float v) {
 }
 
 std::string FloatExact(float v) {
+  // to_chars and from_chars: the same text whatever the machine's language settings.
   char buf[64];
+  size_t len = 0;
   for (int precision = 6; precision <= 9; ++precision) {
-    std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
-    if (std::strtof(buf, nullptr) == v) break;
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, precision);
+    len = static_cast<size_t>(end - buf);
+    float back = 0;
+    auto [p, ec2] = std::from_chars(buf, buf + len, back);
+    if (ec2 == std::errc() && back == v) break;
   }
-  return buf;
+  return std::string(buf, len);
 }
 
 }  // namespace eng

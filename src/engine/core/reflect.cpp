@@ -1,6 +1,7 @@
 // The class registry and the codecs of the basic field types. References are
 // written as paths: "Root/Child" for objects, "template:Name" for templates,
 // "Root/Child:ClassName" for components.
+#include "engine/number_text.h"
 #include "engine/reflect.h"
 
 #include <cxxabi.h>
@@ -186,7 +187,9 @@ std::string LoadFloats(float* out, size_t n, const Json& j) {
 // files and dumps show 0.35 rather than 0.3499999940395355.
 static Json F(float v) {
   if (!std::isfinite(v)) return Json(v);
-  return Json(std::strtod(FloatExact(v).c_str(), nullptr));
+  double d = 0;
+  ParseNumber(FloatExact(v), d);  // FloatExact writes digits, '.', signs and an exponent only
+  return Json(d);
 }
 
 Json FieldCodec<float>::Save(const float& v) { return F(v); }

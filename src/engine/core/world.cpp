@@ -48,6 +48,7 @@ void World::AttachComponent(SceneObject* object, std::unique_ptr<Component> comp
   raw->object_ = object;
   raw->info_ = Registry::Get().Find(std::type_index(typeid(*raw)));
   object->components_.push_back(std::move(component));
+  raw->world_slot_ = components_.size();
   components_.push_back(raw);
   if (batch_depth_ > 0) {
     batch_pending_.push_back(raw);
@@ -378,15 +379,14 @@ void World::DestroyComponentNow(Component* c) {
   c->destroyed_ = true;
   StopRoutines(c);
   // Its routines' frames go before it does: their locals may still look at it.
-  for (auto& r : routines_)
-    if (r.owner_raw == c && r.handle && !IsRunning(r.handle)) {
-      r.handle.destroy();
-      r.handle = {};
-    }
+  if (c->ran_routines_)
+    for (auto& r : routines_)
+      if (r.owner_raw == c && r.handle && !IsRunning(r.handle)) {
+        r.handle.destroy();
+        r.handle = {};
+      }
   c->life_.reset();
-  for (auto& slot : components_)
-    if (slot == c) slot = nullptr;
-  components_dirty_ = true;
+  ClearSlot(c);
   auto& list = o->components_;
   list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
 }
@@ -421,18 +421,28 @@ void World::DestroyNow(SceneObject* object) {
     o->life_.reset();
     for (auto& c : o->components_) {
       c->life_.reset();
-      Component* raw = c.get();
-      for (auto& slot : components_)
-        if (slot == raw) slot = nullptr;
+      ClearSlot(c.get());
     }
   }
-  components_dirty_ = true;
   objects_dirty_ = true;
+}
+
+// Each component knows its place in the dispatch list, so taking one out costs
+// the same however many there are; the gaps close at the end of the frame.
+void World::ClearSlot(Component* c) {
+  if (c->world_slot_ < components_.size() && components_[c->world_slot_] == c) components_[c->world_slot_] = nullptr;
+  components_dirty_ = true;
 }
 
 void World::CompactComponents() {
   if (components_dirty_) {
-    std::erase(components_, nullptr);
+    size_t kept = 0;
+    for (Component* c : components_)
+      if (c) {
+        c->world_slot_ = kept;
+        components_[kept++] = c;
+      }
+    components_.resize(kept);
     components_dirty_ = false;
   }
   if (objects_dirty_) {
@@ -555,6 +565,7 @@ void World::StartRoutine(Component* owner, Routine routine) {
   RunningRoutine r;
   r.owner = owner;
   r.owner_raw = owner;
+  owner->ran_routines_ = true;
   r.handle = h;
   r.start_frame = clock.frames;
   routines_.push_back(r);
@@ -598,6 +609,7 @@ void World::ScheduleRoutineWait(RunningRoutine& r) {
 }
 
 void World::StopRoutines(const Component* owner) {
+  if (!owner->ran_routines_) return;
   for (auto& r : routines_)
     if (r.owner_raw == owner) r.dead = true;
   objects_dirty_ = true;  // dead routines are dropped at the end of the frame

@@ -82,7 +82,7 @@ GuiService::GuiService(World& world)
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   ImGui::SetCurrentContext(previous ? previous : backend_->context);
-  std::string font_path = std::string(CATGAME_CONTENT_DIR) + "/" + kUiFont;
+  std::string font_path = world_.contentRoot() + "/" + kUiFont;
   std::error_code ec;
   std::string err = UseFont(std::filesystem::is_regular_file(font_path, ec) ? font_path : "");
   if (!err.empty()) world_.log.Line("GUI: " + err + "; using the built-in font");

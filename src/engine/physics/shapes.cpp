@@ -11,6 +11,8 @@
 // and left out of the world; nothing else changes.
 #include "physics/internal.h"
 
+#include "engine/number_text.h"
+
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
@@ -157,9 +159,8 @@ std::string GenerateMesh(const std::string& description, std::vector<Vec3>& vert
   std::vector<float> nums;
   std::string word;
   while (in >> word) {
-    char* end = nullptr;
-    float f = std::strtof(word.c_str(), &end);
-    if (end == word.c_str() || *end != '\0' || !std::isfinite(f))
+    float f = 0;
+    if (!ParseNumber(word, f))
       return "mesh '" + description + "': '" + word + "' is not a number";
     nums.push_back(f);
   }

@@ -1,4 +1,5 @@
-// The GL context generation counter and shader building. Assumes a single
+// The GL context generation counter, the context's dialect (desktop GL 3.3
+// or OpenGL ES 3.0) and shader building. Assumes a single
 // GL context at a time (one game window), used from the main thread only.
 #include "render/gl.h"
 
@@ -9,6 +10,17 @@ namespace eng::gl {
 namespace {
 uint64_t g_counter = 0;
 uint64_t g_current = 0;
+bool g_es = false;
+
+constexpr const char* kDesktopPreamble = "#version 330 core\n";
+// highp everywhere: the phone GPUs we aim at all have it in fragment shaders,
+// and the shadow lookups need the range.
+constexpr const char* kEsPreamble =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "precision highp int;\n"
+    "precision highp sampler2D;\n"
+    "precision highp sampler2DShadow;\n";
 
 std::string ShaderLog(GLuint shader) {
   GLint len = 0;
@@ -20,7 +32,8 @@ std::string ShaderLog(GLuint shader) {
 
 GLuint Compile(GLenum kind, const char* source, const char* name, std::string* error) {
   GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
+  const char* parts[2] = {ShaderPreamble(), source};
+  glShaderSource(shader, 2, parts, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -37,8 +50,13 @@ GLuint Compile(GLenum kind, const char* source, const char* name, std::string* e
 
 uint64_t Generation() { return g_current; }
 bool Ready() { return g_current != 0; }
-void ContextOpened() { g_current = ++g_counter; }
+void ContextOpened(bool es) {
+  g_current = ++g_counter;
+  g_es = es;
+}
 void ContextClosing() { g_current = 0; }
+bool IsEs() { return g_es; }
+const char* ShaderPreamble() { return g_es ? kEsPreamble : kDesktopPreamble; }
 
 GLuint BuildProgram(const char* name, const char* vertex_source, const char* fragment_source, std::string* error) {
   GLuint vs = Compile(GL_VERTEX_SHADER, vertex_source, name, error);

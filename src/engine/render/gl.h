@@ -15,10 +15,19 @@ namespace eng::gl {
 uint64_t Generation();
 bool Ready();
 // Called by the Window when its context is made current / about to go away.
-void ContextOpened();
+// `es`: the context speaks OpenGL ES 3.0 (the phone's), not desktop GL 3.3.
+void ContextOpened(bool es = false);
 void ContextClosing();
 
-// Compiles and links a program; 0 with `error` set on failure.
+// Whether the current context is OpenGL ES (the phone path). Code that would
+// use a desktop-only call asks this and takes the ES way instead.
+bool IsEs();
+// The first lines of every shader for the current context: the GLSL version
+// (3.30 core or ES 3.00) and, on ES, the default precisions. Shader sources
+// are written once, without a #version line, and get this in front.
+const char* ShaderPreamble();
+
+// Compiles and links a program (the preamble goes in front of both sources); 0 with `error` set on failure.
 GLuint BuildProgram(const char* name, const char* vertex_source, const char* fragment_source, std::string* error);
 
 }  // namespace eng::gl

@@ -1,4 +1,4 @@
-// ImGui's renderer side on OpenGL 3.3 core. Assumes ImGui's default 16-bit
+// ImGui's renderer side on OpenGL 3.3 core or OpenGL ES 3.0. Assumes ImGui's default 16-bit
 // indices and ImDrawVert layout, one GL context at a time (the window's).
 // Each draw list's vertices and indices are streamed into one buffer pair;
 // each command sets a scissor from its clip rectangle (GL counts rows from
@@ -21,7 +21,7 @@ namespace eng {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
+const char* kVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -36,7 +36,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+const char* kFragment = R"(
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;
@@ -75,6 +75,17 @@ bool EnsureGl() {
   return true;
 }
 
+// Points the vertex attributes at the bound buffer from vertex `first` on.
+// This stands in for a base-vertex draw, which OpenGL ES 3.0 does not have.
+void PointAttributes(size_t first) {
+  const size_t base = first * sizeof(ImDrawVert);
+  // GL takes buffer offsets as pointers.
+  auto at = [&](size_t field) { return reinterpret_cast<void*>(base + field); };  // NOLINT(performance-no-int-to-ptr)
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, pos)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, uv)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), at(offsetof(ImDrawVert, col)));
+}
+
 void SetupState(ImDrawData* dd, int fb_w, int fb_h) {
   glEnable(GL_BLEND);
   glBlendEquation(GL_FUNC_ADD);
@@ -100,11 +111,7 @@ void SetupState(ImDrawData* dd, int fb_w, int fb_h) {
   glEnableVertexAttribArray(0);
   glEnableVertexAttribArray(1);
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
-                        reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
-                        reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+  PointAttributes(0);
 }
 
 }  // namespace
@@ -155,12 +162,15 @@ void RenderImGuiDrawData(ImDrawData* dd) {
                  list->VtxBuffer.Data, GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->IdxBuffer.Size * sizeof(ImDrawIdx)),
                  list->IdxBuffer.Data, GL_STREAM_DRAW);
+    size_t pointed_at = 0;
+    PointAttributes(0);
     for (int c = 0; c < list->CmdBuffer.Size; ++c) {
       const ImDrawCmd& cmd = list->CmdBuffer[c];
       if (cmd.UserCallback) {
-        if (cmd.UserCallback == ImDrawCallback_ResetRenderState)
+        if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
           SetupState(dd, fb_w, fb_h);
-        else
+          pointed_at = 0;
+        } else
           cmd.UserCallback(list, &cmd);
         continue;
       }
@@ -173,10 +183,13 @@ void RenderImGuiDrawData(ImDrawData* dd) {
       GLuint name = tex ? tex->GpuId() : 0;
       glBindTexture(GL_TEXTURE_2D, name);
       glUniform1f(g_gl.flip, tex && !g_font_textures.count(tex) ? 1.0f : 0.0f);
-      glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-                               sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)),
-                               static_cast<GLint>(cmd.VtxOffset));
+      if (cmd.VtxOffset != pointed_at) {
+        pointed_at = cmd.VtxOffset;
+        PointAttributes(pointed_at);
+      }
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                     sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));  // NOLINT(performance-no-int-to-ptr)
     }
   }
   glDisable(GL_SCISSOR_TEST);

@@ -24,6 +24,7 @@ namespace eng {
   c.Field("castShadows", &Model::castShadows);
   c.Field("receiveShadows", &Model::receiveShadows);
   c.Field("tint", &Model::tint);
+  c.Field("clipNames", &Model::clipNames);
   c.Field("parts", &Model::parts);
 });
 
@@ -38,7 +39,23 @@ namespace eng {
 // ---------------------------------------------------------------------------
 // Model
 
-void Model::OnCreate() { Build(); }
+void Model::OnCreate() {
+  Build();
+  for (const std::string& problem : ClipNameProblems()) world().log.Line("Model on " + sceneObject()->Path() + ": " + problem);
+}
+
+std::vector<std::string> Model::ClipNameProblems() const {
+  std::vector<std::string> out;
+  if (!model) return out;
+  for (const std::string& entry : clipNames) {
+    const size_t eq = entry.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == entry.size())
+      out.push_back("clipNames entry \"" + entry + "\" is not NAME=CLIP");
+    else if (!model->FindClip(entry.substr(eq + 1)))
+      out.push_back("clipNames entry \"" + entry + "\": " + model->name + " has no clip \"" + entry.substr(eq + 1) + "\"");
+  }
+  return out;
+}
 
 bool Model::Build() {
   if (!model) return false;
@@ -105,7 +122,13 @@ SceneObject* Model::Part(const std::string& node_path) const {
 }
 
 std::shared_ptr<const Clip> Model::OwnClip(const std::string& name) const {
-  return model ? model->FindClip(name) : nullptr;
+  if (!model) return nullptr;
+  if (auto own = model->FindClip(name)) return own;
+  // Another name for one of the model's clips.
+  for (const std::string& entry : clipNames)
+    if (entry.size() > name.size() + 1 && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=')
+      return model->FindClip(entry.substr(name.size() + 1));
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include <map>
 #include <set>
 
+#include "engine/number_text.h"
 #include "engine/animation.h"
 #include "engine/json_file.h"
 #include "engine/model.h"
@@ -667,15 +668,11 @@ std::shared_ptr<Mesh> ModelMeshByName(const std::string& content_root, const std
     name = rest.substr(0, hash);
     std::string nums = rest.substr(hash + 1);
     size_t dot = nums.find('.');
-    try {
-      size_t used = 0;
-      mesh = std::stoul(nums.substr(0, dot), &used);
-      if (used != nums.substr(0, dot).size()) throw std::invalid_argument("x");
-      if (dot != std::string::npos) {
-        prim = std::stoul(nums.substr(dot + 1), &used);
-        if (used != nums.size() - dot - 1) throw std::invalid_argument("x");
-      }
-    } catch (const std::exception&) {
+    uint64_t m = 0, p = 0;
+    bool ok = ParseWhole(nums.substr(0, dot), m, 9) && (dot == std::string::npos || ParseWhole(nums.substr(dot + 1), p, 9));
+    mesh = static_cast<size_t>(m);
+    prim = static_cast<size_t>(p);
+    if (!ok) {
       if (error) *error = "'" + text + "': expected model:NAME#MESH.PRIMITIVE with numbers";
       return nullptr;
     }

@@ -193,6 +193,11 @@ void main() {
 #else
   gl_Position = uLightMVP * vec4(aPos, 1.0);
 #endif
+#ifdef GL_ES
+  // ES 3.0 has no depth clamping: casters nearer than the light's box are
+  // pressed onto its near side here instead (exact for its straight rays).
+  gl_Position.z = max(gl_Position.z, -gl_Position.w);
+#endif
 }
 )";
 
@@ -200,7 +205,7 @@ const char* kDepthFragment = R"(
 void main() {}
 )";
 
-const char* kSkyVertex = R"(#version 330 core
+const char* kSkyVertex = R"(
 out vec2 vNdc;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
@@ -209,7 +214,7 @@ void main() {
 }
 )";
 
-const char* kSkyFragment = R"(#version 330 core
+const char* kSkyFragment = R"(
 in vec2 vNdc;
 out vec4 oColor;
 uniform mat4 uInvViewProj;
@@ -268,7 +273,7 @@ struct LitVariant {
 };
 
 std::string VariantDefines(unsigned key) {
-  std::string d = "#version 330 core\n";
+  std::string d;
   if (key & kSkinned) d += "#define SKINNED\n";
   if (key & kShadows) d += "#define SHADOWS\n";
   if (key & kSoftShadows) d += "#define SOFT_SHADOWS\n";
@@ -474,7 +479,7 @@ void RenderService::OnRender() {
     if (!g.shadow_fbo) glGenFramebuffers(1, &g.shadow_fbo);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, g.shadow_tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -483,7 +488,8 @@ void RenderService::OnRender() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadow_fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadow_tex, 0);
-    glDrawBuffer(GL_NONE);
+    const GLenum no_colour = GL_NONE;
+    glDrawBuffers(1, &no_colour);  // (glDrawBuffer is desktop-only)
     glReadBuffer(GL_NONE);
     g.shadow_ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (!g.shadow_ok) world_.log.Line("renderer: shadow map framebuffer is incomplete; shadows are off");
@@ -574,7 +580,7 @@ void RenderService::OnRender() {
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glEnable(GL_DEPTH_CLAMP);  // casters above the box still shadow it
+        if (!gl::IsEs()) glEnable(GL_DEPTH_CLAMP);  // casters above the box still shadow it (ES: the shader)
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         glEnable(GL_POLYGON_OFFSET_FILL);
@@ -600,7 +606,7 @@ void RenderService::OnRender() {
           ++stats_.shadowCasters;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
-        glDisable(GL_DEPTH_CLAMP);
+        if (!gl::IsEs()) glDisable(GL_DEPTH_CLAMP);
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, view_w, view_h);
 

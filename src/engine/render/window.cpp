@@ -1,4 +1,5 @@
-// The SDL2 window, its OpenGL 3.3 core context (functions through GLEW), and
+// The SDL2 window, its OpenGL 3.3 core or OpenGL ES 3.0 context (functions
+// through GLEW on the desktop, whichever the context speaks), and
 // the translation of SDL events into the World's input and notices.
 //
 // Assumes one window at a time on the main thread. The keyboard, mouse and
@@ -106,9 +107,11 @@ std::string Window::Open(const WindowSettings& settings) {
     Close();
     return why;
   };
+  const bool es = settings.gles;
+  const char* wanted = es ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -123,7 +126,7 @@ std::string Window::Open(const WindowSettings& settings) {
   if (!sdl_->window)
     return fail("cannot create a " + std::to_string(w) + "x" + std::to_string(h) + " window: " + SDL_GetError());
   sdl_->gl_context = SDL_GL_CreateContext(sdl_->window);
-  if (!sdl_->gl_context) return fail(std::string("cannot get an OpenGL 3.3 core context: ") + SDL_GetError());
+  if (!sdl_->gl_context) return fail(std::string("cannot get an ") + wanted + " context: " + SDL_GetError());
   if (SDL_GL_MakeCurrent(sdl_->window, sdl_->gl_context) != 0)
     return fail(std::string("cannot use the OpenGL context: ") + SDL_GetError());
 
@@ -138,14 +141,16 @@ std::string Window::Open(const WindowSettings& settings) {
   GLint major = 0, minor = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
-  if (major * 10 + minor < 33)
-    return fail("OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " is too old (3.3 is needed)");
+  const int needed = es ? 30 : 33;
+  if (major * 10 + minor < needed)
+    return fail(std::string(es ? "OpenGL ES " : "OpenGL ") + std::to_string(major) + "." + std::to_string(minor) +
+                " is too old (" + wanted + " is needed)");
   if (SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0) != 0 && settings.vsync)
     std::fprintf(stderr, "window: vsync is not available: %s\n", SDL_GetError());
 
   fullscreen_ = settings.fullscreen;
   g_active = this;
-  gl::ContextOpened();
+  gl::ContextOpened(es);
   last_pump_ticks_ = SDL_GetTicks64();
   return "";
 }
@@ -241,6 +246,44 @@ void Window::ReleaseHeld(World& world) {
   have_finger_ = false;
 }
 
+// ---------------------------------------------------------------------------
+// The app's life on the phone
+//
+// Leaving: the focus goes first (held input let go), then the pause; each is
+// a save point, and the pause's comes while the app may still run ("will
+// enter background": after "did" the system may end it unasked). Coming
+// back: the pause ends first, then the focus returns, so what hears the
+// focus (the connectivity gate, the app-open ad, dialogues that close on
+// it) finds the game running; a low-memory warning that came while away is
+// told last, so its dialogue is not closed by that same focus gain. The
+// window's own focus events would repeat these: a change to what the game
+// already heard is not told twice.
+
+void Window::SetFocus(World& world, bool on) {
+  if (focus_ == (on ? 1 : 0)) return;
+  focus_ = on ? 1 : 0;
+  if (!on) ReleaseHeld(world);
+  world.SendFocusChange(on);
+}
+
+void Window::EnterBackground(World& world) {
+  if (backgrounded_) return;
+  backgrounded_ = true;
+  SetFocus(world, false);
+  world.SendPauseChange(true);
+}
+
+void Window::EnterForeground(World& world) {
+  if (!backgrounded_) return;
+  backgrounded_ = false;
+  world.SendPauseChange(false);
+  SetFocus(world, true);
+  if (low_memory_held_) {
+    low_memory_held_ = false;
+    world.SendLowMemory();
+  }
+}
+
 void Window::FeedEvent(const WindowEvent& event, World& world) {
   const SDL_Event& e = event.sdl;
   Input& in = world.input;
@@ -251,11 +294,10 @@ void Window::FeedEvent(const WindowEvent& event, World& world) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          world.SendFocusChange(true);
+          if (!backgrounded_) SetFocus(world, true);  // the return to the foreground gives it
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          ReleaseHeld(world);
-          world.SendFocusChange(false);
+          SetFocus(world, false);
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED: {
@@ -272,18 +314,30 @@ void Window::FeedEvent(const WindowEvent& event, World& world) {
       }
       break;
     case SDL_APP_LOWMEMORY:
-      world.SendLowMemory();
+      if (backgrounded_) {
+        low_memory_held_ = true;  // told when the player is back to see it
+      } else {
+        world.SendLowMemory();
+      }
       break;
-    case SDL_APP_DIDENTERBACKGROUND:
-      world.SendPauseChange(true);
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:  // only "did" when "will" never came
+      EnterBackground(world);
       break;
     case SDL_APP_DIDENTERFOREGROUND:
-      world.SendPauseChange(false);
+      EnterForeground(world);
+      break;
+    case SDL_APP_TERMINATING:
+      EnterBackground(world);
+      world.SavePoint("the app is being closed");
+      world.device().Quit();
       break;
 
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
       if (e.key.repeat) break;
+      // A phone has no keyboard: only its back key (Escape here) gets through.
+      if (settings_.phoneControls && e.key.keysym.sym != SDLK_ESCAPE && e.key.keysym.sym != SDLK_AC_BACK) break;
       bool down = e.type == SDL_KEYDOWN;
       std::string name = KeyName(e.key.keysym.sym);
       if (!name.empty()) {
@@ -333,12 +387,14 @@ void Window::FeedEvent(const WindowEvent& event, World& world) {
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       in.SetPointer(ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      if (settings_.phoneControls) break;  // a finger moves the pointer, it does not look around
       in.AddAxisDelta("Mouse X", static_cast<float>(e.motion.xrel) * kMousePerPixel);
       in.AddAxisDelta("Mouse Y", -static_cast<float>(e.motion.yrel) * kMousePerPixel);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      if (settings_.phoneControls && e.button.button != SDL_BUTTON_LEFT) break;  // one finger
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
       int index = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
                   : e.button.button == SDL_BUTTON_MIDDLE                                   ? 2
@@ -349,7 +405,7 @@ void Window::FeedEvent(const WindowEvent& event, World& world) {
       break;
     }
     case SDL_MOUSEWHEEL: {
-      if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+      if (e.wheel.which == SDL_TOUCH_MOUSEID || settings_.phoneControls) break;
       float notches = static_cast<float>(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
       in.AddAxisDelta("Mouse ScrollWheel", notches * kWheelPerNotch);
       break;

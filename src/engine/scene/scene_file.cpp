@@ -28,10 +28,6 @@
 #include "engine/message_text.h"
 #include "engine/physics.h"  // kRayBlindLayer
 
-#ifndef CATGAME_CONTENT_DIR
-#define CATGAME_CONTENT_DIR "content"
-#endif
-
 namespace eng {
 
 namespace fs = std::filesystem;
@@ -190,7 +186,7 @@ std::string FieldList(const ClassInfo& info) {
 
 }  // namespace
 
-SceneFileSettings DefaultSceneFileSettings() { return {CATGAME_CONTENT_DIR}; }
+SceneFileSettings DefaultSceneFileSettings() { return {DefaultContentRoot().path}; }
 
 // ---------------------------------------------------------------------------
 // Manifest
@@ -640,10 +636,11 @@ class SceneFiles::Loader final : public LoadContext {
 // ---------------------------------------------------------------------------
 // SceneFiles
 
-SceneFiles::SceneFiles(World& world) : world_(world), content_root_(DefaultSceneFileSettings().contentRoot) {}
+SceneFiles::SceneFiles(World& world) : world_(world), content_root_(world.contentRoot()) {}
 SceneFiles::~SceneFiles() = default;
 
 void SceneFiles::SetContentRoot(std::string root) {
+  world_.SetContentRoot(root);
   content_root_ = std::move(root);
   layers_read_ = false;
 }

@@ -15,6 +15,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
+#include "game/core/notice_queue.h"
 
 namespace eng {
 class Texture;
@@ -75,7 +76,7 @@ class PopUpWindow {
   float y = 0;
 };
 
-class WindowsManager : public eng::Component {
+class WindowsManager : public eng::Component, public NoticeQueue {
  public:
   // ---- designer fields ----
   eng::Ref<eng::Speaker> audio;  // its own clip is the notice sound
@@ -96,6 +97,10 @@ class WindowsManager : public eng::Component {
 
   // ---- operations (also callable by name, engine/calls.h, as "AddWindow") ----
   void NewWindow(std::shared_ptr<eng::Texture> texture, float time, float speed);
+  // The missions hand their notices over through game::AddWindow (core/notice_queue.h).
+  void AddWindow(std::shared_ptr<eng::Texture> texture, float time, float speed) override {
+    NewWindow(std::move(texture), time, speed);
+  }
   void NewWindow(std::shared_ptr<eng::Texture> texture, eng::Vec2 size, float time, float speed);
   void NewWindow(std::shared_ptr<eng::Texture> texture, eng::Vec2 size, Dock dock, float time, float speed);
   void NewWindow(std::shared_ptr<eng::Texture> texture, eng::Vec2 size, Dock dock, float x, float time, float speed);

@@ -62,9 +62,9 @@ TEST(GameKill, EveryKillLeavesAStoreThatOpensWithNothingSavedLost) {
   test_support::ContentFolder out;
   std::string prefs = out.Path("prefs.db");
   std::string log = out.Path("child.out");
-  std::string spec =
+  std::string plan =
       "--headless\n--frames\n100000000\n--content\n" + content.root() + "\n--prefs\n" + prefs + "\n--quiet\n";
-  std::string env_spec = "CATGAME_SAVE_CHILD=" + spec;
+  std::string env_plan = "CATGAME_SAVE_CHILD=" + plan;
 
   const int runs = EnvInt("CATGAME_KILL_RUNS", 12);
   std::mt19937 random(static_cast<unsigned>(EnvInt("CATGAME_KILL_SEED", 1)));
@@ -74,7 +74,7 @@ TEST(GameKill, EveryKillLeavesAStoreThatOpensWithNothingSavedLost) {
   for (int run = 0; run < runs; ++run) {
     std::vector<std::string> env_s;
     for (char** e = environ; *e; ++e) env_s.emplace_back(*e);
-    env_s.push_back(env_spec);
+    env_s.push_back(env_plan);
     std::vector<char*> envp;
     envp.reserve(env_s.size() + 1);
     for (auto& e : env_s) envp.push_back(e.data());

@@ -65,10 +65,10 @@ const bool kKiller = eng::RegisterComponent<Killer>("SaveTestKiller", [](auto&) 
 
 // The child: runs catgame with the arguments in CATGAME_SAVE_CHILD (one per line).
 TEST(SavePointChild, Run) {
-  const char* spec = std::getenv("CATGAME_SAVE_CHILD");
-  if (spec == nullptr) GTEST_SKIP() << "runs only as the child of the save-point tests";
+  const char* plan = std::getenv("CATGAME_SAVE_CHILD");
+  if (plan == nullptr) GTEST_SKIP() << "runs only as the child of the save-point tests";
   std::vector<std::string> args = {"catgame"};
-  std::istringstream in(spec);
+  std::istringstream in(plan);
   for (std::string a; std::getline(in, a);) args.push_back(a);
   std::vector<const char*> argv;
   for (auto& a : args) argv.push_back(a.c_str());
@@ -79,10 +79,10 @@ TEST(SavePointChild, Run) {
 }
 
 test_support::ProcessResult RunChild(const std::vector<std::string>& args) {
-  std::string spec;
-  for (auto& a : args) spec += a + "\n";
+  std::string plan;
+  for (auto& a : args) plan += a + "\n";
   return test_support::RunProgram("/proc/self/exe", {"--gtest_filter=SavePointChild.Run"}, "", {},
-                                  {"CATGAME_SAVE_CHILD=" + spec});
+                                  {"CATGAME_SAVE_CHILD=" + plan});
 }
 
 struct Moment {

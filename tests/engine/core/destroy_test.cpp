@@ -154,3 +154,36 @@ TEST(DestroyTest, ANoticeHandlerThatDestroysItsObjectWithChildren) {
 }
 
 }  // namespace
+
+// Each component keeps its place in the world's step list; the places close up
+// at the end of every frame with destroys. Destroys spread over several frames,
+// of objects and of single components, must take out exactly what was asked.
+struct Counted : eng::Component {
+  int* frames = nullptr;
+  void OnFrame() override { ++*frames; }
+};
+
+TEST(DestroyTest, StepListStaysRightAcrossFramesOfDestroys) {
+  eng::World world;
+  std::vector<int> frames(8, 0);
+  std::vector<eng::SceneObject*> objects;
+  for (int i = 0; i < 8; ++i) {
+    objects.push_back(world.CreateObject("o" + std::to_string(i)));
+    objects.back()->Attach<Counted>()->frames = &frames[i];
+  }
+  world.Frame(0.1f);  // all step once
+  // One destroy per frame, each after the list closed up over the last one;
+  // then a lone component, then several at once.
+  world.Destroy(objects[1]);
+  world.Frame(0.1f);
+  world.Destroy(objects[6]);
+  world.Frame(0.1f);
+  world.Destroy(objects[3]->Get<Counted>());
+  world.Frame(0.1f);
+  world.Destroy(objects[0]);
+  world.Destroy(objects[7]);
+  world.Frame(0.1f);
+  world.Frame(0.1f);
+  EXPECT_EQ(frames, (std::vector<int>{5, 2, 6, 4, 6, 6, 3, 5}));
+  EXPECT_EQ(objects[3]->Get<Counted>(), nullptr);
+}

@@ -359,6 +359,41 @@ TEST_F(PlacedModel, ClipsStayTheModelsOwn) {
   for (const std::string& line : world_.log.captured()) EXPECT_EQ(line.find("cat_run"), std::string::npos) << line;
 }
 
+// Other names for a model's clips: a creature written for clip names the
+// model does not use plays the model's own clip under its name.
+TEST_F(PlacedModel, ClipNamesGiveTheModelsClipsOtherNames) {
+  model_->clipNames = {"cat_trot=cat_run", "cat_idle=cat_run"};
+  EXPECT_TRUE(model_->ClipNameProblems().empty());
+  EXPECT_EQ(model_->OwnClip("cat_trot").get(), model_->model->FindClip("cat_run").get());
+  // The model's own clip wins over another name for it.
+  EXPECT_EQ(model_->OwnClip("cat_idle").get(), model_->model->FindClip("cat_idle").get());
+  // Neither a prefix nor the target's name on its own is another name.
+  EXPECT_EQ(model_->OwnClip("cat_tro"), nullptr);
+  EXPECT_EQ(model_->OwnClip("cat_trot=cat_run"), nullptr);
+  auto* player = holder_->Attach<eng::ClipPlayer>();
+  player->autoPlay = false;
+  player->clips = {"cat_trot"};
+  std::vector<Vec3> rest = skin_->SkinnedVertices();
+  EXPECT_TRUE(player->Play("cat_trot"));
+  for (int i = 0; i < 10; ++i) world_.Frame(1.0f / 30);
+  EXPECT_GT(MaxMove(skin_->SkinnedVertices(), rest), 0.01f);
+
+  struct Bad {
+    const char* entry;
+    const char* says;
+  };
+  for (const Bad& bad : {Bad{"cat_trot", "is not NAME=CLIP"}, Bad{"=cat_run", "is not NAME=CLIP"},
+                         Bad{"cat_trot=", "is not NAME=CLIP"}, Bad{"cat_trot=cat_walk", "cat_ginger has no clip \"cat_walk\""}}) {
+    model_->clipNames = {"cat_ok=cat_run", bad.entry};
+    std::vector<std::string> problems = model_->ClipNameProblems();
+    ASSERT_EQ(problems.size(), 1u) << bad.entry;
+    EXPECT_NE(problems[0].find(bad.entry), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find(bad.says), std::string::npos) << problems[0];
+  }
+  model_->clipNames = {"cat_trot=cat_walk"};
+  EXPECT_EQ(model_->OwnClip("cat_trot"), nullptr);
+}
+
 TEST_F(PlacedModel, RestPoseSkinsToTheMeshMovedWithItsObject) {
   holder_->transform().localPosition = {3, 1, -2};
   holder_->transform().localRotation = eng::Euler(0, 90, 0);

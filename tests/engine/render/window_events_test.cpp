@@ -91,6 +91,10 @@ SDL_Event Plain(Uint32 type) {
 class Notices : public eng::Component {
  public:
   std::vector<std::string> seen;
+  // The world's save points go into the same journal ("save: why").
+  void Journal(eng::World& world) {
+    world.SetSavePoint([this](const char* why) { seen.push_back(std::string("save: ") + why); });
+  }
   void OnFocusChange(bool f) override { seen.push_back(f ? "focus" : "blur"); }
   void OnPauseChange(bool p) override { seen.push_back(p ? "pause" : "resume"); }
   void OnLowMemory() override { seen.push_back("low memory"); }
@@ -301,8 +305,8 @@ TEST(WindowEvents, DeviceNoticesReachTheWorld) {
   window.FeedEvent(Key(true, SDLK_F9, SDL_SCANCODE_F9), world);
   window.FeedEvent(Plain(SDL_APP_DIDENTERBACKGROUND), world);
   window.FeedEvent(Plain(SDL_APP_DIDENTERFOREGROUND), world);
-  EXPECT_EQ(notices->seen,
-            (std::vector<std::string>{"blur", "focus", "low memory", "low memory", "pause", "resume"}));
+  EXPECT_EQ(notices->seen, (std::vector<std::string>{"blur", "focus", "low memory", "low memory", "blur", "pause",
+                                                     "resume", "focus"}));
 
   window.FeedEvent(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1024, 600), world);
   EXPECT_EQ(world.device().screenWidth(), 1024);
@@ -327,4 +331,89 @@ TEST(WindowEvents, DeviceNoticesReachTheWorld) {
   eng::World other;
   window.FeedEvent(WindowEvent(SDL_WINDOWEVENT_CLOSE), other);
   EXPECT_TRUE(other.device().quitRequested()) << "closing the window quits";
+}
+
+// The phone's app events, in the orders the phone sends them, and what the
+// game hears: a table of event runs and the journal of notices and saves.
+TEST(WindowEvents, ThePhonesAppEventsGiveNoticesAndSavesInOrder) {
+  const SDL_Event lost = WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), gained = WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  const SDL_Event will_bg = Plain(SDL_APP_WILLENTERBACKGROUND), did_bg = Plain(SDL_APP_DIDENTERBACKGROUND);
+  const SDL_Event will_fg = Plain(SDL_APP_WILLENTERFOREGROUND), did_fg = Plain(SDL_APP_DIDENTERFOREGROUND);
+  const SDL_Event low = Plain(SDL_APP_LOWMEMORY), end = Plain(SDL_APP_TERMINATING);
+  const std::string s_blur = "save: the focus was lost", s_pause = "save: the game was paused";
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    std::vector<std::string> heard;
+    bool quits = false;
+  };
+  const std::vector<Case> cases = {
+      {"to the background and back, with the window's focus events around it",
+       {lost, will_bg, did_bg, will_fg, did_fg, gained},
+       {"blur", s_blur, "pause", s_pause, "resume", "focus"}},
+      {"only the did-events (no will-events)", {did_bg, did_fg}, {"blur", s_blur, "pause", s_pause, "resume", "focus"}},
+      {"a focus gain while away waits for the return",
+       {will_bg, gained, did_fg},
+       {"blur", s_blur, "pause", s_pause, "resume", "focus"}},
+      {"low memory in play is told at once", {low}, {"low memory"}},
+      {"low memory while away is told after the focus is back",
+       {will_bg, low, low, did_fg},
+       {"blur", s_blur, "pause", s_pause, "resume", "focus", "low memory"}},
+      {"a return without having left tells nothing", {will_fg, did_fg}, {}},
+      {"the system ends the app in play: away, saved, quit",
+       {end},
+       {"blur", s_blur, "pause", s_pause, "save: the app is being closed"},
+       true},
+      {"the system ends the app while away: saved, quit",
+       {will_bg, end},
+       {"blur", s_blur, "pause", s_pause, "save: the app is being closed"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::World world;
+    world.log.SetCapture(true);
+    auto* notices = world.CreateObject("listener")->Attach<Notices>();
+    notices->Journal(world);
+    Window window;
+    window.FeedEvent(Key(true, SDLK_w, SDL_SCANCODE_W), world);
+    for (const SDL_Event& e : c.events) window.FeedEvent(e, world);
+    EXPECT_EQ(notices->seen, c.heard);
+    EXPECT_EQ(world.device().quitRequested(), c.quits);
+    if (!c.heard.empty() && c.heard[0] == "blur") {
+      EXPECT_FALSE(world.input.KeyHeld("w")) << "leaving lets go of keys";
+    }
+  }
+}
+
+// The phone's controls on the desktop: the mouse is one finger, the keyboard
+// is off but for the back key.
+TEST(WindowEvents, PhoneControlsMakeTheMouseOneFingerAndSilenceTheKeyboard) {
+  eng::World world;
+  world.log.SetCapture(true);
+  Window window;
+  window.SetPhoneControls(true);
+  window.FeedEvent(Key(true, SDLK_w, SDL_SCANCODE_W), world);
+  window.FeedEvent(Key(true, SDLK_SPACE, SDL_SCANCODE_SPACE), world);
+  window.FeedEvent(Key(true, SDLK_F9, SDL_SCANCODE_F9), world);
+  window.FeedEvent(Key(true, SDLK_F8, SDL_SCANCODE_F8), world);
+  EXPECT_FALSE(world.input.KeyHeld("w"));
+  EXPECT_EQ(world.input.Axis("Vertical"), 0);
+  EXPECT_FALSE(world.input.ButtonHeld("Jump"));
+  EXPECT_FALSE(world.log.Contains("low memory (F9)")) << "no keyboard shortcuts";
+  EXPECT_NE(world.device().reachability(), eng::Reachability::Offline);
+  window.FeedEvent(Key(true, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), world);
+  EXPECT_TRUE(world.input.KeyHeld("escape")) << "the back key still works";
+
+  window.FeedEvent(Motion(100, 50, 7, 3), world);
+  EXPECT_EQ(world.input.pointerPosition(), eng::Vec2(100, 50));
+  EXPECT_EQ(world.input.Axis("Mouse X"), 0) << "a finger does not look around";
+  window.FeedEvent(Button(true, SDL_BUTTON_RIGHT, 100, 50), world);
+  EXPECT_FALSE(world.input.PointerHeld(1));
+  EXPECT_FALSE(world.input.ButtonHeld("Fire2"));
+  window.FeedEvent(Wheel(2), world);
+  EXPECT_EQ(world.input.Axis("Mouse ScrollWheel"), 0);
+  window.FeedEvent(Button(true, SDL_BUTTON_LEFT, 120, 60), world);
+  EXPECT_TRUE(world.input.PointerHeld(0)) << "the left button is the finger";
+  EXPECT_EQ(world.input.pointerPosition(), eng::Vec2(120, 60));
 }

@@ -12,6 +12,7 @@
 
 #include "../../../src/engine/render/imgui_gl.h"
 #include "engine/window.h"
+#include "render/gl.h"
 #include "render/window_backend.h"
 #include "render_fixture.h"
 
@@ -59,15 +60,20 @@ std::string Text(Color c) {
   return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
-class WindowSmoke : public ::testing::Test {
+// Every smoke test runs on both paths: desktop GL 3.3 (false) and OpenGL ES 3.0 (true).
+class WindowSmoke : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (!Window::DisplayAvailable()) GTEST_SKIP() << "no display can be opened (run under xvfb-run)";
     eng::WindowSettings s = eng::DefaultWindowSettings();
     s.title = "render smoke test";
     s.vsync = false;
+    s.gles = GetParam();
     s.screenshotFolder = shots_.path().string();
     ASSERT_EQ(window_.Open(s), "");
+    ASSERT_EQ(eng::gl::IsEs(), GetParam());
+    std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    ASSERT_EQ(version.rfind("OpenGL ES", 0) == 0, GetParam()) << "the context speaks " << version;
     world_.SetDevice(std::make_unique<eng::DesktopDevice>(world_, &window_));
     world_.log.SetCapture(true);
     BuildScene();
@@ -150,7 +156,7 @@ class WindowSmoke : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(WindowSmoke, SixtyFramesShowTheCamerasView) {
+TEST_P(WindowSmoke, SixtyFramesShowTheCamerasView) {
   Frames(59);
   Draw();
   Image img = Shot("scene.png");
@@ -226,7 +232,7 @@ TEST_F(WindowSmoke, SixtyFramesShowTheCamerasView) {
   window_.Present();
 }
 
-TEST_F(WindowSmoke, ImGuiDrawsOverTheScene) {
+TEST_P(WindowSmoke, ImGuiDrawsOverTheScene) {
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(1280, 720);
@@ -278,7 +284,7 @@ TEST_F(WindowSmoke, ImGuiDrawsOverTheScene) {
   ImGui::DestroyContext();
 }
 
-TEST_F(WindowSmoke, ScreenshotsReopeningAndResizing) {
+TEST_P(WindowSmoke, ScreenshotsReopeningAndResizing) {
   Frames(3);
   // F12 saves the next presented frame into the screenshot folder.
   SDL_Event f12{};
@@ -318,6 +324,7 @@ TEST_F(WindowSmoke, ScreenshotsReopeningAndResizing) {
   world_.Frame(1.0f / 60);  // nothing to draw into: no GL calls, no crash
   eng::WindowSettings s = eng::DefaultWindowSettings();
   s.vsync = false;
+  s.gles = GetParam();
   ASSERT_EQ(window_.Open(s), "");
   Frames(2);
   Draw();
@@ -331,7 +338,7 @@ TEST_F(WindowSmoke, ScreenshotsReopeningAndResizing) {
 // in-between reds; without it every pixel is red or black. A scene drawn at
 // half size and stretched to the window blurs its edges too, and still fills
 // the window.
-TEST_F(WindowSmoke, MultisamplingAndRenderScale) {
+TEST_P(WindowSmoke, MultisamplingAndRenderScale) {
   for (auto* o : world_.RootObjects())
     if (o != camera_->sceneObject()) o->SetActiveOwn(false);
   camera_->backdrop = eng::Backdrop::SolidColor;
@@ -374,3 +381,76 @@ TEST_F(WindowSmoke, MultisamplingAndRenderScale) {
   for (const Seen& s : {plain, smooth, half}) EXPECT_GT(s.centre.r, 0.9f) << Text(s.centre);
   EXPECT_EQ(world_.device().screenWidth(), 1280) << "the window keeps its size";
 }
+
+// The same scene drawn on this path and then, in a new window, on the other:
+// the two pictures agree within a small tolerance (the shader dialects and the
+// ES path's stand-ins for desktop-only calls change nothing one can see).
+TEST_P(WindowSmoke, BothPathsDrawTheSamePicture) {
+  Frames(9);
+  Draw();
+  Image mine = Shot("this-path.png");
+  window_.Present();
+  window_.Close();
+  eng::WindowSettings s = eng::DefaultWindowSettings();
+  s.vsync = false;
+  s.gles = !GetParam();
+  ASSERT_EQ(window_.Open(s), "");
+  ASSERT_EQ(eng::gl::IsEs(), !GetParam());
+  Frames(9);
+  Draw();
+  Image other = Shot("other-path.png");
+  window_.Present();
+  ASSERT_EQ(mine.width, other.width);
+  ASSERT_EQ(mine.height, other.height);
+  ASSERT_GT(StdDev(mine), 0.08f) << "the picture is (nearly) blank";
+  double total = 0;
+  size_t far_off = 0;
+  for (size_t i = 0; i < mine.rgb.size(); ++i) {
+    int d = std::abs(int(mine.rgb[i]) - int(other.rgb[i]));
+    total += d;
+    if (d > 24) ++far_off;
+  }
+  double mean = total / static_cast<double>(mine.rgb.size()) / 255.0;
+  EXPECT_LT(mean, 0.01) << "mean difference per channel";
+  EXPECT_LT(static_cast<double>(far_off) / static_cast<double>(mine.rgb.size()), 0.005)
+      << "share of channels more than 24/255 apart";
+  for (const std::string& line : world_.log.captured()) EXPECT_EQ(line.find("renderer:"), std::string::npos) << line;
+}
+
+// The phone's app events go through SDL's own queue into a live window and
+// come out as the game's notices and saves, in the order the phone needs.
+class LifecycleJournal : public eng::Component {
+ public:
+  std::vector<std::string> seen;
+  void OnFocusChange(bool f) override { seen.push_back(f ? "focus" : "blur"); }
+  void OnPauseChange(bool p) override { seen.push_back(p ? "pause" : "resume"); }
+  void OnLowMemory() override { seen.push_back("low memory"); }
+};
+
+TEST_P(WindowSmoke, ThePhonesAppEventsThroughTheEventQueue) {
+  Frames(3);  // whatever the display said at the start is heard before the journal starts
+  auto* journal = world_.CreateObject("journal")->Attach<LifecycleJournal>();
+  world_.SetSavePoint([journal](const char* why) { journal->seen.push_back(std::string("save: ") + why); });
+  auto push = [](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  };
+  push(SDL_APP_WILLENTERBACKGROUND);
+  push(SDL_APP_DIDENTERBACKGROUND);
+  push(SDL_APP_LOWMEMORY);
+  push(SDL_APP_WILLENTERFOREGROUND);
+  push(SDL_APP_DIDENTERFOREGROUND);
+  Frames(1);
+  EXPECT_EQ(journal->seen, (std::vector<std::string>{"blur", "save: the focus was lost", "pause",
+                                                     "save: the game was paused", "resume", "focus", "low memory"}));
+  journal->seen.clear();
+  push(SDL_APP_TERMINATING);
+  Frames(1);
+  EXPECT_EQ(journal->seen, (std::vector<std::string>{"blur", "save: the focus was lost", "pause",
+                                                     "save: the game was paused", "save: the app is being closed"}));
+  EXPECT_TRUE(world_.device().quitRequested());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WindowSmoke, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Gles30" : "Gl33"; });

@@ -1,7 +1,8 @@
 // The test level in a real window (a virtual display with software GL): the
 // game runs 40 frames, saves the window and dumps the scene. The picture must
 // hold content, the ginger cat's colour where the cat stands, and the rat,
-// the dog and the woman inside the frame with something drawn where they are.
+// the dog and the woman by the start inside the frame with something drawn
+// where they are.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,12 +1,13 @@
 // The overlays as they ship: the HUD and radar templates, the test level
-// that places them with the pop-up queue, and the main menu's showcase with
-// the pointer achievements, the link window and their queue.
+// and mission scenes that place them with the pop-up queue, and the main
+// menu's showcase with the pointer achievements, the link window and their queue.
 #include <algorithm>
 
 #include "engine/scene_file.h"
 #include "game/achievements/sample.h"
 #include "game/achievements/window.h"
 #include "game/achievements/windows_manager.h"
+#include "game/missions/mission1.h"
 #include "game/overlays/game_play.h"
 #include "game/overlays/newradar_system.h"
 #include "support/overlay_world.h"
@@ -112,6 +113,48 @@ TEST_F(OverlayContentTest, TheMainMenusZoomSliderAndAboutButtonReachTheRealTrack
   Tap({514, h - 34});
   EXPECT_FALSE(window->open());
   for (const std::string& line : world.log.captured()) EXPECT_EQ(line.find("unknown"), std::string::npos) << line;
+}
+
+// Every mission scene places the HUD, the radar on the cat and the pop-up
+// queue, so the achievements a mission hands out during play are shown.
+class MissionOverlayTest : public OverlayContentTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(MissionOverlayTest, HasTheHudTheRadarOnTheCatAndThePopUpQueue) {
+  const eng::SceneEntry* scene = world.FindScene(GetParam());
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(world.SwitchSceneNow(*scene), "");
+  Frames(1);
+  EXPECT_NE(world.FindFirstOf<GamePlay>(), nullptr);
+  NewradarSystem* radar = world.FindFirstOf<NewradarSystem>();
+  ASSERT_NE(radar, nullptr);
+  ASSERT_NE(radar->centerObject(), nullptr);
+  EXPECT_EQ(radar->centerObject()->name, "Cat");
+  EXPECT_NE(game::WindowsManager::InScene(world), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, MissionOverlayTest,
+                         testing::Values("Mission1", "Mission2", "Mission4", "ChallengeLight", "ChallengeHard"));
+
+TEST_F(OverlayContentTest, AnAchievementOfTheFirstMissionReachesThePopUpQueueWithItsPicture) {
+  const eng::SceneEntry* scene = world.FindScene("Mission1");
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(world.SwitchSceneNow(*scene), "");
+  Frames(1);
+  game::WindowsManager* queue = game::WindowsManager::InScene(world);
+  ASSERT_NE(queue, nullptr);
+  ASSERT_EQ(queue->active(), nullptr);
+  ASSERT_TRUE(queue->waiting().empty());
+  game::Mission1Manager* manager = world.FindFirstOf<game::Mission1Manager>();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_NE(manager->bg1, nullptr) << "no picture for the first achievement";
+  game::Mission1Manager::deathCounter = 2;  // the second rat: the first achievement
+  Frames(1);
+  const game::PopUpWindow* shown = queue->active();
+  if (!shown && !queue->waiting().empty()) shown = &queue->waiting().front();
+  ASSERT_NE(shown, nullptr) << "the notice never reached the queue";
+  EXPECT_NE(shown->texture, nullptr);
+  EXPECT_EQ(shown->texture, manager->bg1);
+  game::Mission1Manager::deathCounter = 0;
 }
 
 }  // namespace

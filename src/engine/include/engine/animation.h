@@ -323,7 +323,9 @@ class ClipService : public Service {
  public:
   explicit ClipService(World& world);
 
-  ClipLibrary& library() { return library_; }
+  // Clips under the world's content root (World::contentRoot); a root set on
+  // the library itself holds until the world's root changes.
+  ClipLibrary& library();
   // Both players call this when they wake.
   void Register(ClipPlayer* a);
   void Register(ClipMachine* a);
@@ -335,6 +337,7 @@ class ClipService : public Service {
   void Prune();
   World& world_;
   ClipLibrary library_;
+  std::string world_root_seen_;
   std::vector<Ref<ClipPlayer>> animations_;
   std::vector<Ref<ClipMachine>> animators_;
 };

@@ -4,7 +4,7 @@
 //
 //   catgame --headless --scene NAME|INDEX --frames N [--dt S] [--seed N]
 //           [--script FILE] [--content DIR] [--prefs PATH] [--log FILE] [--dump FILE]
-//   catgame [--scene ...] [--frames N --screenshot FILE] [--offline]   (a window)
+//   catgame [--scene ...] [--frames N --screenshot FILE] [--offline] [--gles] [--phone WxH]   (a window)
 //   catgame --demo                                                     (headless, with a summary)
 //   catgame prefs dump|get KEY|set KEY TYPE VALUE|delete KEY [--prefs PATH]
 //
@@ -46,7 +46,11 @@ struct AppSettings {
   std::string dump;
   std::string screenshot;
   bool offline = false;
+  bool gles = false;     // with a window: draw through OpenGL ES 3.0, as the phone does
   bool quiet = false;    // no log lines on stdout
+  // With a window: a phone's landscape screen ("WIDTHxHEIGHT", "" for none)
+  // and the phone's controls (the mouse as one finger, no keyboard).
+  std::string phone;
 };
 AppSettings DefaultAppSettings();
 

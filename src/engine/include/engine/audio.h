@@ -182,8 +182,10 @@ class AudioService : public Service {
   bool hasDevice() const { return device_ != nullptr; }
 
   // Clips by file name under <content root>/sounds/, loaded once and kept.
+  // The root is the world's (World::contentRoot) unless set here; a later
+  // change of the world's root is followed again.
   void SetContentRoot(std::string root) { root_ = std::move(root); }
-  const std::string& contentRoot() const { return root_; }
+  const std::string& contentRoot();
   std::shared_ptr<Sound> GetClip(const std::string& name, std::string* error = nullptr);
   // Same, from another content root (scene files give their own).
   std::shared_ptr<Sound> GetClipFrom(const std::string& content_root, const std::string& name, std::string* error);
@@ -251,6 +253,7 @@ class AudioService : public Service {
   bool device_tried_ = false;
   std::shared_ptr<SoundDevice> device_;
   std::string root_;
+  std::string world_root_seen_;
   std::map<std::string, std::shared_ptr<Sound>> clips_;  // by full path
   float listener_volume_ = 1;
   std::vector<Ref<Speaker>> sources_;  // awake and not destroyed

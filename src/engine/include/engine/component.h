@@ -103,6 +103,8 @@ class Component {
   bool started_ = false;
   bool destroyed_ = false;   // destroy requested (takes effect at end of frame)
   bool live_enabled_ = false;  // OnSwitchOn delivered and OnSwitchOff not yet
+  bool ran_routines_ = false;  // started a routine once: its teardown looks for them
+  size_t world_slot_ = 0;      // its place in the world's dispatch list
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
 };
 

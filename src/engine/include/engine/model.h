@@ -105,13 +105,17 @@ std::shared_ptr<Mesh> ModelMeshByName(const std::string& content_root, const std
 // node has a mesh. A copy of a placed object (Copy) keeps the copied
 // parts and builds nothing new. Scene fields: "model", "castShadows",
 // "receiveShadows", "tint" (multiplies every material's colour: one model
-// in several colours).
+// in several colours), "clipNames" (other names for the model's clips:
+// "rat_scurry=rat_walk" lets a creature that plays "rat_scurry" play the
+// model's "rat_walk"; an entry without "=" or naming a clip the model does
+// not have is logged with the object's path when the model is placed).
 class Model : public Component, public ClipSource {
  public:
   std::shared_ptr<ModelAsset> model;
   bool castShadows = true;
   bool receiveShadows = true;
   Color tint = Color::White();
+  std::vector<std::string> clipNames;
   // The objects made for the model's top nodes (kept in dumps and copies).
   std::vector<Ref<SceneObject>> parts;
 
@@ -121,7 +125,11 @@ class Model : public Component, public ClipSource {
   bool Build();
   // The part made for a node of the model, or null.
   SceneObject* Part(const std::string& node_path) const;
-  // The model's clip named so (for the clip players on this object and below).
+  // What is wrong with `clipNames`, one line per bad entry (empty when all
+  // are NAME=CLIP with a clip the model has).
+  std::vector<std::string> ClipNameProblems() const;
+  // The model's clip named so, or the clip `clipNames` gives that name (for
+  // the clip players on this object and below).
   std::shared_ptr<const Clip> OwnClip(const std::string& name) const override;
 };
 

@@ -35,7 +35,7 @@ struct SceneFileSettings {
   // Folder holding scenes.json, scenes/ and templates/.
   std::string contentRoot;
 };
-// The content that ships with the game (CATGAME_CONTENT_DIR).
+// The content the program found for itself (DefaultContentRoot()).
 SceneFileSettings DefaultSceneFileSettings();
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // The desktop (and phone) window: an SDL2 window with an OpenGL 3.3 core
-// context, the events that feed the World's input, and the device services
+// context (or an OpenGL ES 3.0 one, as on the phone), the events that feed the World's input, and the device services
 // that need SDL (opening web addresses, screen size, network reachability).
 //
 // A front end runs, per frame:
@@ -20,6 +20,13 @@
 // A jumps, X is Fire1, the right stick looks (holding Fire2). F11 toggles
 // fullscreen, F12 saves a screenshot, F9 sends a low-memory notice, F8
 // toggles a simulated network loss. Touch drives the pointer (first finger).
+//
+// The phone's app events: going to the background tells the focus loss,
+// then the pause (both save points); coming back ends the pause, then gives
+// the focus back, then tells a low-memory warning that came meanwhile; the
+// system ending the app sends it to the background, saves and quits.
+// With phoneControls the mouse is one finger and the keyboard is off but for
+// Escape (the back key).
 #pragma once
 
 #include <cstdint>
@@ -46,6 +53,13 @@ struct WindowSettings {
   bool resizable = true;
   bool vsync = true;
   int msaaSamples = 0;  // 0: off
+  // Draw through OpenGL ES 3.0 (the phone's GL) instead of desktop GL 3.3:
+  // the same shaders under the ES preamble, no desktop-only calls (--gles).
+  bool gles = false;
+  // The phone's controls on the desktop (--phone): the mouse is one finger
+  // (left button only, no look deltas, no wheel), the keyboard does nothing
+  // but the back key (Escape), so the on-screen controls are the only ones.
+  bool phoneControls = false;
   // Where F12 screenshots go (catgame-0001.png, catgame-0002.png, ...).
   std::string screenshotFolder = ".";
   // The right stick's look speed in "Mouse X"/"Mouse Y" units per second at full tilt.
@@ -105,9 +119,14 @@ class Window {
   int drawableWidth() const;
   int drawableHeight() const;
   const WindowSettings& settings() const { return settings_; }
+  // Switches the phone's controls on or off (also before Open, for tests).
+  void SetPhoneControls(bool on) { settings_.phoneControls = on; }
 
  private:
   void ReleaseHeld(World& world);
+  void SetFocus(World& world, bool on);
+  void EnterBackground(World& world);
+  void EnterForeground(World& world);
   void UpdateKeyboardAxes(World& world);
   Vec2 ToPixels(float window_x, float window_y) const;
   std::string NextScreenshotPath() const;
@@ -126,6 +145,10 @@ class Window {
   int controller_id_ = -1;
   Vec2 right_stick_{0, 0};
   uint64_t last_pump_ticks_ = 0;
+  // The app's life (see window.cpp): what the game was last told.
+  int focus_ = -1;  // -1: not told yet, 0: lost, 1: has it
+  bool backgrounded_ = false;
+  bool low_memory_held_ = false;
 };
 
 // ---------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "engine/component.h"
+#include "engine/content_root.h"
 #include "engine/device.h"
 #include "engine/input.h"
 #include "engine/main_thread_queue.h"
@@ -172,6 +173,13 @@ class World {
   Log log;
   Input input;
 
+  // ---- content ----
+  // The one folder every resource is read from: scenes, templates, clips,
+  // sounds, fonts, textures, models. The program sets it from --content (or
+  // where it found its content); a world starts with DefaultContentRoot().
+  const std::string& contentRoot() const { return content_root_; }
+  void SetContentRoot(std::string root) { content_root_ = std::move(root); }
+
   // ---- objects ----
   SceneObject* CreateObject(const std::string& name, SceneObject* parent = nullptr);
   // Copies an object (a scene object or a template) with its children and
@@ -303,6 +311,7 @@ class World {
   void ForEachComponentOf(SceneObject* object, const std::function<void(Component&)>& fn);
 
  private:
+  void ClearSlot(Component* component);
   struct Scheduled {
     Ref<Component> owner;
     std::string operation;
@@ -369,6 +378,7 @@ class World {
   std::shared_ptr<PrefStore> prefs_;
   std::function<void(const char*)> save_point_;
   std::shared_ptr<MainThreadQueue> main_thread_ = std::make_shared<MainThreadQueue>();
+  std::string content_root_ = DefaultContentRoot().path;
   std::unordered_map<std::type_index, Service*> services_;
   std::vector<std::unique_ptr<Service>> service_order_;
   bool in_frame_ = false;
