@@ -128,16 +128,16 @@ TEST_F(GameWideTest, ValuesStartAsTheirDeclarationsSay) {
 }
 
 TEST_F(GameWideTest, ResetBringsBackEveryValue) {
-  const nlohmann::json start = GameWideValues();
+  std::map<std::string, nlohmann::json> start;
+  for (const GameWideEntry& e : GameWideRegistry()) start[Name(e)] = e.dump();
   LiveObjects live;
   for (const GameWideEntry& e : GameWideRegistry()) {
     ASSERT_TRUE(Change(e, live)) << Name(e) << ": the test cannot change a " << e.type->name();
-    EXPECT_NE(e.dump(), start[e.owner][e.field]) << Name(e) << " did not change";
+    EXPECT_NE(e.dump(), start[Name(e)]) << Name(e) << " did not change";
   }
 
   ResetGameWide();
-  for (const GameWideEntry& e : GameWideRegistry())
-    EXPECT_EQ(e.dump(), start[e.owner][e.field]) << Name(e) << " was not reset";
+  for (const GameWideEntry& e : GameWideRegistry()) EXPECT_EQ(e.dump(), start[Name(e)]) << Name(e) << " was not reset";
   EXPECT_EQ(GameWideValues().dump(2), DeclaredStartValues().dump(2));
   EXPECT_FALSE(TP_Controller::Instance);
   EXPECT_FALSE(TP_Controller::CharacterController);
