@@ -6,33 +6,13 @@
 // an error when no display can be opened. The phone's path: the same street
 // on OpenGL ES 3.0 and on desktop GL 3.3 in one run, "es_vs_gl" being the ES
 // frame time over the desktop one (the aim: at most 1.1).
-#include "engine/render.h"
-#include "engine/window.h"
-#include "engine/world.h"
-
-#include <GL/glew.h>
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+#include "render_window.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// One frame, finished on the GPU before the clock is read.
-void OneFrame(eng::Window& window, eng::World& world) {
-  window.PumpEvents(world);
-  world.Frame(1.0f / 60);
-  glFinish();
-  window.Present();
-}
-
-double MeasureFps(eng::Window& window, eng::World& world, int frames) {
-  auto start = Clock::now();
-  for (int i = 0; i < frames; ++i) OneFrame(window, world);
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return seconds > 0 ? frames / seconds : 0;
-}
+using bench_window::Clock;
+using bench_window::MeasureFps;
+using bench_window::OneFrame;
 
 eng::Camera* AddCamera(eng::World& world, eng::Backdrop clear) {
   auto* o = world.CreateObject("Main Camera");
@@ -69,21 +49,7 @@ void BuildStreet(eng::World& world, int count) {
 }
 
 bool OpenWindow(eng::Window& window, benchmark::State& state, bool gles = false) {
-  if (!eng::Window::DisplayAvailable()) {
-    state.SkipWithError("no display can be opened (run under xvfb-run -a -s \"-screen 0 1280x720x24\")");
-    return false;
-  }
-  eng::WindowSettings s = eng::DefaultWindowSettings();
-  s.width = 1280;
-  s.height = 720;
-  s.vsync = false;
-  s.title = "render benchmark";
-  s.gles = gles;
-  if (std::string err = window.Open(s); !err.empty()) {
-    state.SkipWithError(("cannot open the window: " + err).c_str());
-    return false;
-  }
-  return true;
+  return bench_window::Open(window, state, gles);
 }
 
 void BM_EmptyFrame(benchmark::State& state) {
