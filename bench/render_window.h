@@ -4,15 +4,15 @@
 // rates over a number of frames. Engine-side benches only (it calls GL).
 #pragma once
 
-#include "engine/render.h"
-#include "engine/window.h"
-#include "engine/world.h"
-
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
+
+#include "engine/render.h"
+#include "engine/window.h"
+#include "engine/world.h"
 
 namespace bench_window {
 

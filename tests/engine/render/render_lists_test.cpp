@@ -3,9 +3,9 @@
 // loads (a stale entry would be a use-after-free that AddressSanitizer
 // stops), and the never-moving pieces it merges follow them too. All
 // headless: the lists are the renderer's, whether or not a window draws.
-#include "render_fixture.h"
-
 #include <algorithm>
+
+#include "render_fixture.h"
 
 using eng::MeshView;
 using eng::RenderService;
@@ -59,10 +59,14 @@ TEST_F(ListsTest, SwitchedOffDeactivatedAndRemovedDrawersAreNotDrawn) {
   };
   const Case cases[] = {
       {"switched off", [&] { a->SetEnabled(false); }, [&] { a->SetEnabled(true); }, {"b", "c", "child"}},
-      {"object deactivated", [&] { b->sceneObject()->SetActiveOwn(false); },
-       [&] { b->sceneObject()->SetActiveOwn(true); }, {"a", "c", "child"}},
-      {"parent deactivated", [&] { c->sceneObject()->SetActiveOwn(false); },
-       [&] { c->sceneObject()->SetActiveOwn(true); }, {"a", "b"}},
+      {"object deactivated",
+       [&] { b->sceneObject()->SetActiveOwn(false); },
+       [&] { b->sceneObject()->SetActiveOwn(true); },
+       {"a", "c", "child"}},
+      {"parent deactivated",
+       [&] { c->sceneObject()->SetActiveOwn(false); },
+       [&] { c->sceneObject()->SetActiveOwn(true); },
+       {"a", "b"}},
   };
   for (const Case& k : cases) {
     k.off();
@@ -217,7 +221,11 @@ TEST(MergedPieces, NeverMovingPiecesOfOneLookShareAMeshUntilOneMovesOrChanges) {
       {"another look", [&] { kerbs[0]->material().color = eng::Color::Red(); }, 2, 6},
       {"see-through", [&] { kerbs[1]->material().color.a = 0.5f; }, 2, 5},
       {"opaque again", [&] { kerbs[1]->material().color.a = 1; }, 2, 6},
-      {"far away, another square", [&] { world.Copy(kerbs[2]->sceneObject(), {500, 0, 0}, {1, 0, 0, 0}); }, 3, 7},
+      {"far away, another square",
+       [&] {
+         world.Copy(kerbs[2]->sceneObject(), {500, 0, 0}, {1, 0, 0, 0});
+       },
+       3, 7},
       {"switched off", [&] { kerbs[3]->SetEnabled(false); }, 3, 6},
       {"moved anyway", [&] { kerbs[4]->transform().localPosition.y = 1; }, 3, 5},
       {"moved back: still on its own", [&] { kerbs[4]->transform().localPosition.y = 0; }, 3, 5},

@@ -478,7 +478,7 @@ class RenderService : public Service {
 
   struct FrameStats {
     int cameras = 0;
-    int objectsDrawn = 0;  // pieces drawn, whether alone, instanced or merged
+    int objectsDrawn = 0;  // pieces drawn, alone or instanced, and every piece of a merged mesh in view
     int transparentDrawn = 0;
     int culled = 0;
     int shadowCasters = 0;
