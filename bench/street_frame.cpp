@@ -8,17 +8,17 @@
 // one run (below). Skipped with an error when no display can be opened.
 // Game-side code: only the engine's headers, so the window's swap ends each
 // frame. For the phone sizes the virtual screen must be 2400x1080 at least.
-#include "engine/prefs.h"
-#include "engine/render.h"
-#include "engine/scene_file.h"
-#include "engine/window.h"
-#include "engine/world.h"
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
+
+#include "engine/prefs.h"
+#include "engine/render.h"
+#include "engine/scene_file.h"
+#include "engine/window.h"
+#include "engine/world.h"
 
 namespace {
 
@@ -99,8 +99,7 @@ std::unique_ptr<Stage> OpenStage(const char* scene_name, const Quality& q, int w
 }
 
 // Frames of `scene_name` under `q` in a window of its own.
-void RunScene(benchmark::State& state, const char* scene_name, const Quality& q, int width = 1280,
-              int height = 720) {
+void RunScene(benchmark::State& state, const char* scene_name, const Quality& q, int width = 1280, int height = 720) {
   auto stage = OpenStage(scene_name, q, width, height);
   if (!stage->error.empty()) {
     state.SkipWithError(stage->error.c_str());
@@ -159,8 +158,8 @@ void BM_PhoneFrame(benchmark::State& state) {
   const PhoneSize size = kPhoneSizes[state.range(1)];
   const float scale = kPhoneScales[state.range(2)];
   const Quality q{"phone", 2, scale, true, true};
-  state.SetLabel(std::string(scene) + " " + std::to_string(size.width) + "x" + std::to_string(size.height) +
-                 " scale " + (scale < 1 ? "0.75" : "1.0"));
+  state.SetLabel(std::string(scene) + " " + std::to_string(size.width) + "x" + std::to_string(size.height) + " scale " +
+                 (scale < 1 ? "0.75" : "1.0"));
   RunScene(state, scene, q, size.width, size.height);
 }
 BENCHMARK(BM_PhoneFrame)

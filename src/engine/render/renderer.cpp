@@ -29,23 +29,20 @@
 //     look or mesh; one that moves is left out of them for good.
 // Draws still go nearest first (a draw's nearest piece counts), then the sky,
 // then the see-through pieces one by one, farthest first.
-#include "engine/render.h"
-#include "engine/window.h"
-
-#include "render/gl.h"
-
-#include <glm/ext/matrix_clip_space.hpp>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <tuple>
 
 #include "engine/model.h"
+#include "engine/render.h"
+#include "engine/window.h"
+#include "render/gl.h"
 
 namespace eng {
 
@@ -320,7 +317,7 @@ struct RenderService::Gpu {
   uint64_t generation = 0;
   bool failed = false;
   std::map<unsigned, LitVariant> lit;  // by variant key, compiled when first drawn
-  GLuint depth[3] = {0, 0, 0};  // plain, skinned, instanced
+  GLuint depth[3] = {0, 0, 0};         // plain, skinned, instanced
   GLint depth_mvp[3] = {-1, -1, -1}, depth_joints = -1;
   GLuint instance_vbo = 0;  // the matrices of the instanced draws, refilled for each pass
   GLuint sky = 0;
@@ -606,8 +603,8 @@ void RenderService::RebuildStill() {
                        static_cast<int>(std::floor(s.z / kMergeCell))});
   }
   auto key = [](const Entry& e) {
-    return std::tuple_cat(LookTuple(e.look), std::make_tuple(e.view->castShadows, e.view->receiveShadows, e.cell_x,
-                                                              e.cell_z));
+    return std::tuple_cat(LookTuple(e.look),
+                          std::make_tuple(e.view->castShadows, e.view->receiveShadows, e.cell_x, e.cell_z));
   };
   std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
     auto ka = key(a), kb = key(b);
@@ -649,8 +646,8 @@ void RenderService::RebuildStill() {
         mesh->triangles.insert(mesh->triangles.end(), {base + a, base + b, base + c});
       }
       e.view->merged_ = true;
-      st.members.push_back({e.view, e.world, e.view->mesh.get(), e.view->mesh->revision(), e.look,
-                            e.view->castShadows, e.view->receiveShadows});
+      st.members.push_back({e.view, e.world, e.view->mesh.get(), e.view->mesh->revision(), e.look, e.view->castShadows,
+                            e.view->receiveShadows});
     }
     mesh->MarkChanged();
     Still::Batch batch;
@@ -685,13 +682,11 @@ std::vector<DrawItem> RenderService::BuildDrawList(const Camera& camera) const {
     (item.transparent ? see_through : opaque).push_back(item);
   }
   auto nearer = [](const DrawItem& a, const DrawItem& b) {
-    return a.distance != b.distance ? a.distance < b.distance
-                                    : a.renderer->listed_order_ < b.renderer->listed_order_;
+    return a.distance != b.distance ? a.distance < b.distance : a.renderer->listed_order_ < b.renderer->listed_order_;
   };
   std::sort(opaque.begin(), opaque.end(), nearer);
   std::sort(see_through.begin(), see_through.end(), [](const DrawItem& a, const DrawItem& b) {
-    return a.distance != b.distance ? a.distance > b.distance
-                                    : a.renderer->listed_order_ < b.renderer->listed_order_;
+    return a.distance != b.distance ? a.distance > b.distance : a.renderer->listed_order_ < b.renderer->listed_order_;
   });
   opaque.insert(opaque.end(), see_through.begin(), see_through.end());
   return opaque;
@@ -704,7 +699,7 @@ struct InstanceData {
   float model[16];
   float normal[9];
 };
-constexpr GLuint kInstanceModel = 6;   // four columns: attributes 6..9
+constexpr GLuint kInstanceModel = 6;    // four columns: attributes 6..9
 constexpr GLuint kInstanceNormal = 10;  // three columns: attributes 10..12
 
 InstanceData Instance(const Mat4& model) {

@@ -109,8 +109,7 @@ TEST_P(BatchingShot, TheTestLevelLooksTheSameWithAndWithoutBatching) {
   // A merged mesh in view counts all its pieces, some of which may be out of view.
   EXPECT_GE(on.stats.objectsDrawn, off.stats.objectsDrawn) << "every piece is still drawn";
   std::printf("batching on: %d draws (%d merged, %d instanced); off: %d draws; mean difference %.5f\n",
-              on.stats.drawCalls, on.stats.mergedDraws, on.stats.instancedDraws, off.stats.drawCalls,
-              total / channels);
+              on.stats.drawCalls, on.stats.mergedDraws, on.stats.instancedDraws, off.stats.drawCalls, total / channels);
   EXPECT_GT(on.stats.mergedDraws, 0) << "the street's never-moving pieces are merged";
   EXPECT_EQ(off.stats.mergedDraws + off.stats.instancedDraws, 0);
   EXPECT_LT(on.stats.drawCalls * 2, off.stats.drawCalls)

@@ -268,7 +268,7 @@ class MeshView : public Component {
 
  private:
   friend class RenderService;
-  bool switched_on_ = false;      // between OnSwitchOn and OnSwitchOff
+  bool switched_on_ = false;       // between OnSwitchOn and OnSwitchOff
   size_t drawer_slot_ = SIZE_MAX;  // its place in the renderer's list (SIZE_MAX: not listed)
   uint64_t listed_order_ = 0;      // when it was first listed: ties in the drawing order follow it
   bool merged_ = false;            // drawn as part of a merged mesh of never-moving pieces
