@@ -101,10 +101,17 @@ void BM_Scene500(benchmark::State& state) {
 }
 BENCHMARK(BM_Scene500)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Arg 0: the default quality; 1: one sample a pixel; 2: no shadows (where
+// the two paths' difference comes from).
 void BM_EsAgainstDesktop(benchmark::State& state) {
+  static const char* const kLabels[] = {"default", "one sample a pixel", "no shadows"};
+  state.SetLabel(kLabels[state.range(0)]);
   eng::World world;
   AddCamera(world, eng::Backdrop::Sky);
   BuildStreet(world, 500);
+  auto& settings = world.GetService<eng::RenderService>().settings;
+  if (state.range(0) == 1) settings.samples = 1;
+  if (state.range(0) == 2) settings.shadows = false;
   eng::World empty;
   AddCamera(empty, eng::Backdrop::SolidColor);
   // Desktop, ES, desktop again, each in a window of its own: the street's
@@ -131,6 +138,6 @@ void BM_EsAgainstDesktop(benchmark::State& state) {
   // The street's own cost, the empty frame taken off.
   state.counters["es_vs_gl_drawing"] = gl_ms > gl_blank ? (es_ms - es_blank) / (gl_ms - gl_blank) : 0;
 }
-BENCHMARK(BM_EsAgainstDesktop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EsAgainstDesktop)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
