@@ -47,8 +47,8 @@ std::unique_ptr<eng::World> Street(int bystanders) {
   brick->color = {0.7f, 0.35f, 0.25f, 1};
   for (int i = 0; i < kDrawn; ++i) {
     auto* o = world->CreateObject("house");
-    o->transform().localPosition = {-12.0f + static_cast<float>(i % 25), 0.5f,
-                                    8.0f + 1.5f * static_cast<float>(i / 25)};
+    const int column = i % 25, row = i / 25;
+    o->transform().localPosition = {-12.0f + static_cast<float>(column), 0.5f, 8.0f + 1.5f * static_cast<float>(row)};
     o->transform().localScale = {0.6f, 0.6f, 0.6f};
     auto* r = o->Attach<eng::MeshView>();
     r->mesh = eng::Mesh::Primitive(i % 3 == 0 ? eng::BuiltinMesh::Sphere : eng::BuiltinMesh::Box);

@@ -715,17 +715,18 @@ void BindInstances(GLuint buffer, size_t first) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
   const size_t base = first * sizeof(InstanceData);
-  auto at = [&](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+  // GL takes offsets into the bound buffer as pointers.
+  auto at = [&](size_t offset) { return reinterpret_cast<void*>(base + offset); };  // NOLINT(performance-no-int-to-ptr)
   for (GLuint c = 0; c < 4; ++c) {
     glEnableVertexAttribArray(kInstanceModel + c);
     glVertexAttribPointer(kInstanceModel + c, 4, GL_FLOAT, GL_FALSE, stride,
-                          at(offsetof(InstanceData, model) + c * 4 * sizeof(float)));
+                          at(offsetof(InstanceData, model) + static_cast<size_t>(c) * 4 * sizeof(float)));
     glVertexAttribDivisor(kInstanceModel + c, 1);
   }
   for (GLuint c = 0; c < 3; ++c) {
     glEnableVertexAttribArray(kInstanceNormal + c);
     glVertexAttribPointer(kInstanceNormal + c, 3, GL_FLOAT, GL_FALSE, stride,
-                          at(offsetof(InstanceData, normal) + c * 3 * sizeof(float)));
+                          at(offsetof(InstanceData, normal) + static_cast<size_t>(c) * 3 * sizeof(float)));
     glVertexAttribDivisor(kInstanceNormal + c, 1);
   }
 }

@@ -119,7 +119,8 @@ TEST(RenderLists, ASceneUnloadLeavesOnlyWhatIsKeptAndNoStaleEntry) {
     cam->Attach<eng::Light>();
     cam->Attach<eng::SceneLook>()->fogDensity = s.name == "street" ? 0.02f : 0.03f;
     for (int i = 0; i < 20; ++i) {
-      auto* v = Piece(w, s.name + " house", {static_cast<float>(i % 5) - 2, 0, 10.0f + static_cast<float>(i / 5)});
+      const int column = i % 5, row = i / 5;
+      auto* v = Piece(w, s.name + " house", {static_cast<float>(column) - 2, 0, 10.0f + static_cast<float>(row)});
       v->neverMoves = i % 2 == 0;
     }
     return std::string();

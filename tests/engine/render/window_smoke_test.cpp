@@ -432,8 +432,9 @@ TEST_P(WindowSmoke, IdenticalLampsTakeAFewDrawsAndLookTheSame) {
   std::vector<eng::MeshView*> lamps;
   for (int i = 0; i < kLamps; ++i) {
     auto* o = world_.CreateObject("Lamp");
-    o->transform().localPosition = {-5.0f + 1.25f * static_cast<float>(i % 9), 0,
-                                    2.5f + 1.5f * static_cast<float>(i / 9)};
+    const int column = i % 9, row = i / 9;
+    o->transform().localPosition = {-5.0f + 1.25f * static_cast<float>(column), 0,
+                                    2.5f + 1.5f * static_cast<float>(row)};
     o->transform().localScale = {0.4f, 0.4f, 0.4f};
     auto* r = o->Attach<eng::MeshView>();
     r->mesh = lamp_mesh;
