@@ -13,6 +13,15 @@ if(CATGAME_XVFB_RUN AND TARGET test_engine_render)
   set_tests_properties(render_window_smoke PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display)
 endif()
 
+# The test level drawn with the renderer's batching on and off, on both
+# rendering paths: the same picture, far fewer draws.
+if(CATGAME_XVFB_RUN AND TARGET test_game_look)
+  add_test(NAME batching_window
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/render_smoke.sh $<TARGET_FILE:test_game_look>)
+  set_tests_properties(batching_window PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display
+                       ENVIRONMENT "SMOKE_FILTER=*BatchingShot.*;ASAN_OPTIONS=detect_leaks=0")
+endif()
+
 # The menu flow clicked through in a real window (the headless run of the same
 # script is tests/game/menus/flow_test.cpp).
 if(CATGAME_XVFB_RUN)
