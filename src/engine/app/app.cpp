@@ -375,13 +375,15 @@ std::string ReadPhoneScreen(const std::string& text, PhoneScreen& out) {
   for (const PhoneScreen& p : PhoneScreens())
     if (size == std::to_string(p.width) + "x" + std::to_string(p.height)) known = &p;
   if (!known)
-    return "--phone: '" + text + "': the screen must be one of " + sizes + " (optionally with @DPI, as in 2400x1080@400)";
+    return "--phone: '" + text + "': the screen must be one of " + sizes +
+           " (optionally with @DPI, as in 2400x1080@400)";
   PhoneScreen screen = *known;
   if (at != std::string::npos) {
     const std::string dpi = text.substr(at + 1);
     uint64_t v = 0;
     if (!ParseWhole(dpi, v))
-      return "--phone: '" + text + "': the density after '@' must be a whole number of dots per inch, not '" + dpi + "'";
+      return "--phone: '" + text + "': the density after '@' must be a whole number of dots per inch, not '" + dpi +
+             "'";
     if (v < static_cast<uint64_t>(kMinPhoneDotsPerInch) || v > static_cast<uint64_t>(kMaxPhoneDotsPerInch))
       return "--phone: '" + text + "': a density of " + dpi + " dots per inch is not a phone's (from " +
              std::to_string(kMinPhoneDotsPerInch) + " to " + std::to_string(kMaxPhoneDotsPerInch) + ")";
@@ -446,7 +448,7 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
       "Example: catgame --headless --scene test_ground --frames 300 --script run.txt --log run.log --dump end.json");
   // A flag that takes a value but is followed by another flag would take
   // that flag as its value; say what is missing instead.
-  const std::set<std::string> takes_value = {"--scene", "--frames", "--dt",   "--seed", "--script",    "--content",
+  const std::set<std::string> takes_value = {"--scene", "--frames", "--dt",   "--seed",       "--script", "--content",
                                              "--prefs", "--log",    "--dump", "--screenshot", "--phone"};
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

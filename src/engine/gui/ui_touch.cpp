@@ -7,8 +7,6 @@
 // lets go of everything it was feeding.
 #include "engine/ui.h"
 
-#include "engine/device.h"
-
 #include <algorithm>
 #include <cmath>
 

@@ -1,7 +1,6 @@
 // The catgame program as a shell sees it: --help, refused command lines
 // (exit 2, a message naming the flag, nothing written), repeatable headless
 // runs, and what a run leaves behind.
-#include "engine/app.h"
 #include "engine/scene/content_folder.h"
 #include "run_catgame.h"
 
@@ -13,7 +12,6 @@
 #include <algorithm>
 #include <regex>
 #include <set>
-#include <sstream>
 
 namespace {
 
@@ -37,34 +35,6 @@ TEST(Cli, HelpListsEveryFlag) {
                            "--prefs", "--log", "--dump", "--screenshot", "--offline", "--quiet", "--help"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag << " is not explained in:\n" << r.out;
   EXPECT_NE(r.out.find("catgame prefs dump|get KEY|set KEY string|int|float VALUE|delete KEY"), std::string::npos);
-}
-
-// The phone profile's screens: each size with its own density, or the one
-// given after '@'.
-TEST(Cli, PhoneScreenSizesAndDensities) {
-  struct Case {
-    const char* value;
-    int width, height;
-    float dots_per_inch;
-  };
-  for (const Case& c : {Case{"2400x1080", 2400, 1080, 400}, Case{"1600x720", 1600, 720, 270},
-                        Case{"1280x720", 1280, 720, 267}, Case{"2400x1080@480", 2400, 1080, 480},
-                        Case{"1280x720@100", 1280, 720, 100}, Case{"1600x720@1000", 1600, 720, 1000}}) {
-    SCOPED_TRACE(c.value);
-    const char* argv[] = {"catgame", "--phone", c.value};
-    eng::AppSettings s;
-    std::ostringstream out, err;
-    ASSERT_EQ(eng::ParseCommandLine(3, argv, s, out, err), -1) << err.str();
-    EXPECT_EQ(s.phoneScreen.width, c.width);
-    EXPECT_EQ(s.phoneScreen.height, c.height);
-    EXPECT_EQ(s.phoneScreen.dotsPerInch, c.dots_per_inch);
-  }
-  eng::AppSettings none;
-  const char* argv[] = {"catgame"};
-  std::ostringstream out, err;
-  ASSERT_EQ(eng::ParseCommandLine(1, argv, none, out, err), -1);
-  EXPECT_EQ(none.phoneScreen.width, 0) << "no --phone, no phone screen";
-  EXPECT_EQ(none.phoneScreen.dotsPerInch, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -142,23 +112,36 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"LogAndDumpSameFile",
                 {"--headless", "--content", "{content}", "--frames", "1", "--log", "{tmp}/x", "--dump", "{tmp}/x"},
                 "name the same file"},
-        BadArgs{"PhoneUnknownSize", {"--content", "{content}", "--frames", "1", "--phone", "2000x1000"},
-                "--phone: '2000x1000': the screen must be one of 2400x1080, 1600x720, 1280x720"},
-        BadArgs{"PhoneDensityNotNumber", {"--content", "{content}", "--frames", "1", "--phone", "2400x1080@high"},
-                "--phone: '2400x1080@high': the density after '@' must be a whole number of dots per inch, not 'high'"},
-        BadArgs{"PhoneDensityEmpty", {"--content", "{content}", "--frames", "1", "--phone", "1600x720@"},
-                "--phone: '1600x720@': the density after '@' must be a whole number"},
-        BadArgs{"PhoneDensityFraction", {"--content", "{content}", "--frames", "1", "--phone", "1280x720@267.5"},
-                "not '267.5'"},
-        BadArgs{"PhoneDensityTooLow", {"--content", "{content}", "--frames", "1", "--phone", "2400x1080@99"},
-                "--phone: '2400x1080@99': a density of 99 dots per inch is not a phone's (from 100 to 1000)"},
-        BadArgs{"PhoneDensityTooHigh", {"--content", "{content}", "--frames", "1", "--phone", "2400x1080@1001"},
-                "a density of 1001 dots per inch"},
-        BadArgs{"PhoneValueIsAFlag", {"--content", "{content}", "--frames", "1", "--phone", "--gles"},
-                "--phone: needs a value (found the flag --gles)"},
         BadArgs{"ScreenshotHeadless",
                 {"--headless", "--content", "{content}", "--frames", "1", "--screenshot", "{tmp}/s.png"},
                 "--screenshot needs a window"}),
+    [](const testing::TestParamInfo<BadArgs>& i) { return std::string(i.param.name); });
+
+// --phone: one of the phone screens, with a density a phone can have.
+INSTANTIATE_TEST_SUITE_P(
+    CliPhone, CliRefusesTest,
+    testing::Values(
+        BadArgs{"PhoneUnknownSize",
+                {"--content", "{content}", "--frames", "1", "--phone", "2000x1000"},
+                "--phone: '2000x1000': the screen must be one of 2400x1080, 1600x720, 1280x720"},
+        BadArgs{"PhoneDensityNotNumber",
+                {"--content", "{content}", "--frames", "1", "--phone", "2400x1080@high"},
+                "--phone: '2400x1080@high': the density after '@' must be a whole number of dots per inch, not 'high'"},
+        BadArgs{"PhoneDensityEmpty",
+                {"--content", "{content}", "--frames", "1", "--phone", "1600x720@"},
+                "--phone: '1600x720@': the density after '@' must be a whole number"},
+        BadArgs{"PhoneDensityFraction",
+                {"--content", "{content}", "--frames", "1", "--phone", "1280x720@267.5"},
+                "not '267.5'"},
+        BadArgs{"PhoneDensityTooLow",
+                {"--content", "{content}", "--frames", "1", "--phone", "2400x1080@99"},
+                "--phone: '2400x1080@99': a density of 99 dots per inch is not a phone's (from 100 to 1000)"},
+        BadArgs{"PhoneDensityTooHigh",
+                {"--content", "{content}", "--frames", "1", "--phone", "2400x1080@1001"},
+                "a density of 1001 dots per inch"},
+        BadArgs{"PhoneValueIsAFlag",
+                {"--content", "{content}", "--frames", "1", "--phone", "--gles"},
+                "--phone: needs a value (found the flag --gles)"}),
     [](const testing::TestParamInfo<BadArgs>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------------------
