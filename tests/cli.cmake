@@ -71,3 +71,12 @@ if(CATGAME_PYTHON3)
   add_test(NAME number_text_locale
            COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/number_locale_check.py ${CMAKE_SOURCE_DIR})
 endif()
+
+# The phone profile in a window: the game's answers to the phone's app events
+# (background, foreground, low memory, ending) on the shipped splash and menu,
+# and --phone's screen size and density.
+if(CATGAME_XVFB_RUN AND TARGET catgame AND TARGET test_game_phone)
+  add_test(NAME phone_window
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/phone_window.sh $<TARGET_FILE:test_game_phone> $<TARGET_FILE:catgame>)
+  set_tests_properties(phone_window PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display)
+endif()
