@@ -201,11 +201,7 @@ void PhysicsWorld::Impl::BuildControllerShapes(ShapeEntry& e) {
 bool PhysicsWorld::Impl::ShapeChanged(const ShapeEntry& e) const {
   if (!e.built) return true;
   const Shape* c = e.shape;
-  ShapeDesc d = c->Describe();
-  const ShapeDesc& o = e.desc;
-  if (d.kind != o.kind || d.center != o.center || d.size != o.size || d.radius != o.radius || d.height != o.height ||
-      d.direction != o.direction)
-    return true;
+  if (c->Describe() != e.desc) return true;
   if (c->shapeRevision() != e.revision) return true;
   if (e.controller && e.controller_key[0] != e.controller->contactGap) return true;
   return false;

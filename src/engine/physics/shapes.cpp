@@ -48,25 +48,25 @@ Body* Shape::body() const {
   return nullptr;
 }
 
-ShapeDesc BoxShape::Describe() const {
+ShapeDesc ShapeDesc::Box(Vec3 center, Vec3 size) {
   ShapeDesc d;
-  d.kind = ShapeDesc::Kind::Box;
+  d.kind = Kind::Box;
   d.center = center;
   d.size = size;
   return d;
 }
 
-ShapeDesc BallShape::Describe() const {
+ShapeDesc ShapeDesc::Ball(Vec3 center, float radius) {
   ShapeDesc d;
-  d.kind = ShapeDesc::Kind::Sphere;
+  d.kind = Kind::Sphere;
   d.center = center;
   d.radius = radius;
   return d;
 }
 
-ShapeDesc CapsuleShape::Describe() const {
+ShapeDesc ShapeDesc::Capsule(Vec3 center, float radius, float height, int direction) {
   ShapeDesc d;
-  d.kind = ShapeDesc::Kind::Capsule;
+  d.kind = Kind::Capsule;
   d.center = center;
   d.radius = radius;
   d.height = height;
@@ -74,11 +74,16 @@ ShapeDesc CapsuleShape::Describe() const {
   return d;
 }
 
-ShapeDesc MeshShape::Describe() const {
+ShapeDesc ShapeDesc::Mesh() {
   ShapeDesc d;
-  d.kind = ShapeDesc::Kind::Mesh;
+  d.kind = Kind::Mesh;
   return d;
 }
+
+ShapeDesc BoxShape::Describe() const { return ShapeDesc::Box(center, size); }
+ShapeDesc BallShape::Describe() const { return ShapeDesc::Ball(center, radius); }
+ShapeDesc CapsuleShape::Describe() const { return ShapeDesc::Capsule(center, radius, height, direction); }
+ShapeDesc MeshShape::Describe() const { return ShapeDesc::Mesh(); }
 
 void MeshShape::SetMesh(std::vector<Vec3> new_vertices, std::vector<int> new_indices) {
   vertices = std::move(new_vertices);
@@ -113,15 +118,8 @@ std::string MeshShape::MeshData(const std::vector<Vec3>*& v, const std::vector<i
   return generated_error_;
 }
 
-ShapeDesc Walker::Describe() const {
-  ShapeDesc d;
-  d.kind = ShapeDesc::Kind::Capsule;
-  d.center = center;
-  d.radius = radius;
-  d.height = height;
-  d.direction = 1;
-  return d;
-}
+// Always upright.
+ShapeDesc Walker::Describe() const { return ShapeDesc::Capsule(center, radius, height, 1); }
 
 Walker::~Walker() = default;
 
