@@ -278,7 +278,7 @@ class Session {
     int count = 0;
     std::string roots;
     for (auto* o : world_.AllObjects()) {
-      if (o->isTemplate) continue;
+      if (o->isTemplate()) continue;
       ++count;
       start.emplace_back(o, o->transform().position());
       if (!o->parent()) roots += (roots.empty() ? "" : ", ") + o->name;

@@ -52,7 +52,7 @@ void World::AttachComponent(SceneObject* object, std::unique_ptr<Component> comp
   components_.push_back(raw);
   if (batch_depth_ > 0) {
     batch_pending_.push_back(raw);
-  } else if (object->activeInTree() && !object->isTemplate) {
+  } else if (object->activeInTree() && !object->is_template_) {
     Wake(raw);
   }
 }
@@ -73,7 +73,7 @@ void World::SetLiveEnabled(Component* c, bool on) {
 
 void World::OnActiveChanged(const std::vector<SceneObject*>& changed) {
   for (SceneObject* o : changed) {
-    if (o->isTemplate || o->dead_) continue;
+    if (o->is_template_ || o->dead_) continue;
     bool active = o->activeInTree();
     // Index loop: a step may add components to the object.
     for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -118,7 +118,7 @@ void World::EndBatch() {
   std::vector<Ref<Component>> refs(pending.begin(), pending.end());
   for (auto& r : refs) {
     Component* c = r.Get();
-    if (c && c->object_->activeInTree() && !c->object_->isTemplate) Wake(c);
+    if (c && c->object_->activeInTree() && !c->object_->is_template_) Wake(c);
   }
 }
 

@@ -7,7 +7,7 @@ namespace eng {
 
 void World::SendFocusChange(bool has_focus) {
   for (auto* o : AllObjects())
-    if (!o->isTemplate)
+    if (!o->is_template_)
       ForEachComponentOf(o, [&](Component& c) {
         if (c.live_enabled_) c.OnFocusChange(has_focus);
       });
@@ -16,7 +16,7 @@ void World::SendFocusChange(bool has_focus) {
 
 void World::SendPauseChange(bool paused) {
   for (auto* o : AllObjects())
-    if (!o->isTemplate)
+    if (!o->is_template_)
       ForEachComponentOf(o, [&](Component& c) {
         if (c.live_enabled_) c.OnPauseChange(paused);
       });
@@ -25,7 +25,7 @@ void World::SendPauseChange(bool paused) {
 
 void World::SendLowMemory() {
   for (auto* o : AllObjects())
-    if (!o->isTemplate)
+    if (!o->is_template_)
       ForEachComponentOf(o, [&](Component& c) {
         if (c.live_enabled_) c.OnLowMemory();
       });

@@ -14,9 +14,9 @@ namespace eng {
 SceneObject* World::CreateObject(const std::string& name, SceneObject* parent) {
   objects_.push_back(std::make_unique<SceneObject>(this, name));
   SceneObject* o = objects_.back().get();
-  o->sceneHandle = current_scene_handle_;
+  o->scene_handle_ = current_scene_handle_;
   if (parent) {
-    o->isTemplate = parent->isTemplate;
+    o->is_template_ = parent->is_template_;
     o->SetParent(parent, false);
   }
   return o;
@@ -76,7 +76,7 @@ SceneObject* World::Copy(const SceneObject* original, Vec3 position, Quat rotati
   for (auto& [src, dst] : pairs)
     for (const FieldInfo* f : src->classInfo()->AllFields()) f->copy(*src, *dst, map);
   for (auto& [src, dst] : map.objects) {
-    dst->isTemplate = false;
+    dst->is_template_ = false;
     dst->active_in_hierarchy_ = false;  // recomputed below
   }
   if (parent) copy->SetParent(parent, false);
@@ -205,20 +205,20 @@ void World::CompactComponents() {
 
 SceneObject* World::FindNamed(const std::string& name) const {
   for (auto& o : objects_)
-    if (o->name == name && o->activeInTree() && !o->destroy_pending_ && !o->isTemplate) return o.get();
+    if (o->name == name && o->activeInTree() && !o->destroy_pending_ && !o->is_template_) return o.get();
   return nullptr;
 }
 
 SceneObject* World::FindTagged(const std::string& tag) const {
   for (auto& o : objects_)
-    if (o->tag == tag && o->activeInTree() && !o->destroy_pending_ && !o->isTemplate) return o.get();
+    if (o->tag == tag && o->activeInTree() && !o->destroy_pending_ && !o->is_template_) return o.get();
   return nullptr;
 }
 
 std::vector<SceneObject*> World::FindAllTagged(const std::string& tag) const {
   std::vector<SceneObject*> out;
   for (auto& o : objects_)
-    if (o->tag == tag && o->activeInTree() && !o->destroy_pending_ && !o->isTemplate) out.push_back(o.get());
+    if (o->tag == tag && o->activeInTree() && !o->destroy_pending_ && !o->is_template_) out.push_back(o.get());
   return out;
 }
 
@@ -226,7 +226,7 @@ SceneObject* World::FindByPath(const std::string& path) const {
   size_t slash = path.find('/');
   std::string head = path.substr(0, slash);
   for (auto& o : objects_) {
-    if (o->parent_ || o->name != head || o->isTemplate || o->destroy_pending_) continue;
+    if (o->parent_ || o->name != head || o->is_template_ || o->destroy_pending_) continue;
     SceneObject* found = slash == std::string::npos ? o.get() : o->FindChild(path.substr(slash + 1));
     if (found && found->activeInTree()) return found;
   }
@@ -243,7 +243,7 @@ std::vector<SceneObject*> World::AllObjects() const {
 std::vector<SceneObject*> World::RootObjects() const {
   std::vector<SceneObject*> out;
   for (auto& o : objects_)
-    if (!o->dead_ && !o->parent_ && !o->isTemplate) out.push_back(o.get());
+    if (!o->dead_ && !o->parent_ && !o->is_template_) out.push_back(o.get());
   return out;
 }
 

@@ -64,13 +64,13 @@ void World::KeepAcrossLoads(SceneObject* object) {
   if (!object) return;
   SceneObject* root = object;
   while (root->parent_) root = root->parent_;
-  root->keepAcrossLoads = true;
+  root->keep_across_loads_ = true;
   // Kept objects belong to no scene.
   std::vector<SceneObject*> stack{root};
   while (!stack.empty()) {
     SceneObject* o = stack.back();
     stack.pop_back();
-    o->sceneHandle = -1;
+    o->scene_handle_ = -1;
     for (auto* c : o->children_) stack.push_back(c);
   }
 }
@@ -159,7 +159,7 @@ void World::UnloadSceneObjects() {
   for (bool any = true; any;) {
     any = false;
     for (auto* root : RootObjects())
-      if (!root->keepAcrossLoads && !root->dead_) {
+      if (!root->keep_across_loads_ && !root->dead_) {
         DestroyNow(root);
         any = true;
       }

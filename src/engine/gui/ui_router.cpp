@@ -158,7 +158,7 @@ bool PressButton(World& world, const std::string& object_path, std::string* why)
   SceneObject* o = world.FindByPath(object_path);
   if (!o) {
     for (SceneObject* any : world.AllObjects())
-      if (!any->isTemplate && !any->IsDestroyed() && any->Path() == object_path)
+      if (!any->isTemplate() && !any->IsDestroyed() && any->Path() == object_path)
         return fail(object_path + " is inactive");
     return fail("no object " + object_path);
   }

@@ -203,7 +203,7 @@ class World {
   template <class T>
   T* FindFirstOf() const {
     for (auto& o : objects_)
-      if (o->activeInTree() && !o->IsDestroyed() && !o->isTemplate)
+      if (o->activeInTree() && !o->IsDestroyed() && !o->isTemplate())
         if (auto* t = o->Get<T>()) return t;
     return nullptr;
   }
@@ -211,7 +211,7 @@ class World {
   std::vector<T*> FindAllOf() const {
     std::vector<T*> out;
     for (auto& o : objects_)
-      if (o->activeInTree() && !o->IsDestroyed() && !o->isTemplate)
+      if (o->activeInTree() && !o->IsDestroyed() && !o->isTemplate())
         for (auto* t : o->GetAll<T>()) out.push_back(t);
     return out;
   }
