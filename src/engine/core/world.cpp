@@ -10,6 +10,7 @@
 // components are nulled and compacted at the end of the frame.
 #include "engine/world.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace eng {
@@ -35,7 +36,16 @@ World::~World() {
     if (r.handle) r.handle.destroy();
   routines_.clear();
   objects_.clear();
-  while (!service_order_.empty()) service_order_.pop_back();
+  service_run_order_.clear();
+  while (!services_made_.empty()) services_made_.pop_back();
+}
+
+void World::AddService(std::unique_ptr<Service> service, ServiceOrder order) {
+  service->order_ = order;
+  auto at = std::upper_bound(service_run_order_.begin(), service_run_order_.end(), order,
+                             [](ServiceOrder o, const Service* s) { return o < s->order_; });
+  service_run_order_.insert(at, service.get());
+  services_made_.push_back(std::move(service));
 }
 
 // ---------------------------------------------------------------------------
@@ -133,7 +143,8 @@ void World::Frame(float dt) {
   clock.realTime += dt;
 
   RunStarts();
-  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnPhysics(clock.frameTime);
+  ForEachService([](Service& s) { s.OnRoutePointer(); });
+  ForEachService([this](Service& s) { s.OnPhysics(clock.frameTime); });
   RunScheduled();
   main_thread_->RunPending();
 
@@ -144,20 +155,20 @@ void World::Frame(float dt) {
   }
 
   RunRoutines();
-  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnAfterFrame(clock.frameTime);
+  ForEachService([this](Service& s) { s.OnAfterFrame(clock.frameTime); });
 
   n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
     if (c && c->started_ && c->live_enabled_) c->OnLateFrame();
   }
-  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnAfterLateFrame(clock.frameTime);
+  ForEachService([this](Service& s) { s.OnAfterLateFrame(clock.frameTime); });
 
   bool gui_done = false;
-  for (size_t i = 0; i < service_order_.size(); ++i) gui_done = service_order_[i]->OnGuiPasses() || gui_done;
+  ForEachService([&gui_done](Service& s) { gui_done = s.OnGuiPasses() || gui_done; });
   if (!gui_done) DispatchGuiPass();
 
-  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnRender();
+  ForEachService([](Service& s) { s.OnRender(); });
 
   EndOfFrame();
   ++clock.frames;

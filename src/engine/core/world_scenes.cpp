@@ -55,7 +55,7 @@ void World::EndOfFrame() {
     }
   }
 
-  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnEndFrame();
+  ForEachService([](Service& s) { s.OnEndFrame(); });
   input.EndFrame();
   CompactComponents();
 }
@@ -169,7 +169,7 @@ void World::UnloadSceneObjects() {
   // Scheduled calls of destroyed owners go with them.
   std::erase_if(scheduled_, [](const Scheduled& s) { return !s.owner; });
   CompactComponents();
-  for (size_t i = 0; i < service_order_.size(); ++i) service_order_[i]->OnSceneUnloaded();
+  ForEachService([](Service& s) { s.OnSceneUnloaded(); });
   SavePoint("a scene was unloaded");
 }
 
