@@ -60,6 +60,10 @@ void World::AttachComponent(SceneObject* object, std::unique_ptr<Component> comp
   object->components_.push_back(std::move(component));
   raw->world_slot_ = components_.size();
   components_.push_back(raw);
+  if (!raw->info_ || raw->info_->guiPass) {
+    raw->gui_slot_ = gui_pass_components_.size();
+    gui_pass_components_.push_back(raw);
+  }
   if (batch_depth_ > 0) {
     batch_pending_.push_back(raw);
   } else if (object->activeInTree() && !object->is_template_) {
@@ -176,9 +180,9 @@ void World::Frame(float dt) {
 }
 
 void World::DispatchGuiPass() {
-  size_t n = components_.size();
+  size_t n = gui_pass_components_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = gui_pass_components_[i];
     if (c && c->started_ && c->live_enabled_) c->OnGuiPass();
   }
 }

@@ -174,6 +174,8 @@ void World::DestroyNow(SceneObject* object) {
 // the same however many there are; the gaps close at the end of the frame.
 void World::ClearSlot(Component* c) {
   if (c->world_slot_ < components_.size() && components_[c->world_slot_] == c) components_[c->world_slot_] = nullptr;
+  if (c->gui_slot_ < gui_pass_components_.size() && gui_pass_components_[c->gui_slot_] == c)
+    gui_pass_components_[c->gui_slot_] = nullptr;
   components_dirty_ = true;
 }
 
@@ -186,6 +188,13 @@ void World::CompactComponents() {
         components_[kept++] = c;
       }
     components_.resize(kept);
+    kept = 0;
+    for (Component* c : gui_pass_components_)
+      if (c) {
+        c->gui_slot_ = kept;
+        gui_pass_components_[kept++] = c;
+      }
+    gui_pass_components_.resize(kept);
     components_dirty_ = false;
   }
   if (objects_dirty_) {

@@ -405,6 +405,9 @@ class World {
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order, for dispatch
+  // The same order, only classes with an OnGuiPass step (ClassInfo::guiPass;
+  // unregistered classes too): a GUI pass costs nothing for the rest.
+  std::vector<Component*> gui_pass_components_;
   bool components_dirty_ = false;
   int batch_depth_ = 0;
   std::vector<Component*> batch_pending_;
