@@ -29,7 +29,7 @@ void BM_PhysicsStepBesideIdleObjects(benchmark::State& state) {
   ground->transform().localPosition = {0, -0.5f, 0};
   for (int i = 0; i < 40; ++i) {
     eng::SceneObject* crate = world.CreateObject("Crate");
-    crate->transform().localPosition = {(i % 8) * 2.0f - 8, 0.5f + (i / 8) * 1.1f, 0};
+    crate->transform().localPosition = {static_cast<float>(i % 8) * 2 - 8, 0.5f + static_cast<float>(i / 8) * 1.1f, 0};
     crate->Attach<eng::BoxShape>();
     crate->Attach<eng::Body>();
   }

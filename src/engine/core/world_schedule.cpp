@@ -38,6 +38,7 @@ void World::RunScheduled() {
     return scheduled_[a].seq < scheduled_[b].seq;
   });
   std::vector<uint64_t> seqs;
+  seqs.reserve(due.size());
   for (size_t i : due) seqs.push_back(scheduled_[i].seq);
   for (uint64_t seq : seqs) {
     // Look the entry up again: a call may schedule or cancel others.
