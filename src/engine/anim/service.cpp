@@ -42,7 +42,7 @@ void ClipService::Prune() {
 
 void ClipService::OnAfterFrame(float dt) {
   Prune();
-  auto runs = [](Component* c) { return c->isLive() && !c->sceneObject()->isTemplate; };
+  auto runs = [](Component* c) { return c->isLive() && !c->sceneObject()->isTemplate(); };
   for (size_t i = 0; i < animations_.size(); ++i)
     if (ClipPlayer* a = animations_[i].Get(); a && runs(a)) a->Step(dt);
   for (size_t i = 0; i < animators_.size(); ++i)

@@ -15,25 +15,25 @@
 // a signal asks it to stop, and at a clean end, which then writes the dump.
 #include "engine/app.h"
 
-#include "engine/gui.h"
-#include "engine/number_text.h"
-#include "engine/prefs.h"
-#include "engine/prefs_cli.h"
-#include "engine/save_points.h"
-#include "engine/store_lock.h"
-#include "engine/scene_file.h"
-#include "engine/window.h"
-
 #include <CLI/CLI.hpp>
-
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
+
+#include "engine/gui.h"
+#include "engine/number_text.h"
+#include "engine/prefs.h"
+#include "engine/prefs_cli.h"
+#include "engine/save_points.h"
+#include "engine/scene_file.h"
+#include "engine/store_lock.h"
+#include "engine/window.h"
 
 namespace eng {
 
@@ -179,15 +179,40 @@ class Session {
     return kAppStopped + sig;
   }
 
+  // What a front end adds around each frame of the one frame loop (Loop):
+  // the window reads its events before the script's commands, and saves,
+  // presents and keeps to real time after the frame; headless runs add nothing.
+  struct FrameSteps {
+    std::function<void()> before;
+    // -1 to go on, or the exit code; `last` is set on the frame the loop ends with.
+    std::function<int(bool last)> after;
+  };
+
+  // The one frame loop of every front end: frames 0, 1, ... until `frames`
+  // have run (-1: until the game asks to quit), the game asks to quit, or a
+  // step fails. -1 when the run should finish, or the exit code; `ran`
+  // counts the frames that ran.
+  int Loop(int64_t frames, const FrameSteps& steps, int64_t& ran) {
+    for (uint64_t f = 0; frames < 0 || f < static_cast<uint64_t>(frames); ++f) {
+      if (steps.before) steps.before();
+      if (int code = BeforeFrame(f); code >= 0) return code;
+      world_.Frame(s_.dt);
+      ++ran;
+      int code = AfterFrame();
+      if (code > 0) return code;
+      bool last = code == 0 || (frames >= 0 && f + 1 >= static_cast<uint64_t>(frames));
+      if (steps.after)
+        if (int c = steps.after(last); c >= 0) return c;
+      if (last) break;
+    }
+    return -1;
+  }
+
   int RunHeadless() {
     if (s_.offline) world_.device().SetReachable(false);
     if (int code = OnFirstFrame(); code >= 0) return code;
-    for (int64_t f = 0; f < s_.frames; ++f) {
-      if (int code = BeforeFrame(static_cast<uint64_t>(f)); code >= 0) return code;
-      world_.Frame(s_.dt);
-      if (int code = AfterFrame(); code > 0) return code;
-      else if (code == 0) break;
-    }
+    int64_t ran = 0;
+    if (int code = Loop(s_.frames, {}, ran); code >= 0) return code;
     return Finish();
   }
 
@@ -215,25 +240,29 @@ class Session {
     using Clock = std::chrono::steady_clock;
     auto frame_time = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s_.dt));
     auto next = Clock::now();
-    for (uint64_t f = 0;; ++f) {
+    FrameSteps steps;
+    steps.before = [&] {
       window.PumpEvents(world_);
       window.UpdateHeldControls(world_, s_.dt);
-      if (int code = BeforeFrame(f); code >= 0) return code;
-      world_.Frame(s_.dt);
-      int code = AfterFrame();
-      if (code > 0) return code;
-      bool last = code == 0 || (s_.frames >= 0 && f + 1 >= static_cast<uint64_t>(s_.frames));
+    };
+    steps.after = [&](bool last) {
       if (last && !s_.screenshot.empty()) {
         if (auto e = window.Screenshot(s_.screenshot); !e.empty()) return Failed(err_, e);
       }
       window.Present();
-      if (last) break;
+      if (last) return -1;
       // Real time: one fixed step per frame time, whatever vsync does.
       next += frame_time;
       auto now = Clock::now();
-      if (next > now) std::this_thread::sleep_until(next);
-      else if (now - next > 10 * frame_time) next = now;  // fell far behind (a breakpoint): do not rush
-    }
+      if (next > now)
+        std::this_thread::sleep_until(next);
+      else if (now - next > 10 * frame_time)
+        next = now;  // fell far behind (a breakpoint): do not rush
+      return -1;
+    };
+    // A window shows at least one frame, --frames 0 too.
+    int64_t ran = 0;
+    if (int code = Loop(s_.frames == 0 ? 1 : s_.frames, steps, ran); code >= 0) return code;
     return Finish();
   }
 
@@ -250,7 +279,7 @@ class Session {
     int count = 0;
     std::string roots;
     for (auto* o : world_.AllObjects()) {
-      if (o->isTemplate) continue;
+      if (o->isTemplate()) continue;
       ++count;
       start.emplace_back(o, o->transform().position());
       if (!o->parent()) roots += (roots.empty() ? "" : ", ") + o->name;
@@ -258,13 +287,7 @@ class Session {
     out_ << "Scene " << (scene_.index >= 0 ? std::to_string(scene_.index) + " " : "") << "'" << scene_.name
          << "' loaded from " << scene_.file << ": " << count << " objects (" << roots << ").\n";
     int64_t ran = 0;
-    for (int64_t f = 0; f < frames; ++f) {
-      if (int code = BeforeFrame(static_cast<uint64_t>(f)); code >= 0) return code;
-      world_.Frame(s_.dt);
-      ++ran;
-      if (int code = AfterFrame(); code > 0) return code;
-      else if (code == 0) break;
-    }
+    if (int code = Loop(frames, {}, ran); code >= 0) return code;
     out_ << "Ran " << ran << " frames; game time " << DemoNumber(world_.clock.time) << " s"
          << (world_.device().quitRequested() ? "; the game asked to quit" : "") << ".\n";
     int moved = 0;
@@ -397,46 +420,68 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
   AppSettings d = DefaultAppSettings();
   CLI::App app{"Cat Game: a cat roams a small city, catches rats and is chased by dogs.", "catgame"};
   std::string frames, dt, seed;
-  app.add_flag("--headless", s.headless,
-               "Run without a window or sound, as fast as possible, for --frames frames; input comes from --script");
-  app.add_flag("--demo", s.demo,
-               "Run headless and print what happened (the scene, what moved, the log); the default without a display");
-  app.add_option("--scene", s.scene, "Scene to start in: its name or build index in scenes.json (default: build index 0)")
-      ->type_name("NAME|INDEX");
-  app.add_option("--frames", frames,
-                 "Frames to run, 0 or more; needed with --headless and --screenshot (a window without it runs until "
-                 "closed; the demo runs " + std::to_string(kDemoFrames) + ")")
-      ->type_name("N");
-  app.add_option("--dt", dt, "Fixed frame time in seconds, from 0.000001 to 1 (default 1/60)")->type_name("SECONDS");
-  app.add_option("--seed", seed, "Seed of the game's random numbers, a whole number (default " + std::to_string(d.seed) + ")")
-      ->type_name("N");
-  app.add_option("--script", s.script, "Input script: one command per line by frame number (docs/script-format.md)")
-      ->type_name("FILE");
-  app.add_option("--content", s.content,
-                 "Content folder every resource is read from: scenes.json, scenes/, templates/, clips/, sounds/,\n"
-                 "fonts/, textures, models (default: content/ next to the program, else ../share/catgame/content,\n"
-                 "else " + DefaultSceneFileSettings().contentRoot + ")")
-      ->type_name("DIR");
-  app.add_option("--prefs", s.prefs,
-                 "Preference file (default: prefs.db in the per-user data folder; the demo keeps them in memory); "
-                 "':memory:' keeps nothing")
-      ->type_name("PATH");
-  app.add_option("--log", s.log, "Also write the log lines to FILE")->type_name("FILE");
-  app.add_option("--dump", s.dump,
-                 "At the end of a clean run, write the scene's objects, their components and fields, and the game-wide "
-                 "values to FILE as JSON")
-      ->type_name("FILE");
-  app.add_option("--screenshot", s.screenshot, "With a window: after frame N of --frames N, save the window as a PNG and quit")
-      ->type_name("FILE");
-  app.add_flag("--offline", s.offline, "Behave as if there were no network");
-  app.add_flag("--gles", s.gles,
-               "With a window: draw through OpenGL ES 3.0, the phone's GL, instead of desktop GL 3.3");
-  app.add_option("--phone", s.phone,
-                 "With a window: a phone's landscape screen, 2400x1080, 1600x720 or 1280x720, and its controls "
-                 "(the mouse is one finger, the keyboard is off); @DPI gives its density in dots per inch "
-                 "(100 to 1000; by default 400, 270 and 267)")
-      ->type_name("WxH[@DPI]");
-  app.add_flag("--quiet", s.quiet, "Do not print log lines on stdout (--log still gets them)");
+  // Every flag, once, in the order --help lists them: a switch sets a bool,
+  // any other takes a value (read as text, numbers checked below).
+  struct Flag {
+    const char* name;
+    std::string help;
+    bool* on = nullptr;
+    std::string* value = nullptr;
+    const char* type = "";
+    std::vector<std::string> oneOf = {};  // the values allowed, when only a few are
+  };
+  const Flag flags[] = {
+      {"--headless",
+       "Run without a window or sound, as fast as possible, for --frames frames; input comes from --script",
+       &s.headless},
+      {"--demo", "Run headless and print what happened (the scene, what moved, the log); the default without a display",
+       &s.demo},
+      {"--scene", "Scene to start in: its name or build index in scenes.json (default: build index 0)", nullptr,
+       &s.scene, "NAME|INDEX"},
+      {"--frames",
+       "Frames to run, 0 or more; needed with --headless and --screenshot (a window without it runs until "
+       "closed; the demo runs " +
+           std::to_string(kDemoFrames) + ")",
+       nullptr, &frames, "N"},
+      {"--dt", "Fixed frame time in seconds, from 0.000001 to 1 (default 1/60)", nullptr, &dt, "SECONDS"},
+      {"--seed", "Seed of the game's random numbers, a whole number (default " + std::to_string(d.seed) + ")", nullptr,
+       &seed, "N"},
+      {"--script", "Input script: one command per line by frame number (docs/script-format.md)", nullptr, &s.script,
+       "FILE"},
+      {"--content",
+       "Content folder every resource is read from: scenes.json, scenes/, templates/, clips/, sounds/,\n"
+       "fonts/, textures, models (default: content/ next to the program, else ../share/catgame/content,\n"
+       "else " +
+           DefaultSceneFileSettings().contentRoot + ")",
+       nullptr, &s.content, "DIR"},
+      {"--prefs",
+       "Preference file (default: prefs.db in the per-user data folder; the demo keeps them in memory); "
+       "':memory:' keeps nothing",
+       nullptr, &s.prefs, "PATH"},
+      {"--log", "Also write the log lines to FILE", nullptr, &s.log, "FILE"},
+      {"--dump",
+       "At the end of a clean run, write the scene's objects, their components and fields, and the game-wide "
+       "values to FILE as JSON",
+       nullptr, &s.dump, "FILE"},
+      {"--screenshot", "With a window: after frame N of --frames N, save the window as a PNG and quit", nullptr,
+       &s.screenshot, "FILE"},
+      {"--offline", "Behave as if there were no network", &s.offline},
+      {"--gles", "With a window: draw through OpenGL ES 3.0, the phone's GL, instead of desktop GL 3.3", &s.gles},
+      {"--phone",
+       "With a window: a phone's landscape screen, 2400x1080, 1600x720 or 1280x720, and its controls "
+       "(the mouse is one finger, the keyboard is off); @DPI gives its density in dots per inch "
+       "(100 to 1000; by default 400, 270 and 267)",
+       nullptr, &s.phone, "WxH[@DPI]"},
+      {"--quiet", "Do not print log lines on stdout (--log still gets them)", &s.quiet},
+  };
+  for (const Flag& f : flags) {
+    if (f.on) {
+      app.add_flag(f.name, *f.on, f.help);
+      continue;
+    }
+    CLI::Option* option = app.add_option(f.name, *f.value, f.help)->type_name(f.type);
+    if (!f.oneOf.empty()) option->check(CLI::IsMember(f.oneOf));
+  }
   app.footer(
       "Other commands:\n"
       "  catgame prefs dump|get KEY|set KEY string|int|float VALUE|delete KEY [--prefs PATH]\n"
@@ -448,8 +493,9 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
       "Example: catgame --headless --scene test_ground --frames 300 --script run.txt --log run.log --dump end.json");
   // A flag that takes a value but is followed by another flag would take
   // that flag as its value; say what is missing instead.
-  const std::set<std::string> takes_value = {"--scene", "--frames", "--dt",   "--seed",       "--script", "--content",
-                                             "--prefs", "--log",    "--dump", "--screenshot", "--phone"};
+  std::set<std::string> takes_value;
+  for (const Flag& f : flags)
+    if (f.value) takes_value.insert(f.name);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--") break;
@@ -491,11 +537,9 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
     if (!ParseWhole(seed, whole)) return Usage(err, "--seed: '" + seed + "' is not a whole number 0 or more");
     s.seed = whole;
   }
-  const std::pair<const char*, const std::string*> valued[] = {
-      {"--scene", &s.scene}, {"--script", &s.script}, {"--content", &s.content}, {"--prefs", &s.prefs},
-      {"--log", &s.log},     {"--dump", &s.dump},     {"--screenshot", &s.screenshot}};
-  for (auto& [flag, value] : valued)
-    if (app.count(flag) > 0 && value->empty()) return Usage(err, std::string(flag) + ": needs a value");
+  for (const Flag& f : flags)
+    if (f.value && app.count(f.name) > 0 && f.value->empty())
+      return Usage(err, std::string(f.name) + ": needs a value");
   if (app.count("--phone") > 0)
     if (auto e = ReadPhoneScreen(s.phone, s.phoneScreen); !e.empty()) return Usage(err, e);
   if (s.headless && s.frames < 0) return Usage(err, "--headless needs --frames N");

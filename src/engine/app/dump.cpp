@@ -50,7 +50,7 @@ Json DumpWorld(World& world) {
   out["time"] = world.clock.time;
   Json objects = Json::array();
   for (SceneObject* o : world.AllObjects()) {
-    if (o->isTemplate || o->IsDestroyed()) continue;
+    if (o->isTemplate() || o->IsDestroyed()) continue;
     Json j;
     j["path"] = o->Path();
     j["tag"] = o->tag;

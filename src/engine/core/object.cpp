@@ -111,7 +111,7 @@ void SceneObject::SetParent(SceneObject* new_parent, bool keep_world) {
   parent_ = new_parent;
   if (parent_) {
     parent_->children_.push_back(this);
-    sceneHandle = parent_->sceneHandle;
+    scene_handle_ = parent_->scene_handle_;
   }
   if (keep_world) {
     transform_.SetPosition(pos);

@@ -111,7 +111,7 @@ bool CallOperation(Component& c, const std::string& operation, const OpArg& arg)
 
 std::string RefText(const SceneObject* o) {
   if (!o) return "";
-  if (o->isTemplate) {
+  if (o->isTemplate()) {
     const SceneObject* root = o;
     while (root->parent()) root = root->parent();
     return "template:" + o->Path();

@@ -1,7 +1,7 @@
 // The GUI service: runs the frame's GUI passes and builds its drawing.
 //
-// Assumes the World calls OnPhysics once per frame before OnFrame (canvas and
-// touch routing happen there so the game reads this frame's stick), then
+// Assumes the World calls OnRoutePointer once per frame before OnFrame (canvas
+// and touch routing happen there so the game reads this frame's stick), then
 // OnGuiPasses after OnLateFrame. The pointer is eng::Input's
 // one pointer (mouse or finger, button 0).
 //
@@ -137,7 +137,7 @@ Vec2 GuiService::TextSize(const std::string& text, float font_size, float wrap_w
   return {s.x, s.y};
 }
 
-void GuiService::OnPhysics(float /*dt*/) { router_->Route(); }
+void GuiService::OnRoutePointer() { router_->Route(); }
 
 void GuiService::NoteControl(const Rect& r, int depth) {
   if (event_ == GuiEvent::Layout) noted_.push_back({r, depth});
@@ -172,7 +172,7 @@ void GuiService::RunPass(GuiEvent type, Vec2 pointer) {
 }
 
 bool GuiService::OnGuiPasses() {
-  router_->Route();  // in case the frame had no OnPhysics step for us
+  router_->Route();  // in case the frame had no OnRoutePointer step for us
 
   GuiService* outer = current_;
   current_ = this;

@@ -1,16 +1,21 @@
 // Pointer routing for canvases, and the headless PressButton.
 //
-// Once per frame (from the GuiService, before OnFrame) the router walks the
-// active canvases back to front, finds what is under the pointer and plays
-// the frame's pointer changes in the order they happened: down (the handler
-// under the pointer takes it, if it is interactable), held (the widget that
-// took it follows the pointer), up (it lets go; a button clicks when the
-// pointer is still over it). The widget that took the pointer keeps it until
-// it goes up, even when the pointer leaves it; if it is hidden or destroyed
-// meanwhile, it is dropped (its own OnSwitchOff lets go of what it fed).
-#include "engine/ui.h"
-
+// Widgets keep themselves in the router's list while they are switched on
+// (Widget::OnSwitchOn/OnSwitchOff). Once per frame (from the GuiService,
+// before OnFrame) the router finds, from that list alone, the front-most
+// widget under the pointer on a canvas and plays the frame's pointer changes
+// in the order they happened: down (the handler under the pointer takes it,
+// if it is interactable), held (the widget that took it follows the
+// pointer), up (it lets go; a button clicks when the pointer is still over
+// it). The widget that took the pointer keeps it until it goes up, even when
+// the pointer leaves it; if it is hidden or destroyed meanwhile, it is
+// dropped (its own OnSwitchOff lets go of what it fed). Drawing walks the
+// canvases once per frame, back to front.
 #include <algorithm>
+#include <cstdint>
+#include <unordered_set>
+
+#include "engine/ui.h"
 
 namespace eng {
 
@@ -23,15 +28,35 @@ bool HasCanvasAbove(const SceneObject& o) {
 }
 
 void Walk(SceneObject* o, const Rect& box, UiRoot* canvas, float scale, float screen_h,
-          std::vector<UiRouter::Placed>& out) {
+          const std::unordered_set<const Component*>& widgets, std::vector<UiRouter::Placed>& out) {
   Rect px{box.x * scale, screen_h - (box.y + box.height) * scale, box.width * scale, box.height * scale};
   for (auto& c : o->components())
-    if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->isLive()) out.push_back({w, canvas, px, scale});
+    if (widgets.count(c.get()))
+      if (auto* w = static_cast<Widget*>(c.get()); w->isLive()) out.push_back({w, canvas, px, scale});
   for (SceneObject* child : o->children()) {
     if (!child->activeInTree() || child->IsDestroyed()) continue;
     auto* rt = child->Get<UiBox>();
-    Walk(child, rt ? rt->Place(box) : box, canvas, scale, screen_h, out);
+    Walk(child, rt ? rt->Place(box) : box, canvas, scale, screen_h, widgets, out);
   }
+}
+
+// Where a widget comes in the canvases' back-to-front order: its canvas's
+// sorting order and joining order, then its object's place in the canvas's
+// hierarchy (an object before its children, children in order), then its
+// place among the object's components. A larger key is further in front.
+std::vector<int64_t> DrawKey(const Widget& w, const UiRoot& canvas, uint64_t canvas_order) {
+  std::vector<int64_t> path;
+  for (const SceneObject* o = w.sceneObject(); o != canvas.sceneObject(); o = o->parent()) {
+    const auto& siblings = o->parent()->children();
+    path.push_back(std::find(siblings.begin(), siblings.end(), o) - siblings.begin());
+  }
+  std::vector<int64_t> key{canvas.drawOrder, static_cast<int64_t>(canvas_order)};
+  key.insert(key.end(), path.rbegin(), path.rend());
+  key.push_back(-1);  // the object's own widgets before its children's
+  const auto& comps = w.sceneObject()->components();
+  for (size_t i = 0; i < comps.size(); ++i)
+    if (comps[i].get() == &w) key.push_back(static_cast<int64_t>(i));
+  return key;
 }
 
 }  // namespace
@@ -58,34 +83,61 @@ std::vector<UiRouter::Placed> UiRouter::Collect() const {
   std::vector<Placed> out;
   for (UiRoot* c : canvases) {
     float scale = c->ScaleFor(screen);
-    Walk(c->sceneObject(), {0, 0, screen.x / scale, screen.y / scale}, c, scale, screen.y, out);
+    Walk(c->sceneObject(), {0, 0, screen.x / scale, screen.y / scale}, c, scale, screen.y, widget_set_, out);
   }
   return out;
 }
 
-namespace {
+void UiRouter::AddWidget(Widget* widget) {
+  if (widget_set_.insert(widget).second) widgets_.push_back(widget);
+}
 
-Widget* HandlerAt(const std::vector<UiRouter::Placed>& placed, Vec2 p, Rect* rect_out) {
-  for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-    if (!it->widget->TakesPointer() || !it->rect.Contains(p)) continue;
-    // The front-most thing under the pointer; its handler is on it or above it.
-    SceneObject* stop = it->canvas->sceneObject();
-    for (SceneObject* o = it->widget->sceneObject(); o; o = o->parent()) {
-      for (auto& c : o->components())
-        if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->isLive() && w->HandlesPointer()) {
+void UiRouter::RemoveWidget(Widget* widget) {
+  if (widget_set_.erase(widget)) std::erase(widgets_, widget);
+}
+
+void Widget::OnSwitchOn() { world().GetService<GuiService>().router().AddWidget(this); }
+
+void Widget::OnSwitchOff() {
+  if (auto* gui = world().FindService<GuiService>()) gui->router().RemoveWidget(this);
+}
+
+Widget* UiRouter::HandlerFromList(Vec2 p, Rect* rect_out) const {
+  // The front-most widget that takes the pointer there, on a canvas that is routed.
+  const Widget* front = nullptr;
+  const UiRoot* front_canvas = nullptr;
+  std::vector<int64_t> front_key;
+  for (Widget* w : widgets_) {
+    if (!w->isLive() || !w->TakesPointer()) continue;
+    Rect r;
+    UiRoot* canvas = nullptr;
+    if (!ScreenRectOf(*w->sceneObject(), r, &canvas) || !canvas->isLive() || !r.Contains(p)) continue;
+    auto routed =
+        std::find_if(canvases_.begin(), canvases_.end(), [canvas](const Ref<UiRoot>& c) { return c == canvas; });
+    if (routed == canvases_.end()) continue;
+    std::vector<int64_t> key = DrawKey(*w, *canvas, canvas->order_);
+    if (!front || key > front_key) {
+      front = w;
+      front_canvas = canvas;
+      front_key = std::move(key);
+    }
+  }
+  if (!front) return nullptr;
+  // Its handler is on it or above it, up to its canvas.
+  const SceneObject* stop = front_canvas->sceneObject();
+  for (SceneObject* o = front->sceneObject(); o; o = o->parent()) {
+    for (auto& c : o->components())
+      if (IsWidget(c.get()))
+        if (auto* w = static_cast<Widget*>(c.get()); w->isLive() && w->HandlesPointer()) {
           if (rect_out) ScreenRectOf(*o, *rect_out);
           return w;
         }
-      if (o == stop) break;
-    }
-    return nullptr;
+    if (o == stop) break;
   }
   return nullptr;
 }
 
-}  // namespace
-
-Widget* UiRouter::HandlerAt(Vec2 p) const { return eng::HandlerAt(Collect(), p, nullptr); }
+Widget* UiRouter::HandlerAt(Vec2 p) const { return HandlerFromList(p, nullptr); }
 
 void UiRouter::Route() {
   if (routed_frame_ == world_.clock.frames) return;
@@ -94,9 +146,8 @@ void UiRouter::Route() {
   const Input& in = world_.input;
   Vec2 p = in.pointerPosition();
   bool down = in.PointerWentDown(0), up = in.PointerWentUp(0), held = in.PointerHeld(0);
-  std::vector<Placed> placed = Collect();
   Rect under_rect;
-  Widget* under = eng::HandlerAt(placed, p, &under_rect);
+  Widget* under = HandlerFromList(p, &under_rect);
   hovered_ = under;
 
   if (Widget* w = pressed_.Get(); w && !w->isLive()) pressed_.Reset();
@@ -158,7 +209,7 @@ bool PressButton(World& world, const std::string& object_path, std::string* why)
   SceneObject* o = world.FindByPath(object_path);
   if (!o) {
     for (SceneObject* any : world.AllObjects())
-      if (!any->isTemplate && !any->IsDestroyed() && any->Path() == object_path)
+      if (!any->isTemplate() && !any->IsDestroyed() && any->Path() == object_path)
         return fail(object_path + " is inactive");
     return fail("no object " + object_path);
   }

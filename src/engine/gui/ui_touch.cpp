@@ -75,6 +75,7 @@ void TouchStick::OnPointerDown(Vec2 pointer, const Rect& rect) { Feed(ValueAt(re
 void TouchStick::OnPointerHeld(Vec2 pointer, Vec2 /*delta*/, const Rect& rect) { Feed(ValueAt(rect, pointer)); }
 void TouchStick::OnPointerUp(Vec2 /*pointer*/, bool /*over_it*/) { Feed({0, 0}); }
 void TouchStick::OnSwitchOff() {
+  Widget::OnSwitchOff();
   if (value_ != Vec2(0, 0)) Feed({0, 0});
 }
 
@@ -114,7 +115,10 @@ void TouchButton::Release() {
 }
 
 void TouchButton::OnPointerUp(Vec2 /*pointer*/, bool /*over_it*/) { Release(); }
-void TouchButton::OnSwitchOff() { Release(); }
+void TouchButton::OnSwitchOff() {
+  Widget::OnSwitchOff();
+  Release();
+}
 
 // ---------------------------------------------------------------------------
 
@@ -134,6 +138,9 @@ void TouchDragArea::OnPointerUp(Vec2 /*pointer*/, bool /*over_it*/) {
   if (!button.empty()) world().input.SetButtonFrom(kSource, button, false);
 }
 
-void TouchDragArea::OnSwitchOff() { OnPointerUp({0, 0}, false); }
+void TouchDragArea::OnSwitchOff() {
+  Widget::OnSwitchOff();
+  OnPointerUp({0, 0}, false);
+}
 
 }  // namespace eng

@@ -1,26 +1,17 @@
-// Shape components and their Bullet shapes.
+// Shape components: joining and leaving the physics world, their
+// descriptions, and the generated meshes of MeshShape.
 //
 // A shape joins the physics world while it is enabled on an active object
 // and leaves when it stops being so (or is destroyed); the world builds its
-// shape lazily. Shapes take the object's lossy scale (absolute values: a
-// mirrored object collides like the unmirrored one): boxes per axis, spheres
-// by the largest axis, capsules by the largest cross axis for the radius and
-// their own axis for the height. Mesh colliders bake the scale into a copy of
-// their triangles. A shape that cannot be built (a size that is not a number,
-// a zero radius, an index past the vertices) is logged with the object's path
-// and left out of the world; nothing else changes.
-#include "physics/internal.h"
-
-#include "engine/number_text.h"
-
-#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
-#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
-
+// shape lazily (shape_building.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
+
+#include "engine/number_text.h"
+#include "physics/internal.h"
 
 namespace eng {
 
@@ -57,25 +48,25 @@ Body* Shape::body() const {
   return nullptr;
 }
 
-ShapeDesc BoxShape::Describe() const {
+ShapeDesc ShapeDesc::Box(Vec3 center, Vec3 size) {
   ShapeDesc d;
-  d.kind = ShapeDesc::Kind::Box;
+  d.kind = Kind::Box;
   d.center = center;
   d.size = size;
   return d;
 }
 
-ShapeDesc BallShape::Describe() const {
+ShapeDesc ShapeDesc::Ball(Vec3 center, float radius) {
   ShapeDesc d;
-  d.kind = ShapeDesc::Kind::Sphere;
+  d.kind = Kind::Sphere;
   d.center = center;
   d.radius = radius;
   return d;
 }
 
-ShapeDesc CapsuleShape::Describe() const {
+ShapeDesc ShapeDesc::Capsule(Vec3 center, float radius, float height, int direction) {
   ShapeDesc d;
-  d.kind = ShapeDesc::Kind::Capsule;
+  d.kind = Kind::Capsule;
   d.center = center;
   d.radius = radius;
   d.height = height;
@@ -83,11 +74,16 @@ ShapeDesc CapsuleShape::Describe() const {
   return d;
 }
 
-ShapeDesc MeshShape::Describe() const {
+ShapeDesc ShapeDesc::Mesh() {
   ShapeDesc d;
-  d.kind = ShapeDesc::Kind::Mesh;
+  d.kind = Kind::Mesh;
   return d;
 }
+
+ShapeDesc BoxShape::Describe() const { return ShapeDesc::Box(center, size); }
+ShapeDesc BallShape::Describe() const { return ShapeDesc::Ball(center, radius); }
+ShapeDesc CapsuleShape::Describe() const { return ShapeDesc::Capsule(center, radius, height, direction); }
+ShapeDesc MeshShape::Describe() const { return ShapeDesc::Mesh(); }
 
 void MeshShape::SetMesh(std::vector<Vec3> new_vertices, std::vector<int> new_indices) {
   vertices = std::move(new_vertices);
@@ -122,15 +118,8 @@ std::string MeshShape::MeshData(const std::vector<Vec3>*& v, const std::vector<i
   return generated_error_;
 }
 
-ShapeDesc Walker::Describe() const {
-  ShapeDesc d;
-  d.kind = ShapeDesc::Kind::Capsule;
-  d.center = center;
-  d.radius = radius;
-  d.height = height;
-  d.direction = 1;
-  return d;
-}
+// Always upright.
+ShapeDesc Walker::Describe() const { return ShapeDesc::Capsule(center, radius, height, 1); }
 
 Walker::~Walker() = default;
 
@@ -205,173 +194,6 @@ std::string GenerateMesh(const std::string& description, std::vector<Vec3>& vert
   }
   if (kind.empty()) return "mesh '': empty description (expected plane, box or ramp)";
   return "mesh '" + description + "': unknown shape '" + kind + "' (expected plane, box or ramp)";
-}
-
-// ---------------------------------------------------------------------------
-// Building shapes (PhysicsWorld::Impl)
-
-namespace {
-const char* KindName(const Shape& c) {
-  if (dynamic_cast<const BoxShape*>(&c)) return "BoxShape";
-  if (dynamic_cast<const BallShape*>(&c)) return "BallShape";
-  if (dynamic_cast<const CapsuleShape*>(&c)) return "CapsuleShape";
-  if (dynamic_cast<const MeshShape*>(&c)) return "MeshShape";
-  if (dynamic_cast<const Walker*>(&c)) return "Walker";
-  return "Shape";
-}
-}  // namespace
-
-bool PhysicsWorld::Impl::BuildShape(ShapeEntry& e, const ShapeDesc& d, Vec3 scale) {
-  const Shape& c = *e.shape;
-  e.bt_shape.reset();
-  e.mesh_arrays.reset();
-  e.mesh_vertices.clear();
-  e.mesh_indices.clear();
-  e.built = true;
-  e.desc = d;
-  e.scale = scale;
-  e.revision = c.shapeRevision();
-  e.offset = btTransform::getIdentity();
-
-  std::string err;
-  Vec3 s = glm::abs(scale);
-  auto fail = [&](const std::string& what) {
-    err = std::string(KindName(c)) + " on " + Where(c) + ": " + what + "; it is left out of the physics world";
-  };
-  if (!Finite(s)) {
-    fail("its object's scale " + std::string("is not finite"));
-  } else if (!Finite(d.center)) {
-    fail("center is not finite");
-  } else {
-    switch (d.kind) {
-      case ShapeDesc::Kind::Box: {
-        if (!Finite(d.size)) {
-          fail("size is not finite");
-          break;
-        }
-        if (d.size.x < 0 || d.size.y < 0 || d.size.z < 0)
-          Log(std::string(KindName(c)) + " on " + Where(c) + ": size (" + FloatText(d.size.x) + ", " +
-              FloatText(d.size.y) + ", " + FloatText(d.size.z) + ") has a negative value; using its absolute value");
-        Vec3 half = glm::max(glm::abs(d.size) * s * 0.5f, Vec3(1e-4f));
-        e.bt_shape = std::make_unique<btBoxShape>(ToBt(half));
-        break;
-      }
-      case ShapeDesc::Kind::Sphere: {
-        float r = d.radius * std::max({s.x, s.y, s.z});
-        if (!(r > 0) || !std::isfinite(r)) {
-          fail("radius must be a number above 0 (got " + FloatText(d.radius) + ")");
-          break;
-        }
-        e.bt_shape = std::make_unique<btSphereShape>(r);
-        break;
-      }
-      case ShapeDesc::Kind::Capsule: {
-        if (d.direction < 0 || d.direction > 2) {
-          fail("direction must be 0 (x), 1 (y) or 2 (z) (got " + std::to_string(d.direction) + ")");
-          break;
-        }
-        float along = d.direction == 0 ? s.x : d.direction == 1 ? s.y : s.z;
-        float across = d.direction == 0 ? std::max(s.y, s.z) : d.direction == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
-        float r = d.radius * across;
-        float h = d.height * along;
-        if (!(r > 0) || !std::isfinite(r)) {
-          fail("radius must be a number above 0 (got " + FloatText(d.radius) + ")");
-          break;
-        }
-        if (!std::isfinite(h)) {
-          fail("height is not finite");
-          break;
-        }
-        float cyl = std::max(0.0f, h - 2 * r);
-        if (d.direction == 0) e.bt_shape = std::make_unique<btCapsuleShapeX>(r, cyl);
-        else if (d.direction == 1) e.bt_shape = std::make_unique<btCapsuleShape>(r, cyl);
-        else e.bt_shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
-        break;
-      }
-      case ShapeDesc::Kind::Mesh: {
-        const std::vector<Vec3>* verts = nullptr;
-        const std::vector<int>* idx = nullptr;
-        std::string mesh_err = c.MeshData(verts, idx);
-        if (!mesh_err.empty()) {
-          fail(mesh_err);
-          break;
-        }
-        if (idx->empty()) {
-          fail("has no triangles (set vertices and indices, or mesh)");
-          break;
-        }
-        if (idx->size() % 3 != 0) {
-          fail(std::to_string(idx->size()) + " indices is not a whole number of triangles");
-          break;
-        }
-        for (size_t i = 0; i < verts->size() && err.empty(); ++i)
-          if (!Finite((*verts)[i])) fail("vertex " + std::to_string(i) + " is not finite");
-        for (size_t i = 0; i < idx->size() && err.empty(); ++i) {
-          int k = (*idx)[i];
-          if (k < 0 || k >= static_cast<int>(verts->size()))
-            fail("index " + std::to_string(i) + " is " + std::to_string(k) + ", outside the " +
-                 std::to_string(verts->size()) + " vertices");
-        }
-        if (!err.empty()) break;
-        e.mesh_vertices.reserve(verts->size() * 3);
-        for (Vec3 v : *verts) {
-          Vec3 w = v * s;
-          e.mesh_vertices.insert(e.mesh_vertices.end(), {w.x, w.y, w.z});
-        }
-        e.mesh_indices = *idx;
-        e.mesh_arrays = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(e.mesh_indices.size() / 3), e.mesh_indices.data(), 3 * sizeof(int),
-            static_cast<int>(verts->size()), e.mesh_vertices.data(), 3 * sizeof(btScalar));
-        e.bt_shape = std::make_unique<btBvhTriangleMeshShape>(e.mesh_arrays.get(), true);
-        break;
-      }
-    }
-  }
-  if (!err.empty()) {
-    if (err != e.error) Log(err);
-    e.error = err;
-    return false;
-  }
-  e.error.clear();
-  if (d.kind != ShapeDesc::Kind::Mesh) e.offset.setOrigin(ToBt(d.center * scale));
-  return true;
-}
-
-void PhysicsWorld::Impl::BuildControllerShapes(ShapeEntry& e) {
-  Walker& cc = *e.controller;
-  Vec3 scale = ReadPose(cc.transform()).scale;
-  e.bt_shape.reset();
-  e.sweep_shape.reset();
-  e.probe.reset();
-  e.built = true;
-  e.desc = cc.Describe();
-  e.scale = scale;
-  e.revision = cc.shapeRevision();
-  e.controller_key[0] = cc.contactGap;
-  e.offset = btTransform::getIdentity();
-
-  Vec3 s = glm::abs(scale);
-  float r = cc.radius * std::max(s.x, s.z);
-  float h = cc.height * s.y;
-  float skin = cc.contactGap;
-  std::string err;
-  if (!Finite(s)) err = "its object's scale is not finite";
-  else if (!(r > 0) || !std::isfinite(r)) err = "radius must be a number above 0 (got " + FloatText(cc.radius) + ")";
-  else if (!std::isfinite(h)) err = "height is not finite";
-  else if (!(skin >= 0) || !std::isfinite(skin)) err = "contactGap must be a number of at least 0 (got " + FloatText(skin) + ")";
-  else if (!Finite(cc.center)) err = "center is not finite";
-  if (!err.empty()) {
-    err = "Walker on " + Where(cc) + ": " + err + "; it does not collide";
-    if (err != e.error) Log(err);
-    e.error = err;
-    return;
-  }
-  e.error.clear();
-  float cyl = std::max(0.0f, h - 2 * r);
-  e.bt_shape = std::make_unique<btCapsuleShape>(r, cyl);
-  e.sweep_shape = std::make_unique<btCapsuleShape>(r + skin, cyl);
-  e.probe = std::make_unique<btCollisionObject>();
-  e.probe->setCollisionShape(e.sweep_shape.get());
 }
 
 // ---------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/object_access.h"  // templates are marked by the loader
 #include "engine/message_text.h"
 #include "engine/physics.h"  // kRayBlindLayer
 
@@ -539,8 +540,7 @@ class SceneFiles::Loader final : public LoadContext {
     }
     SceneObject* g = world.CreateObject(name, parent);
     if (!parent && !template_name_.empty()) {
-      g->isTemplate = true;
-      g->sceneHandle = -1;
+      SceneObjectAccess::MarkTemplate(*g);
     }
     if (o.contains("tag")) g->tag = o["tag"].get<std::string>();
     if (o.contains("layer")) g->layer = LayerNumber(o["layer"]);
@@ -614,8 +614,7 @@ class SceneFiles::Loader final : public LoadContext {
   }
 
   static void MarkTemplate(SceneObject* g) {
-    g->isTemplate = true;
-    g->sceneHandle = -1;
+    SceneObjectAccess::MarkTemplate(*g);
     for (auto* c : g->children()) MarkTemplate(c);
   }
 

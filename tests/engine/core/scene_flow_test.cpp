@@ -1,9 +1,10 @@
 // Scene loads: taking effect at the end of the frame, objects kept across
 // loads, background loads with held activation, and Copy.
+#include <gtest/gtest.h>
+
+#include "core/object_access.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -170,13 +171,13 @@ TEST_F(SceneFlowTest, TemplatesAreNeverFoundOrUpdatedButCanBeCopied) {
     void OnFrame() override { ++updates; }
   };
   eng::SceneObject* tmpl = world.CreateObject("Dog");
-  tmpl->isTemplate = true;
+  eng::SceneObjectAccess::MarkTemplate(*tmpl);
   auto* counter = tmpl->Attach<Counter>();
   counter->value = 3;
   world.Frame(0.1f);
   EXPECT_EQ(world.FindNamed("Dog"), nullptr);
   eng::SceneObject* dog = world.Copy(tmpl, {0, 0, 0}, eng::Quat(1, 0, 0, 0));
-  EXPECT_FALSE(dog->isTemplate);
+  EXPECT_FALSE(dog->isTemplate());
   EXPECT_EQ(world.FindNamed("Dog"), dog);
   EXPECT_EQ(dog->Get<Counter>()->value, 3);
 }

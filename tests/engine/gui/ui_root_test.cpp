@@ -311,6 +311,25 @@ INSTANTIATE_TEST_SUITE_P(
                     t.MakeButton("Locked", c, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 2))->interactable = false;
                   },
                   {}},
+        // The router keeps widgets in the order they switched on; what is in
+        // front is still the hierarchy's and the canvases' order.
+        RouteCase{"ShownAgainBehindStaysBehind",
+                  [](CanvasTest& t, eng::SceneObject* c) {
+                    eng::Button* back = t.MakeButton("Back", c, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 1));
+                    t.MakeButton("Front", c, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 2));
+                    back->sceneObject()->SetActiveOwn(false);
+                    back->sceneObject()->SetActiveOwn(true);
+                  },
+                  {"AddInt(2)"}},
+        RouteCase{"CanvasShownAgainKeepsItsPlace",
+                  [](CanvasTest& t, eng::SceneObject* c) {
+                    t.MakeButton("Under", c, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 1));
+                    eng::SceneObject* later = t.MakeCanvas("Later");  // same sorting order, joined later: in front
+                    t.MakeButton("Over", later, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 2));
+                    c->SetActiveOwn(false);
+                    c->SetActiveOwn(true);
+                  },
+                  {"AddInt(2)"}},
         RouteCase{"DisabledButtonComponentStillBlocksWithItsImage",
                   [](CanvasTest& t, eng::SceneObject* c) {
                     t.MakeButton("Back", c, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 1));
@@ -318,6 +337,31 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The router's own list of widgets follows their switch steps: hiding,
+// showing and destroying objects, switching a widget off, a scene's end.
+TEST_F(CanvasTest, WidgetsJoinAndLeaveTheRoutersListAsTheySwitch) {
+  eng::UiRouter& router = gui.router();
+  eng::SceneObject* hud = MakeCanvas("HUD");
+  eng::Button* play = MakeButton("Play", hud, {400, 300}, {200, 100}, Calls("Ping"));  // an Image and a Button
+  eng::Button* quit = MakeButton("Quit", hud, {400, 500}, {200, 100}, Calls("Ping"));
+  EXPECT_EQ(router.widgetCount(), 4u);
+  hud->SetActiveOwn(false);
+  EXPECT_EQ(router.widgetCount(), 0u);
+  hud->SetActiveOwn(true);
+  EXPECT_EQ(router.widgetCount(), 4u);
+  play->SetEnabled(false);
+  EXPECT_EQ(router.widgetCount(), 3u);
+  world.DestroyAtOnce(quit->sceneObject());
+  EXPECT_EQ(router.widgetCount(), 1u);
+  Frame();
+  Tap({400, 300});  // only the image is left: it takes the tap and nothing clicks
+  EXPECT_TRUE(probe->calls.empty());
+  play->SetEnabled(true);
+  Frame();
+  Tap({400, 300});
+  EXPECT_EQ(probe->calls, std::vector<std::string>{"Ping()"});
+}
 
 // ---------------------------------------------------------------------------
 // Hidden canvases and widgets

@@ -34,7 +34,7 @@ class SceneLoadTest : public testing::Test {
   }
   int TemplateObjects() const {
     std::vector<eng::SceneObject*> all = world.AllObjects();
-    return static_cast<int>(std::count_if(all.begin(), all.end(), [](eng::SceneObject* o) { return o->isTemplate; }));
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [](eng::SceneObject* o) { return o->isTemplate(); }));
   }
 
   test_support::ContentFolder content;
@@ -180,9 +180,9 @@ TEST_F(TemplateTest, TemplateIsDormantAndReachedByReference) {
   Mover* spawner = MoverOf("Spawner");
   eng::SceneObject* rat = spawner->target.Get();
   ASSERT_NE(rat, nullptr);
-  EXPECT_TRUE(rat->isTemplate);
+  EXPECT_TRUE(rat->isTemplate());
   EXPECT_EQ(rat->name, "Rat");
-  EXPECT_EQ(rat->sceneHandle, -1);
+  EXPECT_EQ(rat->sceneHandle(), -1);
   EXPECT_EQ(rat->Get<Mover>()->speed_at_awake, -1) << "a template's components never wake";
   EXPECT_EQ(world.FindNamed("Rat"), nullptr);
   EXPECT_EQ(world.FindFirstOf<Mover>(), spawner);
@@ -197,7 +197,7 @@ TEST_F(TemplateTest, InstantiateCopiesFieldsAndRemapsInnerReferences) {
   ASSERT_NE(rat, nullptr);
   eng::SceneObject* copy = world.Copy(rat, {4, 0, 4}, eng::Quat(1, 0, 0, 0));
   ASSERT_NE(copy, nullptr);
-  EXPECT_FALSE(copy->isTemplate);
+  EXPECT_FALSE(copy->isTemplate());
   EXPECT_TRUE(copy->activeInTree());
   Mover* m = copy->Get<Mover>();
   EXPECT_EQ(m->speed, 3);
@@ -239,7 +239,7 @@ TEST_F(TemplateTest, TemplatesPlaceAndReferToOtherTemplates) {
   EXPECT_EQ(baby->speed, 1);
   EXPECT_EQ(baby->target.Get(), Obj("Nest/Baby/Eyes"));
   ASSERT_TRUE(nest->target);
-  EXPECT_TRUE(nest->target->isTemplate);
+  EXPECT_TRUE(nest->target->isTemplate());
   EXPECT_EQ(nest->target->name, "Rat");
   // A template's link to its own root becomes the placed copy's link to itself.
   EXPECT_EQ(MoverOf("Trap")->target.Get(), Obj("Trap"));

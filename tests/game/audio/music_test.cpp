@@ -202,7 +202,7 @@ TEST_F(MusicWorld, TheSplashMusicObjectIsKeptWithoutTakingTheRunsOnePlace) {
   Load("Splash");
   eng::SceneObject* splash = world.FindNamed("SoundManager");
   ASSERT_NE(splash, nullptr);
-  EXPECT_TRUE(splash->keepAcrossLoads);
+  EXPECT_TRUE(splash->keptAcrossLoads());
   EXPECT_FALSE(game::DonotDestroySound::created);
   Load("Menu");
   EXPECT_TRUE(game::DonotDestroySound::created) << "the menu's own object is the run's first";

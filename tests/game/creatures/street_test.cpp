@@ -24,13 +24,13 @@ class StreetTest : public CreatureWorld {
   std::vector<eng::SceneObject*> Named(const std::string& name) {
     std::vector<eng::SceneObject*> out;
     for (auto* o : world.AllObjects())
-      if (o->name == name && !o->IsDestroyed() && !o->isTemplate && o->activeInTree()) out.push_back(o);
+      if (o->name == name && !o->IsDestroyed() && !o->isTemplate() && o->activeInTree()) out.push_back(o);
     return out;
   }
   // An object by name, switched off or not.
   eng::SceneObject* Any(const std::string& name) {
     for (auto* o : world.AllObjects())
-      if (o->name == name && !o->IsDestroyed() && !o->isTemplate) return o;
+      if (o->name == name && !o->IsDestroyed() && !o->isTemplate()) return o;
     return nullptr;
   }
   // The person the spawner sent last.

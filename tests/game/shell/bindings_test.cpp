@@ -85,7 +85,7 @@ std::vector<const std::vector<eng::Binding>*> BindingLists(eng::SceneObject* o, 
 std::vector<Press> Presses(eng::World& world) {
   std::vector<Press> out;
   for (auto* o : world.AllObjects()) {
-    if (o->isTemplate || o->IsDestroyed()) continue;
+    if (o->isTemplate() || o->IsDestroyed()) continue;
     std::vector<std::string> kinds;
     auto lists = BindingLists(o, &kinds);
     for (size_t l = 0; l < lists.size(); ++l)
@@ -134,7 +134,7 @@ TEST_P(EveryScene, LoadsRunsAndEveryPressReachesAnExistingOperationAndScene) {
     g.world.Frame(kDt);
     eng::SceneObject* o = nullptr;
     for (auto* x : g.world.AllObjects())
-      if (!x->isTemplate && x->Path() == p.path) o = x;
+      if (!x->isTemplate() && x->Path() == p.path) o = x;
     ASSERT_NE(o, nullptr) << p.path << " is gone after one frame";
     auto lists = BindingLists(o, nullptr);
     ASSERT_LT(p.index, lists.size());

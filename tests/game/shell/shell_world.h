@@ -66,12 +66,12 @@ class ShellWorld : public testing::Test {
   int Live(const std::string& name) const {
     int n = 0;
     for (auto* o : world.AllObjects())
-      if (o->name == name && !o->IsDestroyed() && !o->isTemplate) ++n;
+      if (o->name == name && !o->IsDestroyed() && !o->isTemplate()) ++n;
     return n;
   }
   eng::SceneObject* Named(const std::string& name) const {
     for (auto* o : world.AllObjects())
-      if (o->name == name && !o->IsDestroyed() && !o->isTemplate) return o;
+      if (o->name == name && !o->IsDestroyed() && !o->isTemplate()) return o;
     return nullptr;
   }
   bool CanvasShown() const { return Named("InternetCheckCanvas")->activeInTree(); }

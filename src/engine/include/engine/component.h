@@ -26,11 +26,12 @@
 // through the class registration (engine/reflect.h).
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "engine/object.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
-
-#include <string>
 
 namespace eng {
 
@@ -105,6 +106,7 @@ class Component {
   bool live_enabled_ = false;  // OnSwitchOn delivered and OnSwitchOff not yet
   bool ran_routines_ = false;  // started a routine once: its teardown looks for them
   size_t world_slot_ = 0;      // its place in the world's dispatch list
+  size_t gui_slot_ = SIZE_MAX;  // its place in the world's GUI-pass list (SIZE_MAX: not in it)
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
 };
 

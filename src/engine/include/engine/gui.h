@@ -167,7 +167,7 @@ class GuiService : public Service {
 
   // Routes the pointer to canvas widgets and touch controls, so that a touch
   // stick's axes are there for this frame's OnFrame.
-  void OnPhysics(float dt) override;
+  void OnRoutePointer() override;
   // Layout pass, pointer-event passes, repaint pass; then the frame's drawing.
   bool OnGuiPasses() override;
   void OnEndFrame() override { drew_this_frame_ = false; }

@@ -143,19 +143,23 @@ class SceneObject {
   Component* GetByName(const std::string& class_name) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-  // Kept when scenes load (only for root objects; a child follows its root).
-  bool keepAcrossLoads = false;
   bool IsDestroyed() const { return destroy_pending_; }
-  // Which loaded scene the object belongs to (-1: none, for objects kept across loads).
-  int sceneHandle = -1;
-  // Templates live outside every scene; they are never found or updated.
-  bool isTemplate = false;
+  // Engine state, written only by the engine (World::KeepAcrossLoads, the
+  // scene loader):
+  // kept when scenes load (only for root objects; a child follows its root);
+  bool keptAcrossLoads() const { return keep_across_loads_; }
+  // which loaded scene the object belongs to (-1: none, for objects kept
+  // across loads and templates);
+  int sceneHandle() const { return scene_handle_; }
+  // a template lives outside every scene; it is never found or updated.
+  bool isTemplate() const { return is_template_; }
 
   std::shared_ptr<LifeToken> Life() const { return life_; }
 
  private:
   friend class World;
   friend class Transform;
+  friend struct SceneObjectAccess;  // the scene loader's way in (core/object_access.h)
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool include_inactive) const {
     if (!include_inactive && !active_in_hierarchy_) return;
@@ -173,6 +177,9 @@ class SceneObject {
   bool active_in_hierarchy_ = true;
   bool destroy_pending_ = false;
   bool dead_ = false;
+  bool keep_across_loads_ = false;
+  int scene_handle_ = -1;
+  bool is_template_ = false;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

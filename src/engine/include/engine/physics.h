@@ -179,6 +179,14 @@ struct ShapeDesc {
   float radius = 0.5f;
   float height = 2;
   int direction = 1;  // capsule axis: 0 x, 1 y, 2 z
+
+  // Each kind with the fields it uses; the others keep their defaults.
+  static ShapeDesc Box(Vec3 center, Vec3 size);
+  static ShapeDesc Ball(Vec3 center, float radius);
+  static ShapeDesc Capsule(Vec3 center, float radius, float height, int direction);
+  static ShapeDesc Mesh();
+  // The world rebuilds a shape whose description changed.
+  bool operator==(const ShapeDesc&) const = default;
 };
 
 class Shape : public Component {

@@ -12,20 +12,20 @@
 // value types (textures, clips) add a specialisation next to their own type.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/ref.h"
-
-#include <nlohmann/json.hpp>
-
-#include <functional>
-#include <map>
-#include <memory>
-#include <string>
-#include <typeindex>
-#include <unordered_map>
-#include <vector>
 
 namespace eng {
 
@@ -264,6 +264,9 @@ struct ClassInfo {
   std::vector<FieldInfo> fields;  // this class's own
   std::vector<OpInfo> ops;        // this class's own
   std::type_index base = typeid(void);  // a registered base class, if any
+  // The class (or a base between it and Component) has an OnGuiPass step;
+  // the World sends GUI passes only to components of such classes.
+  bool guiPass = true;
   // Own and inherited (base first), looked up when asked so that the order in
   // which classes register does not matter.
   std::vector<const FieldInfo*> AllFields() const;
@@ -397,6 +400,7 @@ bool RegisterComponent(const char* name, Describe describe) {
   info.name = name;
   info.type = typeid(T);
   info.create = [] { return std::make_unique<T>(); };
+  info.guiPass = !std::is_same_v<decltype(&T::OnGuiPass), void (Component::*)()>;
   ClassInfo& stored = Registry::Get().Add(std::move(info));
   ClassBuilder<T> builder(stored);
   describe(builder);

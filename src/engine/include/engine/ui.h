@@ -26,12 +26,13 @@
 // the pointer on their own: a tap over both reaches both.
 #pragma once
 
-#include "engine/gui.h"
-#include "engine/reflect.h"
-
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
+
+#include "engine/gui.h"
+#include "engine/reflect.h"
 
 namespace eng {
 
@@ -86,6 +87,12 @@ class Widget : public Component {
   virtual void OnPointerDown(Vec2 /*pointer*/, const Rect& /*rect*/) {}
   virtual void OnPointerHeld(Vec2 /*pointer*/, Vec2 /*delta*/, const Rect& /*rect*/) {}
   virtual void OnPointerUp(Vec2 /*pointer*/, bool /*over_it*/) {}
+
+  // Joins and leaves the GUI service's list of widgets, which routes the
+  // pointer and draws without looking at anything else. A widget class that
+  // has its own switch steps calls these first.
+  void OnSwitchOn() override;
+  void OnSwitchOff() override;
 };
 
 class Visual : public Widget {
@@ -284,12 +291,24 @@ class UiRouter {
   void Draw(GuiService& gui);
   void AddCanvas(UiRoot* canvas);
   void RemoveCanvas(UiRoot* canvas);
+  // Switched-on widgets (Widget::OnSwitchOn/OnSwitchOff keep the list).
+  void AddWidget(Widget* widget);
+  void RemoveWidget(Widget* widget);
+  size_t widgetCount() const { return widget_set_.size(); }
   Widget* pressed() const { return pressed_.Get(); }
   Widget* hovered() const { return hovered_.Get(); }
 
  private:
   World& world_;
+  // The front-most widget that takes the pointer at `p` on a routed canvas,
+  // and the widget that handles a press there (on it or above it); found
+  // from the widget list alone, without walking the canvases.
+  Widget* HandlerFromList(Vec2 p, Rect* rect_out) const;
+  bool IsWidget(const Component* c) const { return widget_set_.count(c) > 0; }
+
   std::vector<Ref<UiRoot>> canvases_;  // enabled canvases on active objects
+  std::vector<Widget*> widgets_;       // switched-on widgets, in the order they switched on
+  std::unordered_set<const Component*> widget_set_;
   uint64_t canvas_counter_ = 0;
   uint64_t routed_frame_ = UINT64_MAX;
   Ref<Widget> pressed_;

@@ -2,7 +2,8 @@
 //
 //   1. time advances (frame time x time scale)
 //   2. OnFirstFrame for components that have not started and are enabled on active objects
-//   3. services: physics step, with trigger/collision notices
+//   3. services: pointer routing (canvases, touch controls), then the physics
+//      step, with trigger/collision notices
 //   4. scheduled calls that are due, then work handed to the main thread
 //      from other threads (engine/main_thread_queue.h)
 //   5. OnFrame
@@ -15,8 +16,9 @@
 //  12. end of frame: destroys that are due, then a pending scene load, then
 //      input's one-frame flags are cleared
 //
-// Headless and window front ends both call Frame(); only what feeds input
-// and what draws differs.
+// Services run each of their hooks in one declared order (ServiceOrder),
+// not in the order they were made. Headless and window front ends both call
+// Frame(); only what feeds input and what draws differs.
 #pragma once
 
 #include "engine/component.h"
@@ -112,9 +114,51 @@ class Log {
 // Services: engine parts that step with the frame (physics, animation, GUI,
 // audio, renderer). World::GetService<T>() makes one on first use.
 
+class GuiService;
+class PhysicsWorld;
+class ClipService;
+class AudioService;
+class RenderService;
+class SceneFiles;
+
+// The one order in which services run each frame hook (and hear of scene
+// unloads), whatever order they were made in. A service's place is its
+// class's entry in kServiceOrderOf below; a class without one is the game's.
+enum class ServiceOrder {
+  SceneFiles,  // scene and template files (no frame hooks)
+  Gui,         // canvases, the immediate GUI, touch controls
+  // The game's own services (the ad networks), in the order they were made.
+  // The game makes them at world set-up, before its first scene: they step
+  // before the scene's engine parts, so an ad's notice that starts a clip is
+  // sampled in the same frame.
+  Game,
+  Physics,
+  Animation,
+  Audio,
+  Render,
+};
+template <class T>
+inline constexpr ServiceOrder kServiceOrderOf = ServiceOrder::Game;
+template <>
+inline constexpr ServiceOrder kServiceOrderOf<SceneFiles> = ServiceOrder::SceneFiles;
+template <>
+inline constexpr ServiceOrder kServiceOrderOf<GuiService> = ServiceOrder::Gui;
+template <>
+inline constexpr ServiceOrder kServiceOrderOf<PhysicsWorld> = ServiceOrder::Physics;
+template <>
+inline constexpr ServiceOrder kServiceOrderOf<ClipService> = ServiceOrder::Animation;
+template <>
+inline constexpr ServiceOrder kServiceOrderOf<AudioService> = ServiceOrder::Audio;
+template <>
+inline constexpr ServiceOrder kServiceOrderOf<RenderService> = ServiceOrder::Render;
+
 class Service {
  public:
   virtual ~Service() = default;
+  // Before the physics step: routes the pointer to what it touches (canvas
+  // widgets, touch controls), so this frame's presses and stick axes are
+  // there for the physics notices and OnFrame.
+  virtual void OnRoutePointer() {}
   virtual void OnPhysics(float /*dt*/) {}
   virtual void OnAfterFrame(float /*dt*/) {}
   virtual void OnAfterLateFrame(float /*dt*/) {}
@@ -124,6 +168,12 @@ class Service {
   virtual void OnEndFrame() {}
   // Objects of the unloaded scene are gone (called after they are destroyed).
   virtual void OnSceneUnloaded() {}
+
+  ServiceOrder order() const { return order_; }
+
+ private:
+  friend class World;
+  ServiceOrder order_ = ServiceOrder::Game;
 };
 
 // ---------------------------------------------------------------------------
@@ -203,7 +253,7 @@ class World {
   template <class T>
   T* FindFirstOf() const {
     for (auto& o : objects_)
-      if (o->activeInTree() && !o->IsDestroyed() && !o->isTemplate)
+      if (o->activeInTree() && !o->IsDestroyed() && !o->isTemplate())
         if (auto* t = o->Get<T>()) return t;
     return nullptr;
   }
@@ -211,7 +261,7 @@ class World {
   std::vector<T*> FindAllOf() const {
     std::vector<T*> out;
     for (auto& o : objects_)
-      if (o->activeInTree() && !o->IsDestroyed() && !o->isTemplate)
+      if (o->activeInTree() && !o->IsDestroyed() && !o->isTemplate())
         for (auto* t : o->GetAll<T>()) out.push_back(t);
     return out;
   }
@@ -293,7 +343,7 @@ class World {
     auto s = std::make_unique<T>(*this);
     T& ref = *s;
     services_[typeid(T)] = s.get();
-    service_order_.push_back(std::move(s));
+    AddService(std::move(s), kServiceOrderOf<T>);
     return ref;
   }
   template <class T>
@@ -301,6 +351,8 @@ class World {
     auto it = services_.find(typeid(T));
     return it == services_.end() ? nullptr : static_cast<T*>(it->second);
   }
+  // The services in the order their hooks run (ServiceOrder).
+  const std::vector<Service*>& servicesInOrder() const { return service_run_order_; }
 
   // ---- used by SceneObject and Component ----
   void AttachComponent(SceneObject* object, std::unique_ptr<Component> component);
@@ -353,6 +405,9 @@ class World {
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // creation order, for dispatch
+  // The same order, only classes with an OnGuiPass step (ClassInfo::guiPass;
+  // unregistered classes too): a GUI pass costs nothing for the rest.
+  std::vector<Component*> gui_pass_components_;
   bool components_dirty_ = false;
   int batch_depth_ = 0;
   std::vector<Component*> batch_pending_;
@@ -379,8 +434,18 @@ class World {
   std::function<void(const char*)> save_point_;
   std::shared_ptr<MainThreadQueue> main_thread_ = std::make_shared<MainThreadQueue>();
   std::string content_root_ = DefaultContentRoot().path;
+  // Runs `hook` on each service in ServiceOrder. A service made by a hook
+  // joins at its place and runs from the next hook on.
+  template <class F>
+  void ForEachService(F hook) {
+    const std::vector<Service*> now = service_run_order_;
+    for (Service* s : now) hook(*s);
+  }
+  void AddService(std::unique_ptr<Service> service, ServiceOrder order);
+
   std::unordered_map<std::type_index, Service*> services_;
-  std::vector<std::unique_ptr<Service>> service_order_;
+  std::vector<std::unique_ptr<Service>> services_made_;  // in the order made; go in reverse
+  std::vector<Service*> service_run_order_;              // by ServiceOrder, then the order made
   bool in_frame_ = false;
 };
 

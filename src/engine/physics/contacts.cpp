@@ -1,0 +1,233 @@
+// Contact tracking and notices: after each step the contact manifolds are
+// compared with the last step's pairs to send enter and exit notices (exits
+// first, then enters, each in id order). Leaving the world ends a shape's
+// pairs at once; the exits go out after the books are straight, so a
+// handler may disable or destroy anything.
+#include <algorithm>
+#include <functional>
+
+#include "physics/internal.h"
+
+namespace eng {
+
+using namespace physics_detail;
+
+namespace {
+// Solid shapes this close count as touching (Bullet keeps resting contacts
+// a hair apart or a hair inside).
+constexpr float kTouchDistance = 0.005f;
+}  // namespace
+
+void PhysicsWorld::Impl::AddPartner(ShapeEntry* e, uint64_t other) {
+  if (std::find(e->partners.begin(), e->partners.end(), other) == e->partners.end()) e->partners.push_back(other);
+}
+
+void PhysicsWorld::Impl::DropPartner(uint64_t id, uint64_t other) {
+  auto it = by_id.find(id);
+  if (it == by_id.end()) return;
+  ShapeEntry* e = it->second;
+  // Still a partner if the other kind of pair remains.
+  PairKey key = MakeKey(id, other);
+  if (trigger_pairs.count(key) || contact_pairs.count(key)) return;
+  std::erase(e->partners, other);
+}
+
+ShapeEntry* PhysicsWorld::Impl::Resolve(const ObjectInfo* info, int child) const {
+  if (!info) return nullptr;
+  if (info->role != Role::Body) return info->shape;
+  const BodyEntry* b = info->body;
+  if (!b || b->shape_parts.empty()) return nullptr;
+  if (b->shape_parts.size() == 1) return b->shape_parts[0];
+  if (child >= 0 && child < static_cast<int>(b->shape_parts.size())) return b->shape_parts[child];
+  return b->shape_parts[0];
+}
+
+PairState PhysicsWorld::Impl::MakePair(ShapeEntry* x, ShapeEntry* y) const {
+  if (x->id > y->id) std::swap(x, y);
+  PairState p;
+  p.a = x->shape;
+  p.b = y->shape;
+  auto body_object = [](ShapeEntry* e) -> SceneObject* {
+    if (!e->body || !e->body->rb) return nullptr;
+    SceneObject* o = e->body->rb->sceneObject();
+    return o == e->shape->sceneObject() ? nullptr : o;
+  };
+  p.body_object_a = body_object(x);
+  p.body_object_b = body_object(y);
+  return p;
+}
+
+void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
+  // Every touching point of the step, as (kind, pair) -> point; sorted, the
+  // points of a pair sit together and pairs come in key order, as in the books.
+  touching.clear();
+  int count = dispatcher.getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    int k = m->getNumContacts();
+    if (k == 0) continue;
+    const ObjectInfo* ia = InfoOf(m->getBody0());
+    const ObjectInfo* ib = InfoOf(m->getBody1());
+    if (!ia || !ib) continue;
+    bool trig = ia->trigger || ib->trigger;
+    // For a trigger one overlapping point is enough, unless a body's parts
+    // need telling apart.
+    auto single = [](const ObjectInfo* i) { return i->role != Role::Body || i->body->shape_parts.size() <= 1; };
+    bool one_point = trig && single(ia) && single(ib);
+    for (int j = 0; j < k; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      float d = pt.getDistance();
+      if (trig ? d >= 0 : d > kTouchDistance) continue;
+      ShapeEntry* ca = Resolve(ia, pt.m_index0);
+      ShapeEntry* cb = Resolve(ib, pt.m_index1);
+      if (!ca || !cb || ca == cb) continue;
+      Touching t;
+      t.key = MakeKey(ca->id, cb->id);
+      t.trigger = trig;
+      t.x = ca;
+      t.y = cb;
+      if (!trig) {
+        // m_normalWorldOnB points from body 1 towards body 0.
+        Vec3 n = FromBt(pt.m_normalWorldOnB);
+        if (ca->id > cb->id) n = -n;
+        t.point = {(FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f, n, d};
+        t.impulse = n * pt.getAppliedImpulse();
+      }
+      touching.push_back(t);
+      if (one_point) break;
+    }
+  }
+  std::sort(touching.begin(), touching.end(),
+            [](const Touching& x, const Touching& y) { return x.trigger != y.trigger ? x.trigger : x.key < y.key; });
+  size_t split = 0;
+  while (split < touching.size() && touching[split].trigger) ++split;
+
+  auto velocity_of = [](ShapeEntry* e) -> Vec3 {
+    if (!e->body || !e->body->body) return Vec3(0);
+    return e->body->kinematic ? FromBt(e->body->body->getLinearVelocity()) : e->body->velocity_before;
+  };
+  auto body_ref = [](ShapeEntry* e) -> Ref<Body> { return e->body ? Ref<Body>(e->body->rb) : Ref<Body>(); };
+
+  // Walk each book alongside this step's pairs: a pair only in the book has
+  // ended, one only in the step has begun. Exits go out before enters.
+  std::vector<Notice> enters;
+  for (int which = 0; which < 2; ++which) {
+    bool trig = which == 0;
+    auto& pairs = trig ? trigger_pairs : contact_pairs;
+    size_t g = trig ? 0 : split, end = trig ? split : touching.size();
+    auto it = pairs.begin();
+    while (it != pairs.end() || g < end) {
+      if (it != pairs.end() && (g >= end || it->first < touching[g].key)) {
+        if (it->second.announced)
+          out.push_back(Notice{trig ? Notice::Kind::TriggerExit : Notice::Kind::CollisionExit,
+                               it->first,
+                               it->second,
+                               {},
+                               {},
+                               {},
+                               {},
+                               {}});
+        PairKey key = it->first;
+        it = pairs.erase(it);
+        DropPartner(key.a, key.b);
+        DropPartner(key.b, key.a);
+        continue;
+      }
+      PairKey key = touching[g].key;
+      size_t g2 = g;
+      while (g2 < end && touching[g2].key == key) ++g2;
+      if (it != pairs.end() && it->first == key) {
+        ++it;  // still touching
+      } else {
+        ShapeEntry* x = touching[g].x;
+        ShapeEntry* y = touching[g].y;
+        PairState p = MakePair(x, y);
+        pairs.emplace_hint(it, key, p);
+        AddPartner(x, y->id);
+        AddPartner(y, x->id);
+        if (trig) {
+          enters.push_back(Notice{Notice::Kind::TriggerEnter, key, p, {}, {}, {}, {}, {}});
+        } else {
+          ContactSet cs;
+          for (size_t i = g; i < g2; ++i) {
+            cs.points.push_back(touching[i].point);
+            cs.impulse += touching[i].impulse;
+          }
+          ShapeEntry* lo = x->id < y->id ? x : y;
+          ShapeEntry* hi = lo == x ? y : x;
+          enters.push_back(Notice{Notice::Kind::CollisionEnter, key, p, std::move(cs), velocity_of(lo), velocity_of(hi),
+                                  body_ref(lo), body_ref(hi)});
+        }
+      }
+      g = g2;
+    }
+  }
+  for (Notice& n : enters) out.push_back(std::move(n));
+}
+
+void PhysicsWorld::Impl::ForTargets(const Ref<Shape>& c, const Ref<SceneObject>& body_object,
+                                    const std::function<void(Component&)>& fn) {
+  Shape* col = c.Get();
+  if (!col) return;
+  world.ForEachComponentOf(col->sceneObject(), fn);
+  if (SceneObject* bo = body_object.Get(); bo && c && bo != col->sceneObject()) world.ForEachComponentOf(bo, fn);
+}
+
+void PhysicsWorld::Impl::Deliver(std::vector<Notice>& notices) {
+  for (Notice& n : notices) {
+    PairState& p = n.pair;
+    if (!p.a || !p.b) continue;
+    switch (n.kind) {
+      case Notice::Kind::TriggerEnter:
+      case Notice::Kind::CollisionEnter: {
+        auto& pairs = n.kind == Notice::Kind::TriggerEnter ? trigger_pairs : contact_pairs;
+        auto it = pairs.find(n.key);
+        if (it == pairs.end()) continue;  // ended before it could be announced
+        it->second.announced = true;
+        break;
+      }
+      default:
+        break;
+    }
+    Ref<Shape> a = p.a, b = p.b;
+    if (n.kind == Notice::Kind::TriggerEnter || n.kind == Notice::Kind::TriggerExit) {
+      bool enter = n.kind == Notice::Kind::TriggerEnter;
+      ForTargets(a, p.body_object_a, [&](Component& c) {
+        if (Shape* other = b.Get()) enter ? c.OnZoneEnter(*other) : c.OnZoneExit(*other);
+      });
+      ForTargets(b, p.body_object_b, [&](Component& c) {
+        if (Shape* other = a.Get()) enter ? c.OnZoneEnter(*other) : c.OnZoneExit(*other);
+      });
+      continue;
+    }
+    bool enter = n.kind == Notice::Kind::CollisionEnter;
+    auto make = [&](bool for_a) {
+      Contact col;
+      const Ref<Shape>& self = for_a ? a : b;
+      const Ref<Shape>& other = for_a ? b : a;
+      col.shape = other;
+      col.sceneObject = other ? other->sceneObject() : nullptr;
+      col.body = for_a ? n.body_b : n.body_a;
+      if (!col.body && other) col.body = other->body();
+      Vec3 v_self = for_a ? n.velocity_a : n.velocity_b;
+      Vec3 v_other = for_a ? n.velocity_b : n.velocity_a;
+      col.relativeVelocity = v_other - v_self;
+      float sign = for_a ? 1.0f : -1.0f;
+      col.impulse = n.contacts.impulse * sign;
+      for (const RawContact& r : n.contacts.points)
+        col.contacts.push_back({r.point, r.normal * sign, r.separation, self, other});
+      return col;
+    };
+    Contact for_a = make(true), for_b = make(false);
+    ForTargets(a, p.body_object_a, [&](Component& c) {
+      if (!b) return;
+      enter ? c.OnContactStart(for_a) : c.OnContactEnd(for_a);
+    });
+    ForTargets(b, p.body_object_b, [&](Component& c) {
+      if (!a) return;
+      enter ? c.OnContactStart(for_b) : c.OnContactEnd(for_b);
+    });
+  }
+}
+
+}  // namespace eng
