@@ -62,3 +62,13 @@ if(CATGAME_PYTHON3)
   add_test(NAME number_text_locale
            COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/number_locale_check.py ${CMAKE_SOURCE_DIR})
 endif()
+
+# The installed game: `cmake --install` into a fresh prefix, then the
+# installed catgame runs a scene with no --content and must say it chose the
+# installed content folder, not the source tree.
+if(TARGET catgame)
+  add_test(NAME install_layout
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install_check.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}/content)
+  set_tests_properties(install_layout PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+endif()

@@ -53,10 +53,18 @@ TEST_P(CliRefusesTest, ExitsTwoNamingTheFlagAndWritesNothing) {
   test_support::ContentFolder tmp;
   std::string script = tmp.Write("run.txt", "3 axis Vertical 1\n");
   std::string bad_script = tmp.Write("bad.txt", "1 axis Vertical 1\n2 button Jump maybe\n");
+  // Scripts whose dump lines name files that must not be written.
+  std::string into_content = tmp.Write("into_content.txt", "2 dump " + kContent + "/scenes/mid.json\n");
+  std::string no_folder = tmp.Write("no_folder.txt", "2 dump " + tmp.Path("no/mid.json") + "\n");
+  std::string twice = tmp.Write("twice.txt", "2 dump " + tmp.Path("mid.json") + "\n4 dump " + tmp.Path("mid.json") + "\n");
+  std::string over_end = tmp.Write("over_end.txt", "2 dump " + tmp.Path("end.json") + "\n");
+  std::string over_self = tmp.Write("over_self.txt", "2 dump " + tmp.Path("over_self.txt") + "\n");
   std::vector<std::string> args;
   for (std::string a : GetParam().args) {
     for (auto [key, value] : {std::pair<std::string, std::string>{"{tmp}", tmp.root()}, {"{content}", kContent},
-                              {"{script}", script}, {"{bad_script}", bad_script}})
+                              {"{script}", script}, {"{bad_script}", bad_script}, {"{into_content}", into_content},
+                              {"{no_folder}", no_folder}, {"{twice}", twice}, {"{over_end}", over_end},
+                              {"{over_self}", over_self}})
       if (size_t at = a.find(key); at != std::string::npos) a.replace(at, key.size(), value);
     args.push_back(a);
   }
@@ -112,6 +120,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"LogAndDumpSameFile",
                 {"--headless", "--content", "{content}", "--frames", "1", "--log", "{tmp}/x", "--dump", "{tmp}/x"},
                 "name the same file"},
+        BadArgs{"ScriptDumpIntoContent", {"--headless", "--content", "{content}", "--frames", "5", "--script", "{into_content}"},
+                "into_content.txt:1: dump: '"},
+        BadArgs{"ScriptDumpFolderMissing", {"--headless", "--content", "{content}", "--frames", "5", "--script", "{no_folder}"},
+                "no_folder.txt:1: dump: no folder"},
+        BadArgs{"ScriptDumpsOneFileTwice", {"--headless", "--content", "{content}", "--frames", "5", "--script", "{twice}"},
+                "twice.txt:2: dump and "},
+        BadArgs{"ScriptDumpOverTheEndDump",
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{over_end}", "--dump", "{tmp}/end.json"},
+                "over_end.txt:1: dump and --dump name the same file"},
+        BadArgs{"ScriptDumpOverItself", {"--headless", "--content", "{content}", "--frames", "5", "--script", "{over_self}"},
+                "over_self.txt:1: dump: '"},
         BadArgs{"ScreenshotHeadless",
                 {"--headless", "--content", "{content}", "--frames", "1", "--screenshot", "{tmp}/s.png"},
                 "--screenshot needs a window"}),
@@ -142,9 +161,32 @@ TEST_F(CliRunTest, SameArgumentsGiveTheSameLogAndDump) {
   ASSERT_EQ(a.exit_code, 0) << a.err;
   ASSERT_EQ(b.exit_code, 0) << b.err;
   std::string log_a = ReadAll(tmp.Path("a/run.log")), dump_a = ReadAll(tmp.Path("a/dump.json"));
+  std::string mid_a = ReadAll(tmp.Path("a/mid.json"));
   EXPECT_EQ(log_a, ReadAll(tmp.Path("b/run.log")));
   EXPECT_EQ(dump_a, ReadAll(tmp.Path("b/dump.json")));
+  EXPECT_EQ(mid_a, ReadAll(tmp.Path("b/mid.json"))) << "the script's dump (relative to the working folder)";
   EXPECT_EQ(a.out, log_a) << "stdout carries the log lines";
+
+  // The script's dump: the clock ran at half rate from frame 60, a crate's
+  // body and the windmill's state machine were switched off, the clips show.
+  auto mid = nlohmann::json::parse(mid_a);
+  EXPECT_EQ(mid["frames"], 80);
+  EXPECT_NEAR(mid["time"].get<double>(), (60 + 20 * 0.5) / 60, 1e-4);
+  const nlohmann::json* crate1 = Object(mid, "Crate 1");
+  ASSERT_NE(crate1, nullptr);
+  EXPECT_EQ(crate1->at("components")[0]["type"], "Body");
+  EXPECT_EQ(crate1->at("components")[0]["enabled"], false);
+  const nlohmann::json* mill = Object(mid, "Windmill");
+  ASSERT_NE(mill, nullptr) << mid_a;
+  const nlohmann::json& spin = mill->at("components")[0]["readings"]["playing"];
+  ASSERT_EQ(spin.size(), 1u) << spin.dump();
+  EXPECT_EQ(spin[0]["clip"], "blades_spin");
+  EXPECT_EQ(spin[0]["wrapMode"], "Loop");
+  EXPECT_EQ(spin[0]["weight"], 1.0);
+  EXPECT_EQ(spin[0]["speed"], 1.0);
+  EXPECT_NEAR(spin[0]["time"].get<double>(), mid["time"].get<double>(), 0.02) << "played from the first frame";
+  EXPECT_EQ(mill->at("components")[1]["enabled"], false);
+  EXPECT_EQ(mill->at("components")[1]["readings"]["state"], "Turn");
 
   // And the dump tells what happened: the box fell and settled, the script moved the flag.
   auto dump = nlohmann::json::parse(dump_a);
@@ -155,6 +197,10 @@ TEST_F(CliRunTest, SameArgumentsGiveTheSameLogAndDump) {
   ASSERT_NE(box, nullptr) << dump_a;
   EXPECT_LT(box->at("position")[1].get<float>(), 1.0f) << "the box did not fall";
   EXPECT_GT(box->at("position")[1].get<float>(), 0.2f) << "the box fell through the ground";
+  EXPECT_EQ(Object(dump, "Crate 1")->at("components")[0]["enabled"], false);
+  const nlohmann::json* mill_end = Object(dump, "Windmill");
+  ASSERT_NE(mill_end, nullptr);
+  EXPECT_EQ(mill_end->at("components")[1]["enabled"], true) << "switched back on at frame 95";
   const nlohmann::json* flag = Object(dump, "Flag");
   ASSERT_NE(flag, nullptr);
   EXPECT_EQ(flag->at("position"), nlohmann::json::parse("[1.0, 2.0, 3.0]"));
