@@ -117,8 +117,7 @@ class Session {
     // Nothing is wrong with the command line: outputs and the store may be touched now.
     world_.log.SetStdout(!s_.quiet);
     if (!s_.log.empty() && !world_.log.OpenFile(s_.log)) return Usage(err_, "--log: cannot write '" + s_.log + "'");
-    if (s_.content.empty())
-      world_.log.Line("Content: " + content_ + ", " + DefaultContentRoot().where);
+    if (s_.content.empty()) world_.log.Line("Content: " + content_ + ", " + DefaultContentRoot().where);
     if (prefs_path_ == kMemoryPrefs) {
       prefs_ = std::make_shared<PrefStore>(PrefStore::InMemory());
     } else {

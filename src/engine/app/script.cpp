@@ -12,9 +12,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "engine/number_text.h"
 #include "engine/app.h"
 #include "engine/message_text.h"
+#include "engine/number_text.h"
 #include "engine/reflect.h"
 #include "engine/scene_file.h"
 #include "engine/ui.h"
@@ -276,10 +276,16 @@ std::string ScriptPlayer::BeforeFrame(World& world, uint64_t frame) {
       case ScriptOp::Pause: world.SendPauseChange(c.on); break;
       case ScriptOp::LowMemory: world.SendLowMemory(); break;
       case ScriptOp::Quit: world.device().Quit(); break;
-      case ScriptOp::Rate: world.clock.rate = c.value; break;
+      case ScriptOp::Rate:
+        world.clock.rate = c.value;
+        break;
       case ScriptOp::Switch:
-        if (auto e = SwitchComponent(world, c.name, c.component, c.on); !e.empty())
-          return at + "switch " + EscapeForMessage(c.name) + ":" + c.component + " at frame " + std::to_string(frame) + ": " + e;
+        if (auto e = SwitchComponent(world, c.name, c.component, c.on); !e.empty()) {
+          std::string what = at;
+          what += "switch " + EscapeForMessage(c.name) + ":" + c.component;
+          what += " at frame " + std::to_string(frame) + ": ";
+          return what + e;
+        }
         break;
       case ScriptOp::Dump:
         if (auto e = WriteDump(world, c.name, at + "dump " + c.name); !e.empty()) {

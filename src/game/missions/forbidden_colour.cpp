@@ -49,7 +49,8 @@ const bool Mission3GameOver::kRegistered = eng::RegisterComponent<Mission3GameOv
   c.Op("Menu", &Mission3GameOver::Menu);
   c.Op("AboutMission", &Mission3GameOver::AboutMission);
   // The colour the rule forbids now (null in the first second).
-  c.Reading("forbiddenColour", [](const Mission3GameOver& m) { return m.tagLocal ? eng::Json(*m.tagLocal) : eng::Json(); });
+  c.Reading("forbiddenColour",
+            [](const Mission3GameOver& m) { return m.tagLocal ? eng::Json(*m.tagLocal) : eng::Json(); });
   c.Reading("failureAdDue", &Mission3GameOver::isAdd);
 });
 

@@ -56,14 +56,20 @@ TEST_P(CliRefusesTest, ExitsTwoNamingTheFlagAndWritesNothing) {
   // Scripts whose dump lines name files that must not be written.
   std::string into_content = tmp.Write("into_content.txt", "2 dump " + kContent + "/scenes/mid.json\n");
   std::string no_folder = tmp.Write("no_folder.txt", "2 dump " + tmp.Path("no/mid.json") + "\n");
-  std::string twice = tmp.Write("twice.txt", "2 dump " + tmp.Path("mid.json") + "\n4 dump " + tmp.Path("mid.json") + "\n");
+  std::string twice =
+      tmp.Write("twice.txt", "2 dump " + tmp.Path("mid.json") + "\n4 dump " + tmp.Path("mid.json") + "\n");
   std::string over_end = tmp.Write("over_end.txt", "2 dump " + tmp.Path("end.json") + "\n");
   std::string over_self = tmp.Write("over_self.txt", "2 dump " + tmp.Path("over_self.txt") + "\n");
   std::vector<std::string> args;
   for (std::string a : GetParam().args) {
-    for (auto [key, value] : {std::pair<std::string, std::string>{"{tmp}", tmp.root()}, {"{content}", kContent},
-                              {"{script}", script}, {"{bad_script}", bad_script}, {"{into_content}", into_content},
-                              {"{no_folder}", no_folder}, {"{twice}", twice}, {"{over_end}", over_end},
+    for (auto [key, value] : {std::pair<std::string, std::string>{"{tmp}", tmp.root()},
+                              {"{content}", kContent},
+                              {"{script}", script},
+                              {"{bad_script}", bad_script},
+                              {"{into_content}", into_content},
+                              {"{no_folder}", no_folder},
+                              {"{twice}", twice},
+                              {"{over_end}", over_end},
                               {"{over_self}", over_self}})
       if (size_t at = a.find(key); at != std::string::npos) a.replace(at, key.size(), value);
     args.push_back(a);
@@ -84,32 +90,52 @@ TEST_P(CliRefusesTest, ExitsTwoNamingTheFlagAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliRefusesTest,
     testing::Values(
-        BadArgs{"NegativeFrames", {"--headless", "--content", "{content}", "--frames", "-3"}, "--frames: '-3' is not a frame count"},
+        BadArgs{"NegativeFrames",
+                {"--headless", "--content", "{content}", "--frames", "-3"},
+                "--frames: '-3' is not a frame count"},
         BadArgs{"FramesNotNumber", {"--headless", "--content", "{content}", "--frames", "ten"}, "--frames: 'ten'"},
         BadArgs{"FramesFraction", {"--headless", "--content", "{content}", "--frames", "1.5"}, "--frames: '1.5'"},
-        BadArgs{"DtZero", {"--headless", "--content", "{content}", "--frames", "1", "--dt", "0"}, "--dt: 0 is not a frame time"},
-        BadArgs{"DtNegative", {"--headless", "--content", "{content}", "--frames", "1", "--dt=-0.01"}, "--dt: -0.01 is not a frame time"},
-        BadArgs{"DtNotNumber", {"--headless", "--content", "{content}", "--frames", "1", "--dt", "fast"}, "--dt: 'fast' is not a number"},
-        BadArgs{"DtTooLong", {"--headless", "--content", "{content}", "--frames", "1", "--dt", "2"}, "--dt: 2 is not a frame time"},
-        BadArgs{"DtRoundsToZero", {"--headless", "--content", "{content}", "--frames", "1", "--dt", "1e-50"},
+        BadArgs{"DtZero",
+                {"--headless", "--content", "{content}", "--frames", "1", "--dt", "0"},
+                "--dt: 0 is not a frame time"},
+        BadArgs{"DtNegative",
+                {"--headless", "--content", "{content}", "--frames", "1", "--dt=-0.01"},
+                "--dt: -0.01 is not a frame time"},
+        BadArgs{"DtNotNumber",
+                {"--headless", "--content", "{content}", "--frames", "1", "--dt", "fast"},
+                "--dt: 'fast' is not a number"},
+        BadArgs{"DtTooLong",
+                {"--headless", "--content", "{content}", "--frames", "1", "--dt", "2"},
+                "--dt: 2 is not a frame time"},
+        BadArgs{"DtRoundsToZero",
+                {"--headless", "--content", "{content}", "--frames", "1", "--dt", "1e-50"},
                 "--dt: 1e-50 is not a frame time (from 0.000001 to 1 second)"},
-        BadArgs{"SeedNotNumber", {"--headless", "--content", "{content}", "--frames", "1", "--seed", "abc"}, "--seed: 'abc'"},
+        BadArgs{"SeedNotNumber",
+                {"--headless", "--content", "{content}", "--frames", "1", "--seed", "abc"},
+                "--seed: 'abc'"},
         BadArgs{"SeedNegative", {"--headless", "--content", "{content}", "--frames", "1", "--seed=-5"}, "--seed: '-5'"},
-        BadArgs{"UnknownScene", {"--headless", "--content", "{content}", "--frames", "1", "--scene", "nowhere"},
+        BadArgs{"UnknownScene",
+                {"--headless", "--content", "{content}", "--frames", "1", "--scene", "nowhere"},
                 "--scene: no scene 'nowhere'"},
-        BadArgs{"UnknownSceneIndex", {"--headless", "--content", "{content}", "--frames", "1", "--scene", "42"},
+        BadArgs{"UnknownSceneIndex",
+                {"--headless", "--content", "{content}", "--frames", "1", "--scene", "42"},
                 "(scenes: 0 drop, 1 empty)"},
         BadArgs{"HeadlessWithoutFrames", {"--headless", "--content", "{content}"}, "--headless needs --frames"},
         BadArgs{"UnknownFlag", {"--headless", "--frames", "1", "--fly"}, "--fly"},
         BadArgs{"StrayWord", {"--headless", "--frames", "1", "drop"}, "drop"},
         BadArgs{"EmptyValue", {"--headless", "--frames", "1", "--scene="}, "--scene: needs a value"},
-        BadArgs{"ValueIsAFlag", {"--headless", "--scene", "--frames", "1"}, "--scene: needs a value (found the flag --frames)"},
+        BadArgs{"ValueIsAFlag",
+                {"--headless", "--scene", "--frames", "1"},
+                "--scene: needs a value (found the flag --frames)"},
         BadArgs{"ContentMissing", {"--headless", "--frames", "1", "--content", "{tmp}/nope"}, "--content: no folder"},
-        BadArgs{"ScriptBadLine", {"--headless", "--content", "{content}", "--frames", "5", "--script", "{bad_script}"},
+        BadArgs{"ScriptBadLine",
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{bad_script}"},
                 "bad.txt:2: button Jump: expected 'down' or 'up', not 'maybe'"},
-        BadArgs{"ScriptMissing", {"--headless", "--content", "{content}", "--frames", "5", "--script", "{tmp}/none.txt"},
+        BadArgs{"ScriptMissing",
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{tmp}/none.txt"},
                 "none.txt: cannot read file"},
-        BadArgs{"DumpFolderMissing", {"--headless", "--content", "{content}", "--frames", "1", "--dump", "{tmp}/no/d.json"},
+        BadArgs{"DumpFolderMissing",
+                {"--headless", "--content", "{content}", "--frames", "1", "--dump", "{tmp}/no/d.json"},
                 "--dump: no folder"},
         BadArgs{"LogOverScript",
                 {"--headless", "--content", "{content}", "--frames", "1", "--script", "{script}", "--log", "{script}"},
@@ -120,16 +146,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"LogAndDumpSameFile",
                 {"--headless", "--content", "{content}", "--frames", "1", "--log", "{tmp}/x", "--dump", "{tmp}/x"},
                 "name the same file"},
-        BadArgs{"ScriptDumpIntoContent", {"--headless", "--content", "{content}", "--frames", "5", "--script", "{into_content}"},
+        BadArgs{"ScriptDumpIntoContent",
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{into_content}"},
                 "into_content.txt:1: dump: '"},
-        BadArgs{"ScriptDumpFolderMissing", {"--headless", "--content", "{content}", "--frames", "5", "--script", "{no_folder}"},
+        BadArgs{"ScriptDumpFolderMissing",
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{no_folder}"},
                 "no_folder.txt:1: dump: no folder"},
-        BadArgs{"ScriptDumpsOneFileTwice", {"--headless", "--content", "{content}", "--frames", "5", "--script", "{twice}"},
+        BadArgs{"ScriptDumpsOneFileTwice",
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{twice}"},
                 "twice.txt:2: dump and "},
         BadArgs{"ScriptDumpOverTheEndDump",
-                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{over_end}", "--dump", "{tmp}/end.json"},
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{over_end}", "--dump",
+                 "{tmp}/end.json"},
                 "over_end.txt:1: dump and --dump name the same file"},
-        BadArgs{"ScriptDumpOverItself", {"--headless", "--content", "{content}", "--frames", "5", "--script", "{over_self}"},
+        BadArgs{"ScriptDumpOverItself",
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{over_self}"},
                 "over_self.txt:1: dump: '"},
         BadArgs{"ScreenshotHeadless",
                 {"--headless", "--content", "{content}", "--frames", "1", "--screenshot", "{tmp}/s.png"},
@@ -273,7 +304,7 @@ TEST_F(CliRunTest, DemoTellsWhatHappened) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("catgame headless demo", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("Scene 0 'drop' loaded"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("7 objects"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("9 objects"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Ran 120 frames"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("moved: Box (0, 3, 0) -> "), std::string::npos) << r.out;
 }

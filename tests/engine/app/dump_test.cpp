@@ -1,10 +1,10 @@
 // What the dump writes beside the designer fields: a component's readings
 // (its own registered private state, a base class's first), the clip
 // player's playing clips and the state machine's state.
+#include <gtest/gtest.h>
+
 #include "engine/animation.h"
 #include "engine/app.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The input script: what each line means, what is refused (with its line
 // number), and that every command reaches the world before the frame it
 // names, not a frame earlier.
-#include "engine/app.h"
-#include "engine/ui.h"
-#include "engine/scene/content_folder.h"
-#include "engine/app/run_catgame.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+
+#include "engine/app.h"
+#include "engine/app/run_catgame.h"
+#include "engine/scene/content_folder.h"
+#include "engine/ui.h"
 
 namespace {
 
@@ -273,11 +273,13 @@ INSTANTIATE_TEST_SUITE_P(
         Effect{"DeltaAxisLastsOneFrame", "4 axis Mouse X 0\n5 axis Mouse X 3",
                [](const Sample& s) { return s.mouse_x == 3; }},
         Effect{"ButtonDown", "5 button Jump down", [](const Sample& s) { return s.jump && s.jump_down; }},
-        Effect{"ButtonUp", "1 button Jump down\n5 button Jump up", [](const Sample& s) { return !s.jump && s.jump_up; }},
+        Effect{"ButtonUp", "1 button Jump down\n5 button Jump up",
+               [](const Sample& s) { return !s.jump && s.jump_up; }},
         Effect{"Key", "5 key escape down", [](const Sample& s) { return s.escape && s.escape_down; }},
         Effect{"PointerMoves", "5 pointer 640 360", [](const Sample& s) { return s.pointer == eng::Vec2(640, 360); }},
         Effect{"PointerDown", "5 pointer down 0", [](const Sample& s) { return s.pointer_held && s.pointer_down; }},
-        Effect{"PointerUp", "2 pointer down 0\n5 pointer up 0", [](const Sample& s) { return !s.pointer_held && s.pointer_up; }},
+        Effect{"PointerUp", "2 pointer down 0\n5 pointer up 0",
+               [](const Sample& s) { return !s.pointer_held && s.pointer_up; }},
         Effect{"Press", "5 press UiRoot/Menu/Play", [](const Sample& s) { return s.pokes == 1; }},
         Effect{"Move", "5 move Player 1 0 5", [](const Sample& s) { return s.position == eng::Vec3(1, 0, 5); }},
         Effect{"NetworkOff", "5 network off", [](const Sample& s) { return !s.reachable; }},
@@ -376,7 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(MissingTarget{"MoveNobody", "0 axis Vertical 1\n3 move Nobody 1 2 3", "'Nobody'"},
                     MissingTarget{"SwitchNoObject", "0 axis Vertical 1\n3 switch Playr:ScriptLamp off",
                                   "switch Playr:ScriptLamp at frame 3: no object at path 'Playr' (nearest: 'Player')"},
-                    MissingTarget{"SwitchNoSuchComponent", "0 axis Vertical 1\n3 switch UiRoot/Menu/Play:ScriptLamp off",
+                    MissingTarget{"SwitchNoSuchComponent",
+                                  "0 axis Vertical 1\n3 switch UiRoot/Menu/Play:ScriptLamp off",
                                   "'UiRoot/Menu/Play' has no ScriptLamp (it has 'Button')"},
                     MissingTarget{"PressNoButton", "0 axis Vertical 1\n3 press UiRoot/Menu", "UiRoot/Menu"},
                     MissingTarget{"PressNoObject", "0 axis Vertical 1\n3 press UiRoot/Menu/Quit", "UiRoot/Menu/Quit"}),

@@ -3,15 +3,15 @@
 // writes two dumps on the way; the dumps show the clips playing and the
 // private state the mission's rules hang on. Two runs with the same seed
 // leave the same files, byte for byte.
-#include "engine/app/run_catgame.h"
-
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "engine/app/run_catgame.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ class MissionLook : public testing::Test {
   void TearDown() override { fs::remove_all(root_); }
   // One run in its own folder; the script's dumps land there too.
   test_support::ProcessResult Run(const std::string& folder) {
-    return RunCatgameBinary({"--headless", "--content", CATGAME_CONTENT_DIR, "--scene", "Mission1", "--frames", "60",
-                             "--seed", "3", "--script", kScript, "--prefs", ":memory:", "--log", "run.log", "--dump",
-                             "end.json", "--quiet"},
-                            (root_ / folder).string());
+    return RunCatgameBinary(
+        {"--headless", "--content", CATGAME_CONTENT_DIR, "--scene", "Mission1", "--frames", "60", "--seed", "3",
+         "--script", kScript, "--prefs", ":memory:", "--log", "run.log", "--dump", "end.json", "--quiet"},
+        (root_ / folder).string());
   }
   std::string File(const std::string& folder, const std::string& name) const {
     return ReadAll((root_ / folder / name).string());
@@ -75,24 +75,37 @@ TEST_F(MissionLook, DumpsShowTheClipsAndTheRulesStateAndRepeat) {
 
   // The held dog stays where it was; the other walks its round.
   EXPECT_EQ(Component(mid, "Dog B", "PatrolBehavior")["enabled"], false);
-  EXPECT_EQ(Object(early, "Dog B")["position"], Object(mid, "Dog B")["position"]);
-  EXPECT_NE(Object(early, "Dog A")["position"], Object(mid, "Dog A")["position"]);
+  // (On the ground plane: the body settles by a hair in y.)
+  auto ground_moved = [&](const std::string& dog) {
+    const json &from = Object(early, dog)["position"], &to = Object(mid, dog)["position"];
+    return std::hypot(to[0].get<double>() - from[0].get<double>(), to[2].get<double>() - from[2].get<double>());
+  };
+  EXPECT_LT(ground_moved("Dog B"), 1e-4);
+  // Dog A walks at 1.5 units a second of game time, so at half rate for most of the way.
+  double game_time = mid["time"].get<double>() - early["time"].get<double>();
+  EXPECT_NEAR(ground_moved("Dog A"), 1.5 * game_time, 0.05);
   EXPECT_TRUE(Component(mid, "Dog A", "PatrolBehavior")["readings"]["waypoint"].is_number_integer());
 
-  // The dog's chase state and what its body plays.
-  const json& chase = Component(mid, "Dog A", "MarineTroopHitDownToRun")["readings"];
-  EXPECT_EQ(chase["cat"], "Cat");
-  EXPECT_GT(chase["catDistance"].get<double>(), 0);
-  EXPECT_EQ(chase["firstContactPaused"], false);
-  EXPECT_EQ(chase["biteSoundArmed"], true);
-  const json& walking = Component(mid, "Dog A", "ClipPlayer")["readings"]["playing"];
-  ASSERT_FALSE(walking.empty()) << "the walking dog plays nothing";
-  for (auto& clip : walking) {
-    EXPECT_TRUE(clip["clip"].is_string());
-    EXPECT_GT(clip["weight"].get<double>(), 0);
-    EXPECT_TRUE(clip["speed"].is_number());
-    EXPECT_GE(clip["time"].get<double>(), 0);
-    EXPECT_TRUE(clip["wrapMode"] == "Loop" || clip["wrapMode"] == "Once" || clip["wrapMode"] == "HoldLast") << clip;
+  // Before the cat comes near the dog walks its round and gives no chase;
+  // put beside the cat (frame 45) it runs at it.
+  const json& calm = Component(mid, "Dog A", "MarineTroopHitDownToRun");
+  EXPECT_EQ(calm["enabled"], false);
+  EXPECT_TRUE(calm["readings"]["catDistance"].is_null()) << calm;
+  json end = json::parse(File("a", "end.json"));
+  const json& chase = Component(end, "Dog A", "MarineTroopHitDownToRun");
+  EXPECT_EQ(chase["enabled"], true);
+  EXPECT_EQ(Component(end, "Dog A", "PatrolBehavior")["enabled"], false);
+  EXPECT_EQ(chase["readings"]["cat"], "Cat");
+  EXPECT_LT(chase["readings"]["catDistance"].get<double>(), 5) << chase;
+  EXPECT_EQ(chase["readings"]["biteSoundArmed"], true);
+  for (const json* dump : {&mid, &end}) {
+    const json& playing = Component(*dump, "Dog A", "ClipPlayer")["readings"]["playing"];
+    ASSERT_EQ(playing.size(), 1u) << playing;
+    EXPECT_EQ(playing[0]["clip"], dump == &mid ? "dog_walk" : "dog_run");
+    EXPECT_EQ(playing[0]["weight"], 1.0);
+    EXPECT_EQ(playing[0]["speed"], 1.0);
+    EXPECT_GT(playing[0]["time"].get<double>(), 0);
+    EXPECT_EQ(playing[0]["wrapMode"], "Loop");
   }
 
   // Two catches: the first achievement is announced and on show, the next ones are still due.

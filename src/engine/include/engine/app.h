@@ -69,17 +69,30 @@ int RunApp(const AppSettings& settings, std::ostream& out, std::ostream& err);
 // The input script
 
 enum class ScriptOp {
-  Axis, Button, Key, Pointer, PointerButton, Press, Move, Network, Focus, Pause, LowMemory, Quit,
-  Rate, Switch, Dump
+  Axis,
+  Button,
+  Key,
+  Pointer,
+  PointerButton,
+  Press,
+  Move,
+  Network,
+  Focus,
+  Pause,
+  LowMemory,
+  Quit,
+  Rate,
+  Switch,
+  Dump
 };
 
 struct ScriptCommand {
   int line = 0;         // in the file, from 1
   uint64_t frame = 0;   // applied before this frame runs (frames count from 0)
   ScriptOp op = ScriptOp::Axis;
-  std::string name;     // axis, button or key name; object path for press, move and switch; file for dump
+  std::string name;       // axis, button or key name; object path for press, move and switch; file for dump
   std::string component;  // switch: the registered class name
-  float value = 0;      // axis value; rate
+  float value = 0;        // axis value; rate
   bool on = false;      // down / on / gained
   int button = 0;       // pointer button
   Vec3 position{0, 0, 0};  // move; pointer uses x and y

@@ -23,22 +23,21 @@
 // a static member of the class (`static const bool kRegistered;`).
 #pragma once
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/object.h"
-#include "engine/ref.h"
-
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/ref.h"
 
 namespace eng {
 
@@ -282,7 +281,7 @@ struct ClassInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;  // this class's own
   std::vector<OpInfo> ops;        // this class's own
-  std::vector<ReadingInfo> readings;  // this class's own
+  std::vector<ReadingInfo> readings;    // this class's own
   std::type_index base = typeid(void);  // a registered base class, if any
   // Own and inherited (base first), looked up when asked so that the order in
   // which classes register does not matter.
@@ -380,14 +379,12 @@ class ClassBuilder {
 
   // A member the dump writes through its field codec.
   template <class F>
-    requires(!std::is_function_v<F>)
-  ClassBuilder& Reading(const char* name, F T::*member) {
+  requires(!std::is_function_v<F>) ClassBuilder& Reading(const char* name, F T::*member) {
     return Reading(name, [member](const T& c) { return FieldCodec<F>::Save(c.*member); });
   }
   // A value worked out from the component (a getter, a summary of a list).
   template <class Fn>
-    requires std::is_invocable_r_v<Json, const Fn&, const T&>
-  ClassBuilder& Reading(const char* name, Fn read) {
+  requires std::is_invocable_r_v<Json, const Fn&, const T&> ClassBuilder& Reading(const char* name, Fn read) {
     for (auto& r : info_.readings)
       if (r.name == name) throw std::logic_error(info_.name + ": reading '" + name + "' is registered twice");
     info_.readings.push_back({name, [read](const Component& c) { return Json(read(static_cast<const T&>(c))); }});
