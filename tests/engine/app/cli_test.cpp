@@ -207,17 +207,17 @@ TEST_F(CliRunTest, SameArgumentsGiveTheSameLogAndDump) {
   ASSERT_NE(crate1, nullptr);
   EXPECT_EQ(crate1->at("components")[0]["type"], "Body");
   EXPECT_EQ(crate1->at("components")[0]["enabled"], false);
-  const nlohmann::json* mill = Object(mid, "Windmill");
-  ASSERT_NE(mill, nullptr) << mid_a;
-  const nlohmann::json& spin = mill->at("components")[0]["readings"]["playing"];
+  ASSERT_NE(Object(mid, "Windmill"), nullptr) << mid_a;
+  nlohmann::json mill = Object(mid, "Windmill")->at("components");  // a copy: a missing key reads null
+  nlohmann::json spin = mill[0]["readings"]["playing"];
   ASSERT_EQ(spin.size(), 1u) << spin.dump();
   EXPECT_EQ(spin[0]["clip"], "blades_spin");
   EXPECT_EQ(spin[0]["wrapMode"], "Loop");
   EXPECT_EQ(spin[0]["weight"], 1.0);
   EXPECT_EQ(spin[0]["speed"], 1.0);
   EXPECT_NEAR(spin[0]["time"].get<double>(), mid["time"].get<double>(), 0.02) << "played from the first frame";
-  EXPECT_EQ(mill->at("components")[1]["enabled"], false);
-  EXPECT_EQ(mill->at("components")[1]["readings"]["state"], "Turn");
+  EXPECT_EQ(mill[1]["enabled"], false);
+  EXPECT_EQ(mill[1]["readings"]["state"], "Turn");
 
   // And the dump tells what happened: the box fell and settled, the script moved the flag.
   auto dump = nlohmann::json::parse(dump_a);

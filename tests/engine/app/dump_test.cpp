@@ -44,14 +44,14 @@ struct Quiet : eng::Component {
 };
 const bool kQuiet = eng::RegisterComponent<Quiet>("DumpTestQuiet", [](auto& c) { c.Field("volume", &Quiet::volume); });
 
-const eng::Json& Component(const eng::Json& dump, const std::string& path, const std::string& type) {
-  static const eng::Json none;
+// A copy: a key the dump lacks then reads as null and fails a check.
+eng::Json Component(const eng::Json& dump, const std::string& path, const std::string& type) {
   for (auto& o : dump["objects"])
     if (o["path"] == path)
       for (auto& c : o["components"])
         if (c["type"] == type) return c;
   ADD_FAILURE() << "no " << type << " on " << path << " in\n" << dump.dump(2);
-  return none;
+  return eng::Json::object();
 }
 
 // A clip of one second that moves the object along x.
@@ -72,7 +72,7 @@ TEST(Dump, ReadingsSitBesideTheFieldsBaseClassFirst) {
   for (int i = 0; i < 3; ++i) world.Frame(1 / 60.0f);
   eng::Json dump = eng::DumpWorld(world);
 
-  const eng::Json& counter = Component(dump, "Counter", "DumpTestTally");
+  eng::Json counter = Component(dump, "Counter", "DumpTestTally");
   EXPECT_EQ(counter["fields"], eng::Json::parse(R"({"start": 0})")) << "a reading leaked into the fields";
   EXPECT_EQ(counter["readings"], eng::Json::parse(R"({"count": 3, "lastWord": "three"})"));
   EXPECT_EQ(Component(dump, "Loud", "DumpTestLoudTally")["readings"],
@@ -108,7 +108,7 @@ TEST(Dump, ClipPlayerShowsWhatPlaysAndClipMachineItsState) {
   world.Frame(0.1f);
   eng::Json dump = eng::DumpWorld(world);
 
-  const eng::Json& playing = Component(dump, "Door", "ClipPlayer")["readings"]["playing"];
+  eng::Json playing = Component(dump, "Door", "ClipPlayer")["readings"]["playing"];
   ASSERT_EQ(playing.size(), 2u) << playing.dump();
   EXPECT_EQ(playing[0]["clip"], "trot");
   EXPECT_EQ(playing[0]["wrapMode"], "Loop");
@@ -122,7 +122,7 @@ TEST(Dump, ClipPlayerShowsWhatPlaysAndClipMachineItsState) {
   EXPECT_LT(in, 1) << "the fade is half way";
   EXPECT_NEAR(out + in, 1, 1e-5);
 
-  const eng::Json& dog = Component(dump, "Dog", "ClipMachine")["readings"];
+  eng::Json dog = Component(dump, "Dog", "ClipMachine")["readings"];
   EXPECT_EQ(dog["state"], "Rest");
   EXPECT_NEAR(dog["stateTime"].get<double>(), 0.1, 1e-5) << "one step into the new state";
 }

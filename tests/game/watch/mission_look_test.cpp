@@ -43,20 +43,21 @@ class MissionLook : public testing::Test {
   fs::path root_;
 };
 
-const json& Object(const json& dump, const std::string& path) {
-  static const json none;
+// Copies, so that a key the dump lacks reads as null and fails a check
+// instead of stopping the test program.
+json Object(const json& dump, const std::string& path) {
   for (auto& o : dump["objects"])
     if (o["path"] == path) return o;
   ADD_FAILURE() << "no object " << path;
-  return none;
+  return json::object();
 }
 
-const json& Component(const json& dump, const std::string& path, const std::string& type) {
-  static const json none;
-  for (auto& c : Object(dump, path)["components"])
+json Component(const json& dump, const std::string& path, const std::string& type) {
+  json object = Object(dump, path);
+  for (auto& c : object["components"])
     if (c["type"] == type) return c;
   ADD_FAILURE() << "no " << type << " on " << path;
-  return none;
+  return json::object();
 }
 
 TEST_F(MissionLook, DumpsShowTheClipsAndTheRulesStateAndRepeat) {
@@ -77,7 +78,7 @@ TEST_F(MissionLook, DumpsShowTheClipsAndTheRulesStateAndRepeat) {
   EXPECT_EQ(Component(mid, "Dog B", "PatrolBehavior")["enabled"], false);
   // (On the ground plane: the body settles by a hair in y.)
   auto ground_moved = [&](const std::string& dog) {
-    const json &from = Object(early, dog)["position"], &to = Object(mid, dog)["position"];
+    json from = Object(early, dog)["position"], to = Object(mid, dog)["position"];
     return std::hypot(to[0].get<double>() - from[0].get<double>(), to[2].get<double>() - from[2].get<double>());
   };
   EXPECT_LT(ground_moved("Dog B"), 1e-4);
@@ -88,18 +89,18 @@ TEST_F(MissionLook, DumpsShowTheClipsAndTheRulesStateAndRepeat) {
 
   // Before the cat comes near the dog walks its round and gives no chase;
   // put beside the cat (frame 45) it runs at it.
-  const json& calm = Component(mid, "Dog A", "MarineTroopHitDownToRun");
+  json calm = Component(mid, "Dog A", "MarineTroopHitDownToRun");
   EXPECT_EQ(calm["enabled"], false);
   EXPECT_TRUE(calm["readings"]["catDistance"].is_null()) << calm;
   json end = json::parse(File("a", "end.json"));
-  const json& chase = Component(end, "Dog A", "MarineTroopHitDownToRun");
+  json chase = Component(end, "Dog A", "MarineTroopHitDownToRun");
   EXPECT_EQ(chase["enabled"], true);
   EXPECT_EQ(Component(end, "Dog A", "PatrolBehavior")["enabled"], false);
   EXPECT_EQ(chase["readings"]["cat"], "Cat");
   EXPECT_LT(chase["readings"]["catDistance"].get<double>(), 5) << chase;
   EXPECT_EQ(chase["readings"]["biteSoundArmed"], true);
   for (const json* dump : {&mid, &end}) {
-    const json& playing = Component(*dump, "Dog A", "ClipPlayer")["readings"]["playing"];
+    json playing = Component(*dump, "Dog A", "ClipPlayer")["readings"]["playing"];
     ASSERT_EQ(playing.size(), 1u) << playing;
     EXPECT_EQ(playing[0]["clip"], dump == &mid ? "dog_walk" : "dog_run");
     EXPECT_EQ(playing[0]["weight"], 1.0);
@@ -110,14 +111,14 @@ TEST_F(MissionLook, DumpsShowTheClipsAndTheRulesStateAndRepeat) {
 
   // Two catches: the first achievement is announced and on show, the next ones are still due.
   EXPECT_EQ(mid["gameWide"]["Mission1Manager"]["deathCounter"], 2);
-  const json& manager = Component(mid, "GameManager", "Mission1Manager")["readings"];
+  json manager = Component(mid, "GameManager", "Mission1Manager")["readings"];
   EXPECT_EQ(manager["achievement1Due"], false);
   EXPECT_EQ(manager["achievement2Due"], true);
   EXPECT_EQ(manager["achievement3Due"], true);
   EXPECT_EQ(Component(early, "GameManager", "Mission1Manager")["readings"]["achievement1Due"], false);
   EXPECT_EQ(Component(mid, "GameManager", "GameManagerMy")["readings"]["startHealth"], 1000);
   EXPECT_EQ(Component(mid, "GameManager", "Pausemanager")["readings"]["pauseKeyArmed"], true);
-  const json& notice = Component(mid, "WindowsManager", "WindowsManager")["readings"];
+  json notice = Component(mid, "WindowsManager", "WindowsManager")["readings"];
   EXPECT_EQ(notice["waiting"], 0);
   ASSERT_TRUE(notice["onShow"].is_object()) << notice;
   EXPECT_NE(notice["onShow"]["picture"].get<std::string>().find("mission1"), std::string::npos) << notice;
@@ -125,7 +126,7 @@ TEST_F(MissionLook, DumpsShowTheClipsAndTheRulesStateAndRepeat) {
 
   // A caught rat's patrol is off; one still waiting shows where it is in its round.
   EXPECT_EQ(Component(mid, "Rat Gray 1", "RatAI")["enabled"], false);
-  const json& rat = Component(mid, "Rat White 7", "RatAI")["readings"];
+  json rat = Component(mid, "Rat White 7", "RatAI")["readings"];
   EXPECT_TRUE(rat["state"] == "MovingToNextPatrolPoint" || rat["state"] == "WaitingForNextMove") << rat;
   EXPECT_TRUE(rat["patrolPoint"].is_number_integer());
 }
