@@ -82,9 +82,10 @@ TEST_F(MissionLook, DumpsShowTheClipsAndTheRulesStateAndRepeat) {
     return std::hypot(to[0].get<double>() - from[0].get<double>(), to[2].get<double>() - from[2].get<double>());
   };
   EXPECT_LT(ground_moved("Dog B"), 1e-4);
-  // Dog A walks at 1.5 units a second of game time, so at half rate for most of the way.
+  // Dog A walks at its speed in units a second of game time, so at half rate for most of the way.
   double game_time = mid["time"].get<double>() - early["time"].get<double>();
-  EXPECT_NEAR(ground_moved("Dog A"), 1.5 * game_time, 0.05);
+  double speed = Component(mid, "Dog A", "PatrolBehavior")["fields"]["speed"].get<double>();
+  EXPECT_NEAR(ground_moved("Dog A"), speed * game_time, 0.03);
   EXPECT_TRUE(Component(mid, "Dog A", "PatrolBehavior")["readings"]["waypoint"].is_number_integer());
 
   // Before the cat comes near the dog walks its round and gives no chase;
