@@ -80,3 +80,13 @@ if(CATGAME_XVFB_RUN AND TARGET catgame AND TARGET test_game_phone)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/phone_window.sh $<TARGET_FILE:test_game_phone> $<TARGET_FILE:catgame>)
   set_tests_properties(phone_window PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display)
 endif()
+
+# The installed game: `cmake --install` into a fresh prefix, then the
+# installed catgame runs a scene with no --content and must say it chose the
+# installed content folder, not the source tree.
+if(TARGET catgame)
+  add_test(NAME install_layout
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install_check.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}/content)
+  set_tests_properties(install_layout PROPERTIES TIMEOUT 300
+                       ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+endif()

@@ -54,6 +54,16 @@ const std::vector<std::pair<std::string, ClipWrap>>& WrapNames() {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+}  // namespace
+
+std::string ClipWrapName(ClipWrap mode) {
+  for (auto& [name, m] : WrapNames())
+    if (m == mode) return name;
+  return std::to_string(static_cast<int>(mode));
+}
+
+namespace {
+
 // Reads a key list; `where` is the JSON location for messages.
 std::string ReadKeys(const Json& j, const std::string& where, std::vector<VecKey>& out) {
   if (!j.is_array()) return where + ": expected a list of keys";

@@ -112,6 +112,8 @@ static const bool kAnimatorRegistered = RegisterComponent<ClipMachine>("ClipMach
   c.Field("states", &ClipMachine::states);
   c.Field("speed", &ClipMachine::speed);
   c.Op("Play", &ClipMachine::PlayOp);
+  c.Reading("state", [](const ClipMachine& m) { return Json(m.currentState()); });
+  c.Reading("stateTime", [](const ClipMachine& m) { return FieldCodec<float>::Save(m.stateTime()); });
 });
 
 }  // namespace eng

@@ -98,6 +98,13 @@ std::vector<ClipTrack*> ClipPlayer::States() {
   return out;
 }
 
+std::vector<const ClipTrack*> ClipPlayer::PlayingTracks() const {
+  std::vector<const ClipTrack*> out;
+  for (auto& s : states_)
+    if (s->enabled) out.push_back(s.get());
+  return out;
+}
+
 void ClipPlayer::StartState(ClipTrack& s) {
   s.enabled = true;
   s.fresh_ = true;
@@ -237,6 +244,18 @@ static const bool kAnimationRegistered = RegisterComponent<ClipPlayer>("ClipPlay
   c.Op("BlendTo", &ClipPlayer::BlendToOp);
   c.Op("Stop", &ClipPlayer::StopOp);
   c.Op("StopAll", &ClipPlayer::StopAllOp);
+  // What plays now: a tester sees a blend or a fade without the pose maths.
+  c.Reading("playing", [](const ClipPlayer& p) {
+    Json out = Json::array();
+    for (const ClipTrack* t : p.PlayingTracks())
+      out.push_back({{"clip", t->name},
+                     {"weight", FieldCodec<float>::Save(t->weight)},
+                     {"speed", FieldCodec<float>::Save(t->speed)},
+                     {"time", FieldCodec<float>::Save(t->time)},
+                     {"wrapMode", ClipWrapName(t->EffectiveWrapMode())},
+                     {"layer", t->layer}});
+    return out;
+  });
 });
 
 }  // namespace eng

@@ -92,10 +92,9 @@ class Session {
     if (!fs::is_directory(content_, ec)) return Usage(err_, "--content: no folder '" + content_ + "'");
 
     prefs_path_ = s_.prefs.empty() ? (in_memory_prefs_by_default ? kMemoryPrefs : DefaultPrefsPath()) : s_.prefs;
-    if (int code = CheckOutputs(); code >= 0) return code;
 
+    Script script;
     if (!s_.script.empty()) {
-      Script script;
       if (auto e = ReadScript(s_.script, script); !e.empty()) return Usage(err_, e);
       if (s_.frames >= 0)
         for (auto& c : script.commands)
@@ -104,8 +103,9 @@ class Session {
                  << " is not reached (the run has " << s_.frames << " frames)\n";
             break;
           }
-      player_ = std::make_unique<ScriptPlayer>(std::move(script));
     }
+    if (int code = CheckOutputs(script); code >= 0) return code;
+    if (!s_.script.empty()) player_ = std::make_unique<ScriptPlayer>(std::move(script));
 
     if (auto e = InstallSceneFiles(world_, {content_}); !e.empty()) return Failed(err_, e);
     if (int code = FindStartScene(); code >= 0) return code;
@@ -117,8 +117,7 @@ class Session {
     // Nothing is wrong with the command line: outputs and the store may be touched now.
     world_.log.SetStdout(!s_.quiet);
     if (!s_.log.empty() && !world_.log.OpenFile(s_.log)) return Usage(err_, "--log: cannot write '" + s_.log + "'");
-    if (s_.content.empty() && DefaultContentRoot().sourceTree)
-      world_.log.Line("Content: " + content_ + ", " + DefaultContentRoot().where);
+    if (s_.content.empty()) world_.log.Line("Content: " + content_ + ", " + DefaultContentRoot().where);
     if (prefs_path_ == kMemoryPrefs) {
       prefs_ = std::make_shared<PrefStore>(PrefStore::InMemory());
     } else {
@@ -146,7 +145,12 @@ class Session {
   // Before frame `f` (from 0); -1 to go on, or the exit code.
   int BeforeFrame(uint64_t f) {
     if (player_)
-      if (auto e = player_->BeforeFrame(world_, f); !e.empty()) return Failed(err_, e);
+      if (auto e = player_->BeforeFrame(world_, f); !e.empty()) {
+        // A dump that cannot be written must not cost the player's progress.
+        if (player_->failedWriting())
+          if (auto se = saves_->SaveAtExit(); !se.empty()) err_ << "catgame: " << se << "\n";
+        return Failed(err_, e);
+      }
     return -1;
   }
   // After a frame; -1 to go on, 0 when the game asked to quit, or an exit code.
@@ -318,11 +322,15 @@ class Session {
   World& world() { return world_; }
 
  private:
-  int CheckOutputs() {
+  // The output files, the script's dumps among them: none may land on an
+  // input, in the content folder, on another output or in a missing folder.
+  int CheckOutputs(const Script& script) {
     std::vector<std::pair<std::string, std::string>> outputs;  // flag, path
     if (!s_.log.empty()) outputs.emplace_back("--log", s_.log);
     if (!s_.dump.empty()) outputs.emplace_back("--dump", s_.dump);
     if (!s_.screenshot.empty()) outputs.emplace_back("--screenshot", s_.screenshot);
+    for (auto& c : script.commands)
+      if (c.op == ScriptOp::Dump) outputs.emplace_back(script.file + ":" + std::to_string(c.line) + ": dump", c.name);
     std::vector<std::pair<std::string, std::string>> inputs;
     if (!s_.script.empty()) inputs.emplace_back("--script", s_.script);
     if (prefs_path_ != kMemoryPrefs) inputs.emplace_back("--prefs", prefs_path_);

@@ -1,8 +1,9 @@
 // The end-of-run dump and the hooks game code registers with the front end.
 //
 // Assumes the dump is compared byte for byte between runs: objects go in
-// creation order, fields and game-wide values under sorted keys, and every
-// number is written by the field codecs. Templates are not part of any scene
+// creation order, fields, readings and game-wide values under sorted keys,
+// and every number is written by the field codecs. A reading is written only
+// for a class that registered readings, so other components look as before. Templates are not part of any scene
 // and are left out; references to them read "template:Name".
 #include "engine/app.h"
 
@@ -32,6 +33,11 @@ Json DumpComponent(const Component& c) {
   if (const ClassInfo* info = c.classInfo())
     for (const FieldInfo* f : info->AllFields()) fields[f->name] = f->save(c);
   j["fields"] = fields;
+  if (const ClassInfo* info = c.classInfo()) {
+    Json readings = Json::object();
+    for (const ReadingInfo* r : info->AllReadings()) readings[r->name] = r->read(c);
+    if (!readings.empty()) j["readings"] = readings;
+  }
   return j;
 }
 
@@ -81,14 +87,16 @@ Json DumpWorld(World& world) {
   return out;
 }
 
-std::string WriteDump(World& world, const std::string& path) {
+std::string WriteDump(World& world, const std::string& path) { return WriteDump(world, path, "--dump " + path); }
+
+std::string WriteDump(World& world, const std::string& path, const std::string& who) {
   std::string text = DumpWorld(world).dump(2) + "\n";
   std::string tmp = path + ".writing";
   std::error_code ec;
   // A half-written file is never left behind: the old dump (if any) stays as it was.
   auto fail = [&](const std::string& why) {
     std::filesystem::remove(tmp, ec);
-    return "--dump " + path + ": " + why;
+    return who + ": " + why;
   };
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);

@@ -4,16 +4,18 @@
 // Assumes names of axes, buttons and keys may hold spaces ("Mouse X",
 // "left shift"), so a command's fixed words are taken from the ends of the
 // line and the name is what is left in the middle. The whole file is checked
-// before the first frame; only what depends on the world (an object path, a
-// button that can be pressed) is checked when its frame comes.
+// before the first frame (component class names against the registry too);
+// only what depends on the world (an object path, a button that can be
+// pressed, a file that can be written) is checked when its frame comes.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
 
-#include "engine/number_text.h"
 #include "engine/app.h"
 #include "engine/message_text.h"
+#include "engine/number_text.h"
+#include "engine/reflect.h"
 #include "engine/scene_file.h"
 #include "engine/ui.h"
 
@@ -21,8 +23,12 @@ namespace eng {
 
 namespace {
 
-constexpr const char* kCommands = "axis, button, key, pointer, press, move, network, focus, pause, lowmemory, quit";
+constexpr const char* kCommands =
+    "axis, button, key, pointer, press, move, network, focus, pause, lowmemory, quit, rate, switch, dump";
 constexpr uint64_t kMaxFrame = 1000000000ULL;
+// The clock's rate a script may set: 0 holds the game, 100 is far faster
+// than any test needs and keeps a physics step from swallowing a level.
+constexpr float kMaxRate = 100;
 
 // Axes that hold a movement of this frame only (mouse drags, the wheel).
 bool IsDeltaAxis(const std::string& name) {
@@ -113,6 +119,37 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptCommand& c) {
     if (cmd == "focus") return pair_word(w[1], "gained", "lost", c.on);
     return pair_word(w[1], "on", "off", c.on);
   }
+  if (cmd == "rate") {
+    if (n != 2) return "rate takes one number, the clock's rate (0 holds the game, 1 is normal), e.g. '10 rate 0.5'";
+    c.op = ScriptOp::Rate;
+    if (!ParseFloat(w[1], c.value)) return "rate '" + w[1] + "' is not a number";
+    if (!(c.value >= 0 && c.value <= kMaxRate)) return "rate " + w[1] + " is outside 0..100";
+    return "";
+  }
+  if (cmd == "switch") {
+    if (n < 3) return "switch needs PATH:Class and 'on' or 'off', e.g. '20 switch Dog 1:PatrolBehavior off'";
+    c.op = ScriptOp::Switch;
+    std::string target = Join(w, 1, n - 1);
+    size_t colon = target.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == target.size())
+      return "switch " + QuoteForMessage(target) + ": expected PATH:Class, e.g. 'Dog 1:PatrolBehavior'";
+    c.name = target.substr(0, colon);
+    c.component = target.substr(colon + 1);
+    if (!Registry::Get().Find(c.component)) {
+      std::vector<std::string> names;
+      for (const ClassInfo* info : Registry::Get().All()) names.push_back(info->name);
+      std::string near = NearestName(c.component, names);
+      return "switch " + QuoteForMessage(c.name) + ": unknown component class " + QuoteForMessage(c.component) +
+             (near.empty() ? "" : " (nearest: " + QuoteForMessage(near) + ")");
+    }
+    return pair_word(w[n - 1], "on", "off", c.on);
+  }
+  if (cmd == "dump") {
+    if (n < 2) return "dump needs a file to write, e.g. '60 dump mid.json'";
+    c.op = ScriptOp::Dump;
+    c.name = Join(w, 1, n);
+    return "";
+  }
   if (cmd == "lowmemory" || cmd == "quit") {
     if (n != 1) return cmd + " takes nothing after it";
     c.op = cmd == "quit" ? ScriptOp::Quit : ScriptOp::LowMemory;
@@ -157,8 +194,58 @@ std::string ReadScript(const std::string& path, Script& out) {
   return ParseScript(text, path, out);
 }
 
+namespace {
+
+// Objects as the dump lists them: scene objects (not templates) not yet destroyed.
+std::vector<SceneObject*> DumpedObjects(World& world) {
+  std::vector<SceneObject*> out;
+  for (SceneObject* o : world.AllObjects())
+    if (!o->isTemplate && !o->IsDestroyed()) out.push_back(o);
+  return out;
+}
+
+// Switches the components of class `cls` on the first object at `path`
+// (active or not); "" or what is missing, with the nearest path or the
+// classes that object has.
+std::string SwitchComponent(World& world, const std::string& path, const std::string& cls, bool on) {
+  std::vector<SceneObject*> objects = DumpedObjects(world);
+  SceneObject* target = nullptr;
+  std::vector<std::string> paths;
+  for (SceneObject* o : objects) {
+    std::string p = o->Path();
+    if (p == path) {
+      target = o;
+      break;
+    }
+    paths.push_back(std::move(p));
+  }
+  if (!target) {
+    std::string near = NearestName(path, paths);
+    return "no object at path " + QuoteForMessage(path) +
+           (near.empty() ? " (the scene has no objects)" : " (nearest: " + QuoteForMessage(near) + ")");
+  }
+  bool found = false;
+  std::string has;
+  for (auto& comp : target->components()) {
+    if (comp->IsDestroyed()) continue;
+    std::string name = comp->ClassName();
+    if (name == cls) {
+      comp->SetEnabled(on);
+      found = true;
+    } else if (has.find("'" + name + "'") == std::string::npos) {
+      has += (has.empty() ? "" : ", ") + QuoteForMessage(name);
+    }
+  }
+  if (!found)
+    return QuoteForMessage(path) + " has no " + cls + " (it has " + (has.empty() ? "no components" : has) + ")";
+  return "";
+}
+
+}  // namespace
+
 std::string ScriptPlayer::BeforeFrame(World& world, uint64_t frame) {
   static const std::string kSource = "script";
+  failed_writing_ = false;
   for (; next_ < script_.commands.size() && script_.commands[next_].frame <= frame; ++next_) {
     const ScriptCommand& c = script_.commands[next_];
     std::string at = script_.file + ":" + std::to_string(c.line) + ": ";
@@ -189,6 +276,23 @@ std::string ScriptPlayer::BeforeFrame(World& world, uint64_t frame) {
       case ScriptOp::Pause: world.SendPauseChange(c.on); break;
       case ScriptOp::LowMemory: world.SendLowMemory(); break;
       case ScriptOp::Quit: world.device().Quit(); break;
+      case ScriptOp::Rate:
+        world.clock.rate = c.value;
+        break;
+      case ScriptOp::Switch:
+        if (auto e = SwitchComponent(world, c.name, c.component, c.on); !e.empty()) {
+          std::string what = at;
+          what += "switch " + EscapeForMessage(c.name) + ":" + c.component;
+          what += " at frame " + std::to_string(frame) + ": ";
+          return what + e;
+        }
+        break;
+      case ScriptOp::Dump:
+        if (auto e = WriteDump(world, c.name, at + "dump " + c.name); !e.empty()) {
+          failed_writing_ = true;
+          return e + " (at frame " + std::to_string(frame) + ")";
+        }
+        break;
     }
   }
   return "";

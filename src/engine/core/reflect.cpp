@@ -84,6 +84,13 @@ std::vector<const FieldInfo*> ClassInfo::AllFields() const {
   return out;
 }
 
+std::vector<const ReadingInfo*> ClassInfo::AllReadings() const {
+  std::vector<const ReadingInfo*> out;
+  if (const ClassInfo* b = Registry::Get().Find(base)) out = b->AllReadings();
+  for (auto& r : readings) out.push_back(&r);
+  return out;
+}
+
 const FieldInfo* ClassInfo::FindField(const std::string& n) const {
   for (auto& f : fields)
     if (f.name == n) return &f;

@@ -22,6 +22,18 @@ namespace game {
 
 static const bool kRegistered = eng::RegisterComponent<WindowsManager>("WindowsManager", [](auto& c) {
   c.Field("audio", &WindowsManager::audio);
+  c.Reading("waiting", [](const WindowsManager& q) { return static_cast<int>(q.waiting().size()); });
+  // The notice on show: null between notices.
+  c.Reading("onShow", [](const WindowsManager& q) {
+    const PopUpWindow* w = q.active();
+    if (!w) return eng::Json();
+    const char* phase = w->isShowing() ? "slidingIn" : w->isHiding() ? "slidingOut" : "shown";
+    return eng::Json{{"picture", w->texture ? eng::Json(w->texture->contentName()) : eng::Json()},
+                     {"dock", w->dockStyle == Dock::Top ? "Top" : "Bottom"},
+                     {"phase", phase},
+                     {"offset", eng::FieldCodec<float>::Save(w->offset())},
+                     {"stayPasses", eng::FieldCodec<float>::Save(w->timeShow)}};
+  });
 });
 
 // The forms other subsystems call by name on the "WindowsManager" object.

@@ -9,6 +9,7 @@
 // the cat is); with no model the clips are skipped.
 #include "game/creatures/marine_troop_hit_down_to_run.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/animation.h"
@@ -20,19 +21,29 @@
 
 namespace game {
 
-static const bool kRegistered = eng::RegisterComponent<MarineTroopHitDownToRun>("MarineTroopHitDownToRun", [](auto& c) {
-  c.Field("attackDist", &MarineTroopHitDownToRun::attackDist);
-  c.Field("zombieActivationDistance", &MarineTroopHitDownToRun::zombieActivationDistance);
-  c.Field("zombieForDist", &MarineTroopHitDownToRun::zombieForDist);
-  c.Field("localSpeed", &MarineTroopHitDownToRun::localSpeed);
-  c.Field("moveAnim", &MarineTroopHitDownToRun::moveAnim);
-  c.Field("attackAnim", &MarineTroopHitDownToRun::attackAnim);
-  c.Field("zombieAttack1", &MarineTroopHitDownToRun::zombieAttack1);
-  c.Field("model", &MarineTroopHitDownToRun::model);
-  c.Field("_me", &MarineTroopHitDownToRun::_me);
-  c.Op("ReloadAnimStop", &MarineTroopHitDownToRun::ReloadAnimStop);
-  c.Op("SoliderHitPlayer", &MarineTroopHitDownToRun::SoliderHitPlayer);
-});
+const bool MarineTroopHitDownToRun::kRegistered =
+    eng::RegisterComponent<MarineTroopHitDownToRun>("MarineTroopHitDownToRun", [](auto& c) {
+      c.Field("attackDist", &MarineTroopHitDownToRun::attackDist);
+      c.Field("zombieActivationDistance", &MarineTroopHitDownToRun::zombieActivationDistance);
+      c.Field("zombieForDist", &MarineTroopHitDownToRun::zombieForDist);
+      c.Field("localSpeed", &MarineTroopHitDownToRun::localSpeed);
+      c.Field("moveAnim", &MarineTroopHitDownToRun::moveAnim);
+      c.Field("attackAnim", &MarineTroopHitDownToRun::attackAnim);
+      c.Field("zombieAttack1", &MarineTroopHitDownToRun::zombieAttack1);
+      c.Field("model", &MarineTroopHitDownToRun::model);
+      c.Field("_me", &MarineTroopHitDownToRun::_me);
+      c.Op("ReloadAnimStop", &MarineTroopHitDownToRun::ReloadAnimStop);
+      c.Op("SoliderHitPlayer", &MarineTroopHitDownToRun::SoliderHitPlayer);
+      // The chase as the dog sees it; the flags all dogs share are game-wide values.
+      c.Reading("firstContactPaused", &MarineTroopHitDownToRun::isEnemyReloadComplete);
+      c.Reading("biteSoundArmed", &MarineTroopHitDownToRun::checkAudio);
+      c.Reading("runSpeedToRestore", &MarineTroopHitDownToRun::tempspeed);
+      c.Reading("cat", &MarineTroopHitDownToRun::player);
+      c.Reading("catDistance", [](const MarineTroopHitDownToRun& d) {
+        float to_cat = d.DistanceToCat();
+        return std::isfinite(to_cat) ? eng::FieldCodec<float>::Save(to_cat) : eng::Json();
+      });
+    });
 
 bool TimedMissionCompleteOn(const eng::SceneObject& cat) {
   eng::Component* complete = cat.GetByName("Mission2Complete");

@@ -49,6 +49,8 @@ class MarineTroopHitDownToRun : public eng::Component, public MarineTroopHitDown
   float runningSpeed() const { return tempspeed; }
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   void TurnAndRun();
   void Attack();
   eng::Routine AttackAnimation();

@@ -15,12 +15,13 @@
 
 namespace game {
 
-static const bool kRegistered = eng::RegisterComponent<PatrolBehavior>("PatrolBehavior", [](auto& c) {
+const bool PatrolBehavior::kRegistered = eng::RegisterComponent<PatrolBehavior>("PatrolBehavior", [](auto& c) {
   c.Field("waypoints", &PatrolBehavior::waypoints);
   c.Field("speed", &PatrolBehavior::speed);
   c.Field("turnSpeed", &PatrolBehavior::turnSpeed);
   c.Field("arriveDistance", &PatrolBehavior::arriveDistance);
   c.Field("walkClip", &PatrolBehavior::walkClip);
+  c.Reading("waypoint", &PatrolBehavior::index_);  // the one being walked to
 });
 
 namespace {

@@ -29,6 +29,8 @@ class PatrolBehavior : public eng::Component {
   int currentWaypoint() const { return index_; }
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   void KeepWalkClip();
 
   int index_ = 0;

@@ -14,13 +14,19 @@
 
 namespace game {
 
-static const bool kRegistered = eng::RegisterComponent<RatAI>("RatAI", [](auto& c) {
+const bool RatAI::kRegistered = eng::RegisterComponent<RatAI>("RatAI", [](auto& c) {
   c.Field("patrolPoints", &RatAI::patrolPoints);
   c.Field("patrolWalkSpeed", &RatAI::patrolWalkSpeed);
   c.Field("patrolWalkAnimationList", &RatAI::patrolWalkAnimationList);
   c.Field("patrolIdleAnimationList", &RatAI::patrolIdleAnimationList);
   c.Field("delayAtPatrolPointMin", &RatAI::delayAtPatrolPointMin);
   c.Field("delayAtPatrolPointMax", &RatAI::delayAtPatrolPointMax);
+  c.Reading("state", [](const RatAI& r) {
+    return r.state() == RatAI::PatrolBehaviorState::MovingToNextPatrolPoint ? "MovingToNextPatrolPoint"
+                                                                            : "WaitingForNextMove";
+  });
+  c.Reading("patrolPoint", &RatAI::patrolPointIndex);
+  c.Reading("restLeft", &RatAI::timeToWaitBeforeNextMove);
 });
 
 namespace {

@@ -40,6 +40,8 @@ class RatAI : public eng::Component {
   float restLeft() const { return timeToWaitBeforeNextMove; }
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   void PlayRandomWalkAnimation();
   void PlayRandomIdleAnimation();
   void PlayRandom(const std::vector<std::string>& clips);

@@ -35,7 +35,7 @@ const Mission3GameOver::Colour Mission3GameOver::kColours[4] = {
     {"Black", eng::Color(0, 0, 0, 1)},
 };
 
-static const bool kGameOverRegistered = eng::RegisterComponent<Mission3GameOver>("Mission3GameOver", [](auto& c) {
+const bool Mission3GameOver::kRegistered = eng::RegisterComponent<Mission3GameOver>("Mission3GameOver", [](auto& c) {
   c.Field("ratTagStatus", &Mission3GameOver::ratTagStatus);
   c.Field("waitfx", &Mission3GameOver::waitfx);
   c.Field("gameOverCanvas", &Mission3GameOver::gameOverCanvas);
@@ -48,13 +48,20 @@ static const bool kGameOverRegistered = eng::RegisterComponent<Mission3GameOver>
   c.Op("Restart", &Mission3GameOver::Restart);
   c.Op("Menu", &Mission3GameOver::Menu);
   c.Op("AboutMission", &Mission3GameOver::AboutMission);
+  // The colour the rule forbids now (null in the first second).
+  c.Reading("forbiddenColour",
+            [](const Mission3GameOver& m) { return m.tagLocal ? eng::Json(*m.tagLocal) : eng::Json(); });
+  c.Reading("failureAdDue", &Mission3GameOver::isAdd);
 });
 
-static const bool kManagerRegistered = eng::RegisterComponent<Mission3Manager>("Mission3Manager", [](auto& c) {
+const bool Mission3Manager::kRegistered = eng::RegisterComponent<Mission3Manager>("Mission3Manager", [](auto& c) {
   c.Field("bg1", &Mission3Manager::bg1);
   c.Field("bg2", &Mission3Manager::bg2);
   c.Field("bg3", &Mission3Manager::bg3);
   c.Field("progressText", &Mission3Manager::progressText);
+  c.Reading("achievement7Due", &Mission3Manager::isAchive1);
+  c.Reading("achievement8Due", &Mission3Manager::isAchive2);
+  c.Reading("achievement9Due", &Mission3Manager::isAchive3);
 });
 
 static const bool kCompleteRegistered = eng::RegisterComponent<Mission3Complete>("Mission3Complete", [](auto& c) {

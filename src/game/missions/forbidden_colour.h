@@ -58,6 +58,8 @@ class Mission3GameOver : public eng::Component, public Mission3GameOverGameWide 
   const std::optional<std::string>& forbidden() const { return tagLocal; }
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   std::optional<std::string> tagLocal;
   bool isAdd = true;  // the failure advertisement is still to be asked for
 };
@@ -74,6 +76,8 @@ class Mission3Manager : public eng::Component, public Mission3ManagerGameWide {
   static constexpr int kGoal = 20;
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   bool isAchive1 = true;
   bool isAchive2 = true;
   bool isAchive3 = true;

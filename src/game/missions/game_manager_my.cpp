@@ -14,9 +14,10 @@
 
 namespace game {
 
-static const bool kRegistered = eng::RegisterComponent<GameManagerMy>("GameManagerMy", [](auto& c) {
+const bool GameManagerMy::kRegistered = eng::RegisterComponent<GameManagerMy>("GameManagerMy", [](auto& c) {
   c.Field("playerhealthSlider", &GameManagerMy::playerhealthSlider);
   c.Field("sliderImage", &GameManagerMy::sliderImage);
+  c.Reading("startHealth", &GameManagerMy::healthlocaltotal);  // the bar's full length
 });
 
 // ---------------------------------------------------------------------------

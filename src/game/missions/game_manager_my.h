@@ -28,6 +28,8 @@ class GameManagerMy : public eng::Component, public GameManagerMyGameWide {
   static constexpr int kStartHealth = 1000;
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   int healthlocaltotal = 0;  // the health at the start of the scene
 };
 

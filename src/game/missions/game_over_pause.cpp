@@ -15,7 +15,7 @@
 
 namespace game {
 
-static const bool kGameOverRegistered = eng::RegisterComponent<GameOverManager1>("GameOverManager1", [](auto& c) {
+const bool GameOverManager1::kRegistered = eng::RegisterComponent<GameOverManager1>("GameOverManager1", [](auto& c) {
   c.Field("OverClip", &GameOverManager1::OverClip);
   c.Field("gameOverCanvas", &GameOverManager1::gameOverCanvas);
   c.Field("gamePlayCanvas", &GameOverManager1::gamePlayCanvas);
@@ -24,9 +24,10 @@ static const bool kGameOverRegistered = eng::RegisterComponent<GameOverManager1>
   c.Op("Restart", &GameOverManager1::Restart);
   c.Op("Menu", &GameOverManager1::Menu);
   c.Op("AboutMission", &GameOverManager1::AboutMission);
+  c.Reading("adAndSoundDue", &GameOverManager1::isAdd);
 });
 
-static const bool kPauseRegistered = eng::RegisterComponent<Pausemanager>("Pausemanager", [](auto& c) {
+const bool Pausemanager::kRegistered = eng::RegisterComponent<Pausemanager>("Pausemanager", [](auto& c) {
   c.Field("gamePauseCovas", &Pausemanager::gamePauseCovas);
   c.Field("gamePlayCanvas", &Pausemanager::gamePlayCanvas);
   c.Field("GameUI", &Pausemanager::GameUI);
@@ -35,6 +36,7 @@ static const bool kPauseRegistered = eng::RegisterComponent<Pausemanager>("Pause
   c.Op("Restart", &Pausemanager::Restart);
   c.Op("Menu", &Pausemanager::Menu);
   c.Op("ActiveThisScript", &Pausemanager::ActiveThisScript);
+  c.Reading("pauseKeyArmed", &Pausemanager::isPausePressed);
 });
 
 // ===========================================================================

@@ -35,6 +35,8 @@ class GameOverManager1 : public eng::Component {
   void AboutMission();
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   bool isAdd = true;  // the advertisements and the sound are still to come
 };
 
@@ -57,6 +59,8 @@ class Pausemanager : public eng::Component {
   static constexpr const char* kPauseKey = "p";
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   bool isPausePressed = true;  // the pause key may pause; re-armed by resume()
 };
 

@@ -30,20 +30,25 @@ constexpr Mark kMarks[] = {{2, 1}, {10, 2}, {15, 3}};
 
 }  // namespace
 
-static const bool kManagerRegistered = eng::RegisterComponent<Mission1Manager>("Mission1Manager", [](auto& c) {
+const bool Mission1Manager::kRegistered = eng::RegisterComponent<Mission1Manager>("Mission1Manager", [](auto& c) {
   c.Field("bg1", &Mission1Manager::bg1);
   c.Field("bg2", &Mission1Manager::bg2);
   c.Field("bg3", &Mission1Manager::bg3);
   c.Field("progressText", &Mission1Manager::progressText);
+  // Achievements still to be announced in this attempt (they come at 2, 10 and 15 catches).
+  c.Reading("achievement1Due", &Mission1Manager::isAchive1);
+  c.Reading("achievement2Due", &Mission1Manager::isAchive2);
+  c.Reading("achievement3Due", &Mission1Manager::isAchive3);
 });
 
-static const bool kCompleteRegistered = eng::RegisterComponent<Mission1Complete>("Mission1Complete", [](auto& c) {
+const bool Mission1Complete::kRegistered = eng::RegisterComponent<Mission1Complete>("Mission1Complete", [](auto& c) {
   c.Field("gameCompleteCavas", &Mission1Complete::gameCompleteCavas);
   c.Field("gamePlayCanvas", &Mission1Complete::gamePlayCanvas);
   c.Field("GameUI", &Mission1Complete::GameUI);
   c.Op("Restart", &Mission1Complete::Restart);
   c.Op("Menu", &Mission1Complete::Menu);
   c.Op("Next", &Mission1Complete::Next);
+  c.Reading("completionAdDue", &Mission1Complete::isCleare);
 });
 
 // ===========================================================================

@@ -31,6 +31,8 @@ class Mission1Manager : public eng::Component, public Mission1ManagerGameWide {
   static constexpr int kGoal = 20;
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   bool isAchive1 = true;  // not yet announced in this attempt
   bool isAchive2 = true;
   bool isAchive3 = true;
@@ -51,6 +53,8 @@ class Mission1Complete : public eng::Component {
   void Next();
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   bool isCleare = true;  // the completion advertisement is still to be asked for
 };
 

@@ -27,7 +27,7 @@ constexpr int kAchievement = 10;
 
 }  // namespace
 
-static const bool kGameOverRegistered = eng::RegisterComponent<Mission4GameOver>("Mission4GameOver", [](auto& c) {
+const bool Mission4GameOver::kRegistered = eng::RegisterComponent<Mission4GameOver>("Mission4GameOver", [](auto& c) {
   c.Field("time", &Mission4GameOver::time);
   c.Field("progressText", &Mission4GameOver::progressText);
   c.Field("gameOverCanvas", &Mission4GameOver::gameOverCanvas);
@@ -39,9 +39,11 @@ static const bool kGameOverRegistered = eng::RegisterComponent<Mission4GameOver>
   c.Op("Restart", &Mission4GameOver::Restart);
   c.Op("Menu", &Mission4GameOver::Menu);
   c.Op("AboutMission", &Mission4GameOver::AboutMission);
+  c.Reading("started", &Mission4GameOver::isStart);  // the race clock runs
+  c.Reading("failureAdDue", &Mission4GameOver::isAdd);
 });
 
-static const bool kCompleteRegistered = eng::RegisterComponent<Mission4Complete>("Mission4Complete", [](auto& c) {
+const bool Mission4Complete::kRegistered = eng::RegisterComponent<Mission4Complete>("Mission4Complete", [](auto& c) {
   c.Field("timer", &Mission4Complete::timer);
   c.Field("gameCompleteCavas", &Mission4Complete::gameCompleteCavas);
   c.Field("gamePlayCanvas", &Mission4Complete::gamePlayCanvas);
@@ -50,11 +52,13 @@ static const bool kCompleteRegistered = eng::RegisterComponent<Mission4Complete>
   c.Op("Restart", &Mission4Complete::Restart);
   c.Op("Menu", &Mission4Complete::Menu);
   c.Op("More", &Mission4Complete::More);
+  c.Reading("completionAdDue", &Mission4Complete::isCleare);
 });
 
-static const bool kManagerRegistered = eng::RegisterComponent<Mission4Manager>("Mission4Manager", [](auto& c) {
+const bool Mission4Manager::kRegistered = eng::RegisterComponent<Mission4Manager>("Mission4Manager", [](auto& c) {
   c.Field("timer", &Mission4Manager::timer);
   c.Field("bg1", &Mission4Manager::bg1);
+  c.Reading("achievement10Due", &Mission4Manager::isAchive1);
 });
 
 // ===========================================================================

@@ -46,6 +46,8 @@ class Mission4GameOver : public eng::Component {
   static constexpr float kLimit = 300;
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   float divideAns = 0;  // written to the log only
   bool isStart = false;
   bool isAdd = true;  // the failure advertisement and sound are still to come
@@ -70,6 +72,8 @@ class Mission4Complete : public eng::Component, public Mission4CompleteGameWide 
   void More();
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   bool isCleare = true;
 };
 
@@ -84,6 +88,8 @@ class Mission4Manager : public eng::Component {
   static constexpr float kWithin = 100;
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   bool isAchive1 = true;
 };
 

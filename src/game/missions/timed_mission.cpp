@@ -39,7 +39,7 @@ int RatsToCatch() { return SelectionMissionGameWide::mission + 1; }
 
 }  // namespace
 
-static const bool kTimerRegistered = eng::RegisterComponent<MyTimer>("MyTimer", [](auto& c) {
+const bool MyTimer::kRegistered = eng::RegisterComponent<MyTimer>("MyTimer", [](auto& c) {
   c.Field("timerValue", &MyTimer::timerValue);
   c.Field("time", &MyTimer::time);
   c.Field("waitfx", &MyTimer::waitfx);
@@ -55,9 +55,11 @@ static const bool kTimerRegistered = eng::RegisterComponent<MyTimer>("MyTimer", 
   c.Op("Restart", &MyTimer::Restart);
   c.Op("Menu", &MyTimer::Menu);
   c.Op("AboutMission", &MyTimer::AboutMission);
+  c.Reading("started", &MyTimer::isStart);  // the clock runs
+  c.Reading("failureAdDue", &MyTimer::isAdd);
 });
 
-static const bool kManagerRegistered = eng::RegisterComponent<Mission2Manager>("Mission2Manager", [](auto& c) {
+const bool Mission2Manager::kRegistered = eng::RegisterComponent<Mission2Manager>("Mission2Manager", [](auto& c) {
   c.Field("timer", &Mission2Manager::timer);
   c.Field("bg1", &Mission2Manager::bg1);
   c.Field("bg2", &Mission2Manager::bg2);
@@ -65,9 +67,12 @@ static const bool kManagerRegistered = eng::RegisterComponent<Mission2Manager>("
   c.Field("progressText", &Mission2Manager::progressText);
   c.Field("missionText", &Mission2Manager::missionText);
   c.Op("HideBannerAds", &Mission2Manager::HideBannerAds);
+  c.Reading("achievement4Due", &Mission2Manager::isAchive1);
+  c.Reading("achievement5Due", &Mission2Manager::isAchive2);
+  c.Reading("achievement6Due", &Mission2Manager::isAchive3);
 });
 
-static const bool kCompleteRegistered = eng::RegisterComponent<Mission2Complete>("Mission2Complete", [](auto& c) {
+const bool Mission2Complete::kRegistered = eng::RegisterComponent<Mission2Complete>("Mission2Complete", [](auto& c) {
   c.Field("timer", &Mission2Complete::timer);
   c.Field("waitfx", &Mission2Complete::waitfx);
   c.Field("ismissioncomplete", &Mission2Complete::ismissioncomplete);
@@ -80,6 +85,7 @@ static const bool kCompleteRegistered = eng::RegisterComponent<Mission2Complete>
   c.Op("Restart", &Mission2Complete::Restart);
   c.Op("Menu", &Mission2Complete::Menu);
   c.Op("Next", &Mission2Complete::Next);
+  c.Reading("completionAdDue", &Mission2Complete::isCleare);
 });
 
 static const bool kStartTextRegistered = eng::RegisterComponent<StartText>("StartText", [](auto& c) {

@@ -53,6 +53,8 @@ class MyTimer : public eng::Component {
   static float TimeLimit(int m);
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   float divideAns = 0;  // 1 / limit, written to the log only
   bool isStart = false;
   bool isAdd = true;  // the failure advertisement is still to be asked for
@@ -73,6 +75,8 @@ class Mission2Manager : public eng::Component, public Mission2ManagerGameWide {
   void HideBannerAds();
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   bool isAchive1 = true;
   bool isAchive2 = true;
   bool isAchive3 = true;
@@ -99,6 +103,8 @@ class Mission2Complete : public eng::Component {
   void Next();
 
  private:
+  static const bool kRegistered;  // the registration, readings of private state included
+
   bool isCleare = true;
 };
 

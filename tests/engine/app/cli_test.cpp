@@ -53,10 +53,24 @@ TEST_P(CliRefusesTest, ExitsTwoNamingTheFlagAndWritesNothing) {
   test_support::ContentFolder tmp;
   std::string script = tmp.Write("run.txt", "3 axis Vertical 1\n");
   std::string bad_script = tmp.Write("bad.txt", "1 axis Vertical 1\n2 button Jump maybe\n");
+  // Scripts whose dump lines name files that must not be written.
+  std::string into_content = tmp.Write("into_content.txt", "2 dump " + kContent + "/scenes/mid.json\n");
+  std::string no_folder = tmp.Write("no_folder.txt", "2 dump " + tmp.Path("no/mid.json") + "\n");
+  std::string twice =
+      tmp.Write("twice.txt", "2 dump " + tmp.Path("mid.json") + "\n4 dump " + tmp.Path("mid.json") + "\n");
+  std::string over_end = tmp.Write("over_end.txt", "2 dump " + tmp.Path("end.json") + "\n");
+  std::string over_self = tmp.Write("over_self.txt", "2 dump " + tmp.Path("over_self.txt") + "\n");
   std::vector<std::string> args;
   for (std::string a : GetParam().args) {
-    for (auto [key, value] : {std::pair<std::string, std::string>{"{tmp}", tmp.root()}, {"{content}", kContent},
-                              {"{script}", script}, {"{bad_script}", bad_script}})
+    for (auto [key, value] : {std::pair<std::string, std::string>{"{tmp}", tmp.root()},
+                              {"{content}", kContent},
+                              {"{script}", script},
+                              {"{bad_script}", bad_script},
+                              {"{into_content}", into_content},
+                              {"{no_folder}", no_folder},
+                              {"{twice}", twice},
+                              {"{over_end}", over_end},
+                              {"{over_self}", over_self}})
       if (size_t at = a.find(key); at != std::string::npos) a.replace(at, key.size(), value);
     args.push_back(a);
   }
@@ -76,32 +90,52 @@ TEST_P(CliRefusesTest, ExitsTwoNamingTheFlagAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliRefusesTest,
     testing::Values(
-        BadArgs{"NegativeFrames", {"--headless", "--content", "{content}", "--frames", "-3"}, "--frames: '-3' is not a frame count"},
+        BadArgs{"NegativeFrames",
+                {"--headless", "--content", "{content}", "--frames", "-3"},
+                "--frames: '-3' is not a frame count"},
         BadArgs{"FramesNotNumber", {"--headless", "--content", "{content}", "--frames", "ten"}, "--frames: 'ten'"},
         BadArgs{"FramesFraction", {"--headless", "--content", "{content}", "--frames", "1.5"}, "--frames: '1.5'"},
-        BadArgs{"DtZero", {"--headless", "--content", "{content}", "--frames", "1", "--dt", "0"}, "--dt: 0 is not a frame time"},
-        BadArgs{"DtNegative", {"--headless", "--content", "{content}", "--frames", "1", "--dt=-0.01"}, "--dt: -0.01 is not a frame time"},
-        BadArgs{"DtNotNumber", {"--headless", "--content", "{content}", "--frames", "1", "--dt", "fast"}, "--dt: 'fast' is not a number"},
-        BadArgs{"DtTooLong", {"--headless", "--content", "{content}", "--frames", "1", "--dt", "2"}, "--dt: 2 is not a frame time"},
-        BadArgs{"DtRoundsToZero", {"--headless", "--content", "{content}", "--frames", "1", "--dt", "1e-50"},
+        BadArgs{"DtZero",
+                {"--headless", "--content", "{content}", "--frames", "1", "--dt", "0"},
+                "--dt: 0 is not a frame time"},
+        BadArgs{"DtNegative",
+                {"--headless", "--content", "{content}", "--frames", "1", "--dt=-0.01"},
+                "--dt: -0.01 is not a frame time"},
+        BadArgs{"DtNotNumber",
+                {"--headless", "--content", "{content}", "--frames", "1", "--dt", "fast"},
+                "--dt: 'fast' is not a number"},
+        BadArgs{"DtTooLong",
+                {"--headless", "--content", "{content}", "--frames", "1", "--dt", "2"},
+                "--dt: 2 is not a frame time"},
+        BadArgs{"DtRoundsToZero",
+                {"--headless", "--content", "{content}", "--frames", "1", "--dt", "1e-50"},
                 "--dt: 1e-50 is not a frame time (from 0.000001 to 1 second)"},
-        BadArgs{"SeedNotNumber", {"--headless", "--content", "{content}", "--frames", "1", "--seed", "abc"}, "--seed: 'abc'"},
+        BadArgs{"SeedNotNumber",
+                {"--headless", "--content", "{content}", "--frames", "1", "--seed", "abc"},
+                "--seed: 'abc'"},
         BadArgs{"SeedNegative", {"--headless", "--content", "{content}", "--frames", "1", "--seed=-5"}, "--seed: '-5'"},
-        BadArgs{"UnknownScene", {"--headless", "--content", "{content}", "--frames", "1", "--scene", "nowhere"},
+        BadArgs{"UnknownScene",
+                {"--headless", "--content", "{content}", "--frames", "1", "--scene", "nowhere"},
                 "--scene: no scene 'nowhere'"},
-        BadArgs{"UnknownSceneIndex", {"--headless", "--content", "{content}", "--frames", "1", "--scene", "42"},
+        BadArgs{"UnknownSceneIndex",
+                {"--headless", "--content", "{content}", "--frames", "1", "--scene", "42"},
                 "(scenes: 0 drop, 1 empty)"},
         BadArgs{"HeadlessWithoutFrames", {"--headless", "--content", "{content}"}, "--headless needs --frames"},
         BadArgs{"UnknownFlag", {"--headless", "--frames", "1", "--fly"}, "--fly"},
         BadArgs{"StrayWord", {"--headless", "--frames", "1", "drop"}, "drop"},
         BadArgs{"EmptyValue", {"--headless", "--frames", "1", "--scene="}, "--scene: needs a value"},
-        BadArgs{"ValueIsAFlag", {"--headless", "--scene", "--frames", "1"}, "--scene: needs a value (found the flag --frames)"},
+        BadArgs{"ValueIsAFlag",
+                {"--headless", "--scene", "--frames", "1"},
+                "--scene: needs a value (found the flag --frames)"},
         BadArgs{"ContentMissing", {"--headless", "--frames", "1", "--content", "{tmp}/nope"}, "--content: no folder"},
-        BadArgs{"ScriptBadLine", {"--headless", "--content", "{content}", "--frames", "5", "--script", "{bad_script}"},
+        BadArgs{"ScriptBadLine",
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{bad_script}"},
                 "bad.txt:2: button Jump: expected 'down' or 'up', not 'maybe'"},
-        BadArgs{"ScriptMissing", {"--headless", "--content", "{content}", "--frames", "5", "--script", "{tmp}/none.txt"},
+        BadArgs{"ScriptMissing",
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{tmp}/none.txt"},
                 "none.txt: cannot read file"},
-        BadArgs{"DumpFolderMissing", {"--headless", "--content", "{content}", "--frames", "1", "--dump", "{tmp}/no/d.json"},
+        BadArgs{"DumpFolderMissing",
+                {"--headless", "--content", "{content}", "--frames", "1", "--dump", "{tmp}/no/d.json"},
                 "--dump: no folder"},
         BadArgs{"LogOverScript",
                 {"--headless", "--content", "{content}", "--frames", "1", "--script", "{script}", "--log", "{script}"},
@@ -112,6 +146,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"LogAndDumpSameFile",
                 {"--headless", "--content", "{content}", "--frames", "1", "--log", "{tmp}/x", "--dump", "{tmp}/x"},
                 "name the same file"},
+        BadArgs{"ScriptDumpIntoContent",
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{into_content}"},
+                "into_content.txt:1: dump: '"},
+        BadArgs{"ScriptDumpFolderMissing",
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{no_folder}"},
+                "no_folder.txt:1: dump: no folder"},
+        BadArgs{"ScriptDumpsOneFileTwice",
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{twice}"},
+                "twice.txt:2: dump and "},
+        BadArgs{"ScriptDumpOverTheEndDump",
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{over_end}", "--dump",
+                 "{tmp}/end.json"},
+                "over_end.txt:1: dump and --dump name the same file"},
+        BadArgs{"ScriptDumpOverItself",
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{over_self}"},
+                "over_self.txt:1: dump: '"},
         BadArgs{"ScreenshotHeadless",
                 {"--headless", "--content", "{content}", "--frames", "1", "--screenshot", "{tmp}/s.png"},
                 "--screenshot needs a window"}),
@@ -169,9 +219,32 @@ TEST_F(CliRunTest, SameArgumentsGiveTheSameLogAndDump) {
   ASSERT_EQ(a.exit_code, 0) << a.err;
   ASSERT_EQ(b.exit_code, 0) << b.err;
   std::string log_a = ReadAll(tmp.Path("a/run.log")), dump_a = ReadAll(tmp.Path("a/dump.json"));
+  std::string mid_a = ReadAll(tmp.Path("a/mid.json"));
   EXPECT_EQ(log_a, ReadAll(tmp.Path("b/run.log")));
   EXPECT_EQ(dump_a, ReadAll(tmp.Path("b/dump.json")));
+  EXPECT_EQ(mid_a, ReadAll(tmp.Path("b/mid.json"))) << "the script's dump (relative to the working folder)";
   EXPECT_EQ(a.out, log_a) << "stdout carries the log lines";
+
+  // The script's dump: the clock ran at half rate from frame 60, a crate's
+  // body and the windmill's state machine were switched off, the clips show.
+  auto mid = nlohmann::json::parse(mid_a);
+  EXPECT_EQ(mid["frames"], 80);
+  EXPECT_NEAR(mid["time"].get<double>(), (60 + 20 * 0.5) / 60, 1e-4);
+  const nlohmann::json* crate1 = Object(mid, "Crate 1");
+  ASSERT_NE(crate1, nullptr);
+  EXPECT_EQ(crate1->at("components")[0]["type"], "Body");
+  EXPECT_EQ(crate1->at("components")[0]["enabled"], false);
+  ASSERT_NE(Object(mid, "Windmill"), nullptr) << mid_a;
+  nlohmann::json mill = Object(mid, "Windmill")->at("components");  // a copy: a missing key reads null
+  nlohmann::json spin = mill[0]["readings"]["playing"];
+  ASSERT_EQ(spin.size(), 1u) << spin.dump();
+  EXPECT_EQ(spin[0]["clip"], "blades_spin");
+  EXPECT_EQ(spin[0]["wrapMode"], "Loop");
+  EXPECT_EQ(spin[0]["weight"], 1.0);
+  EXPECT_EQ(spin[0]["speed"], 1.0);
+  EXPECT_NEAR(spin[0]["time"].get<double>(), mid["time"].get<double>(), 0.02) << "played from the first frame";
+  EXPECT_EQ(mill[1]["enabled"], false);
+  EXPECT_EQ(mill[1]["readings"]["state"], "Turn");
 
   // And the dump tells what happened: the box fell and settled, the script moved the flag.
   auto dump = nlohmann::json::parse(dump_a);
@@ -182,6 +255,10 @@ TEST_F(CliRunTest, SameArgumentsGiveTheSameLogAndDump) {
   ASSERT_NE(box, nullptr) << dump_a;
   EXPECT_LT(box->at("position")[1].get<float>(), 1.0f) << "the box did not fall";
   EXPECT_GT(box->at("position")[1].get<float>(), 0.2f) << "the box fell through the ground";
+  EXPECT_EQ(Object(dump, "Crate 1")->at("components")[0]["enabled"], false);
+  const nlohmann::json* mill_end = Object(dump, "Windmill");
+  ASSERT_NE(mill_end, nullptr);
+  EXPECT_EQ(mill_end->at("components")[1]["enabled"], true) << "switched back on at frame 95";
   const nlohmann::json* flag = Object(dump, "Flag");
   ASSERT_NE(flag, nullptr);
   EXPECT_EQ(flag->at("position"), nlohmann::json::parse("[1.0, 2.0, 3.0]"));
@@ -254,7 +331,7 @@ TEST_F(CliRunTest, DemoTellsWhatHappened) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("catgame headless demo", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("Scene 0 'drop' loaded"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("7 objects"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("9 objects"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Ran 120 frames"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("moved: Box (0, 3, 0) -> "), std::string::npos) << r.out;
 }

@@ -174,6 +174,19 @@ TEST_F(SaveRun, FailedDumpSavesTheStoreFirstAndLeavesNoHalfWrittenFile) {
   EXPECT_FALSE(std::filesystem::exists(s.dump));
 }
 
+// The same for a dump the script asks for in the middle of the run.
+TEST_F(SaveRun, FailedScriptDumpSavesTheStoreFirstAndLeavesNoHalfWrittenFile) {
+  std::string mid = out.Path("mid.json");
+  s.script = out.Write("run.txt", "# a look half way\n4 dump " + mid + "\n");
+  std::filesystem::create_symlink("/dev/full", mid + ".writing");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_TRUE(Contains(stderr_.str(), "run.txt:2: dump " + mid + ": writing failed")) << stderr_.str();
+  EXPECT_EQ(Coins(), 5) << "the coins of frame 1 were lost";
+  std::error_code ec;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(mid + ".writing", ec)));
+  EXPECT_FALSE(std::filesystem::exists(mid));
+}
+
 TEST_F(SaveRun, LogOnAFullDiskIsReported) {
   content.Write("scenes/play.json", R"({"objects": [{"name": "Cat", "components": [{"type": "RunTestOpener",
       "fields": {"url": "https://example.com/", "frame": 2}}, {"type": "SaveTestEarner"}]}]})");

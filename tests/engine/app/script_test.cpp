@@ -1,12 +1,15 @@
 // The input script: what each line means, what is refused (with its line
 // number), and that every command reaches the world before the frame it
 // names, not a frame earlier.
-#include "engine/app.h"
-#include "engine/ui.h"
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+
+#include "engine/app.h"
+#include "engine/app/run_catgame.h"
+#include "engine/scene/content_folder.h"
+#include "engine/ui.h"
 
 namespace {
 
@@ -62,7 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"MoveBadNumber", "40 move Player 1 0 z", "'z' is not a number"},
         BadLine{"NetworkBadWord", "50 network maybe", "network: expected 'on' or 'off'"},
         BadLine{"FocusBadWord", "60 focus away", "focus: expected 'gained' or 'lost'"},
-        BadLine{"LowMemoryExtra", "70 lowmemory now", "takes nothing"}),
+        BadLine{"LowMemoryExtra", "70 lowmemory now", "takes nothing"},
+        BadLine{"RateMissing", "10 rate", "rate takes one number"},
+        BadLine{"RateNotNumber", "10 rate fast", "rate 'fast' is not a number"},
+        BadLine{"RateNegative", "10 rate -0.5", "rate -0.5 is outside 0..100"},
+        BadLine{"RateTooFast", "10 rate 101", "outside 0..100"},
+        BadLine{"SwitchWithoutClass", "20 switch Player off", "switch 'Player': expected PATH:Class"},
+        BadLine{"SwitchEmptyClass", "20 switch Player: off", "expected PATH:Class"},
+        BadLine{"SwitchWithoutState", "20 switch Player:ScriptProbe", "switch needs PATH:Class and 'on' or 'off'"},
+        BadLine{"SwitchUnknownClass", "20 switch City/Dog 1:ScriptProbes off",
+                "switch 'City/Dog 1': unknown component class 'ScriptProbes' (nearest: 'ScriptProbe')"},
+        BadLine{"SwitchBadState", "20 switch Player:ScriptProbe maybe", "expected 'on' or 'off', not 'maybe'"},
+        BadLine{"DumpWithoutFile", "30 dump", "dump needs a file"}),
     [](const testing::TestParamInfo<BadLine>& i) { return std::string(i.param.name); });
 
 struct GoodLine {
@@ -88,10 +102,11 @@ TEST_P(ScriptReadsTest, Command) {
   EXPECT_EQ(got.on, want.on);
   EXPECT_EQ(got.button, want.button);
   EXPECT_EQ(got.position, want.position);
+  EXPECT_EQ(got.component, want.component);
 }
 
 eng::ScriptCommand Cmd(uint64_t frame, ScriptOp op, std::string name = "", float value = 0, bool on = false,
-                       int button = 0, eng::Vec3 position = {0, 0, 0}) {
+                       int button = 0, eng::Vec3 position = {0, 0, 0}, std::string component = "") {
   eng::ScriptCommand c;
   c.line = 1;
   c.frame = frame;
@@ -101,6 +116,7 @@ eng::ScriptCommand Cmd(uint64_t frame, ScriptOp op, std::string name = "", float
   c.on = on;
   c.button = button;
   c.position = position;
+  c.component = std::move(component);
   return c;
 }
 
@@ -124,7 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{"FocusGained", "60 focus gained", Cmd(60, ScriptOp::Focus, "", 0, true)},
         GoodLine{"PauseOn", "61 pause on", Cmd(61, ScriptOp::Pause, "", 0, true)},
         GoodLine{"LowMemory", "70 lowmemory", Cmd(70, ScriptOp::LowMemory)},
-        GoodLine{"Quit", "80 quit", Cmd(80, ScriptOp::Quit)}),
+        GoodLine{"Quit", "80 quit", Cmd(80, ScriptOp::Quit)},
+        GoodLine{"Rate", "90 rate 0.25", Cmd(90, ScriptOp::Rate, "", 0.25f)},
+        GoodLine{"RateHolds", "90 rate 0", Cmd(90, ScriptOp::Rate, "", 0)},
+        GoodLine{"SwitchPathWithSpaces", "91 switch City/Dog 1:ScriptProbe off",
+                 Cmd(91, ScriptOp::Switch, "City/Dog 1", 0, false, 0, {0, 0, 0}, "ScriptProbe")},
+        GoodLine{"SwitchOn", "92 switch Player:ScriptProbe on",
+                 Cmd(92, ScriptOp::Switch, "Player", 0, true, 0, {0, 0, 0}, "ScriptProbe")},
+        GoodLine{"DumpFileWithSpace", "93 dump out/mid run.json", Cmd(93, ScriptOp::Dump, "out/mid run.json")}),
     [](const testing::TestParamInfo<GoodLine>& i) { return std::string(i.param.name); });
 
 TEST(Script, CommandsAreOrderedByFrameThenByLine) {
@@ -150,7 +173,13 @@ struct Sample {
   bool reachable = true;
   int focus_lost = 0, focus_gained = 0, paused = 0, low_memory = 0, pokes = 0;
   eng::Vec3 position{0, 0, 0};
+  float rate = 1;
+  bool lamp_on = true;
 };
+
+// Something a script switches on and off beside the probe.
+struct Lamp : eng::Component {};
+const bool kLamp = eng::RegisterComponent<Lamp>("ScriptLamp", [](auto&) {});
 
 struct Probe : eng::Component {
   std::vector<Sample> samples;
@@ -173,6 +202,8 @@ struct Probe : eng::Component {
     s.pointer_up = in.PointerWentUp(0);
     s.reachable = world().device().reachability() != eng::Reachability::Offline;
     s.position = transform().position();
+    s.rate = world().clock.rate;
+    if (auto* lamp = sceneObject()->Get<Lamp>()) s.lamp_on = lamp->enabled();
     samples.push_back(s);
   }
   void OnFocusChange(bool has) override { ++(has ? next.focus_gained : next.focus_lost); }
@@ -196,6 +227,7 @@ class ScriptWorld : public testing::Test {
   void SetUp() override {
     player_object = world.CreateObject("Player");
     probe = player_object->Attach<Probe>();
+    player_object->Attach<Lamp>();
     eng::SceneObject* canvas = world.CreateObject("UiRoot");
     canvas->Attach<eng::UiRoot>();
     eng::SceneObject* menu = world.CreateObject("Menu", canvas);
@@ -241,11 +273,13 @@ INSTANTIATE_TEST_SUITE_P(
         Effect{"DeltaAxisLastsOneFrame", "4 axis Mouse X 0\n5 axis Mouse X 3",
                [](const Sample& s) { return s.mouse_x == 3; }},
         Effect{"ButtonDown", "5 button Jump down", [](const Sample& s) { return s.jump && s.jump_down; }},
-        Effect{"ButtonUp", "1 button Jump down\n5 button Jump up", [](const Sample& s) { return !s.jump && s.jump_up; }},
+        Effect{"ButtonUp", "1 button Jump down\n5 button Jump up",
+               [](const Sample& s) { return !s.jump && s.jump_up; }},
         Effect{"Key", "5 key escape down", [](const Sample& s) { return s.escape && s.escape_down; }},
         Effect{"PointerMoves", "5 pointer 640 360", [](const Sample& s) { return s.pointer == eng::Vec2(640, 360); }},
         Effect{"PointerDown", "5 pointer down 0", [](const Sample& s) { return s.pointer_held && s.pointer_down; }},
-        Effect{"PointerUp", "2 pointer down 0\n5 pointer up 0", [](const Sample& s) { return !s.pointer_held && s.pointer_up; }},
+        Effect{"PointerUp", "2 pointer down 0\n5 pointer up 0",
+               [](const Sample& s) { return !s.pointer_held && s.pointer_up; }},
         Effect{"Press", "5 press UiRoot/Menu/Play", [](const Sample& s) { return s.pokes == 1; }},
         Effect{"Move", "5 move Player 1 0 5", [](const Sample& s) { return s.position == eng::Vec3(1, 0, 5); }},
         Effect{"NetworkOff", "5 network off", [](const Sample& s) { return !s.reachable; }},
@@ -253,7 +287,11 @@ INSTANTIATE_TEST_SUITE_P(
         Effect{"FocusLost", "5 focus lost", [](const Sample& s) { return s.focus_lost == 1 && s.focus_gained == 0; }},
         Effect{"FocusGained", "5 focus gained", [](const Sample& s) { return s.focus_gained == 1; }},
         Effect{"Pause", "5 pause on", [](const Sample& s) { return s.paused == 1; }},
-        Effect{"LowMemory", "5 lowmemory", [](const Sample& s) { return s.low_memory == 1; }}),
+        Effect{"LowMemory", "5 lowmemory", [](const Sample& s) { return s.low_memory == 1; }},
+        Effect{"Rate", "5 rate 0.5", [](const Sample& s) { return s.rate == 0.5f; }},
+        Effect{"SwitchOff", "5 switch Player:ScriptLamp off", [](const Sample& s) { return !s.lamp_on; }},
+        Effect{"SwitchBackOn", "1 switch Player:ScriptLamp off\n5 switch Player:ScriptLamp on",
+               [](const Sample& s) { return s.lamp_on; }}),
     [](const testing::TestParamInfo<Effect>& i) { return std::string(i.param.name); });
 
 TEST_F(ScriptWorld, OneFrameFlagsLastOneFrame) {
@@ -273,6 +311,49 @@ TEST_F(ScriptWorld, QuitAsksTheDeviceToQuit) {
   EXPECT_FALSE(world.device().quitRequested());
   ASSERT_EQ(Run("3 quit", 4), "");
   EXPECT_TRUE(world.device().quitRequested());
+}
+
+// A switch reaches objects that are not active, as the dump lists them too.
+TEST_F(ScriptWorld, SwitchReachesAnInactiveObject) {
+  eng::SceneObject* shelf = world.CreateObject("Shelf", player_object);
+  auto* lamp = shelf->Attach<Lamp>();
+  shelf->SetActiveOwn(false);
+  ASSERT_EQ(Run("1 switch Player/Shelf:ScriptLamp off", 3), "");
+  EXPECT_FALSE(lamp->enabled());
+}
+
+// A dump line writes the world as it is before its frame runs, in the
+// end-of-run dump's form, and never leaves half a file.
+TEST_F(ScriptWorld, DumpWritesTheWorldBeforeItsFrame) {
+  test_support::ContentFolder out;
+  std::string mid = out.Path("mid.json");
+  ASSERT_EQ(Run("2 rate 0.5\n5 dump " + mid, 8), "");
+  eng::Json dump = eng::Json::parse(test_support::ReadAll(mid));
+  EXPECT_EQ(dump["frames"], 5);
+  EXPECT_NEAR(dump["time"].get<double>(), (2 + 3 * 0.5) / 60.0, 1e-6) << "the rate did not hold from frame 2";
+  ASSERT_FALSE(dump["objects"].empty());
+  EXPECT_EQ(dump["objects"][0]["path"], "Player");
+  EXPECT_EQ(dump["objects"][0]["components"][0]["type"], "ScriptProbe");
+}
+
+TEST_F(ScriptWorld, DumpThatCannotBeWrittenNamesTheLineAndKeepsTheOldFile) {
+  test_support::ContentFolder out;
+  std::string mid = out.Write("mid.json", "older\n");
+  std::filesystem::create_symlink("/dev/full", mid + ".writing");
+  eng::Script script;
+  ASSERT_EQ(eng::ParseScript("0 axis Vertical 1\n3 dump " + mid, "run.txt", script), "");
+  eng::ScriptPlayer player(script);
+  std::string err;
+  for (uint64_t f = 0; f < 5 && err.empty(); ++f) {
+    err = player.BeforeFrame(world, f);
+    if (err.empty()) world.Frame(1 / 60.0f);
+  }
+  EXPECT_EQ(err.rfind("run.txt:2: dump " + mid + ": writing failed", 0), 0u) << err;
+  EXPECT_NE(err.find("at frame 3"), std::string::npos) << err;
+  EXPECT_TRUE(player.failedWriting());
+  EXPECT_EQ(test_support::ReadAll(mid), "older\n");
+  std::error_code ec;
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(mid + ".writing", ec)));
 }
 
 struct MissingTarget {
@@ -295,6 +376,11 @@ TEST_P(ScriptTargetTest, MissingTargetStopsTheRunNamingTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Script, ScriptTargetTest,
     testing::Values(MissingTarget{"MoveNobody", "0 axis Vertical 1\n3 move Nobody 1 2 3", "'Nobody'"},
+                    MissingTarget{"SwitchNoObject", "0 axis Vertical 1\n3 switch Playr:ScriptLamp off",
+                                  "switch Playr:ScriptLamp at frame 3: no object at path 'Playr' (nearest: 'Player')"},
+                    MissingTarget{"SwitchNoSuchComponent",
+                                  "0 axis Vertical 1\n3 switch UiRoot/Menu/Play:ScriptLamp off",
+                                  "'UiRoot/Menu/Play' has no ScriptLamp (it has 'Button')"},
                     MissingTarget{"PressNoButton", "0 axis Vertical 1\n3 press UiRoot/Menu", "UiRoot/Menu"},
                     MissingTarget{"PressNoObject", "0 axis Vertical 1\n3 press UiRoot/Menu/Quit", "UiRoot/Menu/Quit"}),
     [](const testing::TestParamInfo<MissingTarget>& i) { return std::string(i.param.name); });

@@ -34,6 +34,9 @@ enum class ClipWrap {
   HoldLast,  // holds the last frame and keeps playing
 };
 
+// "Default", "Once", "Loop" or "HoldLast", as clip files and dumps write it.
+std::string ClipWrapName(ClipWrap mode);
+
 enum class PlayScope { Layer, Everything };
 
 // Where a state's running time lands in its clip: the time to sample and
@@ -228,6 +231,9 @@ class ClipPlayer : public Component {
   ClipTrack* Track(const std::string& name);
   ClipTrack* operator[](const std::string& name) { return Track(name); }
   std::vector<ClipTrack*> States();
+  // The states playing now, in the order their clips were first named (the
+  // dump's "playing" reading).
+  std::vector<const ClipTrack*> PlayingTracks() const;
 
   // A clip made in code, playable as `name`.
   void AddClip(std::shared_ptr<const Clip> c, const std::string& name);

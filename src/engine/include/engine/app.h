@@ -88,14 +88,31 @@ int RunApp(const AppSettings& settings, std::ostream& out, std::ostream& err);
 // ---------------------------------------------------------------------------
 // The input script
 
-enum class ScriptOp { Axis, Button, Key, Pointer, PointerButton, Press, Move, Network, Focus, Pause, LowMemory, Quit };
+enum class ScriptOp {
+  Axis,
+  Button,
+  Key,
+  Pointer,
+  PointerButton,
+  Press,
+  Move,
+  Network,
+  Focus,
+  Pause,
+  LowMemory,
+  Quit,
+  Rate,
+  Switch,
+  Dump
+};
 
 struct ScriptCommand {
   int line = 0;         // in the file, from 1
   uint64_t frame = 0;   // applied before this frame runs (frames count from 0)
   ScriptOp op = ScriptOp::Axis;
-  std::string name;     // axis, button or key name; object path for press and move
-  float value = 0;      // axis value
+  std::string name;       // axis, button or key name; object path for press, move and switch; file for dump
+  std::string component;  // switch: the registered class name
+  float value = 0;        // axis value; rate
   bool on = false;      // down / on / gained
   int button = 0;       // pointer button
   Vec3 position{0, 0, 0};  // move; pointer uses x and y
@@ -116,13 +133,17 @@ class ScriptPlayer {
   explicit ScriptPlayer(Script script) : script_(std::move(script)) {}
   // Applies the commands of `frame` (and any earlier ones not yet applied).
   // "" or an error naming the line (an object that is not there, a button
-  // that cannot be pressed).
+  // that cannot be pressed, a dump that could not be written).
   std::string BeforeFrame(World& world, uint64_t frame);
   const Script& script() const { return script_; }
+  // The last error of BeforeFrame was a file that could not be written: the
+  // world is sound, so the run keeps the player's progress before it stops.
+  bool failedWriting() const { return failed_writing_; }
 
  private:
   Script script_;
   size_t next_ = 0;
+  bool failed_writing_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -137,10 +158,14 @@ void RegisterWorldSetup(std::function<void(World&)> fn);
 void RunWorldSetup(World& world);
 
 // The loaded scenes' objects (path, tag, layer, active, world position and
-// rotation, components with their enabled flags and designer fields) and the
-// game-wide values.
+// rotation, components with their enabled flags, designer fields and
+// readings) and the game-wide values.
 Json DumpWorld(World& world);
-// Writes DumpWorld as indented JSON through a temporary file; "" or an error.
+// Writes DumpWorld as indented JSON through a temporary file; "" or an error
+// starting "--dump PATH: ". A failed write leaves no file behind, and an
+// older file at `path` as it was.
 [[nodiscard]] std::string WriteDump(World& world, const std::string& path);
+// The same with the error starting `who` (a script line: "run.txt:7: dump PATH").
+[[nodiscard]] std::string WriteDump(World& world, const std::string& path, const std::string& who);
 
 }  // namespace eng

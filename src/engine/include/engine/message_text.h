@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -16,5 +17,11 @@ std::string QuoteForMessage(const std::string& text);
 
 // The same without the quotes.
 std::string EscapeForMessage(const std::string& text);
+
+// How many single-character edits turn `a` into `b`.
+size_t EditDistance(const std::string& a, const std::string& b);
+// The option nearest to `word` by edit distance (the first of equals); "" when
+// there are no options.
+std::string NearestName(const std::string& word, const std::vector<std::string>& options);
 
 }  // namespace eng

@@ -10,12 +10,24 @@
 // scheduled calls to operations by name; dumps write the fields back out;
 // Copy copies them. A field's type is handled by FieldCodec<T>; new
 // value types (textures, clips) add a specialisation next to their own type.
+//
+// Readings are a component's own state that the game's rules hang on but no
+// designer sets (a counter, a flag, the notice on show). They are read-only:
+// the dump writes them under "readings", scene files cannot set them and
+// Copy leaves them alone.
+//
+//     c.Reading("announced", &Mission1Manager::isAchive1);        // a member
+//     c.Reading("state", [](const ClipMachine& m) { return Json(m.currentState()); });
+//
+// A private member is reachable when the registration is the initializer of
+// a static member of the class (`static const bool kRegistered;`).
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -257,12 +269,19 @@ struct FieldInfo {
   std::function<void(const Component&, Component&, const CopyMap&)> copy;
 };
 
+// A read-only value of a component, written by the dump.
+struct ReadingInfo {
+  std::string name;
+  std::function<Json(const Component&)> read;
+};
+
 struct ClassInfo {
   std::string name;
   std::type_index type = typeid(void);
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;  // this class's own
   std::vector<OpInfo> ops;        // this class's own
+  std::vector<ReadingInfo> readings;    // this class's own
   std::type_index base = typeid(void);  // a registered base class, if any
   // The class (or a base between it and Component) has an OnGuiPass step;
   // the World sends GUI passes only to components of such classes.
@@ -270,6 +289,7 @@ struct ClassInfo {
   // Own and inherited (base first), looked up when asked so that the order in
   // which classes register does not matter.
   std::vector<const FieldInfo*> AllFields() const;
+  std::vector<const ReadingInfo*> AllReadings() const;
   const FieldInfo* FindField(const std::string& n) const;
   const OpInfo* FindOp(const std::string& n) const;
 };
@@ -357,6 +377,20 @@ class ClassBuilder {
       static_cast<T&>(d).*member = static_cast<const T&>(s).*member;
     };
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A member the dump writes through its field codec.
+  template <class F>
+  requires(!std::is_function_v<F>) ClassBuilder& Reading(const char* name, F T::*member) {
+    return Reading(name, [member](const T& c) { return FieldCodec<F>::Save(c.*member); });
+  }
+  // A value worked out from the component (a getter, a summary of a list).
+  template <class Fn>
+  requires std::is_invocable_r_v<Json, const Fn&, const T&> ClassBuilder& Reading(const char* name, Fn read) {
+    for (auto& r : info_.readings)
+      if (r.name == name) throw std::logic_error(info_.name + ": reading '" + name + "' is registered twice");
+    info_.readings.push_back({name, [read](const Component& c) { return Json(read(static_cast<const T&>(c))); }});
     return *this;
   }
 
