@@ -8,9 +8,10 @@
 folder and exits 1, naming each file, when a shipped file differs from what
 the generator makes (JSON compared as data, sounds byte for byte).
 
-The rats, dogs and people are built from the engine's primitive shapes and
-coloured clearly (rats by their colour tag); real models replace the shapes
-later by content alone, keeping the part names the clips animate. Standard
+The creatures were first built from the engine's primitive shapes; the
+models of content/models/ have replaced the shapes of most of them (see
+MODEL_DRAWN). The limp person keeps the bodies and joints made here and is
+drawn by the model limp_person, whose bones are those bodies. Standard
 library only. Run it again after editing; it rewrites every file it owns and
 nothing else.
 """

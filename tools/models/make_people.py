@@ -1,10 +1,8 @@
 # The street people (two women, two men) and the girl of the survival
-# mission. One humanoid rig whose eleven bones are the ragdoll's bodies
-# (Hips, Spine, Head, UpperArm_L/R, LowerArm_L/R, UpperLeg_L/R, LowerLeg_L/R;
-# see docs/models.md for their lengths), so the limp people's joints sit at
-# the bones' heads. Clips: TPF_walk (women), TPM_walk (men), person_idle,
-# and the seventeen poses pose01 .. pose17; the girl has girl_idle,
-# girl_walk and girl_wave.
+# mission. One humanoid rig of eleven bones (Hips, Spine, Head,
+# UpperArm_L/R, LowerArm_L/R, UpperLeg_L/R, LowerLeg_L/R). Clips: TPF_walk
+# (women), TPM_walk (men), person_idle, and the seventeen poses pose01 ..
+# pose17; the girl has girl_idle, girl_walk and girl_wave.
 #
 # limp_person is the person who goes limp (the LimpPerson template, written
 # by scripts/make-creatures.py): seven rigid parts, one for each of the
