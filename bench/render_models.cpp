@@ -22,7 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const kModels[] = {"cat_ginger", "rat_gray", "dog_dark", "woman_a", "girl", "building_tall", "road_crossing"};
+const char* const kModels[] = {"cat_ginger", "rat_gray",    "dog_dark",      "woman_a",
+                               "girl",       "limp_person", "building_tall", "road_crossing"};
 
 std::string PathOf(const std::string& name) { return std::string(CATGAME_CONTENT_DIR) + "/models/" + name + ".glb"; }
 

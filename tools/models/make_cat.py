@@ -103,8 +103,9 @@ def walk_keys():
     keys["head"] = [(0, (2, 0, 0)), (quarter * 0.5, (-2, 0, 0)), (quarter, (2, 0, 0)), (quarter * 1.5, (-2, 0, 0)),
                     (quarter * 2, (2, 0, 0)), (quarter * 2.5, (-2, 0, 0)), (quarter * 3, (2, 0, 0)),
                     (quarter * 3.5, (-2, 0, 0))]
-    keys["tail1"] = [(0, (-45, 0, 8)), (WALK_LENGTH / 2, (-45, 0, -8))]
-    keys["tail2"] = [(0, (-15, 0, -12)), (WALK_LENGTH / 2, (-15, 0, 12))]
+    # (the tail's first piece turned up from its rest slant, the tip curling back)
+    keys["tail1"] = [(0, (18, 0, 8)), (WALK_LENGTH / 2, (18, 0, -8))]
+    keys["tail2"] = [(0, (-30, 0, -12)), (WALK_LENGTH / 2, (-30, 0, 12))]
     return keys
 
 
