@@ -2,18 +2,17 @@
 // faces outwards; broken files are refused naming the file; a placed model
 // builds its node tree as scene objects, copies keep their parts, and skinned
 // vertices follow their joints.
-#include "render_fixture.h"
-
-#include "engine/animation.h"
 #include "engine/model.h"
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
 #include <set>
+
+#include "engine/animation.h"
+#include "render_fixture.h"
 
 using eng::Model;
 using eng::ModelAsset;
@@ -126,31 +125,29 @@ TEST_P(ShippedModel, ReadsWithItsClipsAndFacesOutwards) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, ShippedModel,
-    ::testing::Values(ShippedCase{"cat_ginger", true, kCatClips}, ShippedCase{"cat_black", true, kCatClips},
-                      ShippedCase{"cat_siamese", true, kCatClips}, ShippedCase{"cat_tabby", true, kCatClips},
-                      ShippedCase{"rat_black", true, kRatClips}, ShippedCase{"rat_brown", true, kRatClips},
-                      ShippedCase{"rat_gray", true, kRatClips}, ShippedCase{"rat_white", true, kRatClips},
-                      ShippedCase{"dog_dark", true, kDogClips}, ShippedCase{"dog_tan", true, kDogClips},
-                      ShippedCase{"woman_a", true, With({"TPF_walk", "person_idle"}, Poses())},
-                      ShippedCase{"woman_b", true, With({"TPF_walk", "person_idle"}, Poses())},
-                      ShippedCase{"man_a", true, With({"TPM_walk", "person_idle"}, Poses())},
-                      ShippedCase{"man_b", true, With({"TPM_walk", "person_idle"}, Poses())},
-                      ShippedCase{"girl", true, {"girl_idle", "girl_walk", "girl_wave"}},
-                      ShippedCase{"road_straight", false, {}}, ShippedCase{"road_crossing", false, {}},
-                      ShippedCase{"road_junction", false, {}}, ShippedCase{"pavement", false, {}},
-                      ShippedCase{"pavement_corner", false, {}}, ShippedCase{"building_low", false, {}},
-                      ShippedCase{"building_mid", false, {}}, ShippedCase{"building_tall", false, {}},
-                      ShippedCase{"building_narrow", false, {}}, ShippedCase{"building_shop", false, {}},
-                      ShippedCase{"shop_front", false, {}}, ShippedCase{"garage", false, {}},
-                      ShippedCase{"park_tree", false, {}}, ShippedCase{"park_tree_pine", false, {}},
-                      ShippedCase{"park_bench", false, {}}, ShippedCase{"park_grass", false, {}},
-                      ShippedCase{"hedge", false, {}}, ShippedCase{"street_lamp", false, {}},
-                      ShippedCase{"street_bin", false, {}}, ShippedCase{"car_red", false, {}},
-                      ShippedCase{"car_blue", false, {}}, ShippedCase{"car_yellow", false, {}},
-                      ShippedCase{"ContainerLaundry", false, {}}, ShippedCase{"Laundry_detergent", false, {}},
-                      ShippedCase{"Props", false, {}}, ShippedCase{"Iron_LOD_0", false, {}},
-                      ShippedCase{"Plant_1", false, {}}, ShippedCase{"Plant_1_LOD_0", false, {}},
-                      ShippedCase{"limp_person", true, {}}),
+    ::testing::Values(
+        ShippedCase{"cat_ginger", true, kCatClips}, ShippedCase{"cat_black", true, kCatClips},
+        ShippedCase{"cat_siamese", true, kCatClips}, ShippedCase{"cat_tabby", true, kCatClips},
+        ShippedCase{"rat_black", true, kRatClips}, ShippedCase{"rat_brown", true, kRatClips},
+        ShippedCase{"rat_gray", true, kRatClips}, ShippedCase{"rat_white", true, kRatClips},
+        ShippedCase{"dog_dark", true, kDogClips}, ShippedCase{"dog_tan", true, kDogClips},
+        ShippedCase{"woman_a", true, With({"TPF_walk", "person_idle"}, Poses())},
+        ShippedCase{"woman_b", true, With({"TPF_walk", "person_idle"}, Poses())},
+        ShippedCase{"man_a", true, With({"TPM_walk", "person_idle"}, Poses())},
+        ShippedCase{"man_b", true, With({"TPM_walk", "person_idle"}, Poses())},
+        ShippedCase{"girl", true, {"girl_idle", "girl_walk", "girl_wave"}}, ShippedCase{"road_straight", false, {}},
+        ShippedCase{"road_crossing", false, {}}, ShippedCase{"road_junction", false, {}},
+        ShippedCase{"pavement", false, {}}, ShippedCase{"pavement_corner", false, {}},
+        ShippedCase{"building_low", false, {}}, ShippedCase{"building_mid", false, {}},
+        ShippedCase{"building_tall", false, {}}, ShippedCase{"building_narrow", false, {}},
+        ShippedCase{"building_shop", false, {}}, ShippedCase{"shop_front", false, {}}, ShippedCase{"garage", false, {}},
+        ShippedCase{"park_tree", false, {}}, ShippedCase{"park_tree_pine", false, {}},
+        ShippedCase{"park_bench", false, {}}, ShippedCase{"park_grass", false, {}}, ShippedCase{"hedge", false, {}},
+        ShippedCase{"street_lamp", false, {}}, ShippedCase{"street_bin", false, {}}, ShippedCase{"car_red", false, {}},
+        ShippedCase{"car_blue", false, {}}, ShippedCase{"car_yellow", false, {}},
+        ShippedCase{"ContainerLaundry", false, {}}, ShippedCase{"Laundry_detergent", false, {}},
+        ShippedCase{"Props", false, {}}, ShippedCase{"Iron_LOD_0", false, {}}, ShippedCase{"Plant_1", false, {}},
+        ShippedCase{"Plant_1_LOD_0", false, {}}, ShippedCase{"limp_person", true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Walking clips move the legs: each leg swings forward and back, the two
@@ -215,7 +212,7 @@ TEST_P(WalkingClip, SwingsTheLegsInTurn) {
     }
     // Half a cycle apart, give or take a sixteenth (the file's keys are sampled at its own rate).
     const int apart = (peak(r) - peak(l) + kSamples) % kSamples;
-    EXPECT_NEAR(apart, kSamples / 2, kSamples / 16) << left << " and " << right << " in " << c.clip;
+    EXPECT_LE(std::abs(apart - kSamples / 2), kSamples / 16) << left << " and " << right << " in " << c.clip;
     peaks.push_back(peak(l));
     peaks.push_back(peak(r));
   }
