@@ -16,7 +16,8 @@ namespace {
 using bench_window::Clock;
 using bench_window::OneFrame;
 
-const char* const kModels[] = {"cat_ginger", "rat_gray", "dog_dark", "woman_a", "girl", "building_tall", "road_crossing"};
+const char* const kModels[] = {"cat_ginger", "rat_gray",    "dog_dark",      "woman_a",
+                               "girl",       "limp_person", "building_tall", "road_crossing"};
 
 std::string PathOf(const std::string& name) { return std::string(CATGAME_CONTENT_DIR) + "/models/" + name + ".glb"; }
 

@@ -8,9 +8,10 @@
 folder and exits 1, naming each file, when a shipped file differs from what
 the generator makes (JSON compared as data, sounds byte for byte).
 
-The rats, dogs and people are built from the engine's primitive shapes and
-coloured clearly (rats by their colour tag); real models replace the shapes
-later by content alone, keeping the part names the clips animate. Standard
+The creatures were first built from the engine's primitive shapes; the
+models of content/models/ have replaced the shapes of most of them (see
+MODEL_DRAWN). The limp person keeps the bodies and joints made here and is
+drawn by the model limp_person, whose bones are those bodies. Standard
 library only. Run it again after editing; it rewrites every file it owns and
 nothing else.
 """
@@ -464,7 +465,9 @@ def posing_and_limp():
 
     # The limp person: each limb is a body of its own, kinematic while the
     # poses play, held to the chest or pelvis by a joint once RagDoll lets go.
-    limbs = person_parts(skin=(0.9, 0.72, 0.58), hair=(0.1, 0.08, 0.06), top=(0.7, 0.2, 0.2), bottom=(0.2, 0.2, 0.3))
+    # The model limp_person draws it: one bone per body at the body's place
+    # (tools/models/make_people.py builds each part inside its body's shape),
+    # so the skin follows the bodies as they are posed and as they fall.
     joints = {
         "Pelvis": None,
         "Chest": {"kind": "Cone", "partner": "LimpPerson/Pelvis:Body", "pivot": [0, -0.3, 0], "axis": [0, 1, 0],
@@ -488,20 +491,24 @@ def posing_and_limp():
               "LegL": {"type": "BoxShape", "fields": {"center": [0, -0.44, 0], "size": [0.15, 0.88, 0.16]}},
               "LegR": {"type": "BoxShape", "fields": {"center": [0, -0.44, 0], "size": [0.15, 0.88, 0.16]}}}
     masses = {"Pelvis": 12, "Chest": 18, "Head": 5, "ArmL": 3, "ArmR": 3, "LegL": 8, "LegR": 8}
-    for limb in limbs:
-        n = limb["name"]
+    limbs = []
+    for n, at in PERSON.items():
         comps = [{"type": "Body", "fields": {"mass": masses[n], "kinematic": True, "angularDamping": 2, "linearDamping": 0.2}},
                  shapes[n]]
         if joints[n]:
             comps.append({"type": "BodyJoint", "fields": joints[n]})
-        limb["components"] = comps
+        limbs.append({"name": n, "position": list(at), "components": comps})
+    # The skin's joints are the bodies, in the model's joint order (PERSON's).
+    look = {"name": "Look", "components": [{"type": "SkinView", "fields": {
+        "mesh": "model:limp_person", "material": {"color": [1, 1, 1, 1]}, "model": "limp_person", "skin": 0,
+        "bones": ["LimpPerson/" + n for n in PERSON], "rootBone": "LimpPerson"}}]}
     write_json(os.path.join(TEMPLATES, "LimpPerson.json"), {
         "components": [{"type": "ClipMachine", "fields": {"states": POSE_STATES}},
                        {"type": "poses", "fields": {"pose": 1}},
                        {"type": "RagDoll"}],
-        "children": limbs},
+        "children": limbs + [look]},
         comment="A person who holds a pose and goes limp after 1 to 4 s: the state machine stops and the limbs' "
-                "bodies fall, held by their joints.")
+                "bodies fall, held by their joints. Drawn by the model limp_person, whose bones are the bodies.")
 
 
 def street_pieces():

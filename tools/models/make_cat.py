@@ -1,7 +1,9 @@
 # The cat in four looks for the cat selection (ginger, tabby, black with
 # white socks, cream with dark points), one rig and one set of clips:
-# cat_run, cat_idle, cat_jump (both jumps) and A_idle (sitting up, tail
-# swishing: the end-of-mission pose).
+# cat_run, cat_idle, cat_jump (both jumps), A_idle (sitting up, tail
+# swishing: the end-of-mission pose) and A_walk (the unhurried walk of the
+# main menu's strolling cats).
+import math
 import os
 import sys
 
@@ -53,6 +55,58 @@ def clips(arm):
            "leg_fL": [(0, (32, 0, 0))], "leg_fR": [(0, (32, 0, 0))],
            "leg_bL": [(0, (-60, 0, 0), (0, 0.02, 0.02))], "leg_bR": [(0, (-60, 0, 0), (0, 0.02, 0.02))]}
     kit.action(arm, "A_idle", 1.6, sit)
+    kit.action(arm, "A_walk", WALK_LENGTH, walk_keys())
+
+
+# The walk: one paw off the ground at a time, in a cat's order (back left,
+# front left, back right, front right), each leg a quarter of the cycle after
+# the one before. A paw is down for the first seven twelfths of its own
+# cycle, sweeping from reaching forward to pushing back, then lifts and
+# swings forward again. The body sways over the leg that carries it and dips
+# as each pair of paws changes, the head nods against the dip and the tail
+# rides high, swaying slowly.
+WALK_LENGTH = 1.2
+WALK_STEPS = 12          # keys per cycle (a quarter is three)
+WALK_REACH = 24          # degrees forward and back of straight down
+WALK_DOWN = 7            # of the twelve steps a paw spends on the ground
+WALK_LIFT = 0.025        # metres a swinging paw rises
+WALK_ORDER = {"leg_bL": 0, "leg_fL": 3, "leg_bR": 6, "leg_fR": 9}
+
+
+def leg_at(step):
+    """(angle about the model's x in degrees, negative reaching forward; the hip's rise in metres) at a step of
+    the leg's own cycle. A leg on the slant is shorter from hip to ground, so the hip drops by as much and the
+    paw stays on the ground."""
+    step %= WALK_STEPS
+    if step <= WALK_DOWN:
+        angle, lift = -WALK_REACH + 2 * WALK_REACH * step / WALK_DOWN, 0.0
+    else:
+        f = (step - WALK_DOWN) / (WALK_STEPS - WALK_DOWN)
+        angle, lift = WALK_REACH - 2 * WALK_REACH * f, WALK_LIFT * math.sin(math.pi * f)
+    return angle, lift - (HEIGHT - 0.02) * (1 - math.cos(math.radians(angle)))
+
+
+def walk_keys():
+    dt = WALK_LENGTH / WALK_STEPS
+    keys = {}
+    for leg, start in WALK_ORDER.items():
+        frames = []
+        for k in range(WALK_STEPS):
+            angle, lift = leg_at(k - start)
+            frames.append((k * dt, (angle, 0, 0), (0, 0, lift)))
+        keys[leg] = frames
+    quarter = WALK_LENGTH / 4
+    keys["body"] = [(0, (0, -2, 0), (0, 0, 0)), (quarter * 0.5, (0, -1, 0), (0, 0, -0.008)),
+                    (quarter, (0, 0, 0), (0, 0, 0)), (quarter * 1.5, (0, 1, 0), (0, 0, -0.008)),
+                    (quarter * 2, (0, 2, 0), (0, 0, 0)), (quarter * 2.5, (0, 1, 0), (0, 0, -0.008)),
+                    (quarter * 3, (0, 0, 0), (0, 0, 0)), (quarter * 3.5, (0, -1, 0), (0, 0, -0.008))]
+    keys["head"] = [(0, (2, 0, 0)), (quarter * 0.5, (-2, 0, 0)), (quarter, (2, 0, 0)), (quarter * 1.5, (-2, 0, 0)),
+                    (quarter * 2, (2, 0, 0)), (quarter * 2.5, (-2, 0, 0)), (quarter * 3, (2, 0, 0)),
+                    (quarter * 3.5, (-2, 0, 0))]
+    # (the tail's first piece turned up from its rest slant, the tip curling back)
+    keys["tail1"] = [(0, (18, 0, 8)), (WALK_LENGTH / 2, (18, 0, -8))]
+    keys["tail2"] = [(0, (-30, 0, -12)), (WALK_LENGTH / 2, (-30, 0, 12))]
+    return keys
 
 
 def build(name, cols):

@@ -1,10 +1,15 @@
 # The street people (two women, two men) and the girl of the survival
-# mission. One humanoid rig whose eleven bones are the ragdoll's bodies
-# (Hips, Spine, Head, UpperArm_L/R, LowerArm_L/R, UpperLeg_L/R, LowerLeg_L/R;
-# see docs/models.md for their lengths), so the limp people's joints sit at
-# the bones' heads. Clips: TPF_walk (women), TPM_walk (men), person_idle,
-# and the seventeen poses pose01 .. pose17; the girl has girl_idle,
-# girl_walk and girl_wave.
+# mission. One humanoid rig of eleven bones (Hips, Spine, Head,
+# UpperArm_L/R, LowerArm_L/R, UpperLeg_L/R, LowerLeg_L/R). Clips: TPF_walk
+# (women), TPM_walk (men), person_idle, and the seventeen poses pose01 ..
+# pose17; the girl has girl_idle, girl_walk and girl_wave.
+#
+# limp_person is the person who goes limp (the LimpPerson template, written
+# by scripts/make-creatures.py): seven rigid parts, one for each of the
+# ragdoll's bodies (Pelvis, Chest, Head, ArmL, ArmR, LegL, LegR), each
+# drawn inside its body's shape and bound to a bone at the body's place. It
+# has no clips: the template's bodies carry the parts, posed by the clip
+# files and then by the physics.
 import os
 import sys
 
@@ -153,6 +158,60 @@ def build_girl():
     kit.export(os.path.join(kit.out_dir(), "girl.glb"))
 
 
+# Where the limp person's bodies sit, in the game's axes as the LimpPerson
+# template places them (x to the person's right, y up, z forward; Blender's
+# x is the person's left): the PERSON table of scripts/make-creatures.py.
+# tests/game/creatures/street_test.cpp checks that every vertex of the model
+# lies inside its bone's body shape.
+LIMP_PARTS = {"Pelvis": (0, 0.95, 0), "Chest": (0, 1.32, 0), "Head": (0, 1.72, 0),
+              "ArmL": (-0.27, 1.55, 0), "ArmR": (0.27, 1.55, 0), "LegL": (-0.1, 0.9, 0), "LegR": (0.1, 0.9, 0)}
+
+
+def limp_rig():
+    """One bone per body, none a child of another (the bodies are siblings held by joints). Every bone points up
+    with no roll, so in the file each joint's rest has no turn: a body standing upright at the bone's head holds
+    its part exactly where the model draws it."""
+    bones = []
+    for name, (x, y, z) in LIMP_PARTS.items():
+        head = (-x, -z, y)  # the game's axes into Blender's: x mirrored, forward is -y, up is z
+        bones.append((name, head, (head[0], head[1], head[2] + 0.1), None))
+    return kit.armature("limp_person", bones)
+
+
+def limp_body(b, look):
+    """The person of `body` drawn to the ragdoll's measures, in Blender's axes (x the person's left, -y forward)."""
+    skin, hair, top, bottom, shoe = look
+    b.box((0, 0, 0.95), (0.34, 0.2, 0.2), bottom, "Pelvis")
+    b.box((0, 0, 1.32), (0.38, 0.21, 0.56), top, "Chest", taper=1.08)
+    b.prism((0, 0, 1.605), 0.05, 0.07, skin, "Chest", sides=6)
+    b.ball((0, 0, 1.71), (0.105, 0.115, 0.125), skin, "Head", rings=4, segments=8)
+    b.ball((0, 0.035, 1.765), (0.115, 0.1, 0.075), hair, "Head", rings=4, segments=8)
+    for x in (0.04, -0.04):
+        b.box((x, -0.105, 1.72), (0.025, 0.015, 0.025), "eye_dark", "Head")
+    b.box((0, -0.115, 1.68), (0.02, 0.03, 0.03), skin, "Head")
+    for side, x in (("L", 0.27), ("R", -0.27)):
+        arm = "Arm" + side
+        b.ball((x, 0, 1.5), (0.052, 0.055, 0.05), top, arm, rings=3, segments=6)
+        b.limb((x, 0, 1.52), (x, 0, 1.25), 0.05, 0.045, top, arm)
+        b.limb((x, 0, 1.25), (x, 0, 1.0), 0.043, 0.035, skin, arm)
+        b.ball((x, 0, 0.975), (0.035, 0.03, 0.045), skin, arm, rings=3, segments=6)
+        leg = "Leg" + side
+        lx = x * 0.1 / 0.27
+        b.limb((lx, 0, 0.9), (lx, 0, 0.5), 0.07, 0.058, bottom, leg)
+        b.limb((lx, 0, 0.5), (lx, 0, 0.1), 0.055, 0.045, bottom, leg)
+        b.box((lx, -0.03, 0.06), (0.1, 0.18, 0.08), shoe, leg)
+
+
+def build_limp_person():
+    kit.reset()
+    arm = limp_rig()
+    b = kit.Builder()
+    limp_body(b, ("skin_light", "hair_dark", "shirt_red", "jeans", "shoe"))
+    b.bind(b.mesh_object("limp_person_body"), arm)
+    kit.export(os.path.join(kit.out_dir(), "limp_person.glb"))
+
+
 for person, (look, walk) in LOOKS.items():
     build_person(person, look, walk)
 build_girl()
+build_limp_person()

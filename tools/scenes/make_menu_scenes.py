@@ -169,41 +169,17 @@ def music():
     return {"template": "SoundManager"}
 
 
-def cat(name, index, position, rotation=(0, 0, 0), active=True, extra=()):
-    """A showcase cat of the given carousel colour: the level cat's look, with
-    its idle and walk clips and no physics."""
-    _, fur, dark = CATS[index]
-    parts = json.loads(json.dumps(CAT_PARTS))
-
-    def paint(o):
-        renderer = next((c for c in o.get("components", []) if c["type"] == "MeshView"), None)
-        if renderer:
-            renderer["fields"]["material"]["color"] = fur if o["name"] in ("Torso", "HeadMesh") else (
-                [0.9, 0.5, 0.55, 1] if o["name"] == "Nose" else dark)
-        for child in o.get("children", []):
-            paint(child)
-
-    for part in parts:
-        paint(part)
+def model_cat(name, index, position, rotation=(0, 0, 0), active=True, extra=()):
+    """A cat on show in the carousel's model look, sitting up (its A_idle), or walking (its A_walk) when it
+    carries a CatSelectionMovement in `extra`. Every cat on show places the first cat's model, dressed in its
+    own look (CatLook), so all of them animate with one set of clips."""
     walking = any(c["type"].startswith("CatSelectionMovement") for c in extra)
-    o = {"name": name, "position": list(position), "rotation": list(rotation),
-         "components": [{"type": "ClipPlayer", "fields": {"clips": ["A_idle", "A_walk"],
-                                                         "clip": "A_walk" if walking else "A_idle",
-                                                         "autoPlay": True}}] + list(extra),
-         "children": parts}
-    if not active:
-        o["active"] = False
-    return o
-
-
-def model_cat(name, index, position, rotation=(0, 0, 0), active=True):
-    """A cat on show in the carousel's model look, sitting up (its A_idle). Every cat on show places the
-    first cat's model, dressed in its own look (CatLook), so all of them animate with one set of clips."""
+    clips = {"clips": ["A_walk", "A_idle"], "clip": "A_walk"} if walking else {"clips": ["A_idle", "cat_idle"],
+                                                                              "clip": "A_idle"}
     o = {"name": name, "position": list(position), "rotation": list(rotation), "scale": [CAT_MODEL_SCALE] * 3,
          "components": [{"type": "Model", "fields": {"model": CAT_MODELS[0]}},
                         {"type": "CatLook", "fields": {"look": CAT_MODELS[index]}},
-                        {"type": "ClipPlayer", "fields": {"clips": ["A_idle", "cat_idle"], "clip": "A_idle",
-                                                          "autoPlay": True}}]}
+                        {"type": "ClipPlayer", "fields": {**clips, "autoPlay": True}}] + list(extra)}
     if not active:
         o["active"] = False
     return o
@@ -211,38 +187,6 @@ def model_cat(name, index, position, rotation=(0, 0, 0), active=True):
 
 # ---------------------------------------------------------------------------
 # Templates
-
-CAT_PARTS = json.loads("""
-[{"name": "Body", "position": [0, 0.45, 0], "children": [
-  {"name": "Torso", "scale": [0.42, 0.34, 0.9],
-   "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.95, 0.6, 0.25, 1]}}}]},
-  {"name": "Head", "position": [0, 0.18, 0.48], "children": [
-    {"name": "HeadMesh", "scale": [0.36, 0.32, 0.34],
-     "components": [{"type": "MeshView", "fields": {"mesh": "Sphere", "material": {"color": [0.95, 0.6, 0.25, 1]}}}]},
-    {"name": "EarL", "position": [-0.1, 0.17, 0], "rotation": [0, 0, 20], "scale": [0.08, 0.12, 0.05],
-     "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]},
-    {"name": "EarR", "position": [0.1, 0.17, 0], "rotation": [0, 0, -20], "scale": [0.08, 0.12, 0.05],
-     "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]},
-    {"name": "Nose", "position": [0, -0.02, 0.17], "scale": [0.06, 0.05, 0.05],
-     "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.9, 0.5, 0.55, 1]}}}]}]},
-  {"name": "Tail", "position": [0, 0.12, -0.45], "children": [
-    {"name": "TailMesh", "position": [0, 0.22, 0], "scale": [0.06, 0.22, 0.06],
-     "components": [{"type": "MeshView", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
-  {"name": "LegFL", "position": [-0.14, -0.1, 0.3], "children": [
-    {"name": "LegFLMesh", "position": [0, -0.17, 0], "scale": [0.1, 0.17, 0.1],
-     "components": [{"type": "MeshView", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
-  {"name": "LegFR", "position": [0.14, -0.1, 0.3], "children": [
-    {"name": "LegFRMesh", "position": [0, -0.17, 0], "scale": [0.1, 0.17, 0.1],
-     "components": [{"type": "MeshView", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
-  {"name": "LegBL", "position": [-0.14, -0.1, -0.3], "children": [
-    {"name": "LegBLMesh", "position": [0, -0.17, 0], "scale": [0.1, 0.17, 0.1],
-     "components": [{"type": "MeshView", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]},
-  {"name": "LegBR", "position": [0.14, -0.1, -0.3], "children": [
-    {"name": "LegBRMesh", "position": [0, -0.17, 0], "scale": [0.1, 0.17, 0.1],
-     "components": [{"type": "MeshView", "fields": {"mesh": "Cylinder", "material": {"color": [0.55, 0.3, 0.12, 1]}}}]}]}
-]}]
-""")
-
 
 def sound_manager_template():
     return {"comment": "The music object. Menu scenes each place one: the first one of a run is kept across scene "
@@ -385,9 +329,9 @@ def main_menu():
                     {"name": "WalkTo2", "position": [5, 0, -1.8]},
                 ]},
                 model_cat("Show Cat", 0, (0.8, 0, 0), (0, 210, 0)),
-                cat("Walker 1", 1, (2.5, 0, -1.4), (0, 270, 0), extra=[
+                model_cat("Walker 1", 1, (2.5, 0, -1.4), (0, 270, 0), extra=[
                     {"type": "CatSelectionMovement", "fields": {"target": "Showcase/WalkTo1", "speed": 0.25}}]),
-                cat("Walker 2", 2, (-3.5, 0, -1.8), (0, 90, 0), extra=[
+                model_cat("Walker 2", 2, (-3.5, 0, -1.8), (0, 90, 0), extra=[
                     {"type": "CatSelectionMovement2", "fields": {"target": "Showcase/WalkTo2", "speed": 0.2}}]),
                 canvas([menu_panel, privacy]),
                 {"template": "WindowsManager"},

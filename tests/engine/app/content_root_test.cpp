@@ -54,15 +54,15 @@ TEST_P(ContentRootTest, TheCopyIsReadAndAFileMissingThereIsNamed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachKind, ContentRootTest,
-    testing::Values(MissingResource{"scene", "test_ground", "scenes/test_ground.json"},
-                    MissingResource{"template", "Mission1", "templates/Dog.json"},
-                    MissingResource{"clip", "MainMenu", "clips/A_walk.json"},
-                    MissingResource{"sound", "test_level", "sounds/city_ambience.wav"},
-                    MissingResource{"texture", "AboutAchivements", "textures/achievements/mission1.png"},
-                    MissingResource{"model", "Mission1", "models/cat_ginger.glb"}),
-    [](const testing::TestParamInfo<MissingResource>& i) { return std::string(i.param.kind); });
+INSTANTIATE_TEST_SUITE_P(EachKind, ContentRootTest,
+                         testing::Values(MissingResource{"scene", "test_ground", "scenes/test_ground.json"},
+                                         MissingResource{"template", "Mission1", "templates/Dog.json"},
+                                         MissingResource{"clip", "test_level", "clips/pose01.json"},
+                                         MissingResource{"sound", "test_level", "sounds/city_ambience.wav"},
+                                         MissingResource{"texture", "AboutAchivements",
+                                                         "textures/achievements/mission1.png"},
+                                         MissingResource{"model", "Mission1", "models/cat_ginger.glb"}),
+                         [](const testing::TestParamInfo<MissingResource>& i) { return std::string(i.param.kind); });
 
 // Without --content the program looks beside itself, then in the installed
 // data folder, then in the source tree.

@@ -2,16 +2,17 @@
 // faces outwards; broken files are refused naming the file; a placed model
 // builds its node tree as scene objects, copies keep their parts, and skinned
 // vertices follow their joints.
-#include "render_fixture.h"
-
-#include "engine/animation.h"
 #include "engine/model.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
 #include <set>
+
+#include "engine/animation.h"
+#include "render_fixture.h"
 
 using eng::Model;
 using eng::ModelAsset;
@@ -72,7 +73,7 @@ std::vector<std::string> With(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
-const std::vector<std::string> kCatClips = {"cat_run", "cat_idle", "cat_jump", "A_idle"};
+const std::vector<std::string> kCatClips = {"cat_run", "cat_idle", "cat_jump", "A_idle", "A_walk"};
 const std::vector<std::string> kRatClips = {"rat_walk", "rat_idle", "rat_death"};
 const std::vector<std::string> kDogClips = {"dog_run", "dog_bite", "dog_walk"};
 
@@ -124,31 +125,119 @@ TEST_P(ShippedModel, ReadsWithItsClipsAndFacesOutwards) {
 
 INSTANTIATE_TEST_SUITE_P(
     Models, ShippedModel,
-    ::testing::Values(ShippedCase{"cat_ginger", true, kCatClips}, ShippedCase{"cat_black", true, kCatClips},
-                      ShippedCase{"cat_siamese", true, kCatClips}, ShippedCase{"cat_tabby", true, kCatClips},
-                      ShippedCase{"rat_black", true, kRatClips}, ShippedCase{"rat_brown", true, kRatClips},
-                      ShippedCase{"rat_gray", true, kRatClips}, ShippedCase{"rat_white", true, kRatClips},
-                      ShippedCase{"dog_dark", true, kDogClips}, ShippedCase{"dog_tan", true, kDogClips},
-                      ShippedCase{"woman_a", true, With({"TPF_walk", "person_idle"}, Poses())},
-                      ShippedCase{"woman_b", true, With({"TPF_walk", "person_idle"}, Poses())},
-                      ShippedCase{"man_a", true, With({"TPM_walk", "person_idle"}, Poses())},
-                      ShippedCase{"man_b", true, With({"TPM_walk", "person_idle"}, Poses())},
-                      ShippedCase{"girl", true, {"girl_idle", "girl_walk", "girl_wave"}},
-                      ShippedCase{"road_straight", false, {}}, ShippedCase{"road_crossing", false, {}},
-                      ShippedCase{"road_junction", false, {}}, ShippedCase{"pavement", false, {}},
-                      ShippedCase{"pavement_corner", false, {}}, ShippedCase{"building_low", false, {}},
-                      ShippedCase{"building_mid", false, {}}, ShippedCase{"building_tall", false, {}},
-                      ShippedCase{"building_narrow", false, {}}, ShippedCase{"building_shop", false, {}},
-                      ShippedCase{"shop_front", false, {}}, ShippedCase{"garage", false, {}},
-                      ShippedCase{"park_tree", false, {}}, ShippedCase{"park_tree_pine", false, {}},
-                      ShippedCase{"park_bench", false, {}}, ShippedCase{"park_grass", false, {}},
-                      ShippedCase{"hedge", false, {}}, ShippedCase{"street_lamp", false, {}},
-                      ShippedCase{"street_bin", false, {}}, ShippedCase{"car_red", false, {}},
-                      ShippedCase{"car_blue", false, {}}, ShippedCase{"car_yellow", false, {}},
-                      ShippedCase{"ContainerLaundry", false, {}}, ShippedCase{"Laundry_detergent", false, {}},
-                      ShippedCase{"Props", false, {}}, ShippedCase{"Iron_LOD_0", false, {}},
-                      ShippedCase{"Plant_1", false, {}}, ShippedCase{"Plant_1_LOD_0", false, {}}),
+    ::testing::Values(
+        ShippedCase{"cat_ginger", true, kCatClips}, ShippedCase{"cat_black", true, kCatClips},
+        ShippedCase{"cat_siamese", true, kCatClips}, ShippedCase{"cat_tabby", true, kCatClips},
+        ShippedCase{"rat_black", true, kRatClips}, ShippedCase{"rat_brown", true, kRatClips},
+        ShippedCase{"rat_gray", true, kRatClips}, ShippedCase{"rat_white", true, kRatClips},
+        ShippedCase{"dog_dark", true, kDogClips}, ShippedCase{"dog_tan", true, kDogClips},
+        ShippedCase{"woman_a", true, With({"TPF_walk", "person_idle"}, Poses())},
+        ShippedCase{"woman_b", true, With({"TPF_walk", "person_idle"}, Poses())},
+        ShippedCase{"man_a", true, With({"TPM_walk", "person_idle"}, Poses())},
+        ShippedCase{"man_b", true, With({"TPM_walk", "person_idle"}, Poses())},
+        ShippedCase{"girl", true, {"girl_idle", "girl_walk", "girl_wave"}}, ShippedCase{"road_straight", false, {}},
+        ShippedCase{"road_crossing", false, {}}, ShippedCase{"road_junction", false, {}},
+        ShippedCase{"pavement", false, {}}, ShippedCase{"pavement_corner", false, {}},
+        ShippedCase{"building_low", false, {}}, ShippedCase{"building_mid", false, {}},
+        ShippedCase{"building_tall", false, {}}, ShippedCase{"building_narrow", false, {}},
+        ShippedCase{"building_shop", false, {}}, ShippedCase{"shop_front", false, {}}, ShippedCase{"garage", false, {}},
+        ShippedCase{"park_tree", false, {}}, ShippedCase{"park_tree_pine", false, {}},
+        ShippedCase{"park_bench", false, {}}, ShippedCase{"park_grass", false, {}}, ShippedCase{"hedge", false, {}},
+        ShippedCase{"street_lamp", false, {}}, ShippedCase{"street_bin", false, {}}, ShippedCase{"car_red", false, {}},
+        ShippedCase{"car_blue", false, {}}, ShippedCase{"car_yellow", false, {}},
+        ShippedCase{"ContainerLaundry", false, {}}, ShippedCase{"Laundry_detergent", false, {}},
+        ShippedCase{"Props", false, {}}, ShippedCase{"Iron_LOD_0", false, {}}, ShippedCase{"Plant_1", false, {}},
+        ShippedCase{"Plant_1_LOD_0", false, {}}, ShippedCase{"limp_person", true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Walking clips move the legs: each leg swings forward and back, the two
+// legs of a pair are half a cycle apart, and the legs land in the clip's
+// number of beats (a cat's walk puts each paw down on its own beat; a trot
+// moves the diagonal pairs together).
+struct WalkCase {
+  const char* model;
+  const char* clip;
+  std::vector<std::pair<const char*, const char*>> pairs;  // left and right leg joints
+  float swing;                                             // degrees forward to back, at least
+  int beats;
+};
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.model << " " << c.clip; }
+
+class WalkingClip : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(WalkingClip, SwingsTheLegsInTurn) {
+  const WalkCase& c = GetParam();
+  std::string err;
+  auto m = ModelAsset::Load(ModelPath(c.model), &err);
+  ASSERT_TRUE(m) << err;
+  auto clip = m->FindClip(c.clip);
+  ASSERT_TRUE(clip) << c.model << " has no clip " << c.clip;
+  ASSERT_GT(clip->length, 0);
+  constexpr int kSamples = 48;
+  // The leg's turn forward or back of where it points at rest, in degrees, at each sample.
+  auto swing_of = [&](const std::string& joint) {
+    std::vector<float> out;
+    int node = -1;
+    for (size_t n = 0; n < m->nodes.size(); ++n)
+      if (m->nodes[n].name == joint) node = static_cast<int>(n);
+    EXPECT_GE(node, 0) << c.model << " has no joint " << joint;
+    if (node < 0) return out;
+    const eng::ClipCurve* curve = clip->FindCurve(m->NodePath(node));
+    EXPECT_TRUE(curve && !curve->orientation.empty()) << c.clip << " does not turn " << joint;
+    if (!curve || curve->orientation.empty()) return out;
+    // Along the bone in the model's space, its parents at rest.
+    eng::Quat parents{1, 0, 0, 0};
+    for (int p = m->nodes[node].parent; p >= 0; p = m->nodes[p].parent) parents = m->nodes[p].rotation * parents;
+    const Vec3 rest = parents * (m->nodes[node].rotation * Vec3(0, 1, 0));
+    for (int i = 0; i < kSamples; ++i) {
+      const float t = clip->length * static_cast<float>(i) / kSamples;
+      const Vec3 now = parents * (eng::Clip::SampleKeys(curve->orientation, t) * Vec3(0, 1, 0));
+      // Forward and back is the turn about the model's x axis.
+      out.push_back(glm::degrees(std::atan2(now.z, -now.y) - std::atan2(rest.z, -rest.y)));
+    }
+    return out;
+  };
+  // The sample at which a leg reaches furthest one way.
+  auto peak = [](const std::vector<float>& a) {
+    return static_cast<int>(std::max_element(a.begin(), a.end()) - a.begin());
+  };
+  std::vector<int> peaks;
+  for (auto [left, right] : c.pairs) {
+    const auto l = swing_of(left), r = swing_of(right);
+    ASSERT_EQ(l.size(), static_cast<size_t>(kSamples));
+    ASSERT_EQ(r.size(), static_cast<size_t>(kSamples));
+    for (const auto* leg : {&l, &r}) {
+      const auto [lo, hi] = std::minmax_element(leg->begin(), leg->end());
+      EXPECT_GE(*hi - *lo, c.swing) << (leg == &l ? left : right) << " hardly swings in " << c.clip;
+    }
+    // Half a cycle apart, give or take a sixteenth (the file's keys are sampled at its own rate).
+    const int apart = (peak(r) - peak(l) + kSamples) % kSamples;
+    EXPECT_LE(std::abs(apart - kSamples / 2), kSamples / 16) << left << " and " << right << " in " << c.clip;
+    peaks.push_back(peak(l));
+    peaks.push_back(peak(r));
+  }
+  // Legs whose peaks fall within a sixteenth of the cycle of each other land together.
+  std::sort(peaks.begin(), peaks.end());
+  int beats = 0;
+  for (size_t i = 0; i < peaks.size(); ++i) {
+    bool joins_last = i > 0 && peaks[i] - peaks[i - 1] <= kSamples / 16;
+    bool wraps_to_first = i + 1 == peaks.size() && i > 0 && peaks[0] + kSamples - peaks[i] <= kSamples / 16;
+    if (!joins_last && !wraps_to_first) ++beats;
+  }
+  EXPECT_EQ(beats, c.beats) << c.clip;
+}
+
+const std::vector<std::pair<const char*, const char*>> kFourLegs = {{"leg_fL", "leg_fR"}, {"leg_bL", "leg_bR"}};
+INSTANTIATE_TEST_SUITE_P(Models, WalkingClip,
+                         ::testing::Values(WalkCase{"cat_ginger", "A_walk", kFourLegs, 40, 4},
+                                           WalkCase{"cat_tabby", "A_walk", kFourLegs, 40, 4},
+                                           WalkCase{"cat_siamese", "A_walk", kFourLegs, 40, 4},
+                                           WalkCase{"cat_black", "A_walk", kFourLegs, 40, 4},
+                                           WalkCase{"dog_dark", "dog_walk", kFourLegs, 40, 2},
+                                           WalkCase{"rat_gray", "rat_walk", kFourLegs, 60, 2},
+                                           WalkCase{"woman_a", "TPF_walk", {{"UpperLeg_L", "UpperLeg_R"}}, 40, 2},
+                                           WalkCase{"man_a", "TPM_walk", {{"UpperLeg_L", "UpperLeg_R"}}, 40, 2}),
+                         [](const auto& info) { return std::string(info.param.model) + "_" + info.param.clip; });
 
 // The four rat colours are told apart: their body colours differ clearly.
 TEST(ShippedModels, RatColoursDiffer) {

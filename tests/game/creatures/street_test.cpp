@@ -1,6 +1,7 @@
 // Street life on the shipped templates with real physics: the spawner's
 // timing, dressing and looks, the destroyer, the poses, the limp people, the
 // random girl and the cat's start places.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 #include "creature_world.h"
 #include "engine/animation.h"
 #include "engine/joints.h"
+#include "engine/model.h"
 #include "game/creatures/look_maker.h"
 #include "game/creatures/street_life.h"
 
@@ -287,6 +289,74 @@ TEST_F(StreetTest, ALimpPersonFollowsThePoseThenFallsHeldByItsJoints) {
   Comp<eng::ClipMachine>("Person")->SetEnabled(true);
   Frames(1);
   EXPECT_FALSE(Comp<eng::ClipMachine>("Person")->enabled());
+}
+
+// The limp person is drawn by its model, whose bones are the bodies: each
+// joint of the skin is the body of the same name, and every vertex of the
+// skin lies inside its body's shape standing, posed and lying on the ground,
+// where the whole person is drawn low.
+TEST_F(StreetTest, ALimpPersonIsDrawnInsideItsBodies) {
+  Load(R"({"template": "LimpPerson", "name": "Person", "position": [3, 0, 3], "rotation": [0, 30, 0],
+           "fields": {"poses": {"pose": 11}}})");
+  eng::SceneObject* person = Get("Person");
+  ASSERT_NE(person, nullptr);
+  auto* skin = person->GetBelow<eng::SkinView>();
+  ASSERT_NE(skin, nullptr) << "LimpPerson has no skin";
+  ASSERT_TRUE(skin->model && skin->mesh);
+  ASSERT_LT(skin->skin, static_cast<int>(skin->model->skins.size()));
+  const auto& joints = skin->model->skins[skin->skin].joints;
+  ASSERT_EQ(skin->bones.size(), joints.size());
+  for (size_t i = 0; i < joints.size(); ++i) {
+    eng::SceneObject* bone = skin->bones[i].Get();
+    ASSERT_NE(bone, nullptr);
+    EXPECT_EQ(bone->name, skin->model->nodes[joints[i]].name) << "joint " << i;
+    EXPECT_EQ(bone->parent(), person) << bone->name;
+    EXPECT_NE(bone->Get<eng::Body>(), nullptr) << bone->name << " is no body";
+  }
+  constexpr float kMargin = 0.05f;  // a shoe's toe, the hair's back
+  auto drawn_inside = [&](const char* when) {
+    const std::vector<Vec3> at = skin->SkinnedVertices();
+    ASSERT_EQ(at.size(), skin->mesh->vertices.size()) << when;
+    int outside = 0;
+    std::string first;
+    for (size_t v = 0; v < at.size(); ++v) {
+      const glm::vec4& w = skin->mesh->weights[v];
+      const int k = static_cast<int>(std::max_element(&w.x, &w.x + 4) - &w.x);
+      eng::SceneObject* bone = skin->bones[skin->mesh->joints[v][k]].Get();
+      const Vec3 p = bone->transform().PointToLocal(at[v]);
+      bool in = false;
+      if (auto* box = bone->Get<eng::BoxShape>()) {
+        const Vec3 d = glm::abs(p - box->center) - box->size * 0.5f;
+        in = std::max({d.x, d.y, d.z}) <= kMargin;
+      } else if (auto* ball = bone->Get<eng::BallShape>()) {
+        in = eng::Length(p - ball->center) <= ball->radius + kMargin;
+      }
+      if (!in && outside++ == 0)
+        first =
+            bone->name + " at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+    }
+    EXPECT_EQ(outside, 0) << when << ": " << outside << " vertices outside their bodies, first " << first;
+  };
+  drawn_inside("standing");
+  Frames(2);
+  drawn_inside("posed");
+  const float delay = Comp<game::RagDoll>("Person")->delay();
+  Frames(static_cast<int>((delay + 3.0f) / kDt));
+  ASSERT_TRUE(Comp<game::RagDoll>("Person")->limp());
+  drawn_inside("lying");
+  float low = 1e9f, high = -1e9f;
+  std::string highest;
+  const std::vector<Vec3> lying = skin->SkinnedVertices();
+  for (size_t v = 0; v < lying.size(); ++v) {
+    low = std::min(low, lying[v].y);
+    if (lying[v].y > high) {
+      high = lying[v].y;
+      highest = skin->bones[skin->mesh->joints[v][0]]->name;
+    }
+  }
+  EXPECT_GT(low, -0.1f) << "the person sank into the ground";
+  // Lower than anyone sitting up; a leg may rest raised at its joint's limit.
+  EXPECT_LT(high, 1.0f) << "the person is not lying down: " << highest << " is up at " << high;
 }
 
 // ---------------------------------------------------------------------------
