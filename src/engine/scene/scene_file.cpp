@@ -38,35 +38,6 @@ namespace {
 // error never writes terminal escapes.
 std::string Q(const std::string& s) { return QuoteForMessage(s); }
 
-size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diag = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diag = up;
-    }
-  }
-  return row[b.size()];
-}
-
-// " (did you mean 'x'?)" for a near miss, else "".
-std::string Suggest(const std::string& word, const std::vector<std::string>& options) {
-  std::string best;
-  size_t best_d = 3;
-  for (auto& o : options) {
-    size_t d = EditDistance(word, o);
-    if (d < best_d) {
-      best_d = d;
-      best = o;
-    }
-  }
-  return best.empty() ? "" : " (did you mean " + Q(best) + "?)";
-}
-
 std::string JoinPath(const std::string& parent, const std::string& name) {
   if (name.empty()) return parent;
   return parent.empty() ? name : parent + "/" + name;
@@ -119,7 +90,7 @@ const std::set<std::string> kPlacementKeys = {"template", "name",  "tag",    "la
 const std::set<std::string> kComponentKeys = {"type", "enabled", "fields", "comment"};
 
 std::string UnknownKey(const std::string& key, const std::set<std::string>& allowed) {
-  return "unknown key " + Q(key) + Suggest(key, std::vector<std::string>(allowed.begin(), allowed.end()));
+  return "unknown key " + Q(key) + NearMissText(key, std::vector<std::string>(allowed.begin(), allowed.end()));
 }
 
 // An object's layer: a name from the layer table, or (as older files have
@@ -129,8 +100,8 @@ const int* LayerOf(const Json& l, const LayerTable& layers, std::string& error) 
   if (l.is_string()) {
     const std::string name = l.get<std::string>();
     if (const int* n = layers.Find(name)) return n;
-    error =
-        "field 'layer': unknown layer " + Q(name) + Suggest(name, layers.Names()) + "; layers are named in layers.json";
+    error = "field 'layer': unknown layer " + Q(name) + NearMissText(name, layers.Names()) +
+            "; layers are named in layers.json";
     return nullptr;
   }
   if (l.is_number_integer() && l.get<long long>() >= 0 && l.get<long long>() <= 31) {
@@ -420,7 +391,7 @@ class SceneFiles::Loader final : public LoadContext {
     if (!info) {
       std::vector<std::string> names;
       for (auto* ci : Registry::Get().All()) names.push_back(ci->name);
-      return At(path, where + ": field 'type': unknown component class " + Q(type) + Suggest(type, names));
+      return At(path, where + ": field 'type': unknown component class " + Q(type) + NearMissText(type, names));
     }
     if (c.contains("enabled") && !c["enabled"].is_boolean())
       return At(path, "component " + Q(type) + " field 'enabled': expected true or false");
@@ -432,8 +403,8 @@ class SceneFiles::Loader final : public LoadContext {
     if (!fields.is_object()) return At(path, "component " + Q(info.name) + " field 'fields': expected an object");
     for (auto& [k, v] : fields.items())
       if (!info.FindField(k))
-        return At(path, "component " + Q(info.name) + ": unknown field " + Q(k) + Suggest(k, FieldNames(info)) + "; " +
-                            FieldList(info));
+        return At(path, "component " + Q(info.name) + ": unknown field " + Q(k) + NearMissText(k, FieldNames(info)) +
+                            "; " + FieldList(info));
     return "";
   }
 

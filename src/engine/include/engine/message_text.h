@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -16,5 +17,9 @@ std::string QuoteForMessage(const std::string& text);
 
 // The same without the quotes.
 std::string EscapeForMessage(const std::string& text);
+
+// " (did you mean 'x'?)" when one of `options` is within two edits of
+// `word` (the nearest, the first of equals), else "".
+std::string NearMissText(const std::string& word, const std::vector<std::string>& options);
 
 }  // namespace eng
