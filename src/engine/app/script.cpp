@@ -200,7 +200,7 @@ namespace {
 std::vector<SceneObject*> DumpedObjects(World& world) {
   std::vector<SceneObject*> out;
   for (SceneObject* o : world.AllObjects())
-    if (!o->isTemplate && !o->IsDestroyed()) out.push_back(o);
+    if (!o->isTemplate() && !o->IsDestroyed()) out.push_back(o);
   return out;
 }
 

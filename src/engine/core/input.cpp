@@ -3,7 +3,11 @@
 // magnitude and a button held by any source.
 #include "engine/input.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+
+#include "engine/message_text.h"
 
 namespace eng {
 
@@ -53,6 +57,35 @@ std::string KnownKeysText() {
   std::string out = "a..z, 0..9, f1..f12";
   for (const char* k : kNamedKeys) out += std::string(", ") + k;
   return out;
+}
+
+namespace {
+
+std::string CheckName(const char* what, const char* plural, const std::string& name,
+                      const std::vector<std::string>& known) {
+  if (name.empty() || std::find(known.begin(), known.end(), name) != known.end()) return "";
+  return std::string("unknown ") + what + " " + QuoteForMessage(name) + NearMissText(name, known) + "; " + plural +
+         ": " + KnownNamesText(known);
+}
+
+}  // namespace
+
+std::string CheckAxisName(const std::string& name) { return CheckName("axis", "axes", name, KnownAxes()); }
+
+std::string CheckButtonName(const std::string& name) { return CheckName("button", "buttons", name, KnownButtons()); }
+
+std::string CheckKeyName(const std::string& name) {
+  if (name.empty() || IsKnownKey(name)) return "";
+  // The near miss looks among the keys of more than one letter: any short
+  // word is one edit from some letter.
+  std::vector<std::string> longer(std::begin(kNamedKeys), std::end(kNamedKeys));
+  for (int n = 1; n <= 12; ++n) longer.push_back("f" + std::to_string(n));
+  std::erase_if(longer, [](const std::string& k) { return k.size() < 2; });
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string hint = IsKnownKey(lower) ? " (did you mean " + QuoteForMessage(lower) + "? keys are lower case)"
+                                       : NearMissText(name, longer);
+  return "unknown key " + QuoteForMessage(name) + hint + "; keys: " + KnownKeysText();
 }
 
 float Input::Axis(const std::string& name) const {

@@ -57,4 +57,17 @@ std::string NearestName(const std::string& word, const std::vector<std::string>&
   return best;
 }
 
+std::string NearMissText(const std::string& word, const std::vector<std::string>& options) {
+  const std::string* best = nullptr;
+  size_t best_d = 3;
+  for (auto& o : options) {
+    size_t d = EditDistance(word, o);
+    if (d < best_d) {
+      best_d = d;
+      best = &o;
+    }
+  }
+  return best ? " (did you mean " + QuoteForMessage(*best) + "?)" : "";
+}
+
 }  // namespace eng

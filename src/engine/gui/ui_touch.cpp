@@ -4,7 +4,9 @@
 // frame while it is held, and when it comes up. They write eng::Input under
 // the source "touch", before the frame's OnFrame, so the cat moves in the same
 // frame the finger does. Hiding a control (or its canvas) while it is held
-// lets go of everything it was feeding.
+// lets go of everything it was feeding. The names they feed (axes, buttons,
+// keys) are checked when the scene loads: a typing mistake would otherwise
+// give a control that does nothing.
 #include "engine/ui.h"
 
 #include <algorithm>
@@ -24,22 +26,22 @@ const bool kRegistered = [] {
   RegisterComponent<TouchStick>("TouchStick", [](auto& c) {
     c.Field("radius", &TouchStick::radius, kRadiusRange);
     c.Field("radiusMillimetres", &TouchStick::radiusMillimetres, kRadiusMillimetresRange);
-    c.Field("horizontalAxis", &TouchStick::horizontalAxis);
-    c.Field("verticalAxis", &TouchStick::verticalAxis);
+    c.Field("horizontalAxis", &TouchStick::horizontalAxis, CheckAxisName);
+    c.Field("verticalAxis", &TouchStick::verticalAxis, CheckAxisName);
     c.Field("baseColor", &TouchStick::baseColor);
     c.Field("knobColor", &TouchStick::knobColor);
   });
   RegisterComponent<TouchButton>("TouchButton", [](auto& c) {
-    c.Field("button", &TouchButton::button);
-    c.Field("key", &TouchButton::key);
+    c.Field("button", &TouchButton::button, CheckButtonName);
+    c.Field("key", &TouchButton::key, CheckKeyName);
     c.Field("onPress", &TouchButton::onPress);
     c.Field("interactable", &TouchButton::interactable);
   });
   RegisterComponent<TouchDragArea>("TouchDragArea", [](auto& c) {
     c.Field("sensitivity", &TouchDragArea::sensitivity);
-    c.Field("button", &TouchDragArea::button);
-    c.Field("axisX", &TouchDragArea::axisX);
-    c.Field("axisY", &TouchDragArea::axisY);
+    c.Field("button", &TouchDragArea::button, CheckButtonName);
+    c.Field("axisX", &TouchDragArea::axisX, CheckAxisName);
+    c.Field("axisY", &TouchDragArea::axisY, CheckAxisName);
   });
   return true;
 }();

@@ -39,20 +39,6 @@ namespace {
 // error never writes terminal escapes.
 std::string Q(const std::string& s) { return QuoteForMessage(s); }
 
-// " (did you mean 'x'?)" for a near miss, else "".
-std::string Suggest(const std::string& word, const std::vector<std::string>& options) {
-  std::string best;
-  size_t best_d = 3;
-  for (auto& o : options) {
-    size_t d = EditDistance(word, o);
-    if (d < best_d) {
-      best_d = d;
-      best = o;
-    }
-  }
-  return best.empty() ? "" : " (did you mean " + Q(best) + "?)";
-}
-
 std::string JoinPath(const std::string& parent, const std::string& name) {
   if (name.empty()) return parent;
   return parent.empty() ? name : parent + "/" + name;
@@ -105,7 +91,7 @@ const std::set<std::string> kPlacementKeys = {"template", "name",  "tag",    "la
 const std::set<std::string> kComponentKeys = {"type", "enabled", "fields", "comment"};
 
 std::string UnknownKey(const std::string& key, const std::set<std::string>& allowed) {
-  return "unknown key " + Q(key) + Suggest(key, std::vector<std::string>(allowed.begin(), allowed.end()));
+  return "unknown key " + Q(key) + NearMissText(key, std::vector<std::string>(allowed.begin(), allowed.end()));
 }
 
 // An object's layer: a name from the layer table, or (as older files have
@@ -115,8 +101,8 @@ const int* LayerOf(const Json& l, const LayerTable& layers, std::string& error) 
   if (l.is_string()) {
     const std::string name = l.get<std::string>();
     if (const int* n = layers.Find(name)) return n;
-    error =
-        "field 'layer': unknown layer " + Q(name) + Suggest(name, layers.Names()) + "; layers are named in layers.json";
+    error = "field 'layer': unknown layer " + Q(name) + NearMissText(name, layers.Names()) +
+            "; layers are named in layers.json";
     return nullptr;
   }
   if (l.is_number_integer() && l.get<long long>() >= 0 && l.get<long long>() <= 31) {
@@ -406,7 +392,7 @@ class SceneFiles::Loader final : public LoadContext {
     if (!info) {
       std::vector<std::string> names;
       for (auto* ci : Registry::Get().All()) names.push_back(ci->name);
-      return At(path, where + ": field 'type': unknown component class " + Q(type) + Suggest(type, names));
+      return At(path, where + ": field 'type': unknown component class " + Q(type) + NearMissText(type, names));
     }
     if (c.contains("enabled") && !c["enabled"].is_boolean())
       return At(path, "component " + Q(type) + " field 'enabled': expected true or false");
@@ -418,8 +404,8 @@ class SceneFiles::Loader final : public LoadContext {
     if (!fields.is_object()) return At(path, "component " + Q(info.name) + " field 'fields': expected an object");
     for (auto& [k, v] : fields.items())
       if (!info.FindField(k))
-        return At(path, "component " + Q(info.name) + ": unknown field " + Q(k) + Suggest(k, FieldNames(info)) + "; " +
-                            FieldList(info));
+        return At(path, "component " + Q(info.name) + ": unknown field " + Q(k) + NearMissText(k, FieldNames(info)) +
+                            "; " + FieldList(info));
     return "";
   }
 

@@ -6,6 +6,7 @@
 #include "engine/world.h"
 #include "game/audio/audio_fade_in_out.h"
 #include "game/core/scenes.h"
+#include "game/overlays/resources.h"
 
 namespace game {
 
@@ -80,7 +81,7 @@ void CallingFunction::SwitchAudioClipOp(const std::string& clip_name) {
   std::string error;
   auto clip = world().GetService<eng::AudioService>().GetClip(clip_name, &error);
   if (!clip) {
-    world().log.Line("CallingFunction.SwitchAudioClip: " + error);
+    world().log.Line(Referrer(*this) + ": SwitchAudioClip: " + error);
     return;
   }
   StartRoutine(SwitchAudioClip(std::move(clip)));

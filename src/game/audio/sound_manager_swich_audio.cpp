@@ -5,6 +5,7 @@
 #include "engine/reflect.h"
 #include "engine/world.h"
 #include "game/audio/calling_function.h"
+#include "game/overlays/resources.h"
 
 namespace game {
 
@@ -22,7 +23,7 @@ void SoundManagerSwichAudio::switchAudioByName(const std::string& clip_name) {
   std::string error;
   auto clip = world().GetService<eng::AudioService>().GetClip(clip_name, &error);
   if (!clip) {
-    world().log.Line("SoundManagerSwichAudio.switchAudio: " + error);
+    world().log.Line(Referrer(*this) + ": switchAudio: " + error);
     return;
   }
   switchAudio(std::move(clip));

@@ -32,10 +32,10 @@ void CatSelectCheck::OnFirstFrame() {
     std::string error;
     std::shared_ptr<eng::ModelAsset> look = eng::ModelAsset::LoadNamed(ContentRoot(world()), name, &error);
     if (!look) {
-      world().log.Line("CatSelectCheck: look \"" + name + "\" not read: " + error + "; the cat keeps its look");
+      world().log.Line(Referrer(*this) + ": look \"" + name + "\" not read: " + error + "; the cat keeps its look");
     } else if (!Dress(*model, look)) {
-      world().log.Line("CatSelectCheck: look \"" + name + "\" does not fit the cat " + model->sceneObject()->Path() +
-                       "; the cat keeps its look");
+      world().log.Line(Referrer(*this) + ": look \"" + name + "\" does not fit the cat " +
+                       model->sceneObject()->Path() + "; the cat keeps its look");
     } else {
       worn_ = std::move(look);
     }

@@ -54,9 +54,9 @@ void GamePlay::OnCreate() {
 
 void GamePlay::OnFirstFrame() {
   score = 0;
-  texPause = LoadTextureResource(world(), "Pause");
-  gamePause = LoadTextureResource(world(), "paused");
-  zoomTex = LoadTextureResource(world(), "texzoom");
+  texPause = LoadTextureResource(*this, "Pause");
+  gamePause = LoadTextureResource(*this, "paused");
+  zoomTex = LoadTextureResource(*this, "texzoom");
   if (world().hasPrefs()) {
     eng::PrefStore& prefs = world().prefs();
     if (prefs.GetString(keys::kSoundOn) != keys::kSwitchOff) {

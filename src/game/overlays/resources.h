@@ -6,6 +6,7 @@
 #include <string>
 
 namespace eng {
+class Component;
 class Texture;
 class World;
 }  // namespace eng
@@ -16,8 +17,12 @@ namespace game {
 // no scene files are installed, as in unit tests).
 std::string ContentRoot(eng::World& world);
 
-// content/textures/<name>.png; null, with a warning line naming the texture
-// and the problem, when it is missing or broken.
-std::shared_ptr<eng::Texture> LoadTextureResource(eng::World& world, const std::string& name);
+// Who asks for a resource, for the log: "GamePlay on UiRoot/Hud".
+std::string Referrer(const eng::Component& component);
+
+// content/textures/<name>.png for `from`; null, with a warning line naming
+// the component and its object, the texture and the problem, when it is
+// missing or broken.
+std::shared_ptr<eng::Texture> LoadTextureResource(const eng::Component& from, const std::string& name);
 
 }  // namespace game

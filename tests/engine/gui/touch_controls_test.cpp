@@ -240,7 +240,7 @@ TEST_F(TouchTest, ControlsComeFromSceneFields) {
   eng::Component* b = o->AttachByName("TouchButton");
   guitest::SetField(*b, "button", "Fire1", ctx);
   eng::Component* s = Box("Stick2", {300, 100}, {60, 60})->AttachByName("TouchStick");
-  guitest::SetField(*s, "horizontalAxis", "Turn", ctx);
+  guitest::SetField(*s, "horizontalAxis", "Mouse X", ctx);
   guitest::SetField(*s, "radius", 20, ctx);
   Frame();
   Down({600, 100});
@@ -248,7 +248,7 @@ TEST_F(TouchTest, ControlsComeFromSceneFields) {
   Up({600, 100});
   Down({300, 100});
   MoveTo({310, 100});
-  EXPECT_FLOAT_EQ(world.input.Axis("Turn"), 0.5f);
+  EXPECT_FLOAT_EQ(world.input.Axis("Mouse X"), 0.5f);
   EXPECT_EQ(world.input.Axis("Horizontal"), 0);
 }
 

@@ -5,6 +5,7 @@
 // headless: the lists are the renderer's, whether or not a window draws.
 #include <algorithm>
 
+#include "core/object_access.h"
 #include "render_fixture.h"
 
 using eng::MeshView;
@@ -101,7 +102,7 @@ TEST_F(ListsTest, ACopyIsDrawnAsItsOriginalIsAndATemplateIsNot) {
 
   // A template is never switched on; its copies are.
   auto* tpl = world.CreateObject("Lamp");
-  tpl->isTemplate = true;
+  SceneObjectAccess::MarkTemplate(*tpl);
   tpl->Attach<MeshView>();
   EXPECT_EQ(renderer.drawers().size(), 3u);
   world.Copy(tpl, {0, 0, 4}, {1, 0, 0, 0});

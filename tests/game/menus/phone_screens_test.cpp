@@ -110,7 +110,7 @@ int CheckFrame(eng::World& world, const eng::PhoneScreen& phone) {
 // shown object) that the scene placed, so the screens that open later draw.
 void ShowHiddenScreens(eng::World& world) {
   for (eng::SceneObject* o : world.AllObjects()) {
-    if (o->isTemplate || o->IsDestroyed() || o->activeOwn()) continue;
+    if (o->isTemplate() || o->IsDestroyed() || o->activeOwn()) continue;
     bool on_canvas = o->Get<eng::UiRoot>() != nullptr;
     for (const eng::SceneObject* p = o->parent(); p && !on_canvas; p = p->parent())
       on_canvas = p->Get<eng::UiRoot>() != nullptr;

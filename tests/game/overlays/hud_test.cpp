@@ -186,7 +186,8 @@ TEST_F(HudTest, MissingTexturesAreReportedAndTheRestIsLaidOutAsEver) {
   Make();
   EXPECT_EQ(hud->pauseTexture(), nullptr);
   for (const char* name : {"Pause", "paused", "texzoom"})
-    EXPECT_EQ(LogLinesStartingWith(std::string("Texture '") + name + "' not loaded").size(), 1u) << name;
+    EXPECT_EQ(LogLinesStartingWith(std::string("GamePlay on HUD: texture '") + name + "' not loaded").size(), 1u)
+        << "the line names the component and its object: " << name;
   Frames(1);
   EXPECT_EQ(TextsDrawn().size(), 2u);
   Tap(PauseButton());

@@ -134,7 +134,7 @@ class PhoneLifecycle : public testing::Test {
   // Shown: the object is there and active, with all its parents.
   bool Shown(const std::string& name) const {
     for (eng::SceneObject* o : world_->AllObjects())
-      if (o->name == name && !o->isTemplate && !o->IsDestroyed()) return o->activeInTree();
+      if (o->name == name && !o->isTemplate() && !o->IsDestroyed()) return o->activeInTree();
     return false;
   }
   bool KitOn() const { return world_->FindNamed("AdCallScriptPrefab") != nullptr; }

@@ -25,6 +25,13 @@ bool IsKnownKey(const std::string& key);
 // "Vertical, Horizontal, ..." for messages; keys as a short summary.
 std::string KnownNamesText(const std::vector<std::string>& names);
 std::string KnownKeysText();
+// A name read from a file for an axis, a button or a key: "" when it is
+// known or empty (nothing is fed), else what is wrong, with a near miss and
+// the known names: "unknown button 'Jmup' (did you mean 'Jump'?); buttons:
+// Jump, Fire1, Fire2".
+std::string CheckAxisName(const std::string& name);
+std::string CheckButtonName(const std::string& name);
+std::string CheckKeyName(const std::string& name);
 
 class Input {
  public:

@@ -23,5 +23,8 @@ size_t EditDistance(const std::string& a, const std::string& b);
 // The option nearest to `word` by edit distance (the first of equals); "" when
 // there are no options.
 std::string NearestName(const std::string& word, const std::vector<std::string>& options);
+// " (did you mean 'x'?)" when one of `options` is within two edits of
+// `word` (the nearest, the first of equals), else "".
+std::string NearMissText(const std::string& word, const std::vector<std::string>& options);
 
 }  // namespace eng

@@ -350,6 +350,21 @@ class ClassBuilder {
     return *this;
   }
 
+  // A text field that names something the engine knows (an input axis, a
+  // button, a key): `check` gives "" or why the name is refused (naming the
+  // known ones); a refused name leaves the field as it was.
+  ClassBuilder& Field(const char* name, std::string T::*member, std::string (*check)(const std::string&)) {
+    Field(name, member);
+    info_.fields.back().load = [member, check](Component& c, const Json& j, LoadContext& ctx) {
+      std::string v;
+      if (auto e = FieldCodec<std::string>::Load(v, j, ctx); !e.empty()) return e;
+      if (auto e = check(v); !e.empty()) return e;
+      static_cast<T&>(c).*member = std::move(v);
+      return std::string();
+    };
+    return *this;
+  }
+
   // An enum field written by the names given here.
   template <class E>
   ClassBuilder& Enum(const char* name, E T::*member, std::vector<std::pair<std::string, E>> names) {
