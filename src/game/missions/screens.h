@@ -65,7 +65,7 @@ void FadeToRest(eng::SceneObject& object);
 struct CompletionScreens {
   eng::Ref<eng::SceneObject> gameCompleteCavas;  // shown on winning
   eng::Ref<eng::SceneObject> gamePlayCanvas;     // hidden on winning
-  ObjectList GameUI;                            // further in-play widgets, hidden on winning
+  ObjectList GameUI;                             // further in-play widgets, hidden on winning
 
   // Shows the completion screen and hides the in-play screen and widgets.
   void ShowCompletion() const;

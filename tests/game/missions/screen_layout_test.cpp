@@ -253,19 +253,22 @@ TEST(ScreenOverlapRule, AllowsOnlyTheKnownCases) {
   eng::SceneObject* other_label = world.CreateObject("Text", other);
   eng::SceneObject* hud = world.CreateObject("HUD");
   const eng::Rect r{10, 10, 100, 40};
-  auto piece = [&](const std::string& name, eng::SceneObject* o, eng::SceneObject* canvas, eng::Rect at = {10, 10, 100, 40}) {
+  auto piece = [&](const std::string& name, eng::SceneObject* o, eng::SceneObject* canvas,
+                   eng::Rect at = {10, 10, 100, 40}) {
     return Piece{name, o, canvas, at};
   };
   EXPECT_TRUE(Overlaps({piece("Screen/Panel", panel, screen), piece("Screen/Title", title, screen)}).empty());
   EXPECT_TRUE(Overlaps({piece("Screen/Button", button, screen), piece("Screen/Button/Label", label, screen)}).empty());
-  EXPECT_TRUE(Overlaps({piece("Screen/Button/Fill", fill, screen), piece("Screen/Button/Label", label, screen)}).empty());
+  EXPECT_TRUE(
+      Overlaps({piece("Screen/Button/Fill", fill, screen), piece("Screen/Button/Label", label, screen)}).empty());
   EXPECT_TRUE(Overlaps({piece("Controls/DragArea", other, other), piece("HUD:score", hud, nullptr)}).empty());
   EXPECT_TRUE(Overlaps({piece("HUD:banner", hud, nullptr), piece("HUD:frame", hud, nullptr)}).empty());
   Piece tint = piece("Screen/Panel", panel, screen, {0, 0, 1280, 720});
   tint.tint = true;
   EXPECT_TRUE(Overlaps({tint, piece("Other/Text", other_label, other)}).empty()) << "a full-screen tint";
-  EXPECT_TRUE(Overlaps({piece("Screen/Title", title, screen), piece("Screen/Button", button, screen, {110, 10, 50, 40})})
-                  .empty())
+  EXPECT_TRUE(
+      Overlaps({piece("Screen/Title", title, screen), piece("Screen/Button", button, screen, {110, 10, 50, 40})})
+          .empty())
       << "pieces that only meet at an edge";
   EXPECT_EQ(Overlaps({piece("Screen/Title", title, screen), piece("Screen/Button", button, screen)}).size(), 1u);
   EXPECT_EQ(Overlaps({piece("Screen/Panel", panel, screen), piece("Other/Text", other_label, other)}).size(), 1u)
