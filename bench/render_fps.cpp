@@ -4,35 +4,17 @@
 // scene "vs_empty", its frame rate as a share of the empty frame's (how much
 // of the frame the scene costs, whatever the machine's speed). Skipped with
 // an error when no display can be opened. The phone's path: the same street
-// on OpenGL ES 3.0 and on desktop GL 3.3 in one run, "es_vs_gl" being the ES
-// frame time over the desktop one (the aim: at most 1.1).
-#include "engine/render.h"
-#include "engine/window.h"
-#include "engine/world.h"
-
-#include <GL/glew.h>
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+// on OpenGL ES 3.0 and on desktop GL 3.3 in one run (desktop, ES, desktop
+// again), "es_vs_gl" being the ES frame time over the desktop one (the aim:
+// at most 1.1), with each path's empty frame and "es_vs_gl_drawing", the
+// same ratio with the empty frame taken off (what the drawing itself costs).
+#include "render_window.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// One frame, finished on the GPU before the clock is read.
-void OneFrame(eng::Window& window, eng::World& world) {
-  window.PumpEvents(world);
-  world.Frame(1.0f / 60);
-  glFinish();
-  window.Present();
-}
-
-double MeasureFps(eng::Window& window, eng::World& world, int frames) {
-  auto start = Clock::now();
-  for (int i = 0; i < frames; ++i) OneFrame(window, world);
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return seconds > 0 ? frames / seconds : 0;
-}
+using bench_window::Clock;
+using bench_window::MeasureFps;
+using bench_window::OneFrame;
 
 eng::Camera* AddCamera(eng::World& world, eng::Backdrop clear) {
   auto* o = world.CreateObject("Main Camera");
@@ -69,21 +51,7 @@ void BuildStreet(eng::World& world, int count) {
 }
 
 bool OpenWindow(eng::Window& window, benchmark::State& state, bool gles = false) {
-  if (!eng::Window::DisplayAvailable()) {
-    state.SkipWithError("no display can be opened (run under xvfb-run -a -s \"-screen 0 1280x720x24\")");
-    return false;
-  }
-  eng::WindowSettings s = eng::DefaultWindowSettings();
-  s.width = 1280;
-  s.height = 720;
-  s.vsync = false;
-  s.title = "render benchmark";
-  s.gles = gles;
-  if (std::string err = window.Open(s); !err.empty()) {
-    state.SkipWithError(("cannot open the window: " + err).c_str());
-    return false;
-  }
-  return true;
+  return bench_window::Open(window, state, gles);
 }
 
 void BM_EmptyFrame(benchmark::State& state) {
@@ -133,28 +101,43 @@ void BM_Scene500(benchmark::State& state) {
 }
 BENCHMARK(BM_Scene500)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Arg 0: the default quality; 1: one sample a pixel; 2: no shadows (where
+// the two paths' difference comes from).
 void BM_EsAgainstDesktop(benchmark::State& state) {
+  static const char* const kLabels[] = {"default", "one sample a pixel", "no shadows"};
+  state.SetLabel(kLabels[state.range(0)]);
   eng::World world;
   AddCamera(world, eng::Backdrop::Sky);
   BuildStreet(world, 500);
-  double desktop_fps = 0;
-  {
-    eng::Window desktop;
-    if (!OpenWindow(desktop, state)) return;
-    OneFrame(desktop, world);  // uploads
-    desktop_fps = MeasureFps(desktop, world, 30);
+  auto& settings = world.GetService<eng::RenderService>().settings;
+  if (state.range(0) == 1) settings.samples = 1;
+  if (state.range(0) == 2) settings.shadows = false;
+  eng::World empty;
+  AddCamera(empty, eng::Backdrop::SolidColor);
+  // Desktop, ES, desktop again, each in a window of its own: the street's
+  // frame and an empty one (what the window itself costs a frame).
+  double street[2] = {0, 0}, blank[2] = {0, 0};
+  for (auto _ : state) {
+    for (bool gles : {false, true, false}) {
+      eng::Window window;
+      if (!OpenWindow(window, state, gles)) return;
+      OneFrame(window, world);  // uploads into this context
+      OneFrame(window, empty);
+      street[gles] += 1000.0 / MeasureFps(window, world, 20);
+      blank[gles] += 1000.0 / MeasureFps(window, empty, 20);
+    }
   }
-  eng::Window es;
-  if (!OpenWindow(es, state, true)) return;
-  OneFrame(es, world);  // uploads again, into the ES context
-  auto start = Clock::now();
-  for (auto _ : state) OneFrame(es, world);
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  double es_fps = seconds > 0 ? static_cast<double>(state.iterations()) / seconds : 0;
-  state.counters["es_fps"] = es_fps;
-  state.counters["gl_fps"] = desktop_fps;
-  state.counters["es_vs_gl"] = es_fps > 0 ? desktop_fps / es_fps : 0;  // frame-time ratio
+  const double n = static_cast<double>(state.iterations());
+  const double gl_ms = street[0] / (2 * n), es_ms = street[1] / n;
+  const double gl_blank = blank[0] / (2 * n), es_blank = blank[1] / n;
+  state.counters["gl_ms"] = gl_ms;
+  state.counters["es_ms"] = es_ms;
+  state.counters["es_vs_gl"] = gl_ms > 0 ? es_ms / gl_ms : 0;  // frame-time ratio
+  state.counters["gl_empty_ms"] = gl_blank;
+  state.counters["es_empty_ms"] = es_blank;
+  // The street's own cost, the empty frame taken off.
+  state.counters["es_vs_gl_drawing"] = gl_ms > gl_blank ? (es_ms - es_blank) / (gl_ms - gl_blank) : 0;
 }
-BENCHMARK(BM_EsAgainstDesktop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EsAgainstDesktop)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

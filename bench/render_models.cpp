@@ -9,18 +9,12 @@
 // rate as a share of the static one) for the window scene.
 #include "engine/animation.h"
 #include "engine/model.h"
-#include "engine/render.h"
-#include "engine/window.h"
-#include "engine/world.h"
-
-#include <GL/glew.h>
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+#include "render_window.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench_window::Clock;
+using bench_window::OneFrame;
 
 const char* const kModels[] = {"cat_ginger", "rat_gray", "dog_dark", "woman_a", "girl", "building_tall", "road_crossing"};
 
@@ -86,13 +80,6 @@ void BM_SkinningHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_SkinningHeadless)->Arg(50)->Unit(benchmark::kMicrosecond);
 
-void OneFrame(eng::Window& window, eng::World& world) {
-  window.PumpEvents(world);
-  world.Frame(1.0f / 60);
-  glFinish();
-  window.Present();
-}
-
 void BuildStage(eng::World& world) {
   auto* cam = world.CreateObject("Main Camera");
   cam->tag = "MainCamera";
@@ -109,19 +96,8 @@ void BuildStage(eng::World& world) {
   g->material().color = {0.6f, 0.6f, 0.55f, 1};
 }
 
-double Fps(eng::Window& window, eng::World& world, int frames) {
-  auto start = Clock::now();
-  for (int i = 0; i < frames; ++i) OneFrame(window, world);
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return seconds > 0 ? frames / seconds : 0;
-}
-
 void BM_Characters(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  if (!eng::Window::DisplayAvailable()) {
-    state.SkipWithError("no display can be opened (run under xvfb-run -a -s \"-screen 0 1280x720x24\")");
-    return;
-  }
   std::string err;
   auto cat = eng::ModelAsset::Load(PathOf("cat_ginger"), &err);
   if (!cat) {
@@ -129,22 +105,14 @@ void BM_Characters(benchmark::State& state) {
     return;
   }
   eng::Window window;
-  eng::WindowSettings s = eng::DefaultWindowSettings();
-  s.width = 1280;
-  s.height = 720;
-  s.vsync = false;
-  s.title = "model benchmark";
-  if (err = window.Open(s); !err.empty()) {
-    state.SkipWithError(("cannot open the window: " + err).c_str());
-    return;
-  }
+  if (!bench_window::Open(window, state, false, "model benchmark")) return;
   double static_fps = 0;
   {
     eng::World still;
     BuildStage(still);
     PlaceCats(still, cat, count, false);
     OneFrame(window, still);
-    static_fps = Fps(window, still, 30);
+    static_fps = bench_window::MeasureFps(window, still, 30);
   }
   eng::World world;
   BuildStage(world);

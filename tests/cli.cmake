@@ -13,6 +13,15 @@ if(CATGAME_XVFB_RUN AND TARGET test_engine_render)
   set_tests_properties(render_window_smoke PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display)
 endif()
 
+# The test level drawn with the renderer's batching on and off, on both
+# rendering paths: the same picture, far fewer draws.
+if(CATGAME_XVFB_RUN AND TARGET test_game_look)
+  add_test(NAME batching_window
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/render_smoke.sh $<TARGET_FILE:test_game_look>)
+  set_tests_properties(batching_window PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display
+                       ENVIRONMENT "SMOKE_FILTER=*BatchingShot.*;ASAN_OPTIONS=detect_leaks=0")
+endif()
+
 # The menu flow clicked through in a real window (the headless run of the same
 # script is tests/game/menus/flow_test.cpp).
 if(CATGAME_XVFB_RUN)
@@ -63,4 +72,13 @@ endif()
 if(CATGAME_PYTHON3)
   add_test(NAME number_text_locale
            COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/number_locale_check.py ${CMAKE_SOURCE_DIR})
+endif()
+
+# The phone profile in a window: the game's answers to the phone's app events
+# (background, foreground, low memory, ending) on the shipped splash and menu,
+# and --phone's screen size and density.
+if(CATGAME_XVFB_RUN AND TARGET catgame AND TARGET test_game_phone)
+  add_test(NAME phone_window
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/phone_window.sh $<TARGET_FILE:test_game_phone> $<TARGET_FILE:catgame>)
+  set_tests_properties(phone_window PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display)
 endif()

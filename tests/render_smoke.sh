@@ -4,8 +4,9 @@
 #
 #   tests/render_smoke.sh [TEST_PROGRAM] [more gtest arguments]
 #
-# TEST_PROGRAM defaults to build/dev/test_engine_render. Under xvfb-run a
-# display always exists, so a skipped smoke test counts as a failure here.
+# TEST_PROGRAM defaults to build/dev/test_engine_render; SMOKE_FILTER picks
+# the window tests to run (a gtest filter, *WindowSmoke.* by default). Under
+# xvfb-run a display always exists, so a skipped test counts as a failure here.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +27,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
 status=0
-xvfb-run -a -s "-screen 0 1280x720x24" "$program" --gtest_filter='*WindowSmoke.*' "$@" 2>&1 | tee "$log" ||
+xvfb-run -a -s "-screen 0 1280x720x24" "$program" --gtest_filter="${SMOKE_FILTER:-*WindowSmoke.*}" "$@" 2>&1 | tee "$log" ||
   status=$?
 if [ "$status" -ne 0 ]; then
   echo "render_smoke: the smoke tests failed (exit $status)" >&2

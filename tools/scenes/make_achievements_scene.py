@@ -65,7 +65,7 @@ def panel(n):
     return {
         "name": f"Achive{n}",
         "active": n == 1,
-        "components": [box((0, 1), (0, 1), (840, -300), (560, 320)), image((0.99, 0.96, 0.88, 1))],
+        "components": [box((0, 1), (0, 1), (880, -300), (560, 320)), image((0.99, 0.96, 0.88, 1))],
         "children": [
             {"name": "Picture", "components": [box((0.5, 1), (0.5, 1), (0, -70), (420, 100)),
                                                image((1, 1, 1, 1), f"achievements/mission{n}")]},
@@ -88,12 +88,15 @@ def scene():
         {"name": "Backdrop", "components": [box((0, 0), (1, 1)), image((0.12, 0.2, 0.27, 1))]},
         {"name": "Title", "components": [box((0.5, 1), (0.5, 1), (0, -50), (800, 70)), text("Achievements", 44)]},
     ]
+    # Two columns of five: every button stays a finger's width tall (76 units, 7 mm on the phones the game
+    # aims at) and the list ends above the bottom of a 20:9 screen, which the canvas shows 644 units high.
     for n in range(1, 11):
-        children.append(button(f"Achivement {n}", (200, 120 + (n - 1) * 56), (300, 48), f"{n}. {TITLES[n - 1]}",
-                               f"Achivement{n}"))
+        column, row = (n - 1) // 5, (n - 1) % 5
+        children.append(button(f"Achivement {n}", (160 + column * 280, 140 + row * 86), (260, 76),
+                               f"{n}. {TITLES[n - 1]}", f"Achivement{n}"))
     children += [panel(n) for n in range(1, 11)]
-    children.append(button("Share", (980, 520), (220, 64), "Locked", "ShareAchivement", (0.85, 0.45, 0.2, 1)))
-    children.append(button("Menu", (700, 520), (220, 64), "Menu", "menu"))
+    children.append(button("Share", (1020, 560), (220, 76), "Locked", "ShareAchivement", (0.85, 0.45, 0.2, 1)))
+    children.append(button("Menu", (740, 560), (220, 76), "Menu", "menu"))
     return {
         "comment": "\"AboutAchivements\": the ten stored mission achievements; choosing one shows its panel and types "
                    "out its description, the share button reads \"Share\" when it is earned and \"Locked\" when not. "

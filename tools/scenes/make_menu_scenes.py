@@ -10,7 +10,8 @@ the scene files:
     /usr/bin/python3 tools/scenes/make_menu_scenes.py
 
 UI roots use a 1280 x 720 design size; positions are UI units
-from the centre of the parent box (y up).
+from the centre of the parent box (y up), or from the screen edge a widget
+belongs to (see `top` and friends).
 """
 import json
 from pathlib import Path
@@ -43,6 +44,40 @@ CAT_MODELS = ["cat_ginger", "cat_tabby", "cat_siamese", "cat_black"]
 CAT_MODEL_SCALE = 1.4  # the model cats stand as tall as the box cats beside them
 
 LEVELS_PER_ROW = 15
+
+# Every button is at least this many units tall: 7 mm, a fingertip, on the smallest screen the game aims at (a
+# 1280 x 720 phone of 267 dots per inch shows one unit as one pixel, and 7 mm there is 74 pixels).
+FINGER = 76
+
+
+# ---------------------------------------------------------------------------
+# Screen edges. A canvas scales its 1280 x 720 units to the screen matching width and height half and half, so
+# a phone wider than 16:9 shows fewer units from top to bottom (644 at 2400 x 1080 and 1600 x 720) and more from
+# side to side (1431). A widget of the top or bottom row is therefore placed from that edge, and one in a
+# corner from its corner: on a 16:9 screen it sits where the centre's numbers put it, on a wider one it keeps
+# its distance from its own edge instead of passing it. Each returns the `pos` and `anchor` of a widget.
+
+HALF_W, HALF_H = 640, 360
+
+
+def top(x, y):
+    return {"pos": (x, y - HALF_H), "anchor": (0.5, 1)}
+
+
+def bottom(x, y):
+    return {"pos": (x, y + HALF_H), "anchor": (0.5, 0)}
+
+
+def top_left(x, y):
+    return {"pos": (x + HALF_W, y - HALF_H), "anchor": (0, 1)}
+
+
+def top_right(x, y):
+    return {"pos": (x - HALF_W, y - HALF_H), "anchor": (1, 1)}
+
+
+def bottom_right(x, y):
+    return {"pos": (x - HALF_W, y + HALF_H), "anchor": (1, 0)}
 
 
 # ---------------------------------------------------------------------------
@@ -231,7 +266,7 @@ def splash():
         label("Heading", "No Internet Connection", (0, 120), (900, 80), 52, color=PAPER),
         label("Text", "Cat City needs the internet. Switch on mobile data or Wi-Fi, then come back to the game.",
               (0, 20), (860, 90), 28, color=PAPER),
-        button("Retry", "Try again", (0, -120), (280, 70), [bind(g, "OpenInternetCanvas", "RetryConnection")]),
+        button("Retry", "Try again", (0, -120), (280, FINGER), [bind(g, "OpenInternetCanvas", "RetryConnection")]),
     ], order=100)
     offline["name"] = "InternetCheckCanvas"
     offline["active"] = False
@@ -241,10 +276,12 @@ def splash():
             label("Heading", "Low on memory", (0, 150), (700, 60), 40, color=PAPER),
             label("Text", "Your phone is running out of memory. Close other apps or free some storage, "
                           "or quit the game now.", (0, 60), (680, 100), 26, color=PAPER),
-            button("Quit", "Quit game", (-180, -50), (300, 64), [bind(mem, "CheckMemoryDevice", "QuiteApplicationNow")]),
-            button("Storage", "Storage", (180, -50), (300, 64), [bind(mem, "CheckMemoryDevice", "OpenStorageSettings")]),
-            button("Cancel", "Not now", (-180, -140), (300, 64), [bind(mem, "CheckMemoryDevice", "CancelDialogue")]),
-            button("NeverAsk", "Don't ask again", (180, -140), (300, 64),
+            button("Quit", "Quit game", (-180, -50), (300, FINGER),
+                   [bind(mem, "CheckMemoryDevice", "QuiteApplicationNow")]),
+            button("Storage", "Storage", (180, -50), (300, FINGER),
+                   [bind(mem, "CheckMemoryDevice", "OpenStorageSettings")]),
+            button("Cancel", "Not now", (-180, -140), (300, FINGER), [bind(mem, "CheckMemoryDevice", "CancelDialogue")]),
+            button("NeverAsk", "Don't ask again", (180, -140), (300, FINGER),
                    [bind(mem, "CheckMemoryDevice", "NeverAskAgain")]),
         ])], order=90)
     dialog["name"] = "LowMemoryDialogue"
@@ -304,19 +341,19 @@ def main_menu():
         ("Settings", "Settings", [bind(m, "Menu", "Setting")]),
         ("Exit", "Exit", [bind(m, "Menu", "Exit")]),
     ]
-    menu_children = [label("Title", "Cat City", (0, 290), (600, 90), 64, color=PAPER)]
+    menu_children = [label("Title", "Cat City", size=(600, 90), font=64, color=PAPER, **top(0, 300))]
     for i, (name, text, clicks) in enumerate(buttons):
-        menu_children.append(button(name, text, (-430, 170 - i * 78), (300, 64), clicks))
+        menu_children.append(button(name, text, size=(300, FINGER), clicks=clicks, **top(-430, 200 - i * 86)))
     menu_children.append(promotion_tile())
-    menu_children.append(button("Privacy", "Privacy", (560, 320), (150, 44), [bind(m, "Menu", "privacyOpenBtn")],
-                                color=BUTTON_DARK, font=20, text_color=PAPER))
+    menu_children.append(button("Privacy", "Privacy", size=(170, FINGER), clicks=[bind(m, "Menu", "privacyOpenBtn")],
+                                color=BUTTON_DARK, font=22, text_color=PAPER, **top_right(545, 310)))
     consent = ("We show advertisements to keep Cat City free. Our advertising partners may use an "
                "identifier of this device to choose and count the advertisements you see. Your progress "
                "stays on this phone. Tap \"I agree\" to play.")
     privacy = panel("PrivacyPanel", (0, 0), (760, 440), PANEL, [
         label("Heading", "Your privacy", (0, 160), (700, 60), 40, color=PAPER),
         label("Text", consent, (0, 30), (680, 180), 24, "TopLeft", PAPER),
-        button("Agree", "I agree", (0, -150), (260, 70), [bind(m, "Menu", "privacyDoneBtn")]),
+        button("Agree", "I agree", (0, -150), (260, FINGER), [bind(m, "Menu", "privacyDoneBtn")]),
     ])
     menu_panel = {"name": "MenuPanel", "components": [rect(stretch=True)], "children": menu_children}
     return {"comment": "Build index 1, the main menu: the consent panel (shown until consent is stored) and the menu "
@@ -361,9 +398,9 @@ def main_menu():
 
 def selection_mission():
     s = "Selection"
-    children = [backdrop(), label("Title", "Choose a level", (0, 310), (800, 70), 48),
-                button("Menu", "Menu", (-540, 310), (160, 56), [bind(s, "SelectionMission", "menu")],
-                       BUTTON_DARK, 24, text_color=PAPER)]
+    children = [backdrop(), label("Title", "Choose a level", size=(800, 70), font=48, **top(0, 310)),
+                button("Menu", "Menu", size=(160, FINGER), clicks=[bind(s, "SelectionMission", "menu")],
+                       color=BUTTON_DARK, font=24, text_color=PAPER, **top_left(-540, 310))]
     locks, locks2 = [], []
     for row, (title, op, mode_name, x0, store) in enumerate(
             (("ChallengeLight", "MissionChallenge", "Light", -320, locks),
@@ -374,7 +411,7 @@ def selection_mission():
             col, line = i % 5, i // 5
             name = f"Level {i + 1}"
             lock = {"name": "Lock", "components": [rect(stretch=True), {"type": "Image", "fields": {"color": LOCK}}],
-                    "children": [label("Label", "locked", (0, 0), (90, 30), 16, color=PAPER)]}
+                    "children": [label("Label", "locked", (0, 0), (90, 34), 22, color=PAPER)]}
             block.append(button(name, str(i + 1), (-220 + col * 110, 110 - line * 110), (96, 96),
                                 [bind(s, "SelectionMission", op, i)], BUTTON if row == 0 else BUTTON_DARK, 34,
                                 children=[lock], text_color=INK if row == 0 else PAPER))
@@ -394,24 +431,24 @@ def selection_cat():
     check = bind(c, "RewardedCatsPrefs", "CheckUnlockcats")
     cats = [f"Cats/{name}" for name, _, _ in CATS]
     ui = [
-        label("Title", "Choose your cat", (0, 310), (800, 70), 48),
-        button("Menu", "Menu", (-540, 310), (160, 56), [bind(c, "SelectCat", "menu")], BUTTON_DARK, 24,
-               text_color=PAPER),
+        label("Title", "Choose your cat", size=(800, 70), font=48, **top(0, 310)),
+        button("Menu", "Menu", size=(160, FINGER), clicks=[bind(c, "SelectCat", "menu")], color=BUTTON_DARK,
+               font=24, text_color=PAPER, **top_left(-540, 310)),
         button("Back", "<", (-420, 0), (110, 110), [bind(c, "SelectCat", "Back"), check], font=56, active=False),
         button("Next", ">", (420, 0), (110, 110), [bind(c, "SelectCat", "next"), check], font=56),
-        button("Play", "Play", (0, -270), (280, 80), [
+        button("Play", "Play", size=(280, 80), **bottom(0, -265), clicks=[
             bind(c, "SelectCat", "PlayBtn"),
             bind(c, "SoundManagerSwichAudio", "switchAudio", "level_music.ogg"),
             bind(c, "RowSceneLoader", "LoadChosenRow")]),
         # A locked cat: the rewarded chain of the reward object shows an ad; its reward unlocks the shown cat.
-        button("Lock", "Locked: watch an ad to unlock", (0, -270), (460, 80),
-               [bind(f"{c}/RewardObject", "RewardedAdCallScriptAll", "ShowAllRewardedAdsRespectively")],
-               [0.55, 0.55, 0.58, 1], 24, active=False),
-        label("StatusRewardOneClick", "", (0, -200), (600, 40), 20),
-        panel("Coins", (520, -300), (200, 60), PANEL, [
-            label("Caption", "Coins", (-45, 0), (90, 40), 20, color=PAPER),
+        button("Lock", "Locked: watch an ad to unlock", size=(460, 80),
+               clicks=[bind(f"{c}/RewardObject", "RewardedAdCallScriptAll", "ShowAllRewardedAdsRespectively")],
+               color=[0.55, 0.55, 0.58, 1], font=24, active=False, **bottom(0, -265)),
+        label("StatusRewardOneClick", "", size=(600, 40), font=22, **bottom(0, -195)),
+        panel("Coins", size=(200, 60), color=PANEL, children=[
+            label("Caption", "Coins", (-45, 0), (90, 40), 22, color=PAPER),
             {"name": "CoinsText", "components": [rect((45, 0), (90, 40)), text_comp("100", 26, "MidCenter",
-                                                                                      PAPER)]}]),
+                                                                                      PAPER)]}], **bottom_right(520, -300)),
     ]
     return {"comment": "Build index 3 (and \"SelectionCat\"): the cat carousel with back, next, play and lock; the "
                        "play button records the cat, switches to the level tune and loads the chosen row; the lock follows the "
@@ -463,7 +500,7 @@ def settings():
                             "music": "UiRoot/Music", "sound": "UiRoot/Sound"}}]},
                         canvas([backdrop(), label("Title", "Settings", (0, 250), (800, 80), 56),
                                 toggle("Music", "Music", 80), toggle("Sound", "Sound", -30),
-                                button("Back", "Back", (0, -220), (240, 70), [bind(s, "Soundmanager", "Menu")])])]}
+                                button("Back", "Back", (0, -220), (240, FINGER), [bind(s, "Soundmanager", "Menu")])])]}
 
 
 MISSIONS = [
@@ -482,15 +519,16 @@ def about_mission():
     a = "About"
     tabs, panels = [], []
     for i, (title, text) in enumerate(MISSIONS):
-        tabs.append(button(f"Tab {i + 1}", f"Mission {i + 1}", (-360 + i * 240, 220), (220, 64),
-                           [bind(a, "MissionShow", f"btnMission{i + 1}")]))
+        tabs.append(button(f"Tab {i + 1}", f"Mission {i + 1}", size=(220, FINGER),
+                           clicks=[bind(a, "MissionShow", f"btnMission{i + 1}")], **top(-360 + i * 240, 220)))
         panels.append(panel(f"Mission {i + 1}", (0, -20), (900, 340), PANEL, [
             label("Heading", title, (0, 120), (820, 60), 40, color=PAPER),
             label("Text", text, (0, -30), (800, 200), 28, "TopLeft", PAPER)], active=(i == 0)))
-    ui = [backdrop(), label("Title", "Missions", (0, 310), (800, 70), 48)] + tabs + panels + [
-        button("HowPlay", "How to play", (-160, -290), (280, 64), [bind(a, "MissionShow", "HowPlay")]),
-        button("Menu", "Menu", (160, -290), (280, 64), [bind(a, "MissionShow", "menu")], BUTTON_DARK,
-               text_color=PAPER)]
+    ui = [backdrop(), label("Title", "Missions", size=(800, 70), font=48, **top(0, 310))] + tabs + panels + [
+        button("HowPlay", "How to play", size=(280, FINGER), clicks=[bind(a, "MissionShow", "HowPlay")],
+               **bottom(-160, -285)),
+        button("Menu", "Menu", size=(280, FINGER), clicks=[bind(a, "MissionShow", "menu")], color=BUTTON_DARK,
+               text_color=PAPER, **bottom(160, -285))]
     return {"comment": "\"AboutMission\": the four mission descriptions, one at a time, and the ways on to the "
                        "instructions and the menu. (Generated by tools/scenes/make_menu_scenes.py.)",
             "objects": [camera((0, 1, -5), (0, 0, 0)), music(),
@@ -516,10 +554,11 @@ def how_play():
                        "(Generated by tools/scenes/make_menu_scenes.py.)",
             "objects": [camera((0, 1, -5), (0, 0, 0)), music(),
                         {"name": h, "components": [{"type": "BackBtn"}]},
-                        canvas([backdrop(), label("Title", "How to play", (0, 300), (800, 70), 48),
-                                panel("Instructions", (0, 0), (1000, 440), PANEL, [
-                                    label("Text", HOW_TO, (0, 0), (920, 400), 26, "TopLeft", PAPER)]),
-                                button("Back", "Back", (0, -290), (240, 64), [bind(h, "BackBtn", "back")])])]}
+                        canvas([backdrop(), label("Title", "How to play", size=(800, 70), font=48, **top(0, 300)),
+                                panel("Instructions", (0, 0), (1000, 400), PANEL, [
+                                    label("Text", HOW_TO, (0, 0), (920, 360), 26, "TopLeft", PAPER)]),
+                                button("Back", "Back", size=(240, FINGER), clicks=[bind(h, "BackBtn", "back")],
+                                       **bottom(0, -285))])]}
 
 
 def empty_scene():
@@ -529,7 +568,8 @@ def empty_scene():
             "objects": [camera((0, 1, -5), (0, 0, 0), clear=[0.1, 0.1, 0.12, 1]),
                         {"name": e, "components": [{"type": "EmptySceneScript"},
                                                    {"type": "TitleCard", "fields": {"seconds": 0}}]},
-                        canvas([button("Menu", "Menu", (0, -290), (240, 64), [bind(e, "TitleCard", "LoadMenu")])])]}
+                        canvas([button("Menu", "Menu", size=(240, FINGER), clicks=[bind(e, "TitleCard", "LoadMenu")],
+                                       **bottom(0, -285))])]}
 
 
 def main():

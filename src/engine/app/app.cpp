@@ -195,13 +195,9 @@ class Session {
     Window window;
     WindowSettings ws = DefaultWindowSettings();
     ws.gles = s_.gles;
-    if (!s_.phone.empty()) {
-      // Checked when the command line was read: one of the listed sizes.
-      uint64_t w = 0, h = 0;
-      ParseWhole(std::string_view(s_.phone).substr(0, s_.phone.find('x')), w);
-      ParseWhole(std::string_view(s_.phone).substr(s_.phone.find('x') + 1), h);
-      ws.width = static_cast<int>(w);
-      ws.height = static_cast<int>(h);
+    if (s_.phoneScreen.width > 0) {  // checked when the command line was read
+      ws.width = s_.phoneScreen.width;
+      ws.height = s_.phoneScreen.height;
       ws.resizable = false;
       ws.phoneControls = true;
     }
@@ -209,6 +205,11 @@ class Session {
     auto device = std::make_unique<DesktopDevice>(world_, &window);
     device->SetOffline(s_.offline);
     device->SetScreenSize(window.drawableWidth(), window.drawableHeight());
+    device->SetDotsPerInch(s_.phoneScreen.dotsPerInch);
+    if (s_.phoneScreen.width > 0)
+      world_.log.Line("Phone screen: " + std::to_string(device->screenWidth()) + " x " +
+                      std::to_string(device->screenHeight()) + " pixels at " +
+                      std::to_string(static_cast<int>(s_.phoneScreen.dotsPerInch)) + " dots per inch");
     world_.SetDevice(std::move(device));
     if (int code = OnFirstFrame(); code >= 0) return code;
     using Clock = std::chrono::steady_clock;
@@ -359,6 +360,39 @@ class Session {
 
 AppSettings DefaultAppSettings() { return AppSettings{}; }
 
+const std::vector<PhoneScreen>& PhoneScreens() {
+  static const std::vector<PhoneScreen> kScreens = {{2400, 1080, 400}, {1600, 720, 270}, {1280, 720, 267}};
+  return kScreens;
+}
+
+std::string ReadPhoneScreen(const std::string& text, PhoneScreen& out) {
+  std::string sizes;
+  for (const PhoneScreen& p : PhoneScreens())
+    sizes += (sizes.empty() ? "" : ", ") + std::to_string(p.width) + "x" + std::to_string(p.height);
+  const size_t at = text.find('@');
+  const std::string size = text.substr(0, at);
+  const PhoneScreen* known = nullptr;
+  for (const PhoneScreen& p : PhoneScreens())
+    if (size == std::to_string(p.width) + "x" + std::to_string(p.height)) known = &p;
+  if (!known)
+    return "--phone: '" + text + "': the screen must be one of " + sizes +
+           " (optionally with @DPI, as in 2400x1080@400)";
+  PhoneScreen screen = *known;
+  if (at != std::string::npos) {
+    const std::string dpi = text.substr(at + 1);
+    uint64_t v = 0;
+    if (!ParseWhole(dpi, v))
+      return "--phone: '" + text + "': the density after '@' must be a whole number of dots per inch, not '" + dpi +
+             "'";
+    if (v < static_cast<uint64_t>(kMinPhoneDotsPerInch) || v > static_cast<uint64_t>(kMaxPhoneDotsPerInch))
+      return "--phone: '" + text + "': a density of " + dpi + " dots per inch is not a phone's (from " +
+             std::to_string(kMinPhoneDotsPerInch) + " to " + std::to_string(kMaxPhoneDotsPerInch) + ")";
+    screen.dotsPerInch = static_cast<float>(v);
+  }
+  out = screen;
+  return "";
+}
+
 int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ostream& out, std::ostream& err) {
   AppSettings d = DefaultAppSettings();
   CLI::App app{"Cat Game: a cat roams a small city, catches rats and is chased by dogs.", "catgame"};
@@ -399,9 +433,9 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
                "With a window: draw through OpenGL ES 3.0, the phone's GL, instead of desktop GL 3.3");
   app.add_option("--phone", s.phone,
                  "With a window: a phone's landscape screen, 2400x1080, 1600x720 or 1280x720, and its controls "
-                 "(the mouse is one finger, the keyboard is off)")
-      ->type_name("WxH")
-      ->check(CLI::IsMember({"2400x1080", "1600x720", "1280x720"}));
+                 "(the mouse is one finger, the keyboard is off); @DPI gives its density in dots per inch "
+                 "(100 to 1000; by default 400, 270 and 267)")
+      ->type_name("WxH[@DPI]");
   app.add_flag("--quiet", s.quiet, "Do not print log lines on stdout (--log still gets them)");
   app.footer(
       "Other commands:\n"
@@ -414,8 +448,8 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
       "Example: catgame --headless --scene test_ground --frames 300 --script run.txt --log run.log --dump end.json");
   // A flag that takes a value but is followed by another flag would take
   // that flag as its value; say what is missing instead.
-  const std::set<std::string> takes_value = {"--scene", "--frames", "--dt",   "--seed", "--script",    "--content",
-                                             "--prefs", "--log",    "--dump", "--screenshot"};
+  const std::set<std::string> takes_value = {"--scene", "--frames", "--dt",   "--seed",       "--script", "--content",
+                                             "--prefs", "--log",    "--dump", "--screenshot", "--phone"};
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--") break;
@@ -462,6 +496,8 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
       {"--log", &s.log},     {"--dump", &s.dump},     {"--screenshot", &s.screenshot}};
   for (auto& [flag, value] : valued)
     if (app.count(flag) > 0 && value->empty()) return Usage(err, std::string(flag) + ": needs a value");
+  if (app.count("--phone") > 0)
+    if (auto e = ReadPhoneScreen(s.phone, s.phoneScreen); !e.empty()) return Usage(err, e);
   if (s.headless && s.frames < 0) return Usage(err, "--headless needs --frames N");
   if (!s.screenshot.empty()) {
     if (s.headless || s.demo) return Usage(err, "--screenshot needs a window; leave out --headless and --demo");

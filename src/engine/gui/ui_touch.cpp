@@ -17,10 +17,13 @@ namespace {
 constexpr const char* kSource = "touch";
 // Pixels; 0 takes half the smaller side of the stick's box.
 constexpr FieldRange kRadiusRange{1, 100000, true};
+// Millimetres on the screen; 0 keeps the radius in pixels.
+constexpr FieldRange kRadiusMillimetresRange{1, 200, true};
 
 const bool kRegistered = [] {
   RegisterComponent<TouchStick>("TouchStick", [](auto& c) {
     c.Field("radius", &TouchStick::radius, kRadiusRange);
+    c.Field("radiusMillimetres", &TouchStick::radiusMillimetres, kRadiusMillimetresRange);
     c.Field("horizontalAxis", &TouchStick::horizontalAxis);
     c.Field("verticalAxis", &TouchStick::verticalAxis);
     c.Field("baseColor", &TouchStick::baseColor);
@@ -41,16 +44,19 @@ const bool kRegistered = [] {
   return true;
 }();
 
-float StickRadius(const TouchStick& s, const Rect& rect) {
-  return s.radius > 0 ? s.radius : std::min(rect.width, rect.height) * 0.5f;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 
+float TouchStick::RadiusFor(const Rect& rect) const {
+  if (radiusMillimetres > 0 && sceneObject() != nullptr) {
+    if (float pixels = world().device().PixelsForMillimetres(radiusMillimetres); pixels > 0) return pixels;
+  }
+  return radius > 0 ? radius : std::min(rect.width, rect.height) * 0.5f;
+}
+
 Vec2 TouchStick::ValueAt(const Rect& rect, Vec2 pointer) const {
-  float r = StickRadius(*this, rect);
+  float r = RadiusFor(rect);
   if (r <= 0) return {0, 0};
   Vec2 centre{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
   Vec2 v = (pointer - centre) / r;
@@ -73,7 +79,7 @@ void TouchStick::OnSwitchOff() {
 }
 
 void TouchStick::Draw(GuiService& gui, const Rect& rect, float /*scale*/) {
-  float r = StickRadius(*this, rect);
+  float r = RadiusFor(rect);
   if (r <= 0) return;
   Vec2 centre{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
   GuiDrawOp base;

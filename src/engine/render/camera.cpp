@@ -71,6 +71,16 @@ Vec3 Camera::FromScreen(Vec3 screen_point) const {
   return transform().position() + glm::normalize(transform().rotation()) * local;
 }
 
+void Camera::OnSwitchOn() {
+  switched_on_ = true;
+  if (auto* renderer = world().FindService<RenderService>()) renderer->AddCamera(this);
+}
+
+void Camera::OnSwitchOff() {
+  switched_on_ = false;
+  if (auto* renderer = world().FindService<RenderService>()) renderer->RemoveCamera(this);
+}
+
 Camera* FindMainCamera(World& world) {
   for (SceneObject* o : world.FindAllTagged("MainCamera"))
     for (Camera* c : o->GetAll<Camera>())

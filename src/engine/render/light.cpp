@@ -15,6 +15,26 @@ RendererSettings DefaultRendererSettings() {
   return s;
 }
 
+void Light::OnSwitchOn() {
+  switched_on_ = true;
+  if (auto* renderer = world().FindService<RenderService>()) renderer->AddLight(this);
+}
+
+void Light::OnSwitchOff() {
+  switched_on_ = false;
+  if (auto* renderer = world().FindService<RenderService>()) renderer->RemoveLight(this);
+}
+
+void SceneLook::OnSwitchOn() {
+  switched_on_ = true;
+  if (auto* renderer = world().FindService<RenderService>()) renderer->AddSceneLook(this);
+}
+
+void SceneLook::OnSwitchOff() {
+  switched_on_ = false;
+  if (auto* renderer = world().FindService<RenderService>()) renderer->RemoveSceneLook(this);
+}
+
 [[maybe_unused]] static const bool kLightRegistered = RegisterComponent<Light>("Light", [](auto& c) {
   c.Enum("type", &Light::type, {{"Directional", LightType::Directional}, {"Point", LightType::Point}});
   c.Field("color", &Light::color);

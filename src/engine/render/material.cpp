@@ -57,6 +57,16 @@ Vec4 MeshView::worldBoundingSphere() const {
   return {Vec3(m * Vec4(centre, 1)), glm::length(half) * scale};
 }
 
+void MeshView::OnSwitchOn() {
+  switched_on_ = true;
+  if (auto* renderer = world().FindService<RenderService>()) renderer->AddDrawer(this);
+}
+
+void MeshView::OnSwitchOff() {
+  switched_on_ = false;
+  if (auto* renderer = world().FindService<RenderService>()) renderer->RemoveDrawer(this);
+}
+
 // ---------------------------------------------------------------------------
 
 Json FieldCodec<std::shared_ptr<Material>>::Save(const std::shared_ptr<Material>& v) {
@@ -115,6 +125,7 @@ void FieldCodec<std::shared_ptr<Material>>::Copy(const std::shared_ptr<Material>
       c.Field("material", &MeshView::baseMaterial);
       c.Field("castShadows", &MeshView::castShadows);
       c.Field("receiveShadows", &MeshView::receiveShadows);
+      c.Field("neverMoves", &MeshView::neverMoves);
     });
 
 }  // namespace eng

@@ -16,20 +16,33 @@
 // the shadow factor, then fog by distance. Objects outside a camera's frustum
 // (by bounding sphere) are skipped. All GL objects belong to the current
 // context generation and are rebuilt if the window is reopened.
-#include "engine/render.h"
-#include "engine/window.h"
-
-#include "render/gl.h"
-
-#include <glm/ext/matrix_clip_space.hpp>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
-
+//
+// What is drawn comes from the service's own lists (drawers, lights,
+// cameras, scene looks), which the components join and leave as they switch
+// on and off; nothing walks the world in a frame. With `settings.batching`:
+//   - opaque pieces of one mesh and one look that a camera sees go in one
+//     instanced draw (their matrices in a buffer refilled each pass), in the
+//     shadow map too (by mesh alone);
+//   - never-moving pieces (MeshView::neverMoves) are merged, per look,
+//     shadow flags and 40 m square of the ground, into meshes already in
+//     world space, made again when one of them joins, leaves, changes its
+//     look or mesh; one that moves is left out of them for good.
+// Draws still go nearest first (a draw's nearest piece counts), then the sky,
+// then the see-through pieces one by one, farthest first.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <map>
+#include <tuple>
+
 #include "engine/model.h"
+#include "engine/render.h"
+#include "engine/window.h"
+#include "render/gl.h"
 
 namespace eng {
 
@@ -51,9 +64,19 @@ layout(location = 4) in vec4 aJoints;
 layout(location = 5) in vec4 aWeights;
 uniform mat4 uJoints[64];
 #endif
+#ifdef INSTANCED
+// One draw for many pieces of one mesh: each instance brings its own matrices.
+layout(location = 6) in mat4 aModel;
+layout(location = 10) in mat3 aNormalMatrix;
+#define MODEL aModel
+#define NORMAL_MATRIX aNormalMatrix
+#else
 uniform mat4 uModel;
-uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
+#define MODEL uModel
+#define NORMAL_MATRIX uNormalMatrix
+#endif
+uniform mat4 uViewProj;
 uniform vec4 uUVTransform;
 out vec3 vWorldPos;
 out vec3 vNormal;
@@ -70,8 +93,8 @@ void main() {
   vec4 wp = skin * vec4(aPos, 1.0);
   vNormal = mat3(skin) * aNormal;
 #else
-  vec4 wp = uModel * vec4(aPos, 1.0);
-  vNormal = uNormalMatrix * aNormal;
+  vec4 wp = MODEL * vec4(aPos, 1.0);
+  vNormal = NORMAL_MATRIX * aNormal;
 #endif
   vWorldPos = wp.xyz;
   vUV = aUV * uUVTransform.xy + uUVTransform.zw;
@@ -185,11 +208,16 @@ layout(location = 4) in vec4 aJoints;
 layout(location = 5) in vec4 aWeights;
 uniform mat4 uJoints[64];
 #endif
+#ifdef INSTANCED
+layout(location = 6) in mat4 aModel;
+#endif
 void main() {
 #ifdef SKINNED
   mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
               aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
   gl_Position = uLightMVP * (skin * vec4(aPos, 1.0));
+#elif defined(INSTANCED)
+  gl_Position = uLightMVP * (aModel * vec4(aPos, 1.0));
 #else
   gl_Position = uLightMVP * vec4(aPos, 1.0);
 #endif
@@ -259,6 +287,7 @@ enum VariantBit : unsigned {
   kPointLights = 8,
   kUnlit = 16,
   kFogShift = 5,  // two bits: fog mode 0..3
+  kInstanced = 128,
 };
 
 struct LitVariant {
@@ -279,6 +308,7 @@ std::string VariantDefines(unsigned key) {
   if (key & kSoftShadows) d += "#define SOFT_SHADOWS\n";
   if (key & kPointLights) d += "#define POINT_LIGHTS\n";
   if (key & kUnlit) d += "#define UNLIT\n";
+  if (key & kInstanced) d += "#define INSTANCED\n";
   d += "#define FOG_MODE " + std::to_string((key >> kFogShift) & 3u) + "\n";
   return d;
 }
@@ -287,8 +317,9 @@ struct RenderService::Gpu {
   uint64_t generation = 0;
   bool failed = false;
   std::map<unsigned, LitVariant> lit;  // by variant key, compiled when first drawn
-  GLuint depth[2] = {0, 0};            // plain, skinned
-  GLint depth_mvp[2] = {-1, -1}, depth_joints = -1;
+  GLuint depth[3] = {0, 0, 0};         // plain, skinned, instanced
+  GLint depth_mvp[3] = {-1, -1, -1}, depth_joints = -1;
+  GLuint instance_vbo = 0;  // the matrices of the instanced draws, refilled for each pass
   GLuint sky = 0;
   GLuint empty_vao = 0;
   GLuint shadow_fbo = 0, shadow_tex = 0;
@@ -373,8 +404,8 @@ struct RenderService::Gpu {
     if (generation && generation == gl::Generation()) {
       for (auto& [key, v] : lit)
         if (v.program) glDeleteProgram(v.program);
-      glDeleteProgram(depth[0]);
-      glDeleteProgram(depth[1]);
+      for (GLuint d : depth) glDeleteProgram(d);
+      if (instance_vbo) glDeleteBuffers(1, &instance_vbo);
       glDeleteProgram(sky);
       glDeleteVertexArrays(1, &empty_vao);
       if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
@@ -385,13 +416,123 @@ struct RenderService::Gpu {
   }
 };
 
-RenderService::RenderService(World& world) : world_(world), gpu_(std::make_unique<Gpu>()) {}
+// ---------------------------------------------------------------------------
+// The lists
 
-RenderService::~RenderService() { gpu_->Release(); }
+namespace {
+
+// What makes two pieces look the same, so that one draw may carry both.
+struct LookKey {
+  const Texture* texture = nullptr;
+  Color color;
+  Vec2 scale{1, 1}, offset{0, 0};
+  bool lit = true;
+  bool operator==(const LookKey&) const = default;
+};
+
+LookKey LookOf(const Material& m) { return {m.mainTexture.get(), m.color, m.textureScale, m.textureOffset, m.lit}; }
+
+auto LookTuple(const LookKey& k) {
+  return std::make_tuple(k.texture, k.color.r, k.color.g, k.color.b, k.color.a, k.scale.x, k.scale.y, k.offset.x,
+                         k.offset.y, k.lit);
+}
+
+// The squares the never-moving pieces are merged by (metres): a merged mesh
+// is still left out when its square is out of view.
+constexpr float kMergeCell = 40;
+
+}  // namespace
+
+// A never-moving piece that may be merged now.
+bool RenderService::WantsMerge(const MeshView& v) {
+  return v.neverMoves && !v.on_its_own_ && v.mesh && v.isLive() && !dynamic_cast<const SkinView*>(&v) &&
+         !v.drawMaterial().IsTransparent();
+}
+
+template <class T>
+void RenderService::JoinInOrder(std::vector<T*>& list, T* member, uint64_t& next_order) {
+  if (!member->listed_order_) member->listed_order_ = next_order++;
+  if (std::find(list.begin(), list.end(), member) != list.end()) return;
+  auto at = std::upper_bound(list.begin(), list.end(), member,
+                             [](const T* a, const T* b) { return a->listed_order_ < b->listed_order_; });
+  list.insert(at, member);
+}
+
+// The never-moving pieces merged into meshes, one for each look, shadow
+// flags and square of the ground.
+struct RenderService::Still {
+  struct Member {
+    MeshView* view = nullptr;
+    Mat4 world{1};
+    const Mesh* mesh = nullptr;
+    uint64_t revision = 0;
+    LookKey look;
+    bool cast = true, receive = true;
+  };
+  struct Batch {
+    std::shared_ptr<Mesh> mesh;
+    Material material;
+    bool cast = true, receive = true;
+    Vec4 sphere{0, 0, 0, 0};
+    int pieces = 0;
+  };
+  std::vector<Member> members;
+  std::vector<Batch> batches;
+  bool dirty = false;
+};
+
+RenderService::RenderService(World& world)
+    : world_(world), gpu_(std::make_unique<Gpu>()), still_(std::make_unique<Still>()) {
+  // Made after the scene: what is switched on by now joins the lists once.
+  for (SceneObject* o : world_.AllObjects())
+    for (const auto& c : o->components()) {
+      if (auto* v = dynamic_cast<MeshView*>(c.get()); v && v->switched_on_) AddDrawer(v);
+      if (auto* l = dynamic_cast<Light*>(c.get()); l && l->switched_on_) AddLight(l);
+      if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->switched_on_) AddCamera(cam);
+      if (auto* look = dynamic_cast<SceneLook*>(c.get()); look && look->switched_on_) AddSceneLook(look);
+    }
+}
+
+RenderService::~RenderService() {
+  // The world may outlive its renderer in tests: its pieces forget the lists.
+  for (MeshView* v : drawers_) {
+    v->drawer_slot_ = SIZE_MAX;
+    v->merged_ = false;
+  }
+  gpu_->Release();
+}
+
+void RenderService::AddDrawer(MeshView* view) {
+  if (!view->listed_order_) view->listed_order_ = next_order_++;
+  if (view->drawer_slot_ != SIZE_MAX) return;
+  view->drawer_slot_ = drawers_.size();
+  drawers_.push_back(view);
+}
+
+void RenderService::RemoveDrawer(MeshView* view) {
+  const size_t slot = view->drawer_slot_;
+  if (slot == SIZE_MAX || slot >= drawers_.size() || drawers_[slot] != view) return;
+  drawers_[slot] = drawers_.back();
+  drawers_[slot]->drawer_slot_ = slot;
+  drawers_.pop_back();
+  view->drawer_slot_ = SIZE_MAX;
+  if (view->merged_) {  // its merged mesh is made again before the next draw; no pointer to it stays
+    view->merged_ = false;
+    std::erase_if(still_->members, [view](const Still::Member& m) { return m.view == view; });
+    still_->dirty = true;
+  }
+}
+
+void RenderService::AddLight(Light* light) { JoinInOrder(lights_, light, next_order_); }
+void RenderService::RemoveLight(Light* light) { std::erase(lights_, light); }
+void RenderService::AddCamera(Camera* camera) { JoinInOrder(cameras_, camera, next_order_); }
+void RenderService::RemoveCamera(Camera* camera) { std::erase(cameras_, camera); }
+void RenderService::AddSceneLook(SceneLook* look) { JoinInOrder(looks_, look, next_order_); }
+void RenderService::RemoveSceneLook(SceneLook* look) { std::erase(looks_, look); }
 
 EnvironmentSettings RenderService::CurrentEnvironment() const {
-  if (auto* rs = world_.FindFirstOf<SceneLook>(); rs && rs->isLive())
-    return static_cast<const EnvironmentSettings&>(*rs);
+  for (const SceneLook* look : looks_)
+    if (look->isLive()) return static_cast<const EnvironmentSettings&>(*look);
   return environment;
 }
 
@@ -404,12 +545,135 @@ void RenderService::RemoveOverlay(int id) {
   std::erase_if(overlays_, [id](const auto& o) { return o.first == id; });
 }
 
+// ---------------------------------------------------------------------------
+// Merged never-moving pieces
+
+bool RenderService::StillIsCurrent() {
+  Still& st = *still_;
+  bool current = !st.dirty;
+  for (Still::Member& m : st.members) {
+    MeshView& v = *m.view;
+    if (v.transform().LocalToWorld() != m.world) {
+      // Marked never-moving, yet it moved: drawn on its own from now on.
+      v.on_its_own_ = true;
+      current = false;
+    } else if (!WantsMerge(v) || v.mesh.get() != m.mesh || v.mesh->revision() != m.revision ||
+               LookOf(v.drawMaterial()) != m.look || v.castShadows != m.cast || v.receiveShadows != m.receive) {
+      current = false;
+    }
+  }
+  if (current)
+    for (const MeshView* v : drawers_)
+      if (!v->merged_ && WantsMerge(*v)) return false;  // one joined, or came back to a mergeable look
+  return current;
+}
+
+void RenderService::UpdateStill() {
+  Still& st = *still_;
+  if (!settings.batching) {
+    if (!st.members.empty() || !st.batches.empty()) {
+      for (Still::Member& m : st.members) m.view->merged_ = false;
+      st = Still{};
+    }
+    return;
+  }
+  if (!StillIsCurrent()) RebuildStill();
+}
+
+void RenderService::RebuildStill() {
+  Still& st = *still_;
+  for (Still::Member& m : st.members) m.view->merged_ = false;
+  st = Still{};
+  struct Entry {
+    MeshView* view;
+    Mat4 world;
+    LookKey look;
+    int cell_x, cell_z;
+  };
+  std::vector<Entry> entries;
+  for (MeshView* v : drawers_) {
+    if (!WantsMerge(*v)) continue;
+    Mat4 w = v->transform().LocalToWorld();
+    if (std::abs(glm::determinant(glm::mat3(w))) < 1e-12f || !v->mesh->Validate().empty()) {
+      v->on_its_own_ = true;  // drawn (or reported) on its own
+      continue;
+    }
+    Vec4 s = v->worldBoundingSphere();
+    entries.push_back({v, w, LookOf(v->drawMaterial()), static_cast<int>(std::floor(s.x / kMergeCell)),
+                       static_cast<int>(std::floor(s.z / kMergeCell))});
+  }
+  auto key = [](const Entry& e) {
+    return std::tuple_cat(LookTuple(e.look),
+                          std::make_tuple(e.view->castShadows, e.view->receiveShadows, e.cell_x, e.cell_z));
+  };
+  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    auto ka = key(a), kb = key(b);
+    return ka != kb ? ka < kb : a.view->listed_order_ < b.view->listed_order_;
+  });
+  for (size_t first = 0; first < entries.size();) {
+    size_t end = first + 1;
+    while (end < entries.size() && key(entries[end]) == key(entries[first])) ++end;
+    bool colors = false;
+    for (size_t i = first; i < end; ++i) colors = colors || !entries[i].view->mesh->colors.empty();
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = "merged never-moving pieces";
+    for (size_t i = first; i < end; ++i) {
+      const Entry& e = entries[i];
+      const Mesh& src = *e.view->mesh;
+      std::vector<Vec3> computed;
+      const std::vector<Vec3>* normals = &src.normals;
+      if (src.normals.empty()) {
+        Mesh copy;
+        copy.vertices = src.vertices;
+        copy.triangles = src.triangles;
+        copy.RecalculateNormals();
+        computed = std::move(copy.normals);
+        normals = &computed;
+      }
+      const glm::mat3 m3(e.world);
+      const glm::mat3 normal_matrix = glm::transpose(glm::inverse(m3));
+      const bool mirrored = glm::determinant(m3) < 0;
+      const auto base = static_cast<uint32_t>(mesh->vertices.size());
+      for (size_t k = 0; k < src.vertices.size(); ++k) {
+        mesh->vertices.push_back(Vec3(e.world * Vec4(src.vertices[k], 1)));
+        mesh->normals.push_back(normal_matrix * (*normals)[k]);
+        mesh->uv.push_back(src.uv.empty() ? Vec2(0) : src.uv[k]);
+        if (colors) mesh->colors.push_back(src.colors.empty() ? Color::White() : src.colors[k]);
+      }
+      for (size_t t = 0; t + 2 < src.triangles.size(); t += 3) {
+        uint32_t a = src.triangles[t], b = src.triangles[t + 1], c = src.triangles[t + 2];
+        if (mirrored) std::swap(b, c);  // a mirroring scale turns the faces round: turn them back
+        mesh->triangles.insert(mesh->triangles.end(), {base + a, base + b, base + c});
+      }
+      e.view->merged_ = true;
+      st.members.push_back({e.view, e.world, e.view->mesh.get(), e.view->mesh->revision(), e.look, e.view->castShadows,
+                            e.view->receiveShadows});
+    }
+    mesh->MarkChanged();
+    Still::Batch batch;
+    batch.material = entries[first].view->drawMaterial();
+    batch.cast = entries[first].view->castShadows;
+    batch.receive = entries[first].view->receiveShadows;
+    Vec3 centre = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
+    batch.sphere = Vec4(centre, glm::length(mesh->boundsMax() - centre));
+    batch.pieces = static_cast<int>(end - first);
+    batch.mesh = std::move(mesh);
+    st.batches.push_back(std::move(batch));
+    first = end;
+  }
+}
+
+RenderService::Merged RenderService::MergedNow() {
+  UpdateStill();
+  return {static_cast<int>(still_->batches.size()), static_cast<int>(still_->members.size())};
+}
+
 std::vector<DrawItem> RenderService::BuildDrawList(const Camera& camera) const {
   auto planes = FrustumPlanes(camera.ViewProjectionMatrix());
   Vec3 cam_pos = camera.transform().position();
   Vec3 cam_fwd = camera.transform().forward();
   std::vector<DrawItem> opaque, see_through;
-  for (MeshView* r : world_.FindAllOf<MeshView>()) {
+  for (MeshView* r : drawers_) {
     if (!r->isLive() || !r->mesh) continue;
     auto* skin = dynamic_cast<const SkinView*>(r);
     Vec4 sphere = skin ? skin->SkinnedBoundingSphere() : r->worldBoundingSphere();
@@ -417,13 +681,63 @@ std::vector<DrawItem> RenderService::BuildDrawList(const Camera& camera) const {
     DrawItem item{r, r->drawMaterial().IsTransparent(), glm::dot(Vec3(sphere) - cam_pos, cam_fwd)};
     (item.transparent ? see_through : opaque).push_back(item);
   }
-  std::stable_sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
-  std::stable_sort(see_through.begin(), see_through.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
+  auto nearer = [](const DrawItem& a, const DrawItem& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.renderer->listed_order_ < b.renderer->listed_order_;
+  };
+  std::sort(opaque.begin(), opaque.end(), nearer);
+  std::sort(see_through.begin(), see_through.end(), [](const DrawItem& a, const DrawItem& b) {
+    return a.distance != b.distance ? a.distance > b.distance : a.renderer->listed_order_ < b.renderer->listed_order_;
+  });
   opaque.insert(opaque.end(), see_through.begin(), see_through.end());
   return opaque;
 }
 
 namespace {
+
+// One piece of an instanced draw: its model matrix and its normal matrix.
+struct InstanceData {
+  float model[16];
+  float normal[9];
+};
+constexpr GLuint kInstanceModel = 6;    // four columns: attributes 6..9
+constexpr GLuint kInstanceNormal = 10;  // three columns: attributes 10..12
+
+InstanceData Instance(const Mat4& model) {
+  InstanceData d;
+  std::copy_n(glm::value_ptr(model), 16, d.model);
+  const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(model)));
+  std::copy_n(glm::value_ptr(normal_matrix), 9, d.normal);
+  return d;
+}
+
+// Points the bound mesh's layout at the instances from `first` on in `buffer`.
+void BindInstances(GLuint buffer, size_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  const auto stride = static_cast<GLsizei>(sizeof(InstanceData));
+  const size_t base = first * sizeof(InstanceData);
+  // GL takes offsets into the bound buffer as pointers.
+  auto at = [&](size_t offset) { return reinterpret_cast<void*>(base + offset); };  // NOLINT(performance-no-int-to-ptr)
+  for (GLuint c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(kInstanceModel + c);
+    glVertexAttribPointer(kInstanceModel + c, 4, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(InstanceData, model) + static_cast<size_t>(c) * 4 * sizeof(float)));
+    glVertexAttribDivisor(kInstanceModel + c, 1);
+  }
+  for (GLuint c = 0; c < 3; ++c) {
+    glEnableVertexAttribArray(kInstanceNormal + c);
+    glVertexAttribPointer(kInstanceNormal + c, 3, GL_FLOAT, GL_FALSE, stride,
+                          at(offsetof(InstanceData, normal) + static_cast<size_t>(c) * 3 * sizeof(float)));
+    glVertexAttribDivisor(kInstanceNormal + c, 1);
+  }
+}
+
+// Leaves the bound mesh's layout as its own draws expect it.
+void UnbindInstances() {
+  for (GLuint a = kInstanceModel; a < kInstanceNormal + 3; ++a) {
+    glVertexAttribDivisor(a, 0);
+    glDisableVertexAttribArray(a);
+  }
+}
 
 struct ShadowView {
   bool on = false;
@@ -449,10 +763,12 @@ void RenderService::OnRender() {
     std::string err;
     // The plain lit variant is built up front so a broken driver shows at once.
     bool ok = g.Lit(0, &err) != nullptr;
-    for (int k = 0; ok && k < 2; ++k) {
-      std::string head = VariantDefines(k ? unsigned(kSkinned) : 0u);
+    const char* const depth_names[] = {"shadow depth", "shadow depth skinned", "shadow depth instanced"};
+    const unsigned depth_keys[] = {0u, unsigned(kSkinned), unsigned(kInstanced)};
+    for (int k = 0; ok && k < 3; ++k) {
+      std::string head = VariantDefines(depth_keys[k]);
       std::string vs = head + kDepthVertex, fs = head + kDepthFragment;
-      g.depth[k] = gl::BuildProgram(k ? "shadow depth skinned" : "shadow depth", vs.c_str(), fs.c_str(), &err);
+      g.depth[k] = gl::BuildProgram(depth_names[k], vs.c_str(), fs.c_str(), &err);
       ok = g.depth[k] != 0;
       if (ok) g.depth_mvp[k] = glGetUniformLocation(g.depth[k], "uLightMVP");
     }
@@ -467,6 +783,7 @@ void RenderService::OnRender() {
       g.sky_horizon = glGetUniformLocation(g.sky, "uHorizon");
       g.sky_ground = glGetUniformLocation(g.sky, "uGround");
       glGenVertexArrays(1, &g.empty_vao);
+      glGenBuffers(1, &g.instance_vbo);
       g.white = std::make_shared<Texture>(1, 1, PixelFormat::Rgba8, "white");
       g.white->SetTexel(0, 0, Color::White());
       g.white->Upload();
@@ -502,12 +819,12 @@ void RenderService::OnRender() {
   stats_ = {};
 
   std::vector<Camera*> cameras;
-  for (Camera* c : world_.FindAllOf<Camera>())
+  for (Camera* c : cameras_)
     if (c->isLive()) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
   std::vector<Light*> dir_lights, point_lights;
-  for (Light* l : world_.FindAllOf<Light>())
+  for (Light* l : lights_)
     if (l->isLive()) (l->type == LightType::Directional ? dir_lights : point_lights).push_back(l);
   if (dir_lights.size() > kMaxDirLights) dir_lights.resize(kMaxDirLights);
   const EnvironmentSettings env = CurrentEnvironment();
@@ -537,9 +854,25 @@ void RenderService::OnRender() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
 
+  UpdateStill();
+  const bool batching = settings.batching;
+  const Still& still = *still_;
+  // The pieces drawn one by one or instanced (the merged ones are in `still`).
   std::vector<MeshView*> all_renderers;
-  for (MeshView* r : world_.FindAllOf<MeshView>())
-    if (r->isLive() && r->mesh) all_renderers.push_back(r);
+  int listed = 0;
+  for (MeshView* r : drawers_)
+    if (r->isLive() && r->mesh) {
+      ++listed;
+      if (!r->merged_) all_renderers.push_back(r);
+    }
+  // The matrices of one pass's instanced draws go up to the GPU in one buffer.
+  std::vector<InstanceData> instance_data;
+  auto upload_instances = [&] {
+    if (instance_data.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, g.instance_vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_data.size() * sizeof(InstanceData)),
+                 instance_data.data(), GL_STREAM_DRAW);
+  };
 
   auto report = [&](const std::string& what) {
     if (std::find(reported_.begin(), reported_.end(), what) != reported_.end()) return;
@@ -586,24 +919,87 @@ void RenderService::OnRender() {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(2.0f, 4.0f);
         std::vector<Mat4> joints;
+        auto in_light_box = [&](Vec4 s) {
+          Vec3 p = Vec3(light_view * Vec4(Vec3(s), 1));
+          return std::abs(p.x) <= radius + s.w && std::abs(p.y) <= radius + s.w && p.z <= 3 * radius + s.w;
+        };
+        auto shadow_draw = [&](int count, GLsizei instances) {
+          if (instances > 1)
+            glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, instances);
+          else
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+          ++stats_.drawCalls;
+          ++stats_.shadowDrawCalls;
+        };
+        for (const Still::Batch& b : still.batches) {
+          if (!b.cast || !in_light_box(b.sphere)) continue;
+          int count = b.mesh->BindForDraw(nullptr);
+          if (!count) continue;
+          glUseProgram(g.depth[0]);
+          glUniformMatrix4fv(g.depth_mvp[0], 1, GL_FALSE, glm::value_ptr(light_vp));
+          shadow_draw(count, 1);
+          ++stats_.mergedDraws;
+          stats_.shadowCasters += b.pieces;
+        }
+        // Skinned casters one by one; the others by mesh, each mesh in one instanced draw.
+        struct Caster {
+          MeshView* view;
+          Mat4 model;
+        };
+        std::vector<Caster> casters;
         for (MeshView* r : all_renderers) {
           if (!r->castShadows || r->drawMaterial().IsTransparent()) continue;
           auto* skin = dynamic_cast<SkinView*>(r);
-          Vec4 s = skin ? skin->SkinnedBoundingSphere() : r->worldBoundingSphere();
-          Vec3 p = Vec3(light_view * Vec4(Vec3(s), 1));
-          if (std::abs(p.x) > radius + s.w || std::abs(p.y) > radius + s.w || p.z > 3 * radius + s.w) continue;
-          if (skin && !skin->JointMatrices(joints)) continue;
+          if (!in_light_box(skin ? skin->SkinnedBoundingSphere() : r->worldBoundingSphere())) continue;
+          if (!skin) {
+            casters.push_back({r, r->transform().LocalToWorld()});
+            continue;
+          }
+          if (!skin->JointMatrices(joints)) continue;
           int count = r->mesh->BindForDraw(nullptr);
           if (!count) continue;
-          const int k = skin ? 1 : 0;
-          glUseProgram(g.depth[k]);
-          Mat4 mvp = skin ? light_vp : light_vp * r->transform().LocalToWorld();
-          glUniformMatrix4fv(g.depth_mvp[k], 1, GL_FALSE, glm::value_ptr(mvp));
-          if (skin)
-            glUniformMatrix4fv(g.depth_joints, static_cast<GLsizei>(joints.size()), GL_FALSE,
-                               glm::value_ptr(joints[0]));
-          glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+          glUseProgram(g.depth[1]);
+          glUniformMatrix4fv(g.depth_mvp[1], 1, GL_FALSE, glm::value_ptr(light_vp));
+          glUniformMatrix4fv(g.depth_joints, static_cast<GLsizei>(joints.size()), GL_FALSE, glm::value_ptr(joints[0]));
+          shadow_draw(count, 1);
           ++stats_.shadowCasters;
+        }
+        if (batching)
+          std::stable_sort(casters.begin(), casters.end(),
+                           [](const Caster& a, const Caster& b) { return a.view->mesh.get() < b.view->mesh.get(); });
+        struct Run {
+          size_t first, end, instance;
+        };
+        std::vector<Run> runs;
+        instance_data.clear();
+        for (size_t first = 0; first < casters.size();) {
+          size_t end = first + 1;
+          while (batching && end < casters.size() && casters[end].view->mesh == casters[first].view->mesh) ++end;
+          runs.push_back({first, end, instance_data.size()});
+          if (end - first > 1)
+            for (size_t i = first; i < end; ++i) instance_data.push_back(Instance(casters[i].model));
+          first = end;
+        }
+        upload_instances();
+        for (const Run& run : runs) {
+          const Caster& c = casters[run.first];
+          int count = c.view->mesh->BindForDraw(nullptr);
+          if (!count) continue;
+          const auto n = static_cast<GLsizei>(run.end - run.first);
+          if (n > 1) {
+            glUseProgram(g.depth[2]);
+            glUniformMatrix4fv(g.depth_mvp[2], 1, GL_FALSE, glm::value_ptr(light_vp));
+            BindInstances(g.instance_vbo, run.instance);
+            shadow_draw(count, n);
+            UnbindInstances();
+            ++stats_.instancedDraws;
+          } else {
+            glUseProgram(g.depth[0]);
+            Mat4 mvp = light_vp * c.model;
+            glUniformMatrix4fv(g.depth_mvp[0], 1, GL_FALSE, glm::value_ptr(mvp));
+            shadow_draw(count, 1);
+          }
+          stats_.shadowCasters += n;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         if (!gl::IsEs()) glDisable(GL_DEPTH_CLAMP);
@@ -705,21 +1101,180 @@ void RenderService::OnRender() {
     glVertexAttrib4f(4, 0, 0, 0, 0);
     glVertexAttrib4f(5, 1, 0, 0, 0);
 
+    // ---- what this camera sees ----
+    const auto planes = FrustumPlanes(view_proj);
+    struct Piece {
+      MeshView* view;
+      SkinView* skin;
+      Mat4 model;
+      float distance;
+      float det;  // of the model matrix: below 0 it mirrors, near 0 it is squashed flat
+    };
+    std::vector<Piece> opaque, see_through;
+    for (MeshView* r : all_renderers) {
+      auto* skin = dynamic_cast<SkinView*>(r);
+      Vec4 sphere = skin ? skin->SkinnedBoundingSphere() : r->worldBoundingSphere();
+      if (SphereOutside(planes, sphere)) continue;
+      Piece p{r, skin, Mat4(1), glm::dot(Vec3(sphere) - cam_pos, cam_fwd), 1};
+      if (!skin) {
+        p.model = r->transform().LocalToWorld();
+        p.det = glm::determinant(glm::mat3(p.model));
+      }
+      (r->drawMaterial().IsTransparent() ? see_through : opaque).push_back(p);
+    }
+    int in_view = static_cast<int>(opaque.size() + see_through.size());
+    // One unit is one draw: a piece, several pieces of one mesh and look
+    // (instanced), or a merged mesh of never-moving pieces.
+    struct Unit {
+      size_t first = 0, count = 1;  // pieces of `opaque`
+      int batch = -1;               // or a merged mesh
+      size_t instance = 0;          // the first instance in `instance_data`
+      float distance = 0;
+      uint64_t order = 0;
+    };
+    auto groupable = [&](const Piece& p) { return batching && !p.skin && std::abs(p.det) >= 1e-12f; };
+    auto group_key = [](const Piece& p) {
+      return std::tuple_cat(std::make_tuple(p.view->mesh.get()), LookTuple(LookOf(p.view->drawMaterial())),
+                            std::make_tuple(p.view->receiveShadows, p.det < 0));
+    };
+    auto by_order = [](const Piece& a, const Piece& b) {
+      return a.distance != b.distance ? a.distance < b.distance : a.view->listed_order_ < b.view->listed_order_;
+    };
+    // Pieces that may share a draw first, sorted so each draw's pieces lie together, nearest first.
+    auto split = std::stable_partition(opaque.begin(), opaque.end(), groupable);
+    std::sort(opaque.begin(), split, [&](const Piece& a, const Piece& b) {
+      auto ka = group_key(a), kb = group_key(b);
+      return ka != kb ? ka < kb : by_order(a, b);
+    });
+    std::vector<Unit> units;
+    for (size_t first = 0; first < opaque.size();) {
+      size_t end = first + 1;
+      const auto grouped_end = static_cast<size_t>(split - opaque.begin());
+      if (first < grouped_end)
+        while (end < grouped_end && group_key(opaque[end]) == group_key(opaque[first])) ++end;
+      units.push_back({first, end - first, -1, 0, opaque[first].distance, opaque[first].view->listed_order_});
+      first = end;
+    }
+    for (size_t b = 0; b < still.batches.size(); ++b) {
+      const Still::Batch& batch = still.batches[b];
+      if (SphereOutside(planes, batch.sphere)) continue;
+      in_view += batch.pieces;
+      units.push_back({0, 0, static_cast<int>(b), 0, glm::dot(Vec3(batch.sphere) - cam_pos, cam_fwd), 0});
+    }
+    std::sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) {
+      return a.distance != b.distance ? a.distance < b.distance : a.order < b.order;
+    });
+    std::sort(see_through.begin(), see_through.end(), [](const Piece& a, const Piece& b) {
+      return a.distance != b.distance ? a.distance > b.distance : a.view->listed_order_ < b.view->listed_order_;
+    });
+    stats_.culled += listed - in_view;
+    instance_data.clear();
+    for (Unit& u : units)
+      if (u.count > 1) {
+        u.instance = instance_data.size();
+        for (size_t i = u.first; i < u.first + u.count; ++i) instance_data.push_back(Instance(opaque[i].model));
+      }
+    upload_instances();
+
     // ---- objects ----
-    std::vector<DrawItem> items = BuildDrawList(*cam);
-    stats_.culled += static_cast<int>(all_renderers.size() - items.size());
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    bool blending = false;
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    auto variant = [&](const Material& mat, bool skinned, bool receive, bool instanced) -> LitVariant* {
+      unsigned key = (fog_mode << kFogShift) | (skinned ? kSkinned : 0u) | (instanced ? kInstanced : 0u);
+      if (!mat.lit) {
+        key |= kUnlit;
+      } else {
+        if (shadow.on && receive) key |= kShadows | (shadow.soft ? kSoftShadows : 0u);
+        if (!point_pos.empty()) key |= kPointLights;
+      }
+      std::string build_error;
+      LitVariant* v = g.Lit(key, &build_error);
+      if (!v) {
+        report(build_error.empty() ? "shader variant " + std::to_string(key) + " does not build" : build_error);
+        return nullptr;
+      }
+      use(*v);
+      unsigned tex = mat.mainTexture ? mat.mainTexture->GpuId() : 0;
+      if (!tex) tex = g.white->GpuId();
+      glBindTexture(GL_TEXTURE_2D, tex);
+      glUniform4f(v->u.uv_transform, mat.textureScale.x, mat.textureScale.y, mat.textureOffset.x, mat.textureOffset.y);
+      glUniform4f(v->u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+      return v;
+    };
+    auto bind_mesh = [&](Mesh& mesh, const MeshView* owner) {
+      std::string err;
+      int count = mesh.BindForDraw(&err);
+      if (!count && !err.empty()) report(err + (owner ? " (on " + owner->sceneObject()->Path() + ")" : ""));
+      return count;
+    };
+    // One piece on its own.
+    auto draw_piece = [&](const Piece& p, bool transparent) {
+      MeshView* r = p.view;
+      if (!p.skin && std::abs(p.det) < 1e-12f) return;  // squashed flat: nothing to see
+      int count = bind_mesh(*r->mesh, r);
+      if (!count) return;
+      std::vector<Mat4> joints;
+      if (p.skin && !p.skin->JointMatrices(joints)) {
+        report("skinned mesh on " + r->sceneObject()->Path() + " has a missing bone or no bind poses; not drawn");
+        return;
+      }
+      LitVariant* v = variant(r->drawMaterial(), p.skin != nullptr, r->receiveShadows, false);
+      if (!v) return;
+      if (p.skin) {
+        glFrontFace(GL_CW);
+        glUniformMatrix4fv(v->u.joints, static_cast<GLsizei>(joints.size()), GL_FALSE, glm::value_ptr(joints[0]));
+        ++stats_.skinnedDrawn;
+      } else {
+        glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(p.model)));
+        glFrontFace(p.det < 0 ? GL_CCW : GL_CW);  // a mirroring scale turns the faces round
+        glUniformMatrix4fv(v->u.model, 1, GL_FALSE, glm::value_ptr(p.model));
+        glUniformMatrix3fv(v->u.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+      }
+      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+      ++stats_.drawCalls;
+      ++stats_.objectsDrawn;
+      if (transparent) ++stats_.transparentDrawn;
+    };
+    for (const Unit& u : units) {
+      if (u.batch >= 0) {  // merged never-moving pieces, already in world space
+        const Still::Batch& b = still.batches[static_cast<size_t>(u.batch)];
+        int count = bind_mesh(*b.mesh, nullptr);
+        if (!count) continue;
+        LitVariant* v = variant(b.material, false, b.receive, false);
+        if (!v) continue;
+        const Mat4 identity(1);
+        const glm::mat3 identity3(1);
+        glFrontFace(GL_CW);
+        glUniformMatrix4fv(v->u.model, 1, GL_FALSE, glm::value_ptr(identity));
+        glUniformMatrix3fv(v->u.normal_matrix, 1, GL_FALSE, glm::value_ptr(identity3));
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        ++stats_.mergedDraws;
+        stats_.objectsDrawn += b.pieces;
+      } else if (u.count > 1) {  // several pieces of one mesh and look
+        const Piece& p = opaque[u.first];
+        int count = bind_mesh(*p.view->mesh, p.view);
+        if (!count) continue;
+        LitVariant* v = variant(p.view->drawMaterial(), false, p.view->receiveShadows, true);
+        if (!v) continue;
+        glFrontFace(p.det < 0 ? GL_CCW : GL_CW);
+        BindInstances(g.instance_vbo, u.instance);
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(u.count));
+        UnbindInstances();
+        ++stats_.drawCalls;
+        ++stats_.instancedDraws;
+        stats_.objectsDrawn += static_cast<int>(u.count);
+      } else {
+        draw_piece(opaque[u.first], false);
+      }
+    }
     // The sky gradient at the far plane, behind the opaque objects and before
     // the see-through ones: only the pixels nothing opaque covers are shaded.
-    bool sky_pending = cam->backdrop == Backdrop::Sky;
-    auto draw_sky = [&] {
-      sky_pending = false;
+    if (cam->backdrop == Backdrop::Sky) {
       glDepthMask(GL_FALSE);
       glDisable(GL_CULL_FACE);
       glUseProgram(g.sky);
@@ -732,69 +1287,16 @@ void RenderService::OnRender() {
       glUniform3fv(g.sky_ground, 1, glm::value_ptr(Rgb(env.groundColor)));
       glBindVertexArray(g.empty_vao);
       glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats_.drawCalls;
       glEnable(GL_CULL_FACE);
       glDepthMask(GL_TRUE);
-    };
-    for (const DrawItem& item : items) {
-      MeshView* r = item.renderer;
-      if (item.transparent && sky_pending) draw_sky();
-      if (item.transparent && !blending) {
-        blending = true;
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-      }
-      std::string err;
-      int count = r->mesh->BindForDraw(&err);
-      if (!count) {
-        if (!err.empty()) report(err + " (on " + r->sceneObject()->Path() + ")");
-        continue;
-      }
-      const Material& mat = r->drawMaterial();
-      auto* skin = dynamic_cast<SkinView*>(r);
-      std::vector<Mat4> joints;
-      if (skin && !skin->JointMatrices(joints)) {
-        report("skinned mesh on " + r->sceneObject()->Path() + " has a missing bone or no bind poses; not drawn");
-        continue;
-      }
-      unsigned key = (fog_mode << kFogShift) | (skin ? kSkinned : 0u);
-      if (!mat.lit) {
-        key |= kUnlit;
-      } else {
-        if (shadow.on && r->receiveShadows) key |= kShadows | (shadow.soft ? kSoftShadows : 0u);
-        if (!point_pos.empty()) key |= kPointLights;
-      }
-      std::string build_error;
-      LitVariant* v = g.Lit(key, &build_error);
-      if (!v) {
-        report(build_error.empty() ? "shader variant " + std::to_string(key) + " does not build" : build_error);
-        continue;
-      }
-      use(*v);
-      if (skin) {
-        glFrontFace(GL_CW);
-        glUniformMatrix4fv(v->u.joints, static_cast<GLsizei>(joints.size()), GL_FALSE, glm::value_ptr(joints[0]));
-        ++stats_.skinnedDrawn;
-      } else {
-        Mat4 model = r->transform().LocalToWorld();
-        glm::mat3 m3(model);
-        float det = glm::determinant(m3);
-        if (std::abs(det) < 1e-12f) continue;  // squashed flat: nothing to see
-        glm::mat3 normal_matrix = glm::transpose(glm::inverse(m3));
-        glFrontFace(det < 0 ? GL_CCW : GL_CW);  // a mirroring scale turns the faces round
-        glUniformMatrix4fv(v->u.model, 1, GL_FALSE, glm::value_ptr(model));
-        glUniformMatrix3fv(v->u.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
-      }
-      unsigned tex = mat.mainTexture ? mat.mainTexture->GpuId() : 0;
-      if (!tex) tex = g.white->GpuId();
-      glBindTexture(GL_TEXTURE_2D, tex);
-      glUniform4f(v->u.uv_transform, mat.textureScale.x, mat.textureScale.y, mat.textureOffset.x, mat.textureOffset.y);
-      glUniform4f(v->u.color, mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
-      ++stats_.objectsDrawn;
-      if (item.transparent) ++stats_.transparentDrawn;
     }
-    if (sky_pending) draw_sky();
+    if (!see_through.empty()) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      for (const Piece& p : see_through) draw_piece(p, true);
+    }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glFrontFace(GL_CW);

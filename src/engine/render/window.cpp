@@ -223,6 +223,32 @@ void Window::PumpEvents(World& world) {
   UpdateHeldControls(world, dt);
 }
 
+std::string Window::QueueAppEvent(PhoneAppEvent event) {
+  SDL_Event e{};
+  switch (event) {
+    case PhoneAppEvent::WillEnterBackground:
+      e.type = SDL_APP_WILLENTERBACKGROUND;
+      break;
+    case PhoneAppEvent::DidEnterBackground:
+      e.type = SDL_APP_DIDENTERBACKGROUND;
+      break;
+    case PhoneAppEvent::LowMemory:
+      e.type = SDL_APP_LOWMEMORY;
+      break;
+    case PhoneAppEvent::WillEnterForeground:
+      e.type = SDL_APP_WILLENTERFOREGROUND;
+      break;
+    case PhoneAppEvent::DidEnterForeground:
+      e.type = SDL_APP_DIDENTERFOREGROUND;
+      break;
+    case PhoneAppEvent::Terminating:
+      e.type = SDL_APP_TERMINATING;
+      break;
+  }
+  if (SDL_PushEvent(&e) != 1) return std::string("the app event was not queued: ") + SDL_GetError();
+  return "";
+}
+
 void Window::UpdateKeyboardAxes(World& world) {
   auto held = [&](SDL_Scancode a, SDL_Scancode b) {
     return held_scancodes_.count(a) > 0 || held_scancodes_.count(b) > 0 ? 1.0f : 0.0f;

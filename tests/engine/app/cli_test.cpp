@@ -117,6 +117,33 @@ INSTANTIATE_TEST_SUITE_P(
                 "--screenshot needs a window"}),
     [](const testing::TestParamInfo<BadArgs>& i) { return std::string(i.param.name); });
 
+// --phone: one of the phone screens, with a density a phone can have.
+INSTANTIATE_TEST_SUITE_P(
+    CliPhone, CliRefusesTest,
+    testing::Values(
+        BadArgs{"PhoneUnknownSize",
+                {"--content", "{content}", "--frames", "1", "--phone", "2000x1000"},
+                "--phone: '2000x1000': the screen must be one of 2400x1080, 1600x720, 1280x720"},
+        BadArgs{"PhoneDensityNotNumber",
+                {"--content", "{content}", "--frames", "1", "--phone", "2400x1080@high"},
+                "--phone: '2400x1080@high': the density after '@' must be a whole number of dots per inch, not 'high'"},
+        BadArgs{"PhoneDensityEmpty",
+                {"--content", "{content}", "--frames", "1", "--phone", "1600x720@"},
+                "--phone: '1600x720@': the density after '@' must be a whole number"},
+        BadArgs{"PhoneDensityFraction",
+                {"--content", "{content}", "--frames", "1", "--phone", "1280x720@267.5"},
+                "not '267.5'"},
+        BadArgs{"PhoneDensityTooLow",
+                {"--content", "{content}", "--frames", "1", "--phone", "2400x1080@99"},
+                "--phone: '2400x1080@99': a density of 99 dots per inch is not a phone's (from 100 to 1000)"},
+        BadArgs{"PhoneDensityTooHigh",
+                {"--content", "{content}", "--frames", "1", "--phone", "2400x1080@1001"},
+                "a density of 1001 dots per inch"},
+        BadArgs{"PhoneValueIsAFlag",
+                {"--content", "{content}", "--frames", "1", "--phone", "--gles"},
+                "--phone: needs a value (found the flag --gles)"}),
+    [](const testing::TestParamInfo<BadArgs>& i) { return std::string(i.param.name); });
+
 // ---------------------------------------------------------------------------
 // Runs
 

@@ -132,4 +132,32 @@ TEST_F(RunTest, ASceneWithoutCanvasesStillHasGuiPasses) {
   EXPECT_GE(PassCounter::passes, 3 * 2) << "a layout and a repaint pass in every frame";
 }
 
+// The phone profile's screens: each size with its own density, or the one
+// given after '@'.
+TEST(Cli, PhoneScreenSizesAndDensities) {
+  struct Case {
+    const char* value;
+    int width, height;
+    float dots_per_inch;
+  };
+  for (const Case& c : {Case{"2400x1080", 2400, 1080, 400}, Case{"1600x720", 1600, 720, 270},
+                        Case{"1280x720", 1280, 720, 267}, Case{"2400x1080@480", 2400, 1080, 480},
+                        Case{"1280x720@100", 1280, 720, 100}, Case{"1600x720@1000", 1600, 720, 1000}}) {
+    SCOPED_TRACE(c.value);
+    const char* argv[] = {"catgame", "--phone", c.value};
+    eng::AppSettings s;
+    std::ostringstream out, err;
+    ASSERT_EQ(eng::ParseCommandLine(3, argv, s, out, err), -1) << err.str();
+    EXPECT_EQ(s.phoneScreen.width, c.width);
+    EXPECT_EQ(s.phoneScreen.height, c.height);
+    EXPECT_EQ(s.phoneScreen.dotsPerInch, c.dots_per_inch);
+  }
+  eng::AppSettings none;
+  const char* argv[] = {"catgame"};
+  std::ostringstream out, err;
+  ASSERT_EQ(eng::ParseCommandLine(1, argv, none, out, err), -1);
+  EXPECT_EQ(none.phoneScreen.width, 0) << "no --phone, no phone screen";
+  EXPECT_EQ(none.phoneScreen.dotsPerInch, 0);
+}
+
 }  // namespace

@@ -128,6 +128,27 @@ INSTANTIATE_TEST_SUITE_P(
                       StickCase{"DownBesideTheStickNothing", {300, 500}, {150, 500}, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A stick sized in millimetres is as big under the thumb on every phone: its
+// radius in pixels follows the device's density; a device that does not know
+// its density keeps the radius in pixels.
+TEST_F(TouchTest, StickRadiusInMillimetresFollowsTheDensity) {
+  struct Case {
+    float dots_per_inch;
+    float radius_pixels;
+    float h;  // the finger 50 pixels right of the centre
+  };
+  stick->radiusMillimetres = 10;
+  for (const Case& c : {Case{0, 50, 1}, Case{254, 100, 0.5f}, Case{508, 200, 0.25f}, Case{127, 50, 1}}) {
+    SCOPED_TRACE(c.dots_per_inch);
+    world.device().SetDotsPerInch(c.dots_per_inch);
+    EXPECT_NEAR(stick->RadiusFor({50, 450, 100, 100}), c.radius_pixels, 1e-3f);
+    Down({100, 500});
+    MoveTo({150, 500});
+    EXPECT_NEAR(reader->h, c.h, 1e-4f);
+    Up({150, 500});
+  }
+}
+
 TEST_F(TouchTest, KeyboardAndStickCombine) {
   world.input.SetAxisFrom("keyboard", "Horizontal", -1);
   Down({100, 500});

@@ -58,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"HugeStickRadius", "TouchStick", "radius", "1e10", "10000000000.0 is outside 1.0..100000.0 (or 0)"},
         RangeCase{"NegativeStickRadius", "TouchStick", "radius", "-5", "is outside 1.0..100000.0"},
         RangeCase{"StickRadiusTaken", "TouchStick", "radius", "120", ""},
+        RangeCase{"HugeStickMillimetres", "TouchStick", "radiusMillimetres", "500",
+                  "500.0 is outside 1.0..200.0 (or 0)"},
+        RangeCase{"StickMillimetresTaken", "TouchStick", "radiusMillimetres", "12", ""},
         RangeCase{"HugeFontSize", "Text", "fontSize", "100000", "100000.0 is outside 1.0..1000.0 (or 0)"},
         RangeCase{"WrongTypeStillSaysSo", "UiBox", "extraSize", "\"big\"", "expected"}),
     [](const testing::TestParamInfo<RangeCase>& i) { return std::string(i.param.name); });

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "../../../src/engine/render/imgui_gl.h"
+#include "engine/model.h"
 #include "engine/window.h"
 #include "render/gl.h"
 #include "render/window_backend.h"
@@ -414,6 +415,68 @@ TEST_P(WindowSmoke, BothPathsDrawTheSamePicture) {
   EXPECT_LT(mean, 0.01) << "mean difference per channel";
   EXPECT_LT(static_cast<double>(far_off) / static_cast<double>(mine.rgb.size()), 0.005)
       << "share of channels more than 24/255 apart";
+  for (const std::string& line : world_.log.captured()) EXPECT_EQ(line.find("renderer:"), std::string::npos) << line;
+}
+
+// A street of identical lamps (one mesh of the city kit, one look) beside
+// the scene: with batching they take a few draws, not one or two each
+// (shadow map and picture), whether they may move (instanced) or never move
+// (merged); and the picture is the one drawn piece by piece.
+TEST_P(WindowSmoke, IdenticalLampsTakeAFewDrawsAndLookTheSame) {
+  std::string err;
+  auto lamp_mesh = eng::ModelMeshByName(CATGAME_CONTENT_DIR, "model:street_lamp", &err);
+  ASSERT_NE(lamp_mesh, nullptr) << err;
+  auto iron = std::make_shared<eng::Material>();
+  iron->color = {0.3f, 0.32f, 0.35f, 1};
+  constexpr int kLamps = 40;
+  std::vector<eng::MeshView*> lamps;
+  for (int i = 0; i < kLamps; ++i) {
+    auto* o = world_.CreateObject("Lamp");
+    const int column = i % 9, row = i / 9;
+    o->transform().localPosition = {-5.0f + 1.25f * static_cast<float>(column), 0,
+                                    2.5f + 1.5f * static_cast<float>(row)};
+    o->transform().localScale = {0.4f, 0.4f, 0.4f};
+    auto* r = o->Attach<eng::MeshView>();
+    r->mesh = lamp_mesh;
+    r->baseMaterial = i % 2 ? iron : std::make_shared<eng::Material>(*iron);  // the same look, held twice
+    lamps.push_back(r);
+  }
+  auto& renderer = world_.GetService<eng::RenderService>();
+  struct Seen {
+    Image picture;
+    eng::RenderService::FrameStats stats;
+  };
+  auto look = [&](bool batching, const std::string& name) {
+    renderer.settings.batching = batching;
+    Frames(2);
+    Draw();
+    Seen seen{Shot(name), renderer.lastFrame()};
+    window_.Present();
+    return seen;
+  };
+  for (bool never_moving : {false, true}) {
+    SCOPED_TRACE(never_moving ? "never-moving lamps" : "lamps that may move");
+    for (auto* r : lamps) r->neverMoves = never_moving;
+    Seen off = look(false, "lamps-off.png");
+    Seen on = look(true, "lamps-on.png");
+    EXPECT_EQ(on.stats.objectsDrawn, off.stats.objectsDrawn);
+    EXPECT_GE(off.stats.objectsDrawn, 7 + kLamps / 2) << "most lamps are in view";
+    EXPECT_GE(off.stats.drawCalls, off.stats.objectsDrawn) << "one by one: a draw a piece, and the shadow map's";
+    EXPECT_LE(on.stats.drawCalls, 20) << "the lamps take a few draws, not " << kLamps;
+    EXPECT_GT(never_moving ? on.stats.mergedDraws : on.stats.instancedDraws, 0);
+    EXPECT_EQ(off.stats.instancedDraws + off.stats.mergedDraws, 0);
+    ASSERT_EQ(on.picture.rgb.size(), off.picture.rgb.size());
+    double total = 0;
+    size_t far_off = 0;
+    for (size_t i = 0; i < on.picture.rgb.size(); ++i) {
+      int d = std::abs(int(on.picture.rgb[i]) - int(off.picture.rgb[i]));
+      total += d;
+      if (d > 24) ++far_off;
+    }
+    EXPECT_LT(total / static_cast<double>(on.picture.rgb.size()) / 255.0, 0.003) << "mean difference per channel";
+    EXPECT_LT(static_cast<double>(far_off) / static_cast<double>(on.picture.rgb.size()), 0.002)
+        << "share of channels more than 24/255 apart";
+  }
   for (const std::string& line : world_.log.captured()) EXPECT_EQ(line.find("renderer:"), std::string::npos) << line;
 }
 

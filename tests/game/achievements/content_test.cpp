@@ -112,9 +112,14 @@ class AchievementsSceneTest : public ShippedContentTest {
     show = holder ? holder->Get<AchivementsShow>() : nullptr;
     Frames(1);
   }
-  // The list's buttons and the share button, by their place on a 1280 x 720 screen.
-  static eng::Vec2 ListButton(int n) { return {200, 120 + (n - 1) * 56.0f}; }
-  static eng::Vec2 ShareButton() { return {980, 520}; }
+  // The list's buttons (two columns of five) and the share button, by their
+  // place on a 1280 x 720 screen.
+  static eng::Vec2 ListButton(int n) {
+    const int column = (n - 1) / 5;
+    const int row = (n - 1) % 5;
+    return {160 + static_cast<float>(column) * 280, 140 + static_cast<float>(row) * 86};
+  }
+  static eng::Vec2 ShareButton() { return {1020, 560}; }
   std::string Label() { return show->text ? show->text->text : "(no label)"; }
   std::vector<std::string> Opened() const { return LogLinesStartingWith("OpenAddress"); }
 

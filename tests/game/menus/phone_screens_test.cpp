@@ -1,33 +1,54 @@
-// Every scene of the game at each phone screen the game aims at (landscape):
-// loaded headless from the shipped content, run a few frames, and every
-// widget that shows must lie on the screen. A widget half off the edge of a
-// 1280 x 720 phone is a button nobody can press.
+// Every scene of the game at each phone screen the game aims at (landscape,
+// with the phone profile's density): loaded headless from the shipped
+// content, run a few frames, then everything the frame drew (canvas widgets
+// and the immediate-mode HUD, radar, pop-ups, link window, menus and ads)
+// must lie on the screen, its text must be big enough to read on that
+// phone, and every control a finger presses on a canvas must be big enough
+// to hit. A widget half off the edge is a button nobody can press; a label of
+// 16 pixels on a 400-dots-per-inch phone is a millimetre high.
+//
+// Each scene is checked twice: as it opens, and again with every hidden part
+// of its canvases shown (the pause and game-over screens, the consent panel,
+// the no-connection canvas, the low-memory dialog, the other description
+// panels), so screens that only open later are held to the same rules.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/app.h"
 #include "engine/audio.h"
+#include "engine/gui.h"
 #include "engine/prefs.h"
 #include "engine/scene_file.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "game/core/game_wide.h"
 
+namespace eng {
+void PrintTo(const PhoneScreen& p, std::ostream* os) { *os << p.width << "x" << p.height << "@" << p.dotsPerInch; }
+}  // namespace eng
+
 namespace {
 
-struct PhoneScreen {
-  const char* name;
-  int width, height;
-};
-constexpr PhoneScreen k16by9 = {"1280x720", 1280, 720};
-// Phones wider than 16:9. The canvases match width and height half and half,
-// so on these the top rows of some screens (titles, the menu button, the
-// coin counter) rise past the top edge: a known fault of the screens'
-// layout, kept here so that it shows (--gtest_also_run_disabled_tests).
-constexpr PhoneScreen kWide[] = {{"2400x1080", 2400, 1080}, {"1600x720", 1600, 720}};
+// Text must stand at least this tall on the phone (a font's pixel size is
+// its line height): about what a phone's own smallest settings text is.
+constexpr float kMinTextMillimetres = 1.9f;
+// A control pressed by a finger is at least this wide and tall.
+constexpr float kMinTouchMillimetres = 7.0f;
 constexpr float kSlack = 1.0f;  // pixels of rounding at the edges
+// Controls of the mission scenes' HUD (tools/missions/make_scenes.py, laid
+// out with the missions) that are still under the touch floor: the camera
+// sliders, 34 units tall, and the pause button, 70. They are held to every
+// other rule here; docs/android.md lists them under what remains.
+const std::set<std::string> kMissionControlsUnderTheTouchFloor = {"SpeedSlider", "DistanceSlider", "HeightSlider",
+                                                                  "PauseButton"};
+
+std::string Named(const eng::PhoneScreen& p) {
+  return std::to_string(p.width) + "x" + std::to_string(p.height) + "@" + std::to_string(int(p.dotsPerInch));
+}
 
 std::vector<std::string> SceneNames() {
   std::vector<eng::SceneEntry> scenes;
@@ -39,49 +60,123 @@ std::vector<std::string> SceneNames() {
   return names;
 }
 
-void CheckEveryScene(const PhoneScreen& phone) {
+bool OnScreen(const eng::Rect& r, const eng::PhoneScreen& phone) {
+  return r.x >= -kSlack && r.y >= -kSlack && r.x + r.width <= static_cast<float>(phone.width) + kSlack &&
+         r.y + r.height <= static_cast<float>(phone.height) + kSlack;
+}
+
+std::string Where(const eng::Rect& r) {
+  return "at (" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ") size " +
+         std::to_string(int(r.width)) + " x " + std::to_string(int(r.height));
+}
+
+// What one frame shows: every shown canvas widget and every draw op.
+// Returns how many things were looked at.
+int CheckFrame(eng::World& world, const eng::PhoneScreen& phone) {
+  const float min_text = world.device().PixelsForMillimetres(kMinTextMillimetres);
+  const float min_touch = world.device().PixelsForMillimetres(kMinTouchMillimetres);
+  EXPECT_GT(min_text, 0) << "the device does not know its density";
+  int checked = 0;
+  for (eng::Widget* w : world.FindAllOf<eng::Widget>()) {
+    if (!w->isLive()) continue;
+    eng::Rect r;
+    if (!eng::ScreenRectOf(*w->sceneObject(), r)) continue;
+    if (r.width <= 0 || r.height <= 0) continue;
+    ++checked;
+    const std::string& name = w->sceneObject()->name;
+    EXPECT_TRUE(OnScreen(r, phone)) << "'" << name << "' leaves the screen: " << Where(r);
+    if (w->HandlesPointer() && w->Interactable() && !kMissionControlsUnderTheTouchFloor.count(name)) {
+      EXPECT_GE(std::min(r.width, r.height), min_touch - kSlack)
+          << "'" << name << "' is too small for a finger: " << Where(r) << ", under " << kMinTouchMillimetres << " mm ("
+          << min_touch << " pixels)";
+    }
+  }
+  for (const eng::GuiDrawOp& op : world.GetService<eng::GuiService>().drawList()) {
+    if (op.rect.width <= 0 || op.rect.height <= 0) continue;
+    if (op.kind == eng::GuiDrawOp::Kind::Text && op.text.empty()) continue;
+    ++checked;
+    const std::string what = op.kind == eng::GuiDrawOp::Kind::Text ? "the text '" + op.text + "'" : "a drawing";
+    EXPECT_TRUE(OnScreen(op.rect, phone)) << what << " leaves the screen: " << Where(op.rect);
+    if (op.kind == eng::GuiDrawOp::Kind::Text) {
+      EXPECT_GE(op.fontSize, min_text - 0.01f)
+          << what << " is drawn " << op.fontSize << " pixels high, under " << kMinTextMillimetres << " mm (" << min_text
+          << " pixels) on this phone";
+    }
+  }
+  return checked;
+}
+
+// Shows every hidden object under a canvas (and every hidden canvas under a
+// shown object) that the scene placed, so the screens that open later draw.
+void ShowHiddenScreens(eng::World& world) {
+  for (eng::SceneObject* o : world.AllObjects()) {
+    if (o->isTemplate || o->IsDestroyed() || o->activeOwn()) continue;
+    bool on_canvas = o->Get<eng::UiRoot>() != nullptr;
+    for (const eng::SceneObject* p = o->parent(); p && !on_canvas; p = p->parent())
+      on_canvas = p->Get<eng::UiRoot>() != nullptr;
+    if (on_canvas) o->SetActiveOwn(true);
+  }
+}
+
+void CheckEveryScene(const eng::PhoneScreen& phone) {
   const std::vector<std::string> names = SceneNames();
   ASSERT_GT(names.size(), 5u);
-  {
-    for (const std::string& scene : names) {
-      SCOPED_TRACE(scene + " on " + phone.name);
-      game::ResetGameWide();
-      eng::World world;
-      world.GetService<eng::AudioService>().SetDeviceMode(eng::AudioDeviceMode::None);
-      world.log.SetCapture(true);
-      world.SetPrefs(std::make_shared<eng::PrefStore>(eng::PrefStore::InMemory()));
-      world.device().SetScreenSize(phone.width, phone.height);
-      ASSERT_EQ(eng::InstallSceneFiles(world, {CATGAME_CONTENT_DIR}), "");
-      world.GetService<eng::GuiService>();
-      eng::RunWorldSetup(world);
-      const eng::SceneEntry* entry = world.FindScene(scene);
-      ASSERT_NE(entry, nullptr);
-      ASSERT_EQ(world.SwitchSceneNow(*entry), "");
-      for (int i = 0; i < 5; ++i) world.Frame(1.0f / 60);
-      int checked = 0;
-      for (eng::Widget* w : world.FindAllOf<eng::Widget>()) {
-        if (!w->isLive()) continue;
-        eng::Rect r;
-        if (!eng::ScreenRectOf(*w->sceneObject(), r)) continue;
-        if (r.width <= 0 || r.height <= 0) continue;
-        ++checked;
-        EXPECT_TRUE(r.x >= -kSlack && r.y >= -kSlack && r.x + r.width <= phone.width + kSlack &&
-                    r.y + r.height <= phone.height + kSlack)
-            << "'" << w->sceneObject()->name << "' is at (" << r.x << ", " << r.y << ") size " << r.width << " x "
-            << r.height;
-      }
-      if (scene.rfind("test_", 0) != 0) {  // the test_* grounds have no screens
-        EXPECT_GT(checked, 0) << "no widget was checked";
-      }
+  for (const std::string& scene : names) {
+    SCOPED_TRACE(scene + " on " + Named(phone));
+    game::ResetGameWide();
+    eng::World world;
+    world.GetService<eng::AudioService>().SetDeviceMode(eng::AudioDeviceMode::None);
+    world.log.SetCapture(true);
+    world.SetPrefs(std::make_shared<eng::PrefStore>(eng::PrefStore::InMemory()));
+    world.device().SetScreenSize(phone.width, phone.height);
+    world.device().SetDotsPerInch(phone.dotsPerInch);
+    ASSERT_EQ(eng::InstallSceneFiles(world, {CATGAME_CONTENT_DIR}), "");
+    world.GetService<eng::GuiService>();
+    eng::RunWorldSetup(world);
+    const eng::SceneEntry* entry = world.FindScene(scene);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(world.SwitchSceneNow(*entry), "");
+    for (int i = 0; i < 5; ++i) world.Frame(1.0f / 60);
+    const int checked = CheckFrame(world, phone);
+    if (scene.rfind("test_", 0) != 0) {  // the test_* grounds have no screens
+      EXPECT_GT(checked, 0) << "nothing was checked";
+    }
+    {
+      SCOPED_TRACE("with every hidden screen shown");
+      ShowHiddenScreens(world);
+      for (int i = 0; i < 2; ++i) world.Frame(1.0f / 60);
+      CheckFrame(world, phone);
     }
   }
   game::ResetGameWide();
 }
 
-TEST(PhoneScreens, EveryShownWidgetOfEverySceneStaysOnA16By9Phone) { CheckEveryScene(k16by9); }
+class PhoneScreens : public testing::TestWithParam<eng::PhoneScreen> {};
 
-TEST(PhoneScreens, DISABLED_EveryShownWidgetOfEverySceneStaysOnWidePhones) {
-  for (const PhoneScreen& phone : kWide) CheckEveryScene(phone);
+TEST_P(PhoneScreens, EverySceneStaysOnTheScreenLegibleAndPressable) { CheckEveryScene(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Phones, PhoneScreens, testing::ValuesIn(eng::PhoneScreens()),
+                         [](const testing::TestParamInfo<eng::PhoneScreen>& p) {
+                           return "Screen" + std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
+                         });
+
+// The floors in pixels at the phone profile's densities, and a device that
+// does not know its density gives no physical sizes at all.
+TEST(PhoneScreenRules, TheFloorsFollowTheDensity) {
+  struct Case {
+    float dots_per_inch;
+    float touch_pixels;  // 7 mm
+    float text_pixels;   // 1.9 mm
+  };
+  eng::World world;
+  for (const Case& c : {Case{267, 73.6f, 19.98f}, Case{400, 110.2f, 29.92f}, Case{160, 44.1f, 11.97f}}) {
+    world.device().SetDotsPerInch(c.dots_per_inch);
+    EXPECT_NEAR(world.device().PixelsForMillimetres(kMinTouchMillimetres), c.touch_pixels, 0.1f) << c.dots_per_inch;
+    EXPECT_NEAR(world.device().PixelsForMillimetres(kMinTextMillimetres), c.text_pixels, 0.05f) << c.dots_per_inch;
+  }
+  world.device().SetDotsPerInch(-5);
+  EXPECT_EQ(world.device().dotsPerInch(), 0) << "a density below zero is no density";
+  EXPECT_EQ(world.device().PixelsForMillimetres(7), 0) << "no density, no physical sizes";
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 //
 //   catgame --headless --scene NAME|INDEX --frames N [--dt S] [--seed N]
 //           [--script FILE] [--content DIR] [--prefs PATH] [--log FILE] [--dump FILE]
-//   catgame [--scene ...] [--frames N --screenshot FILE] [--offline] [--gles] [--phone WxH]   (a window)
+//   catgame [--scene ...] [--frames N --screenshot FILE] [--offline] [--gles] [--phone WxH[@DPI]]   (a window)
 //   catgame --demo                                                     (headless, with a summary)
 //   catgame prefs dump|get KEY|set KEY TYPE VALUE|delete KEY [--prefs PATH]
 //
@@ -32,6 +32,24 @@ inline constexpr int kAppUsage = 2;
 // Stopped by signal N (SIGTERM, SIGINT, SIGHUP, SIGQUIT) after saving: 128 + N.
 inline constexpr int kAppStopped = 128;
 
+// A phone screen of the --phone profile: its landscape size in pixels and
+// its density.
+struct PhoneScreen {
+  int width = 0, height = 0;
+  float dotsPerInch = 0;
+};
+// The screens the game is laid out for, each with the density of a common
+// phone of that size: 2400x1080 at 400 dots per inch (6.6"), 1600x720 at 270
+// (6.5"), 1280x720 at 267 (5.5").
+const std::vector<PhoneScreen>& PhoneScreens();
+inline constexpr int kMinPhoneDotsPerInch = 100;
+inline constexpr int kMaxPhoneDotsPerInch = 1000;
+// Reads the value of --phone: "WxH", one of PhoneScreens() with its density,
+// or "WxH@DPI", one of those sizes at a density of DPI dots per inch (a whole
+// number from 100 to 1000). "" or what is wrong, naming the flag; `out` is
+// untouched on an error.
+[[nodiscard]] std::string ReadPhoneScreen(const std::string& text, PhoneScreen& out);
+
 struct AppSettings {
   bool headless = false;
   bool demo = false;
@@ -48,9 +66,11 @@ struct AppSettings {
   bool offline = false;
   bool gles = false;     // with a window: draw through OpenGL ES 3.0, as the phone does
   bool quiet = false;    // no log lines on stdout
-  // With a window: a phone's landscape screen ("WIDTHxHEIGHT", "" for none)
-  // and the phone's controls (the mouse as one finger, no keyboard).
+  // With a window: a phone's landscape screen ("WIDTHxHEIGHT" or
+  // "WIDTHxHEIGHT@DPI", "" for none) and the phone's controls (the mouse as
+  // one finger, no keyboard); phoneScreen is what it says, read by ParseCommandLine.
   std::string phone;
+  PhoneScreen phoneScreen;
 };
 AppSettings DefaultAppSettings();
 

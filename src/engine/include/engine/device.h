@@ -1,4 +1,5 @@
-// Device services: web addresses, quitting, network reachability, screen size.
+// Device services: web addresses, quitting, network reachability, screen size
+// and density.
 // The headless device logs what a phone would do; the desktop device opens the
 // browser (without a shell) and watches the window and the network.
 #pragma once
@@ -24,6 +25,18 @@ class Device {
   virtual int screenWidth() const = 0;
   virtual int screenHeight() const = 0;
   virtual void SetScreenSize(int width, int height) = 0;
+
+  // The screen's density in dots per inch: the phone profile's (catgame
+  // --phone), or 0 where it is not known (a desktop window, headless runs).
+  float dotsPerInch() const { return dots_per_inch_; }
+  void SetDotsPerInch(float dots_per_inch) { dots_per_inch_ = dots_per_inch > 0 ? dots_per_inch : 0; }
+  // How many pixels of this screen make `millimetres`; 0 when the density is
+  // not known (callers then keep their sizes in pixels).
+  float PixelsForMillimetres(float millimetres) const { return millimetres * dots_per_inch_ / kMillimetresPerInch; }
+  static constexpr float kMillimetresPerInch = 25.4f;
+
+ private:
+  float dots_per_inch_ = 0;
 };
 
 // Percent-encodes only the characters that may not appear anywhere in a web

@@ -235,7 +235,8 @@ struct FieldCodec<std::shared_ptr<Material>> {
 // Components
 
 // Draws a mesh with a material at its object's transform while enabled on an
-// active object. Scene fields: "mesh", "material", "castShadows", "receiveShadows".
+// active object. Scene fields: "mesh", "material", "castShadows",
+// "receiveShadows", "neverMoves".
 class MeshView : public Component {
  public:
   std::shared_ptr<Mesh> mesh = Mesh::Primitive(BuiltinMesh::Box);
@@ -244,6 +245,16 @@ class MeshView : public Component {
   std::shared_ptr<Material> baseMaterial;
   bool castShadows = true;
   bool receiveShadows = true;
+  // A piece of the city that stays where the scene put it (a house, a road
+  // piece, a kerb): the renderer merges the never-moving pieces of one look
+  // into a few meshes drawn at once. One that moves, turns or changes its
+  // look anyway is noticed and its merged mesh made again, so what is seen
+  // stays right; it only costs that remaking.
+  bool neverMoves = false;
+
+  // The renderer's list of what it draws follows these.
+  void OnSwitchOn() override;
+  void OnSwitchOff() override;
 
   // This object's own material: on first use a copy of the shared one (or a
   // new white one) is made and assigned; later calls return that copy.
@@ -254,6 +265,14 @@ class MeshView : public Component {
   const Material& drawMaterial() const;
   // World-space bounding sphere of the mesh (centre, radius).
   Vec4 worldBoundingSphere() const;
+
+ private:
+  friend class RenderService;
+  bool switched_on_ = false;       // between OnSwitchOn and OnSwitchOff
+  size_t drawer_slot_ = SIZE_MAX;  // its place in the renderer's list (SIZE_MAX: not listed)
+  uint64_t listed_order_ = 0;      // when it was first listed: ties in the drawing order follow it
+  bool merged_ = false;            // drawn as part of a merged mesh of never-moving pieces
+  bool on_its_own_ = false;        // marked never-moving but moved (or cannot merge): drawn alone from then on
 };
 
 enum class Backdrop { Sky, SolidColor, DepthOnly, Nothing };
@@ -291,6 +310,14 @@ class Camera : public Component {
   Vec3 ToScreen(Vec3 world_point) const;
   // The inverse: a pixel and a distance in front of the camera to a world point.
   Vec3 FromScreen(Vec3 screen_point) const;
+
+  void OnSwitchOn() override;
+  void OnSwitchOff() override;
+
+ private:
+  friend class RenderService;
+  bool switched_on_ = false;
+  uint64_t listed_order_ = 0;
 };
 
 // The enabled camera on an active object tagged "MainCamera" (the first in
@@ -312,6 +339,14 @@ class Light : public Component {
   LightShadows shadows = LightShadows::None;
   float shadowStrength = 1;  // 0: no darkening .. 1: full
   float shadowBias = 0.05f;  // metres
+
+  void OnSwitchOn() override;
+  void OnSwitchOff() override;
+
+ private:
+  friend class RenderService;
+  bool switched_on_ = false;
+  uint64_t listed_order_ = 0;
 };
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
@@ -343,6 +378,14 @@ EnvironmentSettings DefaultEnvironmentSettings();
 class SceneLook : public Component, public EnvironmentSettings {
  public:
   SceneLook() : EnvironmentSettings(DefaultEnvironmentSettings()) {}
+
+  void OnSwitchOn() override;
+  void OnSwitchOff() override;
+
+ private:
+  friend class RenderService;
+  bool switched_on_ = false;
+  uint64_t listed_order_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -360,6 +403,11 @@ struct RendererSettings {
   // The scene's drawing size as a fraction of the window's (0.25 .. 1), then
   // scaled up to the window; the overlays always draw at full size.
   float renderScale = 1;
+  // Pieces of one mesh and one look (lamps, trees, cars of one colour) go to
+  // the GPU in one instanced draw, and never-moving pieces of one look are
+  // merged into a few meshes (MeshView::neverMoves). Off: one draw a piece,
+  // for comparing pictures and costs; the picture is the same either way.
+  bool batching = true;
 };
 RendererSettings DefaultRendererSettings();
 
@@ -374,6 +422,13 @@ struct DrawItem {
 // camera in depth order, opaque objects, then see-through ones farthest
 // first, then the overlays (the Gui). Without an open window it draws nothing
 // and makes no GL calls.
+//
+// It keeps its own lists of what is switched on (drawers, lights, cameras,
+// scene looks), which those components join and leave from their
+// OnSwitchOn/OnSwitchOff, so a frame's cost follows what can be seen, not how
+// many objects the world holds. The service is made by the window's front end
+// (Window::PumpEvents): a headless run has none, and keeps no lists at all.
+// Made later, it lists once what is switched on by then.
 class RenderService : public Service {
  public:
   explicit RenderService(World& world);
@@ -395,24 +450,67 @@ class RenderService : public Service {
   // objects, opaque first (nearest first), then see-through (farthest first).
   std::vector<DrawItem> BuildDrawList(const Camera& camera) const;
 
+  // The lists, in the order their members first joined: switched-on drawers
+  // (any order), lights, cameras (not sorted by depth), scene looks.
+  const std::vector<MeshView*>& drawers() const { return drawers_; }
+  const std::vector<Light*>& lights() const { return lights_; }
+  const std::vector<Camera*>& cameras() const { return cameras_; }
+
+  // Joining and leaving the lists (the components' own hooks call these;
+  // each is harmless when repeated).
+  void AddDrawer(MeshView* view);
+  void RemoveDrawer(MeshView* view);
+  void AddLight(Light* light);
+  void RemoveLight(Light* light);
+  void AddCamera(Camera* camera);
+  void RemoveCamera(Camera* camera);
+  void AddSceneLook(SceneLook* look);
+  void RemoveSceneLook(SceneLook* look);
+
+  // The merged meshes the never-moving pieces make now, and how many pieces
+  // are in them (made again first if one of them joined, left, moved or
+  // changed its look; works headless too).
+  struct Merged {
+    int meshes = 0;
+    int pieces = 0;
+  };
+  Merged MergedNow();
+
   struct FrameStats {
     int cameras = 0;
-    int objectsDrawn = 0;
+    int objectsDrawn = 0;  // pieces drawn, alone or instanced, and every piece of a merged mesh in view
     int transparentDrawn = 0;
     int culled = 0;
     int shadowCasters = 0;
     int skinnedDrawn = 0;
+    int drawCalls = 0;        // every draw the scene made: shadow map, objects, sky (not the overlays)
+    int shadowDrawCalls = 0;  // of those, the shadow map's
+    int instancedDraws = 0;   // draws of several pieces of one mesh and look
+    int mergedDraws = 0;      // draws of merged never-moving pieces
   };
   const FrameStats& lastFrame() const { return stats_; }
 
  private:
   struct Gpu;
+  struct Still;
+  template <class T>
+  static void JoinInOrder(std::vector<T*>& list, T* member, uint64_t& next_order);
+  static bool WantsMerge(const MeshView& view);
+  void UpdateStill();
+  bool StillIsCurrent();
+  void RebuildStill();
   World& world_;
   std::unique_ptr<Gpu> gpu_;
+  std::unique_ptr<Still> still_;
   std::vector<std::pair<int, std::function<void()>>> overlays_;
   int next_overlay_ = 1;
   FrameStats stats_;
   std::vector<std::string> reported_;  // mesh errors already logged
+  std::vector<MeshView*> drawers_;
+  std::vector<Light*> lights_;
+  std::vector<Camera*> cameras_;
+  std::vector<SceneLook*> looks_;
+  uint64_t next_order_ = 1;
 };
 
 }  // namespace eng

@@ -190,6 +190,12 @@ class Slider : public Pressable {
 class TouchStick : public Widget {
  public:
   float radius = 0;  // pixels; 0: half the smaller side of its box
+  // On a screen whose density the device knows (dotsPerInch), the radius in
+  // millimetres instead, so the stick is as big under the thumb on every
+  // phone; 0: `radius` as above.
+  float radiusMillimetres = 0;
+  // The radius in pixels for a stick whose box is `rect`.
+  float RadiusFor(const Rect& rect) const;
   std::string horizontalAxis = "Horizontal";
   std::string verticalAxis = "Vertical";
   Color baseColor{1, 1, 1, 0.25f};

@@ -75,6 +75,17 @@ struct FramePixels {
   Color At(int x, int y) const;  // from the top-left; Clear() outside
 };
 
+// The phone's app events, as the system raises them from the app's
+// callbacks (see "The phone's app events" above).
+enum class PhoneAppEvent {
+  WillEnterBackground,
+  DidEnterBackground,
+  LowMemory,
+  WillEnterForeground,
+  DidEnterForeground,
+  Terminating
+};
+
 class Window {
  public:
   Window();
@@ -96,6 +107,10 @@ class Window {
   // last pump), keeps the device's screen size in step with the window, and
   // makes sure the world has a RenderService. Call once per frame.
   void PumpEvents(World& world);
+  // Puts one of the phone's app events on the window system's own event
+  // queue, as the phone would; the next PumpEvents reads it with the rest.
+  // "" or why it could not be queued.
+  [[nodiscard]] static std::string QueueAppEvent(PhoneAppEvent event);
   // One event (PumpEvents' work, callable without SDL running).
   void FeedEvent(const WindowEvent& event, World& world);
   // What held sticks do every frame (right-stick look); `dt` in seconds.
