@@ -40,10 +40,12 @@ endif()
 
 # Every mission scene opens in a window and its winning script wins it there.
 # The window tests take turns: two virtual displays starting at once can clash.
+# About 1500 frames of the dressed city on software GL: on a loaded machine
+# that takes over ten minutes.
 if(CATGAME_XVFB_RUN AND TARGET catgame)
   add_test(NAME missions_window
            COMMAND ${CMAKE_SOURCE_DIR}/tests/missions_window.sh $<TARGET_FILE:catgame>)
-  set_tests_properties(missions_window PROPERTIES TIMEOUT 600 LABELS "window" RESOURCE_LOCK virtual_display)
+  set_tests_properties(missions_window PROPERTIES TIMEOUT 1500 LABELS "window" RESOURCE_LOCK virtual_display)
 endif()
 
 # The model tool that drops resting clip curves after export (plain Python).

@@ -101,18 +101,19 @@ def canvas(name, order, children, active=True):
     return obj
 
 
-def result_screen(name, order, title, subtitle, buttons, tint):
+def result_screen(name, order, title, subtitle, buttons, tint, title_band=(0.6, 0.8), buttons_at=0.25):
     """A full-screen panel with a title and a row of buttons (label, bindings)."""
     children = [
         {"name": "Panel", "components": [fill_rect(), {"type": "Image", "fields": {"color": list(tint)}}]},
-        text("Title", title, 64, rect((0, 0.6), (1, 0.8))),
-        text("Subtitle", subtitle, 28, rect((0.1, 0.45), (0.9, 0.6)), extra={"wordWrap": True}),
+        text("Title", title, 64, rect((0, title_band[0]), (1, title_band[1]))),
     ]
+    if subtitle:
+        children.append(text("Subtitle", subtitle, 28, rect((0.1, 0.45), (0.9, 0.6)), extra={"wordWrap": True}))
     width = 260
     start = -(len(buttons) - 1) * (width + 30) / 2
     for i, (label, bindings) in enumerate(buttons):
         children.append(button(label.replace(" ", "") + "Button", label, bindings,
-                               rect((0.5, 0.25), (0.5, 0.25), (start + i * (width + 30), 0), (width, 80))))
+                               rect((0.5, buttons_at), (0.5, buttons_at), (start + i * (width + 30), 0), (width, 80))))
     return canvas(name, order, children, active=False)
 
 
@@ -120,30 +121,119 @@ def effect(name, order, label, colour):
     return canvas(name, order, [text("Label", label, 80, fill_rect(), colour)], active=False)
 
 
-def building(name, x, z, sx, h, sz, colour):
-    return {"name": name, "layer": 8, "position": [x, h / 2, z], "scale": [sx, h, sz],
+# The city kit (content/models, made by tools/models/make_city.py): street
+# pieces are 10 m tiles, pavements 10 m by 3 m with the kerb on their +z side,
+# buildings stand on their centre with the door on +z. A turn of 90 degrees
+# brings +z to +x, -90 to -x, 180 to -z. Buildings, lamps, cars, trees,
+# benches and the hedge are solid (colliders of their size); tiles are not.
+KIT_SIZES = {  # width (x), height, depth (z) of each solid piece's collider
+    "building_shop": (8, 3.6, 6), "building_low": (8, 6.8, 8), "building_mid": (10, 13.2, 8),
+    "building_tall": (10, 22.8, 10), "building_narrow": (5, 10, 5), "shop_front": (6, 6, 2),
+    "garage": (5, 4.0, 7), "car_red": (1.8, 1.4, 4.2), "car_blue": (1.8, 1.4, 4.2), "car_yellow": (1.8, 1.4, 4.2),
+    "park_bench": (1.8, 0.9, 0.7), "hedge": (4, 1, 0.9),
+}
+ROUND_SIZES = {"street_lamp": (0.15, 4.6), "park_tree": (0.25, 2.6), "park_tree_pine": (0.25, 2.4),
+               "street_bin": (0.3, 1)}  # radius, height
+
+# The four blocks between the streets (x, z from -50 to 50; the streets and
+# their pavements take -8..8). Each keeps a yard 4 m deep behind the
+# pavements' corner, where a rat rests at (+-10, +-10), and the corner its
+# people or dogs walk: the dogs' rounds (north-east, x and z from 28), the
+# caller (north-west, x below -34, z from 34), the second caller (south-west,
+# z below -34) and the bystander (south-east, about (38, -38)).
+# (name, model, x, z, turn)
+BUILDINGS = [
+    # north-east: doors onto the east-west street (-z) and the north-south one (-x)
+    ("Flats", "building_mid", 19, 16, 180), ("Brick House", "building_low", 31, 16, 180),
+    ("Corner Shop", "building_shop", 42, 15, 180), ("Tower", "building_tall", 17, 30, -90),
+    ("Narrow House NE", "building_narrow", 14.5, 42, -90),
+    # north-west: doors to -z and +x
+    ("Bakery", "building_low", -17, 16, 180), ("Teal Flats", "building_mid", -29, 16, 180),
+    ("Garage", "garage", -40, 15.5, 180), ("Market", "building_shop", -15, 30, 90),
+    ("Narrow House NW", "building_narrow", -14.5, 42, 90),
+    # south-west: the park, and one house on the east-west street (door +z)
+    ("Park House", "building_low", -40, -16, 0),
+    # south-east: doors to +z and -x
+    ("Cafe", "building_shop", 16, -15, 0), ("Office", "building_tall", 28, -17, 0),
+    ("Red Brick", "building_low", 41, -16, 0), ("Long Flats", "building_mid", 16, -30, -90),
+    ("Kiosk", "shop_front", 13, -42, -90),
+]
+PARKED = [("Parked Blue", "car_blue", -40, 10, 90), ("Parked Red", "car_red", 26, 30, 0),
+          ("Parked Yellow", "car_yellow", 30, -10, 90)]
+PARK_LAWNS = [(-15, -15), (-25, -15), (-15, -25), (-25, -25)]
+PARK_PIECES = [("Tree", "park_tree", -13, -22, 0), ("Tree", "park_tree", -24, -13, 0),
+               ("Tree", "park_tree_pine", -27, -27, 0), ("Tree", "park_tree_pine", -18, -28, 0),
+               ("Bench", "park_bench", -20, -12, 180), ("Bench", "park_bench", -12, -17, 90),
+               ("Hedge", "hedge", -25, -20.5, 0), ("Bin", "street_bin", -11, -12, 0)]
+STREET_TILES = [-50, -40, -30, -20, 20, 30, 40, 50]  # tile centres along each street, beside the crossings
+PAVEMENT_TILES = [13, 23, 33, 43, 53]  # pavement centres from the corner out, on both sides of a street
+LAMPS = [15, 35]  # lamp places along each pavement, out from the junction
+
+
+def solid(name, model, x, z, turn, layer=None):
+    obj = {"name": name, "position": [x, 0, z], "rotation": [0, turn, 0]}
+    if layer:
+        obj["layer"] = layer
+    if model in KIT_SIZES:
+        w, h, d = KIT_SIZES[model]
+        shape = {"type": "BoxShape", "fields": {"size": [w, h, d], "center": [0, h / 2, 0]}}
+    else:
+        r, h = ROUND_SIZES[model]
+        shape = {"type": "CapsuleShape", "fields": {"radius": r, "height": h, "center": [0, h / 2, 0]}}
+    obj["components"] = [shape, {"type": "MeshView", "fields": {"mesh": "model:" + model}}]
+    return obj
+
+
+def tile(name, model, x, y, z, turn):
+    return {"name": name, "position": [x, y, z], "rotation": [0, turn, 0],
+            "components": [{"type": "MeshView", "fields": {"mesh": "model:" + model, "castShadows": False}}]}
+
+
+def wall(name, x, z, sx, sz):
+    return {"name": name, "position": [x, 1, z], "scale": [sx, 2, sz],
             "components": [{"type": "BoxShape"},
-                           {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": colour}}}]}
+                           {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]}
 
 
 def city():
-    objs = [
-        {"name": "Ground", "tag": "Ground", "position": [0, -0.5, 0], "scale": [100, 1, 100],
-         "components": [{"type": "BoxShape"},
-                        {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.42, 0.5, 0.36, 1]}}}]},
-        {"name": "Street EW", "position": [0, 0.01, 0], "scale": [100, 0.02, 12],
-         "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.3, 0.3, 0.32, 1]}}}]},
-        {"name": "Street NS", "position": [0, 0.012, 0], "scale": [12, 0.02, 100],
-         "components": [{"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.3, 0.3, 0.32, 1]}}}]},
-        building("Bakery", -22, 22, 16, 8, 16, [0.8, 0.75, 0.6, 1]),
-        building("Flats", 22, 22, 16, 14, 16, [0.55, 0.6, 0.7, 1]),
-        building("Market", -22, -22, 16, 6, 16, [0.75, 0.55, 0.45, 1]),
-        building("Office", 22, -22, 16, 18, 16, [0.6, 0.65, 0.55, 1]),
-        {"name": "Wall N", "position": [0, 1, 50], "scale": [100, 2, 1], "components": [{"type": "BoxShape"}, {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
-        {"name": "Wall S", "position": [0, 1, -50], "scale": [100, 2, 1], "components": [{"type": "BoxShape"}, {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
-        {"name": "Wall E", "position": [50, 1, 0], "scale": [1, 2, 100], "components": [{"type": "BoxShape"}, {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
-        {"name": "Wall W", "position": [-50, 1, 0], "scale": [1, 2, 100], "components": [{"type": "BoxShape"}, {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]},
-    ]
+    """Two crossing streets with zebra crossings at the junction, pavements
+    with lamps along both, and four blocks of buildings, a park and parked
+    cars; the ground and the four walls around it are the solid floor and
+    edge the cat plays in."""
+    objs = [{"name": "Ground", "tag": "Ground", "position": [0, -0.5, 0], "scale": [100, 1, 100],
+             "components": [{"type": "BoxShape"},
+                            {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.56, 0.55, 0.52, 1]}}}]}]
+    street = [tile("Junction", "road_junction", 0, 0.004, 0, 0)]
+    for d in (-10, 10):
+        street.append(tile("Crossing EW %g" % d, "road_crossing", d, 0.004, 0, 90))
+        street.append(tile("Crossing NS %g" % d, "road_crossing", 0, 0.004, d, 0))
+    for d in STREET_TILES:
+        street.append(tile("Road EW %g" % d, "road_straight", d, 0.004, 0, 90))
+        street.append(tile("Road NS %g" % d, "road_straight", 0, 0.004, d, 0))
+    for sx in (-1, 1):
+        for sz in (-1, 1):
+            # A corner's kerbs face the two streets; unturned they face +z and +x.
+            turn = {(-1, -1): 0, (1, -1): -90, (-1, 1): 90, (1, 1): 180}[(sx, sz)]
+            street.append(tile("Pavement Corner %+d%+d" % (sx, sz), "pavement_corner", 6.5 * sx, -0.12, 6.5 * sz, turn))
+            for d in PAVEMENT_TILES:
+                # Along the east-west street, on its north (sz 1) or south side; the kerb faces the road.
+                street.append(tile("Pavement EW %+d%+d %g" % (sx, sz, d), "pavement", sx * d, -0.12, 6.5 * sz,
+                                   180 if sz > 0 else 0))
+                street.append(tile("Pavement NS %+d%+d %g" % (sx, sz, d), "pavement", 6.5 * sx, -0.12, sz * d,
+                                   -90 if sx > 0 else 90))
+            for d in LAMPS:
+                street.append(solid("Lamp EW %+d%+d %g" % (sx, sz, d), "street_lamp", sx * d, 7.4 * sz,
+                                    180 if sz > 0 else 0))
+                street.append(solid("Lamp NS %+d%+d %g" % (sx, sz, d), "street_lamp", 7.4 * sx, sz * (d + 5),
+                                    -90 if sx > 0 else 90))
+    objs.append({"name": "Streets", "comment": "Road tiles, crossings, pavements and lamps.", "children": street})
+    objs.append({"name": "Buildings", "children": [solid(n, m, x, z, t, "Buildings") for n, m, x, z, t in BUILDINGS]})
+    objs.append({"name": "Parked Cars", "children": [solid(n, m, x, z, t) for n, m, x, z, t in PARKED]})
+    park = [tile("Lawn %d" % i, "park_grass", x, 0.002, z, 0) for i, (x, z) in enumerate(PARK_LAWNS)]
+    park += [solid("%s %d" % (n, i), m, x, z, t) for i, (n, m, x, z, t) in enumerate(PARK_PIECES)]
+    objs.append({"name": "Park", "comment": "The south-west block.", "children": park})
+    objs += [wall("Wall N", 0, 50, 100, 1), wall("Wall S", 0, -50, 100, 1), wall("Wall E", 50, 0, 1, 100),
+             wall("Wall W", -50, 0, 1, 100)]
     return objs
 
 
@@ -205,6 +295,21 @@ def from_test_level():
     return cat, camera, sun, controls
 
 
+# Where the HUD draws its pieces in the mission scenes, as fractions of the
+# screen (x, y, width, height from the top-left): the banner in its frame,
+# the score and best labels in the left column, the paw over the zoom button
+# in the right one. The screens' widgets scale with the screen from their
+# corners, so these keep clear of them at 16:9 and at wider phones too.
+HUD_PLACES = {
+    "ownPause": False,
+    "framePlace": [0.015, 0.235, 0.2, 0.1],
+    "bannerPlace": [0.035, 0.245, 0.16, 0.065],
+    "scorePlace": [0.015, 0.345, 0.2, 0.08],
+    "bestPlace": [0.015, 0.43, 0.2, 0.08],
+    "pawPlace": [0.86, 0.335, 0.07, 0.12],
+    "zoomPlace": [0.85, 0.47, 0.1, 0.15],
+}
+
 # The pop-up pictures of the achievements each mission hands out.
 PICTURES = {
     "catch": {"bg1": "achievements/mission1", "bg2": "achievements/mission2", "bg3": "achievements/mission3"},
@@ -220,7 +325,9 @@ def scene(kind):
     timed = kind in ("light", "hard")
     rule = kind in ("colour", "hard")
     gm = "GameManager"
-    game_ui = ["Controls/Stick", "Controls/JumpButton", "Controls/HighJumpButton", "Controls/DragArea"]
+    # Hidden with the in-play screen by the pause and every result screen: the
+    # touch controls, the HUD and the radar.
+    game_ui = ["Controls/Stick", "Controls/JumpButton", "Controls/HighJumpButton", "Controls/DragArea", "HUD", "Radar"]
 
     # ---- the cat's own mission components ----
     cat["components"] = [c for c in cat["components"] if c["type"] != "CatLocations"]
@@ -247,7 +354,7 @@ def scene(kind):
         {"type": "GameManagerMy", "fields": {"playerhealthSlider": "PlayScreen/HealthSlider",
                                              "sliderImage": "PlayScreen/HealthSlider/Fill"}},
         {"type": "Pausemanager", "fields": {"gamePauseCovas": "PauseScreen", "gamePlayCanvas": "PlayScreen",
-                                            "GameUI": game_ui}},
+                                            "GameUI": game_ui, "backKeyPauses": True}},
     ]
     if timed or kind == "survival":
         managers.append({"type": "PanelSwitch", "fields": {"panels": ["StartScreen"]}})
@@ -285,7 +392,8 @@ def scene(kind):
         text("HealthLabel", "Health", 20, rect((0.5, 1), (0.5, 1), (-260, -24), (100, 30), (0.5, 1))),
         text("ProgressText", "", 40, rect((1, 1), (1, 1), (-30, -20), (260, 60), (1, 1)), align="TopRight"),
         text("RatsLabel", "Rats", 20, rect((1, 1), (1, 1), (-30, -80), (260, 30), (1, 1)), align="TopRight"),
-        button("PauseButton", "II", [bind(gm, "Pausemanager", "Pause")], rect((0, 1), (0, 1), (20, -160), (70, 70), (0, 1))),
+        # Right of the health bar: the top left holds the camera's sliders.
+        button("PauseButton", "II", [bind(gm, "Pausemanager", "Pause")], rect((0.5, 1), (0.5, 1), (265, -20), (64, 64), (0.5, 1))),
     ]
     for slider in ("SpeedSlider", "DistanceSlider", "HeightSlider"):
         play.append(controls[slider])
@@ -293,9 +401,9 @@ def scene(kind):
         play.append(text("TimeText", "", 40, rect((1, 1), (1, 1), (-30, -120), (260, 60), (1, 1)), align="TopRight"))
         play.append(text("TimeLabel", "Seconds", 20, rect((1, 1), (1, 1), (-30, -180), (260, 30), (1, 1)), align="TopRight"))
     if timed:
-        play.append(text("MissionText", "", 36, rect((0.5, 1), (0.5, 1), (0, -64), (500, 50), (0.5, 1))))
+        play.append(text("MissionText", "", 36, rect((0.5, 1), (0.5, 1), (0, -64), (440, 50), (0.5, 1))))
     if rule:
-        play.append(text("RatTagStatus", "", 40, rect((0.5, 1), (0.5, 1), (0, -110), (700, 50), (0.5, 1))))
+        play.append(text("RatTagStatus", "", 40, rect((0.5, 1), (0.5, 1), (0, -116), (660, 50), (0.5, 1))))
 
     control_canvas = canvas("Controls", 1, [controls[n] for n in ("DragArea", "Stick", "JumpButton", "HighJumpButton")])
 
@@ -311,18 +419,22 @@ def scene(kind):
                     "call the dog off." if timed else
                     "Reach the girl within 300 seconds. Dogs roam the city: run to a person and they will call the "
                     "dog off.")
-        brief = text("Briefing", briefing, 30, rect((0.15, 0.35), (0.85, 0.85)), extra={"wordWrap": True})
+        # In the middle of the screen, clear of the HUD's columns, the top
+        # row, the radar and the touch controls that stay shown around it.
+        brief = text("Briefing", briefing, 20, rect((0.27, 0.5), (0.73, 0.72)), extra={"wordWrap": True})
         if timed:
             brief["components"].append({"type": "StartText", "fields": {"mytimer": "Cat"}})
         objs.append(canvas("StartScreen", 4, [
-            {"name": "Panel", "components": [rect((0.1, 0.15), (0.9, 0.9)), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6]}}]},
+            {"name": "Panel", "components": [rect((0.25, 0.38), (0.75, 0.74)), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6]}}]},
             brief,
             button("StartButton", "Start", [bind("Cat", starter, "IsStartFtn"), bind(gm, "PanelSwitch", "Hide")],
-                   rect((0.5, 0.2), (0.5, 0.2), (0, 0), (300, 90)))]))
+                   rect((0.5, 0.43), (0.5, 0.43), (0, 0), (240, 60)))]))
 
+    # The pause can come up over the start screen: its title and buttons keep
+    # above and below the briefing's panel.
     objs.append(result_screen("PauseScreen", 5, "Paused", "", [
         ("Resume", [bind(gm, "Pausemanager", "resume")]), ("Restart", [bind(gm, "Pausemanager", "Restart")]),
-        ("Menu", [bind(gm, "Pausemanager", "Menu")])], (0, 0, 0, 0.6)))
+        ("Menu", [bind(gm, "Pausemanager", "Menu")])], (0, 0, 0, 0.6), title_band=(0.78, 0.92), buttons_at=0.2))
 
     over_buttons = lambda comp, obj, about="AboutMission": [
         ("Restart", [bind(obj, comp, "Restart")]), ("Menu", [bind(obj, comp, "Menu")]),
@@ -357,8 +469,13 @@ def scene(kind):
         (last[0], [bind(complete_obj, complete_comp, last[1])])], (0, 0.2, 0, 0.75)))
 
     # The level HUD, the radar centred on the cat and the pop-up queue that
-    # shows the missions' achievements.
-    objs += [{"template": "HUD"}, {"template": "Radar"}, {"template": "WindowsManager"}]
+    # shows the missions' achievements. The pause is the mission screen's, so
+    # the HUD has none; its pieces go in the two side columns the screens
+    # leave free (left: under the camera's sliders, above the stick; right:
+    # under the counters, above the jump buttons), the radar at the bottom.
+    objs += [{"template": "HUD", "name": "HUD", "fields": {"GamePlay": HUD_PLACES}},
+             {"template": "Radar", "name": "Radar", "fields": {"NewradarSystem": {"radarSize": 0.16}}},
+             {"template": "WindowsManager"}]
 
     comments = {
         "catch": "The first mission: catch 20 rats. No time limit; the game-over screen ends it when the dogs have bitten the cat's health away. Its next button loads Mission2.",

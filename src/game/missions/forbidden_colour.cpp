@@ -65,9 +65,7 @@ const bool Mission3Manager::kRegistered = eng::RegisterComponent<Mission3Manager
 });
 
 static const bool kCompleteRegistered = eng::RegisterComponent<Mission3Complete>("Mission3Complete", [](auto& c) {
-  c.Field("gameCompleteCavas", &Mission3Complete::gameCompleteCavas);
-  c.Field("gamePlayCanvas", &Mission3Complete::gamePlayCanvas);
-  c.Field("GameUI", &Mission3Complete::GameUI);
+  missions::CompletionScreenFields(c);
   c.Op("Restart", &Mission3Complete::Restart);
   c.Op("Menu", &Mission3Complete::Menu);
   c.Op("Next", &Mission3Complete::Next);
@@ -188,9 +186,7 @@ void Mission3Manager::OnFrame() {
 // Mission3Complete
 
 void Mission3Complete::OnFrame() {
-  missions::SetShown(gameCompleteCavas, true);
-  missions::SetShown(gamePlayCanvas, false);
-  missions::SetShown(GameUI, false);
+  ShowCompletion();
   missions::WriteFlag(world(), keys::kMission3);
   if (isCleare) {
     ads::AskInterstitialThenBanners(world());
@@ -198,22 +194,12 @@ void Mission3Complete::OnFrame() {
   }
 }
 
-void Mission3Complete::Restart() {
-  world().clock.rate = 1;
-  missions::ReloadCurrentScene(world());
-  ads::AskAdKit(world(), ads::AdAsk::HideBanners);
-}
+void Mission3Complete::Restart() { missions::LeaveCompletion(world(), missions::CompletionButton::Restart); }
 
-void Mission3Complete::Menu() {
-  world().clock.rate = 1;
-  world().SwitchScene(scenes::kMainMenu);
-  ads::AskAdKit(world(), ads::AdAsk::Interstitial);
-}
+void Mission3Complete::Menu() { missions::LeaveCompletion(world(), missions::CompletionButton::Menu); }
 
 void Mission3Complete::Next() {
-  world().clock.rate = 1;
-  world().SwitchScene(scenes::kMission4);
-  ads::AskAdKit(world(), ads::AdAsk::HideBanners);
+  missions::LeaveCompletion(world(), missions::CompletionButton::Next, scenes::kMission4);
 }
 
 // ===========================================================================

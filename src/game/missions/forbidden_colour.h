@@ -83,13 +83,9 @@ class Mission3Manager : public eng::Component, public Mission3ManagerGameWide {
   bool isAchive3 = true;
 };
 
-class Mission3Complete : public eng::Component {
+// Designer fields: the completion screens (missions::CompletionScreens).
+class Mission3Complete : public eng::Component, public missions::CompletionScreens {
  public:
-  // ---- designer fields ----
-  eng::Ref<eng::SceneObject> gameCompleteCavas;
-  eng::Ref<eng::SceneObject> gamePlayCanvas;
-  missions::ObjectList GameUI;
-
   // Acts from the first frame it is enabled (scenes place it disabled).
   void OnFrame() override;
 

@@ -2,7 +2,10 @@
 // disabling repeat every frame while the health stays at or below 0; the
 // advertisements and the sound come once. Game over leaves the time scale
 // alone, so a game over while paused keeps time stopped. The pause key works
-// once per pause; the pause button is not limited.
+// once per pause; the pause button is not limited. The back key pauses only
+// from play (not over a result screen, which hides the in-play screen, or
+// resume would bring play back over it), and a back-key pause disarms the
+// pause key as the pause key does, so one press of each never pauses twice.
 #include "game/missions/game_over_pause.h"
 
 #include "engine/audio.h"
@@ -31,6 +34,7 @@ const bool Pausemanager::kRegistered = eng::RegisterComponent<Pausemanager>("Pau
   c.Field("gamePauseCovas", &Pausemanager::gamePauseCovas);
   c.Field("gamePlayCanvas", &Pausemanager::gamePlayCanvas);
   c.Field("GameUI", &Pausemanager::GameUI);
+  c.Field("backKeyPauses", &Pausemanager::backKeyPauses);
   c.Op("Pause", &Pausemanager::Pause);
   c.Op("resume", &Pausemanager::resume);
   c.Op("Restart", &Pausemanager::Restart);
@@ -80,6 +84,15 @@ void GameOverManager1::AboutMission() {
 // Pausemanager
 
 void Pausemanager::OnFrame() {
+  if (backKeyPauses && world().input.KeyWentDown(kBackKey)) {
+    const eng::SceneObject* play = gamePlayCanvas.Get();
+    if (paused_) {
+      resume();
+    } else if (!play || play->activeInTree()) {
+      isPausePressed = false;
+      Pause();
+    }
+  }
   if (world().input.KeyHeld(kPauseKey) && isPausePressed) {
     isPausePressed = false;
     world().log.Line("PauseCounter");
@@ -88,6 +101,7 @@ void Pausemanager::OnFrame() {
 }
 
 void Pausemanager::Pause() {
+  paused_ = true;
   world().clock.rate = 0;
   missions::SetShown(gamePauseCovas, true);
   missions::SetShown(gamePlayCanvas, false);
@@ -96,6 +110,7 @@ void Pausemanager::Pause() {
 }
 
 void Pausemanager::resume() {
+  paused_ = false;
   world().clock.rate = 1;
   isPausePressed = true;
   missions::SetShown(gamePauseCovas, false);

@@ -42,9 +42,7 @@ const bool Mission1Manager::kRegistered = eng::RegisterComponent<Mission1Manager
 });
 
 const bool Mission1Complete::kRegistered = eng::RegisterComponent<Mission1Complete>("Mission1Complete", [](auto& c) {
-  c.Field("gameCompleteCavas", &Mission1Complete::gameCompleteCavas);
-  c.Field("gamePlayCanvas", &Mission1Complete::gamePlayCanvas);
-  c.Field("GameUI", &Mission1Complete::GameUI);
+  missions::CompletionScreenFields(c);
   c.Op("Restart", &Mission1Complete::Restart);
   c.Op("Menu", &Mission1Complete::Menu);
   c.Op("Next", &Mission1Complete::Next);
@@ -73,9 +71,7 @@ void Mission1Manager::OnFrame() {
 
 void Mission1Complete::OnFrame() {
   if (Mission1Manager::deathCounter < Mission1Manager::kGoal) return;
-  missions::SetShown(gameCompleteCavas, true);
-  missions::SetShown(gamePlayCanvas, false);
-  missions::SetShown(GameUI, false);
+  ShowCompletion();
   missions::WriteFlag(world(), keys::kMission1);
   if (isCleare) {
     ads::AskInterstitialThenBanners(world());
@@ -83,22 +79,12 @@ void Mission1Complete::OnFrame() {
   }
 }
 
-void Mission1Complete::Restart() {
-  world().clock.rate = 1;
-  missions::ReloadCurrentScene(world());
-  ads::AskAdKit(world(), ads::AdAsk::HideBanners);
-}
+void Mission1Complete::Restart() { missions::LeaveCompletion(world(), missions::CompletionButton::Restart); }
 
-void Mission1Complete::Menu() {
-  world().clock.rate = 1;
-  world().SwitchScene(scenes::kMainMenu);
-  ads::AskAdKit(world(), ads::AdAsk::Interstitial);
-}
+void Mission1Complete::Menu() { missions::LeaveCompletion(world(), missions::CompletionButton::Menu); }
 
 void Mission1Complete::Next() {
-  world().clock.rate = 1;
-  world().SwitchScene(scenes::kMission2);
-  ads::AskAdKit(world(), ads::AdAsk::HideBanners);
+  missions::LeaveCompletion(world(), missions::CompletionButton::Next, scenes::kMission2);
 }
 
 }  // namespace game

@@ -38,13 +38,9 @@ class Mission1Manager : public eng::Component, public Mission1ManagerGameWide {
   bool isAchive3 = true;
 };
 
-class Mission1Complete : public eng::Component {
+// Designer fields: the completion screens (missions::CompletionScreens).
+class Mission1Complete : public eng::Component, public missions::CompletionScreens {
  public:
-  // ---- designer fields ----
-  eng::Ref<eng::SceneObject> gameCompleteCavas;  // shown on winning
-  eng::Ref<eng::SceneObject> gamePlayCanvas;     // hidden on winning
-  missions::ObjectList GameUI;                  // further in-play widgets, hidden on winning
-
   void OnFrame() override;
 
   // ---- completion screen buttons ----

@@ -4,8 +4,10 @@
 #include "engine/animation.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "game/ads/ad_call_site.h"
 #include "game/core/game_wide.h"
 #include "game/core/saved_keys.h"
+#include "game/core/scenes.h"
 #include "game/player/tp_controller.h"
 
 namespace game::missions {
@@ -55,6 +57,30 @@ void WriteFlag(eng::World& world, const std::string& key) {
 
 void FadeToRest(eng::SceneObject& object) {
   if (auto* animation = object.Get<eng::ClipPlayer>()) animation->BlendTo(kRestClip, kRestFade);
+}
+
+void CompletionScreens::ShowCompletion() const {
+  SetShown(gameCompleteCavas, true);
+  SetShown(gamePlayCanvas, false);
+  SetShown(GameUI, false);
+}
+
+void LeaveCompletion(eng::World& world, CompletionButton button, const std::string& next) {
+  world.clock.rate = 1;
+  switch (button) {
+    case CompletionButton::Restart:
+      ReloadCurrentScene(world);
+      ads::AskAdKit(world, ads::AdAsk::HideBanners);
+      break;
+    case CompletionButton::Menu:
+      world.SwitchScene(scenes::kMainMenu);
+      ads::AskAdKit(world, ads::AdAsk::Interstitial);
+      break;
+    case CompletionButton::Next:
+      world.SwitchScene(next);
+      ads::AskAdKit(world, ads::AdAsk::HideBanners);
+      break;
+  }
 }
 
 }  // namespace game::missions

@@ -1,15 +1,18 @@
 // What every mission screen does the same way: swapping the in-play and
 // result screens, freezing and freeing the cat, reloading the scene, zeroing
-// the catch counters and writing a progress flag. Every helper takes the
-// designer's references as they are and skips what is not set, so a screen
-// missing from a scene costs its step, never the rest of the handler.
+// the catch counters, writing a progress flag, and the completion screens'
+// fields and buttons. Every helper takes the designer's references as they
+// are and skips what is not set, so a screen missing from a scene costs its
+// step, never the rest of the handler.
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/object.h"
 #include "engine/ref.h"
+#include "engine/reflect.h"
 
 namespace eng {
 class Text;
@@ -52,5 +55,42 @@ void WriteFlag(eng::World& world, const std::string& key);
 // Cross-fades the animation player on `object` to the cat's resting clip
 // "A_idle" over 0.3 s (no player: nothing).
 void FadeToRest(eng::SceneObject& object);
+
+// ---------------------------------------------------------------------------
+// Completion screens (Mission1Complete, Mission2Complete, Mission3Complete,
+// Mission4Complete)
+
+// The screens every completion component swaps, under the names the scenes
+// give them.
+struct CompletionScreens {
+  eng::Ref<eng::SceneObject> gameCompleteCavas;  // shown on winning
+  eng::Ref<eng::SceneObject> gamePlayCanvas;     // hidden on winning
+  ObjectList GameUI;                             // further in-play widgets, hidden on winning
+
+  // Shows the completion screen and hides the in-play screen and widgets.
+  void ShowCompletion() const;
+};
+
+// Registers the three fields of CompletionScreens on the component `T`.
+template <class T>
+void CompletionScreenFields(eng::ClassBuilder<T>& c) {
+  static_assert(std::is_base_of_v<CompletionScreens, T>);
+  using ObjectField = eng::Ref<eng::SceneObject> T::*;
+  c.Field("gameCompleteCavas", static_cast<ObjectField>(&T::gameCompleteCavas));
+  c.Field("gamePlayCanvas", static_cast<ObjectField>(&T::gamePlayCanvas));
+  c.Field("GameUI", static_cast<ObjectList T::*>(&T::GameUI));
+}
+
+// The buttons of a completion screen.
+enum class CompletionButton {
+  Restart,  // the scene again; the banners are hidden
+  Menu,     // the main menu; an interstitial is asked for
+  Next,     // the next mission's scene (by name); the banners are hidden
+};
+
+// What each completion button does, in order: the time scale back to 1, the
+// scene switch (taking effect at the end of the frame), then the ad kit.
+// `next` names the scene for Next and is not read otherwise.
+void LeaveCompletion(eng::World& world, CompletionButton button, const std::string& next = "");
 
 }  // namespace game::missions

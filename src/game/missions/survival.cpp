@@ -45,9 +45,7 @@ const bool Mission4GameOver::kRegistered = eng::RegisterComponent<Mission4GameOv
 
 const bool Mission4Complete::kRegistered = eng::RegisterComponent<Mission4Complete>("Mission4Complete", [](auto& c) {
   c.Field("timer", &Mission4Complete::timer);
-  c.Field("gameCompleteCavas", &Mission4Complete::gameCompleteCavas);
-  c.Field("gamePlayCanvas", &Mission4Complete::gamePlayCanvas);
-  c.Field("GameUI", &Mission4Complete::GameUI);
+  missions::CompletionScreenFields(c);
   c.Field("moreAppsUrl", &Mission4Complete::moreAppsUrl);
   c.Op("Restart", &Mission4Complete::Restart);
   c.Op("Menu", &Mission4Complete::Menu);
@@ -119,26 +117,16 @@ void Mission4Complete::OnFirstFrame() { isComplete = false; }
 void Mission4Complete::OnFrame() {
   const Mission4GameOver* clock = timer.Get();
   if (!clock || !(clock->time <= Mission4GameOver::kLimit) || !isComplete) return;
-  missions::SetShown(gameCompleteCavas, true);
-  missions::SetShown(gamePlayCanvas, false);
-  missions::SetShown(GameUI, false);
+  ShowCompletion();
   if (isCleare) {
     ads::AskInterstitialThenBanners(world());
     isCleare = false;
   }
 }
 
-void Mission4Complete::Restart() {
-  world().clock.rate = 1;
-  missions::ReloadCurrentScene(world());
-  ads::AskAdKit(world(), ads::AdAsk::HideBanners);
-}
+void Mission4Complete::Restart() { missions::LeaveCompletion(world(), missions::CompletionButton::Restart); }
 
-void Mission4Complete::Menu() {
-  world().clock.rate = 1;
-  world().SwitchScene(scenes::kMainMenu);
-  ads::AskAdKit(world(), ads::AdAsk::Interstitial);
-}
+void Mission4Complete::Menu() { missions::LeaveCompletion(world(), missions::CompletionButton::Menu); }
 
 void Mission4Complete::More() {
   world().clock.rate = 1;

@@ -53,13 +53,12 @@ class Mission4GameOver : public eng::Component {
   bool isAdd = true;  // the failure advertisement and sound are still to come
 };
 
-class Mission4Complete : public eng::Component, public Mission4CompleteGameWide {
+// Designer fields: the timer, the completion screens
+// (missions::CompletionScreens) and the store page.
+class Mission4Complete : public eng::Component, public Mission4CompleteGameWide, public missions::CompletionScreens {
  public:
   // ---- designer fields ----
   eng::Ref<Mission4GameOver> timer;
-  eng::Ref<eng::SceneObject> gameCompleteCavas;
-  eng::Ref<eng::SceneObject> gamePlayCanvas;
-  missions::ObjectList GameUI;
   // The store page of the maker's other apps, opened by More().
   std::string moreAppsUrl = "https://play.google.com/store/apps/developer?id=Cat+City+Games";
 

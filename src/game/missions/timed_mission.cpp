@@ -76,9 +76,7 @@ const bool Mission2Complete::kRegistered = eng::RegisterComponent<Mission2Comple
   c.Field("timer", &Mission2Complete::timer);
   c.Field("waitfx", &Mission2Complete::waitfx);
   c.Field("ismissioncomplete", &Mission2Complete::ismissioncomplete);
-  c.Field("gameCompleteCavas", &Mission2Complete::gameCompleteCavas);
-  c.Field("gamePlayCanvas", &Mission2Complete::gamePlayCanvas);
-  c.Field("GameUI", &Mission2Complete::GameUI);
+  missions::CompletionScreenFields(c);
   c.Field("missionCompleteFX", &Mission2Complete::missionCompleteFX);
   c.Field("controll", &Mission2Complete::controll);
   c.Op("missionCompletebeforeFX", &Mission2Complete::missionCompletebeforeFX);
@@ -235,23 +233,15 @@ void Mission2Complete::missionCompletebeforeFX() {
   }
 }
 
-void Mission2Complete::Restart() {
-  world().clock.rate = 1;
-  missions::ReloadCurrentScene(world());
-  ads::AskAdKit(world(), ads::AdAsk::HideBanners);
-}
+void Mission2Complete::Restart() { missions::LeaveCompletion(world(), missions::CompletionButton::Restart); }
 
-void Mission2Complete::Menu() {
-  world().clock.rate = 1;
-  world().SwitchScene(scenes::kMainMenu);
-  ads::AskAdKit(world(), ads::AdAsk::Interstitial);
-}
+void Mission2Complete::Menu() { missions::LeaveCompletion(world(), missions::CompletionButton::Menu); }
 
+// The next level of the row being played.
 void Mission2Complete::Next() {
-  world().clock.rate = 1;
   SelectionMissionGameWide::mission += 1;
-  world().SwitchScene(scenes::TimedRow(SelectionMissionGameWide::missionMode));
-  ads::AskAdKit(world(), ads::AdAsk::HideBanners);
+  missions::LeaveCompletion(world(), missions::CompletionButton::Next,
+                            scenes::TimedRow(SelectionMissionGameWide::missionMode));
 }
 
 // ===========================================================================

@@ -82,15 +82,14 @@ class Mission2Manager : public eng::Component, public Mission2ManagerGameWide {
   bool isAchive3 = true;
 };
 
-class Mission2Complete : public eng::Component {
+// Designer fields: those below and the completion screens
+// (missions::CompletionScreens).
+class Mission2Complete : public eng::Component, public missions::CompletionScreens {
  public:
   // ---- designer fields ----
   eng::Ref<MyTimer> timer;
   bool waitfx = true;              // the completion sequence has not started yet
   bool ismissioncomplete = false;  // won: the clock stops and the dogs leave the cat alone
-  eng::Ref<eng::SceneObject> gameCompleteCavas;
-  eng::Ref<eng::SceneObject> gamePlayCanvas;
-  missions::ObjectList GameUI;
   eng::Ref<eng::SceneObject> missionCompleteFX;  // shown for 3 s before the completion screen
   eng::Ref<TP_Controller> controll;             // disabled on winning
 

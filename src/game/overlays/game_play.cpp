@@ -1,7 +1,9 @@
 // The HUD. Layouts are in pixels from the top-left corner, mostly fractions
 // of the screen: the banners, the zoom button and the decorative texture
 // follow the current screen size, the labels, the pause button and the
-// pause dialog the size taken when the component was created (SW, SH).
+// pause dialog the size taken when the component was created (SW, SH). A
+// scene may place the banners, labels, paw and zoom button itself (the
+// *Place fields, fractions of the current screen).
 //
 // Custom styles of `guiSkin`: 0 pause button, 1 labels and zoom button
 // (font W / 30, applied from the next pass), 2 and 3 fonts W / 40 and
@@ -31,6 +33,13 @@ static const bool kRegistered = eng::RegisterComponent<GamePlay>("GamePlay", [](
   c.Field("texLevel1", &GamePlay::texLevel1);
   c.Field("shootTex", &GamePlay::shootTex);
   c.Field("zoomTex", &GamePlay::zoomTex);
+  c.Field("ownPause", &GamePlay::ownPause);
+  c.Field("bannerPlace", &GamePlay::bannerPlace);
+  c.Field("framePlace", &GamePlay::framePlace);
+  c.Field("scorePlace", &GamePlay::scorePlace);
+  c.Field("bestPlace", &GamePlay::bestPlace);
+  c.Field("pawPlace", &GamePlay::pawPlace);
+  c.Field("zoomPlace", &GamePlay::zoomPlace);
 });
 
 namespace {
@@ -79,24 +88,45 @@ void GamePlay::OnGuiPass() {
   Style(2).fontSize = static_cast<int>(W) / 40;
   Style(3).fontSize = static_cast<int>(W) / 10;
 
-  if (!isPause) DrawPlayHud(W, H);
-  if (isPause) DrawPauseDialog();
+  pieces_.clear();
+  const bool paused = ownPause && isPause;
+  if (!paused) DrawPlayHud(W, H);
+  if (paused) DrawPauseDialog();
 
   Style(1).fontSize = static_cast<int>(W) / 30;
 }
 
+eng::Rect GamePlay::Placed(const eng::Rect& place, const eng::Rect& level, float W, float H) {
+  if (place.width <= 0 || place.height <= 0) return level;
+  return {place.x * W, place.y * H, place.width * W, place.height * H};
+}
+
 void GamePlay::DrawPlayHud(float W, float H) {
   eng::Gui::order = 0;
-  eng::Gui::DrawTexture({0.44f * W, 0.01f * H, 0.17f * W, 0.08f * H}, gameLevel);
-  eng::Gui::DrawTexture({0.4f * W, 0.017f * H, 0.25f * W, 0.12f * H}, texLevel1);
-  eng::Gui::Label({0.027f * SH, 0.16f * SH, 0.2f * SH, 0.2f * SH}, "Score : " + std::to_string(score), Style(1));
+  auto picture = [&](const char* name, const eng::Rect& r, const std::shared_ptr<eng::Texture>& texture) {
+    eng::Gui::DrawTexture(r, texture);
+    if (texture) pieces_.push_back({name, r});
+  };
+  auto label = [&](const char* name, const eng::Rect& r, const std::string& text) {
+    eng::Gui::Label(r, text, Style(1));
+    pieces_.push_back({name, r});
+  };
+  picture("banner", Placed(bannerPlace, {0.44f * W, 0.01f * H, 0.17f * W, 0.08f * H}, W, H), gameLevel);
+  picture("frame", Placed(framePlace, {0.4f * W, 0.017f * H, 0.25f * W, 0.12f * H}, W, H), texLevel1);
+  label("score", Placed(scorePlace, {0.027f * SH, 0.16f * SH, 0.2f * SH, 0.2f * SH}, W, H),
+        "Score : " + std::to_string(score));
   const int best = world().hasPrefs() ? world().prefs().GetInt(keys::kBestScore) : 0;
-  eng::Gui::Label({0.027f * SH, 0.21f * SH, 0.2f * SH, 0.2f * SH}, "Best   : " + std::to_string(best), Style(1));
-  if (eng::Gui::Button({0, 0.02f * SH, 0.1f * SW, 0.1f * SH}, texPause, Style(0)) ||
-      world().input.KeyWentDown("escape"))
-    isPause = true;
-  eng::Gui::DrawTexture({W - 200, 0.64f * H, 200, 200}, shootTex);
-  (void)eng::Gui::Button({0.85f * W, 0.47f * H, 0.1f * W, 0.15f * H}, zoomTex, Style(1));
+  label("best", Placed(bestPlace, {0.027f * SH, 0.21f * SH, 0.2f * SH, 0.2f * SH}, W, H),
+        "Best   : " + std::to_string(best));
+  if (ownPause) {
+    const eng::Rect pause{0, 0.02f * SH, 0.1f * SW, 0.1f * SH};
+    pieces_.push_back({"pause", pause});
+    if (eng::Gui::Button(pause, texPause, Style(0)) || world().input.KeyWentDown("escape")) isPause = true;
+  }
+  picture("paw", Placed(pawPlace, {W - 200, 0.64f * H, 200, 200}, W, H), shootTex);
+  const eng::Rect zoom = Placed(zoomPlace, {0.85f * W, 0.47f * H, 0.1f * W, 0.15f * H}, W, H);
+  pieces_.push_back({"zoom", zoom});
+  (void)eng::Gui::Button(zoom, zoomTex, Style(1));
 }
 
 void GamePlay::DrawPauseDialog() {

@@ -5,10 +5,13 @@
 // game-wide pause flag GamePlay::isPause that freezes the rats.
 //
 // This pause is its own: the pause screen of the missions neither reads nor
-// sets the flag.
+// sets the flag. A scene with a pause screen of its own (the mission scenes)
+// clears `ownPause`: then the HUD draws no pause button, leaves Escape alone
+// and never shows its dialog, so only one pause shows.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/gui.h"
@@ -28,6 +31,17 @@ class GamePlay : public eng::Component, public GamePlayGameWide {
   std::shared_ptr<eng::Texture> texLevel1;
   std::shared_ptr<eng::Texture> shootTex;
   std::shared_ptr<eng::Texture> zoomTex;  // replaced by the resource "texzoom" before the first frame
+  bool ownPause = true;  // the HUD's pause button, Escape and pause dialog; false leaves the pause to the scene
+  // Where the play HUD's pieces go in a scene that lays its screens out
+  // around them (the mission scenes): fractions of the current screen, x, y,
+  // width, height from the top-left corner. A place without a size keeps the
+  // piece where the level layout has it.
+  eng::Rect bannerPlace;  // gameLevel
+  eng::Rect framePlace;   // texLevel1
+  eng::Rect scorePlace;
+  eng::Rect bestPlace;
+  eng::Rect pawPlace;  // shootTex
+  eng::Rect zoomPlace;
 
   void OnCreate() override;
   void OnFirstFrame() override;
@@ -38,12 +52,21 @@ class GamePlay : public eng::Component, public GamePlayGameWide {
   const std::shared_ptr<eng::Texture>& pausedTitle() const { return gamePause; }
   float screenWidthAtCreation() const { return SW; }
   float screenHeightAtCreation() const { return SH; }
+  // What the last GUI pass drew of the play HUD, by piece ("banner",
+  // "frame", "score", "best", "pause", "paw", "zoom"), in screen pixels.
+  struct Piece {
+    const char* name;
+    eng::Rect rect;
+  };
+  const std::vector<Piece>& piecesDrawn() const { return pieces_; }
 
  private:
   void DrawPlayHud(float W, float H);
   void DrawPauseDialog();
   // Custom style i of the skin; the skin's label style when the skin has fewer.
   eng::Style& Style(size_t i);
+  // `place` on a W x H screen when it has a size, else `level`.
+  static eng::Rect Placed(const eng::Rect& place, const eng::Rect& level, float W, float H);
 
   std::shared_ptr<eng::Texture> texPause;
   std::shared_ptr<eng::Texture> gamePause;
@@ -51,6 +74,7 @@ class GamePlay : public eng::Component, public GamePlayGameWide {
   float SH = 0;
   eng::Style missing_style_;
   bool leaving_ = false;  // the menu button was pressed: the scene is about to go
+  std::vector<Piece> pieces_;
 };
 
 }  // namespace game

@@ -209,6 +209,41 @@ INSTANTIATE_TEST_SUITE_P(
                     PauseButtonCase{"Menu", [](Pausemanager& p) { p.Menu(); }, "Menu", "interstitial"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The back key (Escape) in a scene that gives it to the pause: from play it
+// pauses, from the pause it resumes; over a result screen, which hides the
+// in-play screen, it does nothing; a scene that leaves it off never sees it.
+TEST_F(GameOverPauseTest, TheBackKeyPausesFromPlayAndResumesFromThePause) {
+  auto back = [this] {
+    world.input.SetKey(Pausemanager::kBackKey, true);
+    Frames(1);
+    world.input.SetKey(Pausemanager::kBackKey, false);
+    Frames(1);
+  };
+  back();
+  EXPECT_EQ(world.clock.rate, 1) << "off unless the scene asks for it";
+  pause->backKeyPauses = true;
+  back();
+  EXPECT_TRUE(pause->paused());
+  EXPECT_EQ(world.clock.rate, 0);
+  EXPECT_TRUE(screens.pause->activeOwn());
+  HoldP(true);
+  Frames(2);
+  HoldP(false);
+  EXPECT_EQ(LogCount("PauseCounter"), 0u) << "paused by the back key, the pause key does not pause again";
+  back();
+  EXPECT_FALSE(pause->paused());
+  EXPECT_EQ(world.clock.rate, 1);
+  EXPECT_TRUE(screens.play->activeOwn());
+  EXPECT_FALSE(screens.pause->activeOwn());
+
+  Health::PlayerHealth = 0;  // the game-over screen hides the in-play screen
+  Frames(1);
+  back();
+  EXPECT_FALSE(pause->paused());
+  EXPECT_EQ(world.clock.rate, 1);
+  EXPECT_FALSE(screens.pause->activeOwn());
+}
+
 TEST_F(GameOverPauseTest, ActiveThisScriptEnablesThePause) {
   pause->SetEnabled(false);
   pause->ActiveThisScript();

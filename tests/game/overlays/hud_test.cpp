@@ -179,6 +179,50 @@ TEST_F(HudTest, RestartReloadsASceneWithoutABuildIndexByName) {
   EXPECT_EQ(loads.loads, (std::vector<std::string>{"Mission1"}));
 }
 
+// A scene with a pause screen of its own (the mission scenes) leaves the
+// HUD's pause out: no button where it would be, Escape left to the scene, and
+// no dialog; the rest of the play HUD is drawn as ever.
+TEST_F(HudTest, WithoutItsOwnPauseTheHudNeitherDrawsNorTakesAPause) {
+  hud = world.CreateObject("HUD")->Attach<GamePlay>();
+  hud->ownPause = false;
+  hud->guiSkin.extraStyles.resize(7);
+  Frames(1);
+  Tap(PauseButton());
+  Key("escape");
+  Frames(1);
+  EXPECT_FALSE(GamePlay::isPause);
+  EXPECT_EQ(world.clock.rate, 1);
+  EXPECT_TRUE(DrawsOf(hud->pauseTexture()).empty());
+  EXPECT_EQ(TextsDrawn().size(), 2u) << "the play HUD is still up";
+  GamePlay::isPause = true;  // set by some other scene's HUD: this one shows no dialog for it
+  Frames(1);
+  EXPECT_TRUE(DrawsOf(hud->pausedTitle()).empty());
+  EXPECT_EQ(world.clock.rate, 1);
+  EXPECT_EQ(TextsDrawn().size(), 2u);
+  for (const GamePlay::Piece& p : hud->piecesDrawn()) EXPECT_STRNE(p.name, "pause");
+}
+
+// A place with a size puts its piece there, in fractions of the current
+// screen; the pieces without one keep the level layout.
+TEST_F(HudTest, APlacedPieceGoesWhereItsPlaceSays) {
+  hud = world.CreateObject("HUD")->Attach<GamePlay>();
+  hud->guiSkin.extraStyles.resize(7);
+  hud->gameLevel = banner;
+  hud->shootTex = shoot;
+  hud->pawPlace = {0.5f, 0.25f, 0.1f, 0.2f};
+  hud->bannerPlace = {0.5f, 0.25f, 0, 0.2f};  // no width: not a place
+  Frames(2);
+  EXPECT_EQ(DrawsOf(shoot), (std::vector<eng::Rect>{{640, 180, 128, 144}}));
+  EXPECT_EQ(DrawsOf(banner), (std::vector<eng::Rect>{{0.44f * 1280, 0.01f * 720, 0.17f * 1280, 0.08f * 720}}));
+  world.device().SetScreenSize(1600, 720);
+  Frames(1);
+  EXPECT_EQ(DrawsOf(shoot), (std::vector<eng::Rect>{{800, 180, 160, 144}})) << "a place follows the screen";
+  std::vector<std::string> names;
+  for (const GamePlay::Piece& p : hud->piecesDrawn()) names.emplace_back(p.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"banner", "score", "best", "pause", "paw", "zoom"}))
+      << "the frame has no picture here, so it is not drawn";
+}
+
 TEST_F(HudTest, MissingTexturesAreReportedAndTheRestIsLaidOutAsEver) {
   const std::filesystem::path empty = std::filesystem::temp_directory_path() / "catgame-hud-empty-content";
   std::filesystem::create_directories(empty);
