@@ -428,7 +428,7 @@ def scene(kind):
             {"name": "Panel", "components": [rect((0.25, 0.38), (0.75, 0.74)), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6]}}]},
             brief,
             button("StartButton", "Start", [bind("Cat", starter, "IsStartFtn"), bind(gm, "PanelSwitch", "Hide")],
-                   rect((0.5, 0.43), (0.5, 0.43), (0, 0), (240, 60)))]))
+                   rect((0.5, 0.43), (0.5, 0.43), (0, 0), (240, 80)))]))
 
     # The pause can come up over the start screen: its title and buttons keep
     # above and below the briefing's panel.

@@ -102,7 +102,7 @@ TEST_F(ListsTest, ACopyIsDrawnAsItsOriginalIsAndATemplateIsNot) {
 
   // A template is never switched on; its copies are.
   auto* tpl = world.CreateObject("Lamp");
-  SceneObjectAccess::MarkTemplate(*tpl);
+  eng::SceneObjectAccess::MarkTemplate(*tpl);
   tpl->Attach<MeshView>();
   EXPECT_EQ(renderer.drawers().size(), 3u);
   world.Copy(tpl, {0, 0, 4}, {1, 0, 0, 0});

@@ -108,12 +108,20 @@ TEST_P(BatchingShot, TheTestLevelLooksTheSameWithAndWithoutBatching) {
 
   // A merged mesh in view counts all its pieces, some of which may be out of view.
   EXPECT_GE(on.stats.objectsDrawn, off.stats.objectsDrawn) << "every piece is still drawn";
-  std::printf("batching on: %d draws (%d merged, %d instanced); off: %d draws; mean difference %.5f\n",
-              on.stats.drawCalls, on.stats.mergedDraws, on.stats.instancedDraws, off.stats.drawCalls, total / channels);
+  std::printf("batching on: %d draws (%d merged, %d instanced, %d shadow, %d skinned); off: %d draws (%d shadow); "
+              "mean difference %.5f\n",
+              on.stats.drawCalls, on.stats.mergedDraws, on.stats.instancedDraws, on.stats.shadowDrawCalls,
+              on.stats.skinnedDrawn, off.stats.drawCalls, off.stats.shadowDrawCalls, total / channels);
   EXPECT_GT(on.stats.mergedDraws, 0) << "the street's never-moving pieces are merged";
   EXPECT_EQ(off.stats.mergedDraws + off.stats.instancedDraws, 0);
-  EXPECT_LT(on.stats.drawCalls * 2, off.stats.drawCalls)
-      << "batched: " << on.stats.drawCalls << " draws, one by one: " << off.stats.drawCalls;
+  // Skinned pieces (the cat, the creatures) are drawn one by one either way;
+  // of the rest of the main pass, batching must save at least half.
+  auto still_draws = [](const eng::RenderService::FrameStats& f) {
+    return f.drawCalls - f.shadowDrawCalls - f.skinnedDrawn;
+  };
+  EXPECT_EQ(on.stats.skinnedDrawn, off.stats.skinnedDrawn);
+  EXPECT_LT(still_draws(on.stats) * 2, still_draws(off.stats))
+      << "batched: " << still_draws(on.stats) << " draws of still pieces, one by one: " << still_draws(off.stats);
   for (const std::string& line : world.log.captured()) EXPECT_EQ(line.find("renderer:"), std::string::npos) << line;
 }
 
