@@ -1,9 +1,9 @@
 // Per-frame dispatch cost: a frame of 10,000 components whose steps are
 // empty. The World calls OnFrame, OnLateFrame and OnGuiPass on each, so the cost
 // of one call is the frame time divided by 30,000. Goal: at most 10 ns a call.
-#include "engine/world.h"
-
 #include <benchmark/benchmark.h>
+
+#include "engine/world.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ void BM_FrameDispatch(benchmark::State& state) {
   world.Frame(1.0f / 60);  // everyone has started
   for (auto _ : state) world.Frame(1.0f / 60);
   const double calls = 3.0 * count;
-  state.counters["ns_per_call"] = benchmark::Counter(calls, benchmark::Counter::kIsIterationInvariantRate |
-                                                                benchmark::Counter::kInvert);
+  state.counters["ns_per_call"] =
+      benchmark::Counter(calls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameDispatch)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -2,12 +2,12 @@
 // child, three components in all) to an empty one. The cost per object should
 // stay flat from 1,000 to 16,000 objects: taking a component out must not walk
 // every other component. Compare ns_per_object across the sizes (within 1.5x).
-#include "engine/world.h"
-
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
+
+#include "engine/world.h"
 
 namespace {
 

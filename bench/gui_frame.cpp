@@ -4,14 +4,14 @@
 // 2,000 plain scene objects. Everything but the GUI is idle, so the frame
 // time is the GUI's: layout, routing, the passes and the ImGui draw lists.
 // Goal (release build, desktop): at most 100 us a frame, leaving room for phones.
-#include "engine/gui.h"
-#include "engine/ui.h"
-#include "engine/world.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <string>
+
+#include "engine/gui.h"
+#include "engine/ui.h"
+#include "engine/world.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct PauseMenu : eng::Component {
 };
 
 eng::SceneObject* Box(eng::World& world, eng::SceneObject* parent, const std::string& name, eng::Vec2 centre,
-                     eng::Vec2 size) {
+                      eng::Vec2 size) {
   eng::SceneObject* o = world.CreateObject(name, parent);
   auto* rt = o->Attach<eng::UiBox>();
   rt->anchorLow = rt->anchorHigh = {0, 0};

@@ -7,15 +7,15 @@
 // The counter `per_body` is the time of a step (moving the walkers and
 // stepping the world) divided by N; for linear growth
 // it stays flat from 100 to 10,000.
-#include "engine/physics.h"
-#include "engine/world.h"
-
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
+
+#include "engine/physics.h"
+#include "engine/world.h"
 
 namespace {
 
@@ -92,7 +92,8 @@ void BM_BareWalkersStep(benchmark::State& state) {
     z->setCollisionShape(&zone_shape);
     z->setWorldTransform(btTransform(btQuaternion::getIdentity(), home));
     z->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    world.addCollisionObject(z.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    world.addCollisionObject(z.get(), btBroadphaseProxy::StaticFilter,
+                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     z->forceActivationState(ISLAND_SLEEPING);
     zones.push_back(std::move(z));
     btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, &walker_shape);
@@ -110,7 +111,8 @@ void BM_BareWalkersStep(benchmark::State& state) {
     float t = step++ * kStep;
     for (int i = 0; i < n; ++i) {
       float phase = t * 1.5f + i * 0.37f;
-      walkers[i]->setWorldTransform(btTransform(btQuaternion::getIdentity(), homes[i] + btVector3(1.5f * std::sin(phase), 0, 0)));
+      walkers[i]->setWorldTransform(
+          btTransform(btQuaternion::getIdentity(), homes[i] + btVector3(1.5f * std::sin(phase), 0, 0)));
     }
   };
   for (int i = 0; i < 20; ++i) {

@@ -12,9 +12,6 @@
 //
 // BM_CityStepRatio runs both alternately and reports ours / bare as the
 // counter `ratio` (goal: at most 1.2).
-#include "engine/physics.h"
-#include "engine/world.h"
-
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -22,6 +19,9 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+
+#include "engine/physics.h"
+#include "engine/world.h"
 
 namespace {
 
@@ -45,8 +45,7 @@ struct CityPlan {
         float h = 6 + static_cast<float>((i * 7 + j * 3) % 7);
         buildings.push_back({{i * 8.0f - 80, h / 2, j * 8.0f - 60}, {4, h, 4}});
       }
-    for (int k = 0; k < 100; ++k)
-      zones.push_back({{(k % 20) * 8.0f - 76, 1, (k / 20) * 8.0f - 56}, {2, 2, 2}});
+    for (int k = 0; k < 100; ++k) zones.push_back({{(k % 20) * 8.0f - 76, 1, (k / 20) * 8.0f - 56}, {2, 2, 2}});
     for (int k = 0; k < 25; ++k) {
       crates.push_back({(k % 5) * 8.0f - 76 + 0.3f, 0.3f, (k / 5) * 8.0f - 52});
       balls.push_back({(k % 5) * 8.0f - 72, 0.25f, (k / 5) * 8.0f - 52 + 0.4f});
@@ -137,8 +136,10 @@ struct BareCity {
     auto o = std::make_unique<btCollisionObject>();
     o->setCollisionShape(shapes.back().get());
     o->setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(c)));
-    o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
-    world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                         (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+    world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                             btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     o->forceActivationState(ISLAND_SLEEPING);
     statics.push_back(std::move(o));
   }
@@ -182,7 +183,8 @@ struct BareCity {
   // triggers and its own capsule.
   struct NotSelf : btCollisionWorld::ClosestConvexResultCallback {
     const btCollisionObject* self;
-    NotSelf(const btVector3& a, const btVector3& b, const btCollisionObject* s) : ClosestConvexResultCallback(a, b), self(s) {}
+    NotSelf(const btVector3& a, const btVector3& b, const btCollisionObject* s)
+        : ClosestConvexResultCallback(a, b), self(s) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
       return o != self && o->hasContactResponse() && ClosestConvexResultCallback::needsCollision(proxy);

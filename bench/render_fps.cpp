@@ -84,9 +84,9 @@ void BM_Scene500(benchmark::State& state) {
   OneFrame(window, world);  // uploads
   const auto& stats = world.GetService<eng::RenderService>().lastFrame();
   if (stats.objectsDrawn != count + 1) {
-    state.SkipWithError(("only " + std::to_string(stats.objectsDrawn - 1) + " of the " + std::to_string(count) +
-                         " objects are in view")
-                            .c_str());
+    state.SkipWithError(
+        ("only " + std::to_string(stats.objectsDrawn - 1) + " of the " + std::to_string(count) + " objects are in view")
+            .c_str());
     return;
   }
 

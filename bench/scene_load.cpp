@@ -2,15 +2,14 @@
 // checking alone, and made-up scenes of growing size with links between
 // objects and placed templates (to see that loading grows with the file, not
 // faster).
-#include "engine/scene_file.h"
-
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
+#include "engine/scene_file.h"
 
 namespace {
 

@@ -15,14 +15,15 @@
 //   bare_ratio      us_per_person over the same cost for a bare physics
 //                   step of as many kinematic capsules walked by hand
 //                   (BM_BareBodies measures that alone)
-#include <benchmark/benchmark.h>
+#include "game/creatures/street_life.h"
 
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <algorithm>
-
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,6 @@
 #include "engine/scene_file.h"
 #include "engine/world.h"
 #include "game/core/game_wide.h"
-#include "game/creatures/street_life.h"
 
 namespace {
 

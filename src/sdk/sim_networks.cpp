@@ -42,8 +42,9 @@ std::string ReadNetwork(const nlohmann::json& j, const std::string& where, SimNe
     auto number = [&](float& f, float lo, float hi) -> std::string {
       if (!v.is_number()) return at + ": expected a number";
       const double d = v.get<double>();
-      if (!(d >= lo && d <= hi)) return at + ": " + eng::FloatText(static_cast<float>(d)) + " is outside " +
-                                        eng::FloatText(lo) + ".." + eng::FloatText(hi);
+      if (!(d >= lo && d <= hi))
+        return at + ": " + eng::FloatText(static_cast<float>(d)) + " is outside " + eng::FloatText(lo) + ".." +
+               eng::FloatText(hi);
       f = static_cast<float>(d);
       return "";
     };
@@ -72,10 +73,14 @@ std::string ReadNetwork(const nlohmann::json& j, const std::string& where, SimNe
       s.testMode = v.get<bool>();
     } else if (key == "player") {
       const std::string p = v.is_string() ? v.get<std::string>() : "";
-      if (p == "watches") s.player = SimPlayer::Watches;
-      else if (p == "skips") s.player = SimPlayer::Skips;
-      else if (p == "fails") s.player = SimPlayer::Fails;
-      else return at + ": expected \"watches\", \"skips\" or \"fails\"";
+      if (p == "watches")
+        s.player = SimPlayer::Watches;
+      else if (p == "skips")
+        s.player = SimPlayer::Skips;
+      else if (p == "fails")
+        s.player = SimPlayer::Fails;
+      else
+        return at + ": expected \"watches\", \"skips\" or \"fails\"";
     } else {
       return at + ": unknown key";
     }
@@ -139,7 +144,8 @@ void SimCore::Step() {
     } else {
       ++it;
     }
-  std::sort(ready.begin(), ready.end(), [](const Due& a, const Due& b) { return a.at != b.at ? a.at < b.at : a.seq < b.seq; });
+  std::sort(ready.begin(), ready.end(),
+            [](const Due& a, const Due& b) { return a.at != b.at ? a.at < b.at : a.seq < b.seq; });
   for (auto& d : ready) d.fn();
 
   if (!full_) return;
@@ -224,41 +230,64 @@ namespace {
 
 const char* PositionName(AdmobBannerPosition p) {
   switch (p) {
-    case AdmobBannerPosition::Top: return "Top";
-    case AdmobBannerPosition::Bottom: return "Bottom";
-    case AdmobBannerPosition::TopLeft: return "TopLeft";
-    case AdmobBannerPosition::TopRight: return "TopRight";
-    case AdmobBannerPosition::BottomLeft: return "BottomLeft";
-    case AdmobBannerPosition::BottomRight: return "BottomRight";
-    case AdmobBannerPosition::Centre: return "Centre";
+    case AdmobBannerPosition::Top:
+      return "Top";
+    case AdmobBannerPosition::Bottom:
+      return "Bottom";
+    case AdmobBannerPosition::TopLeft:
+      return "TopLeft";
+    case AdmobBannerPosition::TopRight:
+      return "TopRight";
+    case AdmobBannerPosition::BottomLeft:
+      return "BottomLeft";
+    case AdmobBannerPosition::BottomRight:
+      return "BottomRight";
+    case AdmobBannerPosition::Centre:
+      return "Centre";
   }
   return "Top";
 }
 
 const char* PositionName(AppLovinBannerPosition p) {
   switch (p) {
-    case AppLovinBannerPosition::TopLeft: return "TopLeft";
-    case AppLovinBannerPosition::TopCentre: return "TopCentre";
-    case AppLovinBannerPosition::TopRight: return "TopRight";
-    case AppLovinBannerPosition::Centred: return "Centre";
-    case AppLovinBannerPosition::CentreLeft: return "CentreLeft";
-    case AppLovinBannerPosition::CentreRight: return "CentreRight";
-    case AppLovinBannerPosition::BottomLeft: return "BottomLeft";
-    case AppLovinBannerPosition::BottomCentre: return "BottomCentre";
-    case AppLovinBannerPosition::BottomRight: return "BottomRight";
+    case AppLovinBannerPosition::TopLeft:
+      return "TopLeft";
+    case AppLovinBannerPosition::TopCentre:
+      return "TopCentre";
+    case AppLovinBannerPosition::TopRight:
+      return "TopRight";
+    case AppLovinBannerPosition::Centred:
+      return "Centre";
+    case AppLovinBannerPosition::CentreLeft:
+      return "CentreLeft";
+    case AppLovinBannerPosition::CentreRight:
+      return "CentreRight";
+    case AppLovinBannerPosition::BottomLeft:
+      return "BottomLeft";
+    case AppLovinBannerPosition::BottomCentre:
+      return "BottomCentre";
+    case AppLovinBannerPosition::BottomRight:
+      return "BottomRight";
   }
   return "TopCentre";
 }
 
 const char* PositionName(TavaloBannerPosition p) {
   switch (p) {
-    case TavaloBannerPosition::TopLeft: return "TopLeft";
-    case TavaloBannerPosition::TopCentre: return "TopCentre";
-    case TavaloBannerPosition::TopRight: return "TopRight";
-    case TavaloBannerPosition::BottomLeft: return "BottomLeft";
-    case TavaloBannerPosition::BottomCentre: return "BottomCentre";
-    case TavaloBannerPosition::BottomRight: return "BottomRight";
-    case TavaloBannerPosition::Centre: return "Centre";
+    case TavaloBannerPosition::TopLeft:
+      return "TopLeft";
+    case TavaloBannerPosition::TopCentre:
+      return "TopCentre";
+    case TavaloBannerPosition::TopRight:
+      return "TopRight";
+    case TavaloBannerPosition::BottomLeft:
+      return "BottomLeft";
+    case TavaloBannerPosition::BottomCentre:
+      return "BottomCentre";
+    case TavaloBannerPosition::BottomRight:
+      return "BottomRight";
+    case TavaloBannerPosition::Centre:
+      return "Centre";
   }
   return "TopCentre";
 }
@@ -266,7 +295,8 @@ const char* PositionName(TavaloBannerPosition p) {
 // An ad object's answers reach it only while it lives and is not destroyed.
 class SimAdmobBanner : public AdmobBannerView, public std::enable_shared_from_this<SimAdmobBanner> {
  public:
-  SimAdmobBanner(std::shared_ptr<SimAdmob> net, std::shared_ptr<SimBanner> b) : net_(std::move(net)), b_(std::move(b)) {}
+  SimAdmobBanner(std::shared_ptr<SimAdmob> net, std::shared_ptr<SimBanner> b)
+      : net_(std::move(net)), b_(std::move(b)) {}
   void Load(const AdmobRequest& request) override {
     std::string words;
     for (auto& k : request.keywords) words += " " + k;
@@ -302,7 +332,8 @@ class SimAdmobBanner : public AdmobBannerView, public std::enable_shared_from_th
 
 class SimAdmobInterstitial : public AdmobInterstitial, public std::enable_shared_from_this<SimAdmobInterstitial> {
  public:
-  SimAdmobInterstitial(std::shared_ptr<SimAdmob> net, std::string unit) : net_(std::move(net)), unit_(std::move(unit)) {}
+  SimAdmobInterstitial(std::shared_ptr<SimAdmob> net, std::string unit)
+      : net_(std::move(net)), unit_(std::move(unit)) {}
   void Load(const AdmobRequest&) override {
     net_->core()->Note("Admob LoadInterstitial " + unit_);
     const bool fill = net_->DrawFill();
@@ -509,7 +540,8 @@ std::shared_ptr<AdmobRewarded> SimAdmob::CreateRewarded(const std::string& unit)
 
 void SimAdmob::LoadAppOpen(const std::string& unit, ScreenOrientation orientation, const AdmobRequest&,
                            AppOpenLoaded done) {
-  core_->Note("Admob LoadAppOpen " + unit + (orientation == ScreenOrientation::Portrait ? " Portrait" : " LandscapeLeft"));
+  core_->Note("Admob LoadAppOpen " + unit +
+              (orientation == ScreenOrientation::Portrait ? " Portrait" : " LandscapeLeft"));
   const bool fill = DrawFill();
   std::weak_ptr<SimAdmob> self = weak_from_this();
   core_->After(settings.loadSeconds, [self, unit, fill, done = std::move(done)] {
@@ -568,8 +600,10 @@ void SimAppLovin::CreateBanner(const std::string& unit, AppLovinBannerPosition p
   core_->After(settings.loadSeconds, [this, b, unit, fill] {
     b->loaded = fill;
     AppLovinAdInfo info{unit, "SimulatedDemand", 0.001};
-    if (fill) banner.loaded.Raise(unit, info);
-    else banner.loadFailed.Raise(unit, Error());
+    if (fill)
+      banner.loaded.Raise(unit, info);
+    else
+      banner.loadFailed.Raise(unit, Error());
   });
 }
 
@@ -581,7 +615,9 @@ void SimAppLovin::HideBanner(const std::string& unit) {
 }
 
 namespace {
-bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool Has(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
 void Drop(std::vector<std::string>& v, const std::string& s) { std::erase(v, s); }
 }  // namespace
 
@@ -676,8 +712,10 @@ void SimTavalo::Initialise(const std::string& gameId, bool testMode, std::weak_p
     if (settings.initSucceeds) initialised_ = true;
     auto l = listener.lock();
     if (!l) return;
-    if (settings.initSucceeds) l->OnTavaloInitComplete();
-    else l->OnTavaloInitFailed(TavaloInitError::Internal, settings.initMessage);
+    if (settings.initSucceeds)
+      l->OnTavaloInitComplete();
+    else
+      l->OnTavaloInitFailed(TavaloInitError::Internal, settings.initMessage);
   });
 }
 
@@ -690,9 +728,12 @@ void SimTavalo::Load(const std::string& placement, std::weak_ptr<TavaloLoadListe
     if (!ok) Drop(loaded_, placement);
     auto l = listener.lock();
     if (!l) return;
-    if (ok) l->OnTavaloAdLoaded(placement);
-    else if (!initialised_) l->OnTavaloAdFailedToLoad(placement, TavaloLoadError::NotInitialised, "Tavalo Ads is not initialised");
-    else l->OnTavaloAdFailedToLoad(placement, TavaloLoadError::NoFill, settings.errorMessage);
+    if (ok)
+      l->OnTavaloAdLoaded(placement);
+    else if (!initialised_)
+      l->OnTavaloAdFailedToLoad(placement, TavaloLoadError::NotInitialised, "Tavalo Ads is not initialised");
+    else
+      l->OnTavaloAdFailedToLoad(placement, TavaloLoadError::NoFill, settings.errorMessage);
   });
 }
 
@@ -790,8 +831,10 @@ eng::Rect BannerRect(const std::string& position, float w, float h) {
   float x = (w - bw) / 2, y = 0;
   if (position.find("Left") != std::string::npos) x = 0;
   if (position.find("Right") != std::string::npos) x = w - bw;
-  if (position.rfind("Bottom", 0) == 0) y = h - bh;
-  else if (position.rfind("Centre", 0) == 0) y = (h - bh) / 2;
+  if (position.rfind("Bottom", 0) == 0)
+    y = h - bh;
+  else if (position.rfind("Centre", 0) == 0)
+    y = (h - bh) / 2;
   if (position == "Top" || position == "Bottom") {
     x = 0;
     return {x, y, w, bh};

@@ -98,8 +98,8 @@ struct SimFullScreen {
   std::string network;
   std::string kind;  // "interstitial", "rewarded", "app-open"
   std::string unit;
-  double openedAt = 0;         // real seconds
-  bool rewardable = false;     // counts down and grants
+  double openedAt = 0;      // real seconds
+  bool rewardable = false;  // counts down and grants
   bool granted = false;
   float rewardSeconds = 0;
   std::function<void()> grant = nullptr;               // the reward event

@@ -2,10 +2,10 @@
 // for tests that set registered fields from JSON without a scene file.
 #pragma once
 
+#include <string>
+
 #include "engine/reflect.h"
 #include "engine/world.h"
-
-#include <string>
 
 namespace test_support {
 

@@ -87,7 +87,9 @@ inline std::shared_ptr<eng::Texture> OverlayWorld::Picture(int width, int height
 // A build list of stand-in scenes whose loads are recorded, not performed.
 struct RecordedLoads {
   explicit RecordedLoads(eng::World& world) {
-    (void)world.SetBuildList({{0, "first", "first.json"}, {1, "menu", "menu.json"}, {2, "level", "level.json"},
+    (void)world.SetBuildList({{0, "first", "first.json"},
+                              {1, "menu", "menu.json"},
+                              {2, "level", "level.json"},
                               {-1, "Mission1", "mission1.json"}});
     world.SetSceneFileLoader([this](eng::World&, const eng::SceneEntry& e) {
       loads.push_back(e.name);

@@ -6,15 +6,15 @@
 // (an out-of-order key is an error, so a typo never silently reorders a
 // motion); sampling is a binary search plus a linear blend between the two
 // keys around the time.
-#include "engine/animation.h"
-#include "engine/content_root.h"
-#include "engine/json_file.h"
-#include "engine/world.h"
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+
+#include "engine/animation.h"
+#include "engine/content_root.h"
+#include "engine/json_file.h"
+#include "engine/world.h"
 
 namespace eng {
 
@@ -46,9 +46,10 @@ WrappedTime WrapClipTime(ClipWrap mode, float time, float length) {
 namespace {
 
 const std::vector<std::pair<std::string, ClipWrap>>& WrapNames() {
-  static const std::vector<std::pair<std::string, ClipWrap>> names = {
-      {"Default", ClipWrap::Default}, {"Once", ClipWrap::Once},
-      {"Loop", ClipWrap::Loop},       {"HoldLast", ClipWrap::HoldLast}};
+  static const std::vector<std::pair<std::string, ClipWrap>> names = {{"Default", ClipWrap::Default},
+                                                                      {"Once", ClipWrap::Once},
+                                                                      {"Loop", ClipWrap::Loop},
+                                                                      {"HoldLast", ClipWrap::HoldLast}};
   return names;
 }
 
@@ -121,7 +122,8 @@ std::string ReadClip(const Json& j, Clip& clip) {
     const Json& c = curves[i];
     std::string at = "curves[" + std::to_string(i) + "]";
     if (!c.is_object()) return at + ": expected an object with \"path\" and keys";
-    if (!c.contains("path") || !c["path"].is_string()) return at + ".path: expected a string (\"\" for the object itself)";
+    if (!c.contains("path") || !c["path"].is_string())
+      return at + ".path: expected a string (\"\" for the object itself)";
     ClipCurve curve;
     curve.path = c["path"].get<std::string>();
     at += " (" + Quoted(curve.path) + ")";
@@ -132,8 +134,10 @@ std::string ReadClip(const Json& j, Clip& clip) {
     }
     if (clip.FindCurve(curve.path)) return at + ".path: the same part appears twice";
     std::string err;
-    if (c.contains("position") && !(err = ReadKeys(c["position"], at + ".position", curve.position)).empty()) return err;
-    if (c.contains("rotation") && !(err = ReadKeys(c["rotation"], at + ".rotation", curve.rotation)).empty()) return err;
+    if (c.contains("position") && !(err = ReadKeys(c["position"], at + ".position", curve.position)).empty())
+      return err;
+    if (c.contains("rotation") && !(err = ReadKeys(c["rotation"], at + ".rotation", curve.rotation)).empty())
+      return err;
     if (c.contains("scale") && !(err = ReadKeys(c["scale"], at + ".scale", curve.scale)).empty()) return err;
     if (curve.position.empty() && curve.rotation.empty() && curve.scale.empty())
       return at + ": no position, rotation or scale keys";
@@ -155,8 +159,8 @@ std::shared_ptr<Clip> Clip::FromJson(const Json& j, const std::string& source, s
   return clip;
 }
 
-std::shared_ptr<Clip> Clip::LoadFile(const std::string& path, const std::string& name,
-                                                       const std::string& source, std::string& error) {
+std::shared_ptr<Clip> Clip::LoadFile(const std::string& path, const std::string& name, const std::string& source,
+                                     std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = source + ": cannot open the file";

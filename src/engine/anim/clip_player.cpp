@@ -10,10 +10,10 @@
 // Clip names in `clips` and `clip` may be set after the component woke (code
 // that adds the component and then fills it in), so every call first makes
 // states for names it has not seen; a name with no clip file is logged once.
-#include "engine/animation.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "engine/animation.h"
 
 namespace eng {
 

@@ -10,9 +10,9 @@
 // Rotations are mixed as quaternions (each key is made from its Euler angles,
 // which are interpolated per angle first, so a clip can spin a part through
 // 360 degrees).
-#include "engine/animation.h"
-
 #include <algorithm>
+
+#include "engine/animation.h"
 
 namespace eng {
 
@@ -52,8 +52,10 @@ void PoseMixer::EndLayer() {
     for (auto& c : e.clip->curves) {
       Part& part = parts_[c.path];
       if (!c.position.empty()) Accumulate(part.position, e, Clip::SampleKeys(c.position, e.time));
-      if (!c.rotation.empty()) Accumulate(part.rotation, e, Euler(Clip::SampleKeys(c.rotation, e.time)));
-      else if (!c.orientation.empty()) Accumulate(part.rotation, e, Clip::SampleKeys(c.orientation, e.time));
+      if (!c.rotation.empty())
+        Accumulate(part.rotation, e, Euler(Clip::SampleKeys(c.rotation, e.time)));
+      else if (!c.orientation.empty())
+        Accumulate(part.rotation, e, Clip::SampleKeys(c.orientation, e.time));
       if (!c.scale.empty()) Accumulate(part.scale, e, Clip::SampleKeys(c.scale, e.time));
     }
   for (auto& [path, part] : parts_)

@@ -6,9 +6,9 @@
 // Players register themselves when they wake and are held by Ref, so a
 // destroyed player simply drops out of the list. Players are stepped in the
 // order they woke.
-#include "engine/animation.h"
-
 #include <algorithm>
+
+#include "engine/animation.h"
 
 namespace eng {
 

@@ -171,7 +171,8 @@ class Session {
     if (auto e = saves_->SaveAtExit(); !e.empty()) return Failed(err_, e);
     if (!s_.dump.empty())
       if (auto e = WriteDump(world_, s_.dump); !e.empty()) return Failed(err_, e);
-    if (!world_.log.FlushFile()) return Failed(err_, "--log " + s_.log + ": writing failed (disk full?); the log is cut short");
+    if (!world_.log.FlushFile())
+      return Failed(err_, "--log " + s_.log + ": writing failed (disk full?); the log is cut short");
     return kAppOk;
   }
 
@@ -299,10 +300,13 @@ class Session {
       SceneObject* o = ref.Get();
       if (!o || o->parent()) continue;  // children move with their roots
       Vec3 to = o->transform().position();
-      if (Length(to - from) > 1e-3f && moved++ < 12) out_ << "  moved: " << o->Path() << " " << VecText(from) << " -> " << VecText(to) << "\n";
+      if (Length(to - from) > 1e-3f && moved++ < 12)
+        out_ << "  moved: " << o->Path() << " " << VecText(from) << " -> " << VecText(to) << "\n";
     }
-    if (moved == 0) out_ << "  nothing moved.\n";
-    else if (moved > 12) out_ << "  ... and " << moved - 12 << " more moved.\n";
+    if (moved == 0)
+      out_ << "  nothing moved.\n";
+    else if (moved > 12)
+      out_ << "  ... and " << moved - 12 << " more moved.\n";
     // The log, each distinct line once (in the order first written) with how
     // often it came: per-frame lines would drown everything else.
     const auto& lines = world_.log.captured();
@@ -367,8 +371,8 @@ class Session {
       std::string known;
       for (auto& sc : world_.buildList())
         known += (known.empty() ? "" : ", ") + (sc.index >= 0 ? std::to_string(sc.index) + " " : "") + sc.name;
-      return Usage(err_, "--scene: no scene '" + s_.scene + "' in " + content_ + "/scenes.json (scenes: " +
-                             (known.empty() ? "none" : known) + ")");
+      return Usage(err_, "--scene: no scene '" + s_.scene + "' in " + content_ +
+                             "/scenes.json (scenes: " + (known.empty() ? "none" : known) + ")");
     }
     scene_ = *e;
     return -1;
@@ -537,8 +541,7 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
   if (!dt.empty()) {
     double v = 0;
     if (!ParseNumber(dt, v)) return Usage(err, "--dt: '" + dt + "' is not a number of seconds");
-    if (!(v >= kMinDt) || v > 1)
-      return Usage(err, "--dt: " + dt + " is not a frame time (from 0.000001 to 1 second)");
+    if (!(v >= kMinDt) || v > 1) return Usage(err, "--dt: " + dt + " is not a frame time (from 0.000001 to 1 second)");
     s.dt = static_cast<float>(v);
   }
   if (!seed.empty()) {

@@ -5,11 +5,11 @@
 // and every number is written by the field codecs. A reading is written only
 // for a class that registered readings, so other components look as before. Templates are not part of any scene
 // and are left out; references to them read "template:Name".
-#include "engine/app.h"
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#include "engine/app.h"
 
 namespace eng {
 

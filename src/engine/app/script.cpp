@@ -55,9 +55,13 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptCommand& c) {
   size_t n = w.size();
   // "down"/"up" and the like; what is wrong names the command (and its name).
   auto pair_word = [&](const std::string& word, const char* yes, const char* no, bool& out) -> std::string {
-    if (word == yes) out = true;
-    else if (word == no) out = false;
-    else return cmd + (c.name.empty() ? "" : " " + c.name) + ": expected '" + yes + "' or '" + no + "', not '" + word + "'";
+    if (word == yes)
+      out = true;
+    else if (word == no)
+      out = false;
+    else
+      return cmd + (c.name.empty() ? "" : " " + c.name) + ": expected '" + yes + "' or '" + no + "', not '" + word +
+             "'";
     return "";
   };
   if (cmd == "axis") {
@@ -72,11 +76,13 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptCommand& c) {
     return "";
   }
   if (cmd == "button" || cmd == "key") {
-    if (n < 3) return cmd + " needs a name and 'down' or 'up', e.g. '12 " + cmd + (cmd == "key" ? " escape" : " Jump") +
-                      " down'";
+    if (n < 3)
+      return cmd + " needs a name and 'down' or 'up', e.g. '12 " + cmd + (cmd == "key" ? " escape" : " Jump") +
+             " down'";
     c.op = cmd == "button" ? ScriptOp::Button : ScriptOp::Key;
     c.name = Join(w, 1, n - 1);
-    if (cmd == "key" && std::any_of(c.name.begin(), c.name.end(), [](char ch) { return std::isupper(static_cast<unsigned char>(ch)); }))
+    if (cmd == "key" &&
+        std::any_of(c.name.begin(), c.name.end(), [](char ch) { return std::isupper(static_cast<unsigned char>(ch)); }))
       return "key names are lower case (" + QuoteForMessage(c.name) + ")";
     if (cmd == "key" && !IsKnownKey(c.name))
       return "unknown key " + QuoteForMessage(c.name) + " (keys: " + KnownKeysText() + ")";
@@ -251,13 +257,23 @@ std::string ScriptPlayer::BeforeFrame(World& world, uint64_t frame) {
     std::string at = script_.file + ":" + std::to_string(c.line) + ": ";
     switch (c.op) {
       case ScriptOp::Axis:
-        if (IsDeltaAxis(c.name)) world.input.AddAxisDelta(c.name, c.value);
-        else world.input.SetAxisFrom(kSource, c.name, c.value);
+        if (IsDeltaAxis(c.name))
+          world.input.AddAxisDelta(c.name, c.value);
+        else
+          world.input.SetAxisFrom(kSource, c.name, c.value);
         break;
-      case ScriptOp::Button: world.input.SetButtonFrom(kSource, c.name, c.on); break;
-      case ScriptOp::Key: world.input.SetKey(c.name, c.on); break;
-      case ScriptOp::Pointer: world.input.SetPointer({c.position.x, c.position.y}); break;
-      case ScriptOp::PointerButton: world.input.SetPointerButton(c.button, c.on); break;
+      case ScriptOp::Button:
+        world.input.SetButtonFrom(kSource, c.name, c.on);
+        break;
+      case ScriptOp::Key:
+        world.input.SetKey(c.name, c.on);
+        break;
+      case ScriptOp::Pointer:
+        world.input.SetPointer({c.position.x, c.position.y});
+        break;
+      case ScriptOp::PointerButton:
+        world.input.SetPointerButton(c.button, c.on);
+        break;
       case ScriptOp::Press: {
         std::string why;
         if (!PressButton(world, c.name, &why))
@@ -271,11 +287,21 @@ std::string ScriptPlayer::BeforeFrame(World& world, uint64_t frame) {
         o->transform().SetPosition(c.position);
         break;
       }
-      case ScriptOp::Network: world.device().SetReachable(c.on); break;
-      case ScriptOp::Focus: world.SendFocusChange(c.on); break;
-      case ScriptOp::Pause: world.SendPauseChange(c.on); break;
-      case ScriptOp::LowMemory: world.SendLowMemory(); break;
-      case ScriptOp::Quit: world.device().Quit(); break;
+      case ScriptOp::Network:
+        world.device().SetReachable(c.on);
+        break;
+      case ScriptOp::Focus:
+        world.SendFocusChange(c.on);
+        break;
+      case ScriptOp::Pause:
+        world.SendPauseChange(c.on);
+        break;
+      case ScriptOp::LowMemory:
+        world.SendLowMemory();
+        break;
+      case ScriptOp::Quit:
+        world.device().Quit();
+        break;
       case ScriptOp::Rate:
         world.clock.rate = c.value;
         break;

@@ -33,8 +33,7 @@ std::shared_ptr<SoundDevice> SoundDevice::Acquire(AudioDeviceMode mode, std::str
   }
   d->context_ = alcCreateContext(d->device_, nullptr);
   if (!d->context_ || !alcMakeContextCurrent(d->context_)) {
-    error = "OpenAL device opened but no context could be made (error " +
-            std::to_string(alcGetError(d->device_)) + ")";
+    error = "OpenAL device opened but no context could be made (error " + std::to_string(alcGetError(d->device_)) + ")";
     return nullptr;  // the destructor closes what was opened
   }
   if (const ALCchar* n = alcGetString(d->device_, ALC_DEVICE_SPECIFIER)) d->name_ = n;

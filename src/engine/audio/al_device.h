@@ -4,13 +4,13 @@
 // (a service or a clip with a buffer) lets go.
 #pragma once
 
-#include "engine/audio.h"
-
 #include <AL/al.h>
 #include <AL/alc.h>
 
 #include <memory>
 #include <string>
+
+#include "engine/audio.h"
 
 namespace eng {
 

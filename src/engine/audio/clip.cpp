@@ -3,13 +3,13 @@
 //
 // The file type comes from the name (.wav / .ogg); a file with neither ending
 // is recognised by its first bytes. Errors always start with the file path.
-#include "audio/al_device.h"
-#include "engine/audio.h"
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
+
+#include "audio/al_device.h"
+#include "engine/audio.h"
 
 namespace eng {
 
@@ -62,8 +62,7 @@ Json FieldCodec<std::shared_ptr<Sound>>::Save(const std::shared_ptr<Sound>& v) {
   return v ? Json(v->name()) : Json(nullptr);
 }
 
-std::string FieldCodec<std::shared_ptr<Sound>>::Load(std::shared_ptr<Sound>& v, const Json& j,
-                                                         LoadContext& ctx) {
+std::string FieldCodec<std::shared_ptr<Sound>>::Load(std::shared_ptr<Sound>& v, const Json& j, LoadContext& ctx) {
   if (j.is_null()) {
     v = nullptr;
     return "";

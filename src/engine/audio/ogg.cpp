@@ -8,11 +8,11 @@
 // the decoder does neither while reading straight through, and its errors
 // for a cut or damaged file point at the wrong thing, whereas the page walk
 // can say which byte is at fault.
-#include "engine/audio.h"
-
 #include <array>
 #include <climits>
 #include <cstring>
+
+#include "engine/audio.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -44,21 +44,36 @@ namespace {
 std::string VorbisError(int code) {
   switch (code) {
     case VORBIS_need_more_data:
-    case VORBIS_unexpected_eof: return "the file ends too early (truncated?)";
-    case VORBIS_outofmem: return "out of memory while decoding";
-    case VORBIS_feature_not_supported: return "uses a Vorbis feature the decoder does not support (floor 0?)";
-    case VORBIS_too_many_channels: return "too many channels";
-    case VORBIS_invalid_setup: return "the Vorbis setup header is broken";
-    case VORBIS_invalid_stream: return "the Vorbis stream is broken";
-    case VORBIS_missing_capture_pattern: return "an Ogg page does not start with OggS";
-    case VORBIS_invalid_stream_structure_version: return "unknown Ogg page version";
-    case VORBIS_continued_packet_flag_invalid: return "an Ogg page continues a packet that never started";
-    case VORBIS_incorrect_stream_serial_number: return "Ogg pages of more than one stream";
-    case VORBIS_invalid_first_page: return "the first Ogg page is not a Vorbis identification header";
-    case VORBIS_bad_packet_type: return "a Vorbis header packet has the wrong type";
-    case VORBIS_cant_find_last_page: return "cannot find the last Ogg page";
-    case VORBIS_ogg_skeleton_not_supported: return "Ogg skeleton streams are not supported";
-    default: return "Vorbis decoder error " + std::to_string(code);
+    case VORBIS_unexpected_eof:
+      return "the file ends too early (truncated?)";
+    case VORBIS_outofmem:
+      return "out of memory while decoding";
+    case VORBIS_feature_not_supported:
+      return "uses a Vorbis feature the decoder does not support (floor 0?)";
+    case VORBIS_too_many_channels:
+      return "too many channels";
+    case VORBIS_invalid_setup:
+      return "the Vorbis setup header is broken";
+    case VORBIS_invalid_stream:
+      return "the Vorbis stream is broken";
+    case VORBIS_missing_capture_pattern:
+      return "an Ogg page does not start with OggS";
+    case VORBIS_invalid_stream_structure_version:
+      return "unknown Ogg page version";
+    case VORBIS_continued_packet_flag_invalid:
+      return "an Ogg page continues a packet that never started";
+    case VORBIS_incorrect_stream_serial_number:
+      return "Ogg pages of more than one stream";
+    case VORBIS_invalid_first_page:
+      return "the first Ogg page is not a Vorbis identification header";
+    case VORBIS_bad_packet_type:
+      return "a Vorbis header packet has the wrong type";
+    case VORBIS_cant_find_last_page:
+      return "cannot find the last Ogg page";
+    case VORBIS_ogg_skeleton_not_supported:
+      return "Ogg skeleton streams are not supported";
+    default:
+      return "Vorbis decoder error " + std::to_string(code);
   }
 }
 
@@ -123,7 +138,8 @@ std::string DecodeOgg(std::span<const uint8_t> data, PcmData& out) {
   std::vector<short> pcm;
   std::vector<short> chunk(4096 * info.channels);
   while (true) {
-    int frames = stb_vorbis_get_samples_short_interleaved(v, info.channels, chunk.data(), static_cast<int>(chunk.size()));
+    int frames =
+        stb_vorbis_get_samples_short_interleaved(v, info.channels, chunk.data(), static_cast<int>(chunk.size()));
     if (frames <= 0) break;
     pcm.insert(pcm.end(), chunk.begin(), chunk.begin() + frames * info.channels);
   }

@@ -86,7 +86,7 @@ std::shared_ptr<Sound> AudioService::GetClip(const std::string& name, std::strin
 }
 
 std::shared_ptr<Sound> AudioService::GetClipFrom(const std::string& content_root, const std::string& name,
-                                                     std::string* error) {
+                                                 std::string* error) {
   std::string path = content_root + "/sounds/" + name;
   if (auto it = clips_.find(path); it != clips_.end()) return it->second;
   std::string err;

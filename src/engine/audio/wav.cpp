@@ -7,9 +7,9 @@
 // what OpenAL plays directly, so the samples are kept as they are.
 // Other chunks (LIST, fact, cue ...) are skipped; chunks are padded to an
 // even size, as the RIFF rules say.
-#include "engine/audio.h"
-
 #include <cstring>
+
+#include "engine/audio.h"
 
 namespace eng {
 
@@ -55,7 +55,8 @@ std::string DecodeWav(std::span<const uint8_t> data, PcmData& out) {
     const uint8_t* b = d + body;
     if (id == "fmt ") {
       if (have_fmt) return "second \"fmt \" chunk at byte " + std::to_string(pos);
-      if (len < 16) return "\"fmt \" chunk at byte " + std::to_string(pos) + " is " + std::to_string(len) + " bytes, needs 16";
+      if (len < 16)
+        return "\"fmt \" chunk at byte " + std::to_string(pos) + " is " + std::to_string(len) + " bytes, needs 16";
       uint16_t tag = U16(b);
       if (tag == 0xFFFE) {  // WAVE_FORMAT_EXTENSIBLE: the real format is in the sub-format GUID
         if (len < 40) return "extensible \"fmt \" chunk at byte " + std::to_string(pos) + " is too short";
@@ -67,7 +68,8 @@ std::string DecodeWav(std::span<const uint8_t> data, PcmData& out) {
       rate = U32(b + 4);
       size_t align = U16(b + 12);
       bits = U16(b + 14);
-      if (channels != 1 && channels != 2) return std::to_string(channels) + " channels (only mono and stereo are supported)";
+      if (channels != 1 && channels != 2)
+        return std::to_string(channels) + " channels (only mono and stereo are supported)";
       if (bits != 8 && bits != 16) return std::to_string(bits) + "-bit samples (only 8 and 16 bit are supported)";
       if (rate == 0 || rate > 768000) return "sample rate " + std::to_string(rate) + " Hz is not usable";
       block = static_cast<size_t>(channels) * static_cast<size_t>(bits / 8);

@@ -2,10 +2,10 @@
 // would do instead of doing it.
 #include "engine/device.h"
 
-#include "engine/world.h"
-
 #include <cstdio>
 #include <cstring>
+
+#include "engine/world.h"
 
 namespace eng {
 

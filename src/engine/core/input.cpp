@@ -123,8 +123,10 @@ void Input::SetButton(const std::string& name, bool held) { SetButtonFrom("", na
 void Input::SetButtonFrom(const std::string& source, const std::string& name, bool held) {
   bool was = ButtonHeld(name);
   auto& holders = buttons_[name];
-  if (held) holders.insert(source);
-  else holders.erase(source);
+  if (held)
+    holders.insert(source);
+  else
+    holders.erase(source);
   bool now = !holders.empty();
   if (now && !was) buttons_down_.insert(name);
   if (!now && was) buttons_up_.insert(name);

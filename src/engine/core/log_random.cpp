@@ -1,10 +1,10 @@
 // The log and the random source. The random source is PCG32 with our own
 // mapping to ranges, so a seed gives the same sequence on every machine and
 // standard library.
-#include "engine/world.h"
-
 #include <cstdio>
 #include <iostream>
+
+#include "engine/world.h"
 
 namespace eng {
 

@@ -4,12 +4,12 @@
 // disabled steps of the components concerned.
 #include "engine/object.h"
 
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/component.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
-
-#include <algorithm>
-#include <glm/gtc/matrix_transform.hpp>
 
 namespace eng {
 

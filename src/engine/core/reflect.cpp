@@ -1,7 +1,6 @@
 // The class registry and the codecs of the basic field types. References are
 // written as paths: "Root/Child" for objects, "template:Name" for templates,
 // "Root/Child:ClassName" for components.
-#include "engine/number_text.h"
 #include "engine/reflect.h"
 
 #include <cxxabi.h>
@@ -10,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/number_text.h"
 #include "engine/world.h"
 
 namespace eng {
@@ -246,7 +246,9 @@ std::string FieldCodec<Rect>::Load(Rect& r, const Json& j, LoadContext&) {
   return e.empty() ? e : "expected [x, y, width, height]";
 }
 
-Json FieldCodec<Ref<SceneObject>>::Save(const Ref<SceneObject>& v) { return v ? Json(RefText(v.Get())) : Json(nullptr); }
+Json FieldCodec<Ref<SceneObject>>::Save(const Ref<SceneObject>& v) {
+  return v ? Json(RefText(v.Get())) : Json(nullptr);
+}
 
 std::string FieldCodec<Ref<SceneObject>>::Load(Ref<SceneObject>& v, const Json& j, LoadContext& ctx) {
   if (j.is_null()) {
@@ -317,10 +319,17 @@ Json FieldCodec<Binding>::Save(const Binding& b) {
             {"component", b.component},
             {"operation", b.operation}};
   switch (b.arg.kind) {
-    case ArgKind::Int: j["arg"] = b.arg.i; break;
-    case ArgKind::Float: j["arg"] = F(b.arg.f); break;
-    case ArgKind::String: j["arg"] = b.arg.s; break;
-    case ArgKind::None: break;
+    case ArgKind::Int:
+      j["arg"] = b.arg.i;
+      break;
+    case ArgKind::Float:
+      j["arg"] = F(b.arg.f);
+      break;
+    case ArgKind::String:
+      j["arg"] = b.arg.s;
+      break;
+    case ArgKind::None:
+      break;
   }
   return j;
 }

@@ -81,8 +81,10 @@ void World::Wake(Component* c) {
 void World::SetLiveEnabled(Component* c, bool on) {
   if (c->live_enabled_ == on) return;
   c->live_enabled_ = on;
-  if (on) c->OnSwitchOn();
-  else c->OnSwitchOff();
+  if (on)
+    c->OnSwitchOn();
+  else
+    c->OnSwitchOff();
 }
 
 void World::OnActiveChanged(const std::vector<SceneObject*>& changed) {

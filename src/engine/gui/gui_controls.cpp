@@ -12,12 +12,11 @@
 // they are called in a pass, so the game's OnGuiPass code must call the same
 // controls in every pass of a frame (it does: it draws what it shows).
 // Called outside a GUI pass, the controls do nothing.
-#include "engine/gui.h"
-
-#include "gui/gui_internal.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "engine/gui.h"
+#include "gui/gui_internal.h"
 
 namespace eng {
 
@@ -175,7 +174,9 @@ bool Gui::Button(const Rect& position, const std::string& text) { return Button(
 bool Gui::Button(const Rect& position, const std::string& text, const Style& style) {
   return ButtonImpl(position, &text, nullptr, style);
 }
-bool Gui::Button(const Rect& position, const TexturePtr& image) { return Button(position, image, CurrentSkin().button); }
+bool Gui::Button(const Rect& position, const TexturePtr& image) {
+  return Button(position, image, CurrentSkin().button);
+}
 bool Gui::Button(const Rect& position, const TexturePtr& image, const Style& style) {
   return ButtonImpl(position, nullptr, &image, style);
 }
@@ -192,8 +193,7 @@ float Gui::SlideBar(const Rect& position, float value, float left, float right) 
   return SlideBar(position, value, left, right, s.slider, s.sliderThumb);
 }
 
-float Gui::SlideBar(const Rect& r, float value, float left, float right, const Style& slider,
-                            const Style& thumb) {
+float Gui::SlideBar(const Rect& r, float value, float left, float right, const Style& slider, const Style& thumb) {
   GuiService* gui = GuiService::Current();
   if (!gui) return value;
   int id = gui->NextControlId();

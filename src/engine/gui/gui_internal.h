@@ -2,9 +2,9 @@
 // the renderer's textures (the only place that knows what a Texture is).
 #pragma once
 
-#include "engine/gui.h"
-
 #include <string>
+
+#include "engine/gui.h"
 
 struct ImFont;
 struct ImGuiContext;

@@ -15,13 +15,6 @@
 // and draws nothing without a window; headless runs build the draw data and
 // drop it. The ImGui context is our own, one per world, with its font atlas
 // built at once so that text can be measured without a window.
-#include "engine/gui.h"
-
-#include "engine/render.h"
-#include "engine/ui.h"
-#include "gui/gui_internal.h"
-#include "render/imgui_gl.h"
-
 #include <imgui.h>
 
 #include <algorithm>
@@ -29,6 +22,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "engine/gui.h"
+#include "engine/render.h"
+#include "engine/ui.h"
+#include "gui/gui_internal.h"
+#include "render/imgui_gl.h"
 
 namespace eng {
 
@@ -272,8 +271,10 @@ void GuiService::EmitDrawList() {
       case GuiDrawOp::Kind::Circle: {
         ImVec2 c(op.rect.x + op.rect.width * 0.5f, op.rect.y + op.rect.height * 0.5f);
         float r = std::min(op.rect.width, op.rect.height) * 0.5f;
-        if (op.thickness > 0) dl->AddCircle(c, r, col, 0, op.thickness);
-        else dl->AddCircleFilled(c, r, col);
+        if (op.thickness > 0)
+          dl->AddCircle(c, r, col, 0, op.thickness);
+        else
+          dl->AddCircleFilled(c, r, col);
         break;
       }
     }

@@ -11,13 +11,12 @@
 // Within a style, "hover" and "active" start as the style's "normal" state.
 // Every key is checked, so a misspelt one is an error naming where it is
 // rather than a silently ignored look.
-#include "engine/gui.h"
-#include "engine/json_file.h"
-
-#include "gui/gui_internal.h"
-
 #include <fstream>
 #include <sstream>
+
+#include "engine/gui.h"
+#include "engine/json_file.h"
+#include "gui/gui_internal.h"
 
 namespace eng {
 
@@ -39,7 +38,9 @@ std::string CheckKeys(const Json& j, std::initializer_list<const char*> keys) {
   return "";
 }
 
-std::string Prefixed(const std::string& where, const std::string& err) { return err.empty() ? err : where + ": " + err; }
+std::string Prefixed(const std::string& where, const std::string& err) {
+  return err.empty() ? err : where + ": " + err;
+}
 
 std::string LoadState(StateLook& s, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) return "expected an object with textColor, background, backgroundColor";
@@ -124,8 +125,7 @@ Json SaveStyle(const Style& s) {
           {"active", SaveState(s.active)}};
 }
 
-Style MakeStyle(const char* name, TextAlign align, Color normal_bg, Color hover_bg, Color active_bg,
-                   Margins padding) {
+Style MakeStyle(const char* name, TextAlign align, Color normal_bg, Color hover_bg, Color active_bg, Margins padding) {
   Style s;
   s.name = name;
   s.alignment = align;
@@ -147,10 +147,10 @@ Skin MakeDefaultSkin() {
                        {0.15f, 0.15f, 0.15f, 0.95f}, {6, 6, 3, 3});
   s.label = MakeStyle("label", TextAlign::TopLeft, clear, clear, clear, {2, 2, 2, 2});
   s.label.wordWrap = true;
-  s.slider = MakeStyle("slider", TextAlign::MidLeft, {0.2f, 0.2f, 0.2f, 0.9f},
-                                 {0.25f, 0.25f, 0.25f, 0.9f}, {0.25f, 0.25f, 0.25f, 0.9f}, {});
-  s.sliderThumb = MakeStyle("sliderThumb", TextAlign::MidCenter, {0.75f, 0.75f, 0.75f, 1},
-                                      {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {});
+  s.slider = MakeStyle("slider", TextAlign::MidLeft, {0.2f, 0.2f, 0.2f, 0.9f}, {0.25f, 0.25f, 0.25f, 0.9f},
+                       {0.25f, 0.25f, 0.25f, 0.9f}, {});
+  s.sliderThumb =
+      MakeStyle("sliderThumb", TextAlign::MidCenter, {0.75f, 0.75f, 0.75f, 1}, {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {});
   s.sliderThumb.fixedWidth = 12;
   return s;
 }
@@ -159,10 +159,10 @@ Skin MakeDefaultSkin() {
 
 const std::vector<std::pair<std::string, TextAlign>>& TextAlignNames() {
   static const std::vector<std::pair<std::string, TextAlign>> names = {
-      {"TopLeft", TextAlign::TopLeft},     {"TopCenter", TextAlign::TopCenter},
-      {"TopRight", TextAlign::TopRight},   {"MidLeft", TextAlign::MidLeft},
-      {"MidCenter", TextAlign::MidCenter}, {"MidRight", TextAlign::MidRight},
-      {"BottomLeft", TextAlign::BottomLeft},     {"BottomCenter", TextAlign::BottomCenter},
+      {"TopLeft", TextAlign::TopLeft},        {"TopCenter", TextAlign::TopCenter},
+      {"TopRight", TextAlign::TopRight},      {"MidLeft", TextAlign::MidLeft},
+      {"MidCenter", TextAlign::MidCenter},    {"MidRight", TextAlign::MidRight},
+      {"BottomLeft", TextAlign::BottomLeft},  {"BottomCenter", TextAlign::BottomCenter},
       {"BottomRight", TextAlign::BottomRight}};
   return names;
 }
@@ -184,12 +184,18 @@ const char* TextAlignName(TextAlign a) {
 
 const char* GuiEventName(GuiEvent e) {
   switch (e) {
-    case GuiEvent::None: return "None";
-    case GuiEvent::Layout: return "Layout";
-    case GuiEvent::PointerDown: return "PointerDown";
-    case GuiEvent::PointerDrag: return "PointerDrag";
-    case GuiEvent::PointerUp: return "PointerUp";
-    case GuiEvent::Repaint: return "Repaint";
+    case GuiEvent::None:
+      return "None";
+    case GuiEvent::Layout:
+      return "Layout";
+    case GuiEvent::PointerDown:
+      return "PointerDown";
+    case GuiEvent::PointerDrag:
+      return "PointerDrag";
+    case GuiEvent::PointerUp:
+      return "PointerUp";
+    case GuiEvent::Repaint:
+      return "Repaint";
   }
   return "?";
 }
@@ -209,8 +215,7 @@ const Style* Skin::FindStyle(const std::string& style_name) const {
 
 std::string LoadSkinJson(Skin& skin, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) return "expected a skin object";
-  if (auto e = CheckKeys(j, {"name", "fontSize", "box", "button", "label", "slider", "sliderThumb",
-                             "extraStyles"});
+  if (auto e = CheckKeys(j, {"name", "fontSize", "box", "button", "label", "slider", "sliderThumb", "extraStyles"});
       !e.empty())
     return e;
   if (j.contains("name"))
@@ -224,8 +229,7 @@ std::string LoadSkinJson(Skin& skin, const Json& j, LoadContext& ctx) {
     Style* style;
   };
   for (Named n : {Named{"box", &skin.box}, Named{"button", &skin.button}, Named{"label", &skin.label},
-                  Named{"slider", &skin.slider},
-                  Named{"sliderThumb", &skin.sliderThumb}})
+                  Named{"slider", &skin.slider}, Named{"sliderThumb", &skin.sliderThumb}})
     if (j.contains(n.key))
       if (auto e = LoadStyle(*n.style, j[n.key], ctx); !e.empty()) return Prefixed(n.key, e);
   if (j.contains("extraStyles")) {

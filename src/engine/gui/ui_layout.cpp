@@ -6,10 +6,10 @@
 //
 // Only the outermost canvas of a hierarchy counts as a canvas; one nested in
 // it is laid out like any other object.
-#include "engine/ui.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "engine/ui.h"
 
 namespace eng {
 

@@ -7,10 +7,10 @@
 // lets go of everything it was feeding. The names they feed (axes, buttons,
 // keys) are checked when the scene loads: a typing mistake would otherwise
 // give a control that does nothing.
-#include "engine/ui.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "engine/ui.h"
 
 namespace eng {
 

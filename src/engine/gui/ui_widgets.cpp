@@ -7,11 +7,11 @@
 // state of this frame (pressed, under the pointer, not interactable).
 // Sliders keep their fill and handle in step with the value in OnLateFrame,
 // so a value set by game code shows in the same frame.
-#include "engine/render.h"
-#include "engine/ui.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "engine/render.h"
+#include "engine/ui.h"
 
 namespace eng {
 
@@ -141,10 +141,14 @@ void Pressable::OnLateFrame() {
   if (auto* gui = world().FindService<GuiService>()) router = &gui->router();
   bool pressed = router && router->pressed() == this;
   bool over = router && router->hovered() == this;
-  if (!interactable) target->stateTint = disabledColor;
-  else if (pressed && over) target->stateTint = pressedColor;
-  else if (pressed || over) target->stateTint = hoverColor;
-  else target->stateTint = normalColor;
+  if (!interactable)
+    target->stateTint = disabledColor;
+  else if (pressed && over)
+    target->stateTint = pressedColor;
+  else if (pressed || over)
+    target->stateTint = hoverColor;
+  else
+    target->stateTint = normalColor;
 }
 
 bool Button::Click() {

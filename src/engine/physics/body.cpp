@@ -8,9 +8,9 @@
 // are ignored, as are calls while the body is out of the world (disabled);
 // velocities set then are kept and given to the body when it joins.
 // Non-finite input is refused with a log line naming the object.
-#include "physics/internal.h"
-
 #include <cmath>
+
+#include "physics/internal.h"
 
 namespace eng {
 
@@ -94,10 +94,18 @@ void Body::Push(Vec3 force, PushKind mode) {
   btVector3 f = ToBt(force);
   btScalar m = 1 / b->getInvMass();
   switch (mode) {
-    case PushKind::Force: b->applyCentralForce(f); break;
-    case PushKind::Acceleration: b->applyCentralForce(f * m); break;
-    case PushKind::Impulse: b->applyCentralImpulse(f); break;
-    case PushKind::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor()); break;
+    case PushKind::Force:
+      b->applyCentralForce(f);
+      break;
+    case PushKind::Acceleration:
+      b->applyCentralForce(f * m);
+      break;
+    case PushKind::Impulse:
+      b->applyCentralImpulse(f);
+      break;
+    case PushKind::VelocityChange:
+      b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor());
+      break;
   }
   b->activate(true);
 }
@@ -110,10 +118,18 @@ void Body::PushAt(Vec3 force, Vec3 point, PushKind mode) {
   btVector3 rel = ToBt(point) - b->getCenterOfMassPosition();
   btScalar m = 1 / b->getInvMass();
   switch (mode) {
-    case PushKind::Force: b->applyForce(f, rel); break;
-    case PushKind::Acceleration: b->applyForce(f * m, rel); break;
-    case PushKind::Impulse: b->applyImpulse(f, rel); break;
-    case PushKind::VelocityChange: b->applyImpulse(f * m, rel); break;
+    case PushKind::Force:
+      b->applyForce(f, rel);
+      break;
+    case PushKind::Acceleration:
+      b->applyForce(f * m, rel);
+      break;
+    case PushKind::Impulse:
+      b->applyImpulse(f, rel);
+      break;
+    case PushKind::VelocityChange:
+      b->applyImpulse(f * m, rel);
+      break;
   }
   b->activate(true);
 }
@@ -124,8 +140,12 @@ void Body::Twist(Vec3 torque, PushKind mode) {
   if (!b || kinematic || b->getInvMass() == 0) return;
   btVector3 t = ToBt(torque);
   switch (mode) {
-    case PushKind::Force: b->applyTorque(t); break;
-    case PushKind::Impulse: b->applyTorqueImpulse(t); break;
+    case PushKind::Force:
+      b->applyTorque(t);
+      break;
+    case PushKind::Impulse:
+      b->applyTorqueImpulse(t);
+      break;
     case PushKind::Acceleration:
     case PushKind::VelocityChange: {
       // Whatever the body's inertia: an angular acceleration (over one step)
@@ -214,15 +234,9 @@ void Body::Wake() {
 const std::vector<std::pair<std::string, BodyLocks>>& BodyLockNames() {
   using C = BodyLocks;
   static const std::vector<std::pair<std::string, C>> names = {
-      {"None", C::None},
-      {"LockMoveX", C::LockMoveX},
-      {"LockMoveY", C::LockMoveY},
-      {"LockMoveZ", C::LockMoveZ},
-      {"LockTurnX", C::LockTurnX},
-      {"LockTurnY", C::LockTurnY},
-      {"LockTurnZ", C::LockTurnZ},
-      {"LockMove", C::LockMove},
-      {"LockTurn", C::LockTurn},
+      {"None", C::None},           {"LockMoveX", C::LockMoveX}, {"LockMoveY", C::LockMoveY},
+      {"LockMoveZ", C::LockMoveZ}, {"LockTurnX", C::LockTurnX}, {"LockTurnY", C::LockTurnY},
+      {"LockTurnZ", C::LockTurnZ}, {"LockMove", C::LockMove},   {"LockTurn", C::LockTurn},
       {"LockAll", C::LockAll},
   };
   return names;
@@ -275,7 +289,8 @@ std::string FieldCodec<BodyLocks>::Load(BodyLocks& v, const Json& j, LoadContext
   } else if (j.is_array()) {
     for (size_t i = 0; i < j.size(); ++i) {
       if (!j[i].is_string()) return "item " + std::to_string(i) + ": expected a constraint name";
-      if (auto err = by_name(j[i].get<std::string>(), bits); !err.empty()) return "item " + std::to_string(i) + ": " + err;
+      if (auto err = by_name(j[i].get<std::string>(), bits); !err.empty())
+        return "item " + std::to_string(i) + ": " + err;
     }
   } else {
     return "expected a constraint name, a list of names or a number";

@@ -3,9 +3,6 @@
 // so that game code never sees Bullet.
 #pragma once
 
-#include "engine/joints.h"
-#include "engine/physics.h"
-
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -15,6 +12,9 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/joints.h"
+#include "engine/physics.h"
 
 namespace eng {
 
@@ -55,11 +55,11 @@ enum class Role { Static, Body, BodyTrigger, Controller };
 struct ObjectInfo {
   Role role = Role::Static;
   ShapeEntry* shape = nullptr;  // Static, BodyTrigger, Controller
-  BodyEntry* body = nullptr;          // Body, BodyTrigger
+  BodyEntry* body = nullptr;    // Body, BodyTrigger
   int layer = 0;
   bool trigger = false;
-  bool moving = false;   // a body of any kind, or a controller
-  bool dynamic = false;  // a body moved by forces
+  bool moving = false;                   // a body of any kind, or a controller
+  bool dynamic = false;                  // a body moved by forces
   BodyEntry* mesh_under_body = nullptr;  // a mesh shape's Body up its hierarchy (they never meet)
 };
 
@@ -67,9 +67,7 @@ struct Pose {
   Vec3 position{0, 0, 0};
   Quat rotation{1, 0, 0, 0};
   Vec3 scale{1, 1, 1};
-  bool operator==(const Pose& o) const {
-    return position == o.position && rotation == o.rotation && scale == o.scale;
-  }
+  bool operator==(const Pose& o) const { return position == o.position && rotation == o.rotation && scale == o.scale; }
 };
 Pose ReadPose(const Transform& t);
 
@@ -121,9 +119,9 @@ struct BodyEntry {
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   btEmptyShape empty;
-  std::vector<ShapeEntry*> parts;      // solid colliders forming the body
+  std::vector<ShapeEntry*> parts;        // solid colliders forming the body
   std::vector<ShapeEntry*> shape_parts;  // parts with a shape, in child order
-  std::vector<ShapeEntry*> triggers;   // triggers carried along
+  std::vector<ShapeEntry*> triggers;     // triggers carried along
   bool shape_dirty = true;
   bool in_world = false;
   bool holds_meshes = false;  // some mesh shape below it keeps clear of it
@@ -148,7 +146,7 @@ struct BodyEntry {
   bool kinematic_travel = false;
   bool write_kinematic = false;  // MoveTo/TurnTo: the scene follows the body
   Vec3 velocity_before{0, 0, 0};
-  btTransform before_step;  // for frozen axes
+  btTransform before_step;                               // for frozen axes
   Vec3 saved_velocity{0, 0, 0}, saved_angular{0, 0, 0};  // kept while out of the world
 };
 
@@ -158,9 +156,9 @@ struct JointEntry {
   BodyJoint* joint = nullptr;
   btDiscreteDynamicsWorld* dynamics = nullptr;
   std::unique_ptr<btTypedConstraint> constraint;  // null while not holding
-  const btRigidBody* a = nullptr;  // the joint's own body
-  const btRigidBody* b = nullptr;  // the partner's, null when held to the world
-  bool had_partner = false;        // a partner was seen: once it is gone the joint holds nothing
+  const btRigidBody* a = nullptr;                 // the joint's own body
+  const btRigidBody* b = nullptr;                 // the partner's, null when held to the world
+  bool had_partner = false;                       // a partner was seen: once it is gone the joint holds nothing
   ~JointEntry();
   void Release();  // takes the constraint out of the world and drops it
 };
@@ -182,9 +180,9 @@ struct ContactSet {
 };
 
 struct PairState {
-  Ref<Shape> a, b;                 // a has the lower id
+  Ref<Shape> a, b;                                // a has the lower id
   Ref<SceneObject> body_object_a, body_object_b;  // a Body's object when not the shape's own
-  bool announced = false;             // the enter notice went out
+  bool announced = false;                         // the enter notice went out
 };
 
 // A notice waiting to go out once the world's books are straight.
@@ -222,7 +220,7 @@ struct PhysicsWorld::Impl {
 
   uint64_t next_id = 1;
   std::vector<std::unique_ptr<physics_detail::ShapeEntry>> colliders;  // id order
-  std::vector<std::unique_ptr<physics_detail::BodyEntry>> bodies;         // id order
+  std::vector<std::unique_ptr<physics_detail::BodyEntry>> bodies;      // id order
   const std::vector<std::unique_ptr<physics_detail::ShapeEntry>> no_colliders;
   std::unordered_map<uint64_t, physics_detail::ShapeEntry*> by_id;
   bool dirty = false;  // something registered or changed since the last flush
@@ -276,8 +274,7 @@ struct PhysicsWorld::Impl {
   void WriteBack();
   void UpdatePairs(std::vector<physics_detail::Notice>& out);
   void Deliver(std::vector<physics_detail::Notice>& notices);
-  void ForTargets(const Ref<Shape>& c, const Ref<SceneObject>& body_object,
-                  const std::function<void(Component&)>& fn);
+  void ForTargets(const Ref<Shape>& c, const Ref<SceneObject>& body_object, const std::function<void(Component&)>& fn);
   physics_detail::ShapeEntry* Resolve(const physics_detail::ObjectInfo* info, int child) const;
   void AddPartner(physics_detail::ShapeEntry* e, uint64_t other);
   void DropPartner(uint64_t id, uint64_t other);
@@ -286,8 +283,8 @@ struct PhysicsWorld::Impl {
   void RefilterAll();
 
   // ---- queries ----
-  bool RaycastImpl(Vec3 origin, Vec3 direction, float max_distance, int mask, ZoneHits q,
-                   RayHit* hit, std::vector<RayHit>* all);
+  bool RaycastImpl(Vec3 origin, Vec3 direction, float max_distance, int mask, ZoneHits q, RayHit* hit,
+                   std::vector<RayHit>* all);
   bool HitsTriggers(ZoneHits q) const;
   float RayLength(Vec3 origin, Vec3 direction, float max_distance);
   void Log(const std::string& text) { world.log.Line(text); }

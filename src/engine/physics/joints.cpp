@@ -12,9 +12,9 @@
 // the constraint from the bodies' poses of that moment (so the rest pose is
 // the pose the limbs had when they started to hold); otherwise it drops it.
 // A joint whose bodies stay the same keeps its constraint.
-#include "physics/internal.h"
-
 #include <algorithm>
+
+#include "physics/internal.h"
 
 namespace eng {
 
@@ -50,7 +50,7 @@ BodyEntry* InWorld(Body* rb) {
 
 const std::vector<std::pair<std::string, JointKind>>& JointKindNames() {
   static const std::vector<std::pair<std::string, JointKind>> names = {{"Hinge", JointKind::Hinge},
-                                                                      {"Cone", JointKind::Cone}};
+                                                                       {"Cone", JointKind::Cone}};
   return names;
 }
 

@@ -31,11 +31,11 @@
 // joining and leaving); shape_building.cpp builds the Bullet side,
 // body_properties.cpp applies a Body's fields, stepping.cpp runs the steps
 // and contacts.cpp keeps the pair books and sends the notices.
-#include "physics/internal.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "physics/internal.h"
 
 namespace eng {
 
@@ -119,7 +119,7 @@ bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, 
   const ObjectInfo* a = InfoOf(static_cast<btCollisionObject*>(p0->m_clientObject));
   const ObjectInfo* b = InfoOf(static_cast<btCollisionObject*>(p1->m_clientObject));
   if (!a || !b) return false;
-  if (a->body && a->body == b->body) return false;  // a body and the triggers it carries
+  if (a->body && a->body == b->body) return false;                        // a body and the triggers it carries
   if (a->mesh_under_body && a->mesh_under_body == b->body) return false;  // nor its own mesh
   if (b->mesh_under_body && b->mesh_under_body == a->body) return false;
   if (!a->moving && !b->moving) return false;
@@ -153,7 +153,8 @@ std::string PhysicsWorld::SetSettings(const PhysicsSettings& s) {
   if (!Finite(s.gravity)) return "physics settings: gravity " + VecText(s.gravity) + " is not finite";
   if (!(s.stepSeconds > 0) || !std::isfinite(s.stepSeconds))
     return "physics settings: stepSeconds must be above 0 (got " + FloatText(s.stepSeconds) + ")";
-  if (s.maxStepsPerFrame < 1) return "physics settings: maxStepsPerFrame must be at least 1 (got " + std::to_string(s.maxStepsPerFrame) + ")";
+  if (s.maxStepsPerFrame < 1)
+    return "physics settings: maxStepsPerFrame must be at least 1 (got " + std::to_string(s.maxStepsPerFrame) + ")";
   if (s.solverIterations < 1)
     return "physics settings: solverIterations must be at least 1 (got " + std::to_string(s.solverIterations) + ")";
   bool step_changed = s.stepSeconds != settings_.stepSeconds;
@@ -179,8 +180,8 @@ void PhysicsWorld::SetGravity(Vec3 g) {
 
 void PhysicsWorld::SeparateLayers(int a, int b, bool ignore) {
   if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
-    impl_->Log("physics: SeparateLayers: layers must be 0..31 (got " + std::to_string(a) + " and " +
-               std::to_string(b) + ")");
+    impl_->Log("physics: SeparateLayers: layers must be 0..31 (got " + std::to_string(a) + " and " + std::to_string(b) +
+               ")");
     return;
   }
   bool was = LayersSeparated(a, b);
@@ -272,7 +273,8 @@ void PhysicsWorld::Impl::RemoveCollider(ShapeEntry* e, std::vector<Notice>& out)
       auto it = pairs.find(key);
       if (it == pairs.end()) continue;
       if (it->second.announced) {
-        Notice n{which == 0 ? Notice::Kind::TriggerExit : Notice::Kind::CollisionExit, key, it->second, {}, {}, {}, {}, {}};
+        Notice n{
+            which == 0 ? Notice::Kind::TriggerExit : Notice::Kind::CollisionExit, key, it->second, {}, {}, {}, {}, {}};
         out.push_back(std::move(n));
       }
       pairs.erase(it);

@@ -8,10 +8,10 @@
 // ray's origin; a ray that starts inside a convex shape does not report
 // that shape. An infinite distance is cut at the far side of everything
 // in the world.
-#include "physics/internal.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "physics/internal.h"
 
 namespace eng {
 
@@ -75,7 +75,8 @@ struct QueryFilter {
 struct ClosestRay : btCollisionWorld::ClosestRayResultCallback {
   QueryFilter filter;
   ShapeEntry* entry = nullptr;
-  ClosestRay(const btVector3& from, const btVector3& to, QueryFilter f) : ClosestRayResultCallback(from, to), filter(f) {}
+  ClosestRay(const btVector3& from, const btVector3& to, QueryFilter f)
+      : ClosestRayResultCallback(from, to), filter(f) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return filter.Wants(static_cast<btCollisionObject*>(proxy->m_clientObject));
   }
@@ -104,8 +105,8 @@ struct AllRays : btCollisionWorld::RayResultCallback {
     ShapeEntry* e = filter.Accept(r);
     if (!e) return m_closestHitFraction;
     m_collisionObject = r.m_collisionObject;
-    btVector3 n = normal_in_world ? r.m_hitNormalLocal
-                                  : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    btVector3 n =
+        normal_in_world ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     // One hit per shape: the nearest (a mesh reports every triangle crossed).
     for (Hit& h : hits)
       if (h.entry == e) {
@@ -154,8 +155,8 @@ float PhysicsWorld::Impl::RayLength(Vec3 origin, Vec3 dir, float max_distance) {
   return std::max(far, 0.0f) + 1.0f;
 }
 
-bool PhysicsWorld::Impl::RaycastImpl(Vec3 origin, Vec3 direction, float max_distance, int mask,
-                                     ZoneHits q, RayHit* hit, std::vector<RayHit>* all) {
+bool PhysicsWorld::Impl::RaycastImpl(Vec3 origin, Vec3 direction, float max_distance, int mask, ZoneHits q, RayHit* hit,
+                                     std::vector<RayHit>* all) {
   if (!Finite(origin) || !Finite(direction) || std::isnan(max_distance)) {
     Log("physics: CastRay from " + VecText(origin) + " along " + VecText(direction) + " up to " +
         FloatText(max_distance) + ": the numbers must be finite; nothing is hit");
@@ -184,13 +185,11 @@ bool PhysicsWorld::Impl::RaycastImpl(Vec3 origin, Vec3 direction, float max_dist
   return true;
 }
 
-bool PhysicsWorld::CastRay(Vec3 origin, Vec3 direction, float max_distance, int mask, RayHit* hit,
-                           ZoneHits q) {
+bool PhysicsWorld::CastRay(Vec3 origin, Vec3 direction, float max_distance, int mask, RayHit* hit, ZoneHits q) {
   return impl_->RaycastImpl(origin, direction, max_distance, mask, q, hit, nullptr);
 }
 
-std::vector<RayHit> PhysicsWorld::CastRayAll(Vec3 origin, Vec3 direction, float max_distance, int mask,
-                                                 ZoneHits q) {
+std::vector<RayHit> PhysicsWorld::CastRayAll(Vec3 origin, Vec3 direction, float max_distance, int mask, ZoneHits q) {
   std::vector<RayHit> out;
   impl_->RaycastImpl(origin, direction, max_distance, mask, q, nullptr, &out);
   return out;
@@ -204,10 +203,11 @@ bool PhysicsWorld::CastSegment(Vec3 start, Vec3 end, RayHit* hit, int mask, Zone
 }
 
 bool PhysicsWorld::CastBall(Vec3 origin, float radius, Vec3 direction, RayHit* hit, float max_distance, int mask,
-                              ZoneHits q) {
+                            ZoneHits q) {
   Impl& m = *impl_;
   if (!Finite(origin) || !Finite(direction) || !std::isfinite(radius) || std::isnan(max_distance)) {
-    m.Log("physics: CastBall from " + VecText(origin) + " along " + VecText(direction) + ": the numbers must be finite; nothing is hit");
+    m.Log("physics: CastBall from " + VecText(origin) + " along " + VecText(direction) +
+          ": the numbers must be finite; nothing is hit");
     return false;
   }
   float len = glm::length(direction);
@@ -342,8 +342,8 @@ bool Shape::CastRay(const Ray& ray, RayHit& hit, float max_distance) const {
   btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * reach);
   btCollisionWorld::ClosestRayResultCallback cb(from, to);
   btCollisionObject* owner = e->object && e->in_world ? e->object.get() : e->body->body.get();
-  btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
-                                  owner, e->bt_shape.get(), t, cb);
+  btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                  btTransform(btQuaternion::getIdentity(), to), owner, e->bt_shape.get(), t, cb);
   if (!cb.hasHit()) return false;
   hit = MakeHit(const_cast<ShapeEntry*>(e), ray.origin, dir, cb.m_closestHitFraction * reach, cb.m_hitNormalWorld);
   return true;
@@ -368,13 +368,11 @@ Ray RayThroughPixel(const CameraPose& cam, Vec2 pixel) {
 
 namespace Physics {
 
-bool CastRay(World& world, Vec3 origin, Vec3 direction, float max_distance, int mask, RayHit* hit,
-             ZoneHits q) {
+bool CastRay(World& world, Vec3 origin, Vec3 direction, float max_distance, int mask, RayHit* hit, ZoneHits q) {
   return world.GetService<PhysicsWorld>().CastRay(origin, direction, max_distance, mask, hit, q);
 }
 
-std::vector<RayHit> CastRayAll(World& world, Vec3 origin, Vec3 direction, float max_distance, int mask,
-                                   ZoneHits q) {
+std::vector<RayHit> CastRayAll(World& world, Vec3 origin, Vec3 direction, float max_distance, int mask, ZoneHits q) {
   return world.GetService<PhysicsWorld>().CastRayAll(origin, direction, max_distance, mask, q);
 }
 

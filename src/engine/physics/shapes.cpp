@@ -149,8 +149,7 @@ std::string GenerateMesh(const std::string& description, std::vector<Vec3>& vert
   std::string word;
   while (in >> word) {
     float f = 0;
-    if (!ParseNumber(word, f))
-      return "mesh '" + description + "': '" + word + "' is not a number";
+    if (!ParseNumber(word, f)) return "mesh '" + description + "': '" + word + "' is not a number";
     nums.push_back(f);
   }
   auto need = [&](size_t n, const char* names) -> std::string {

@@ -23,10 +23,10 @@
 // OnWalkerHit on every component of the controller's object.
 // Triggers never block the capsule (they see it at the next step), dynamic
 // bodies block it but are not pushed.
-#include "physics/internal.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "physics/internal.h"
 
 namespace eng {
 
@@ -66,7 +66,10 @@ struct Touch {
 class MoveRun {
  public:
   MoveRun(PhysicsWorld::Impl& impl, ShapeEntry& e)
-      : impl_(impl), e_(e), cc_(*e.controller), self_(cc_.sceneObject()),
+      : impl_(impl),
+        e_(e),
+        cc_(*e.controller),
+        self_(cc_.sceneObject()),
         cos_limit_(std::cos(glm::radians(std::clamp(cc_.maxSlope, 0.0f, 180.0f)))) {}
 
   struct Result {

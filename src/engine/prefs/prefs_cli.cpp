@@ -50,9 +50,12 @@ int UsageError(std::ostream& err, const std::string& what) {
 
 const char* TypeName(const PrefStore::Value& v) {
   switch (v.index()) {
-    case 0: return "string";
-    case 1: return "int";
-    default: return "float";
+    case 0:
+      return "string";
+    case 1:
+      return "int";
+    default:
+      return "float";
   }
 }
 
@@ -73,11 +76,20 @@ std::string EscapeForDump(const std::string& s) {
   out.reserve(s.size());
   for (char c : s) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -101,8 +113,7 @@ std::optional<PrefStore::Value> ParseNumber(const std::string& text, const char*
 }
 
 // Parses VALUE of `set` as `type`; on failure says what is wrong with it.
-std::optional<PrefStore::Value> ParseValue(const std::string& type, const std::string& text,
-                                           std::string* error) {
+std::optional<PrefStore::Value> ParseValue(const std::string& type, const std::string& text, std::string* error) {
   if (type == "string") return PrefStore::Value(text);
   if (type == "int") return ParseNumber<int>(text, "int", "a whole number like 42 or -7", error);
   if (type == "float") return ParseNumber<float>(text, "float", "a number like 0.5 or -1e3", error);
@@ -198,8 +209,7 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
 
   std::string path = prefs_path ? *prefs_path : DefaultPrefsPath();
   if (path.empty()) {
-    err << "prefs: could not find the per-user data folder (" << SDL_GetError()
-        << "); pass --prefs PATH\n";
+    err << "prefs: could not find the per-user data folder (" << SDL_GetError() << "); pass --prefs PATH\n";
     return kExitFailed;
   }
   // A change while a game holds the store would be overwritten by the game's

@@ -25,10 +25,6 @@
 // keeps every row that reads: the original is first copied byte for byte to
 // PATH.corrupt-N, then only the bad rows are deleted, and the report names them.
 
-#include "engine/prefs.h"
-
-#include "engine/message_text.h"
-
 #include <SDL.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -45,6 +41,9 @@
 #include <set>
 #include <utility>
 
+#include "engine/message_text.h"
+#include "engine/prefs.h"
+
 namespace eng {
 namespace {
 
@@ -53,8 +52,7 @@ constexpr int kTypeInt = 1;
 constexpr int kTypeFloat = 2;
 constexpr int kBusyTimeoutMs = 2000;
 constexpr const char* kSidecars[] = {"-journal", "-wal", "-shm"};
-constexpr char kSqliteMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
-                                   'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+constexpr char kSqliteMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
 
 struct DbCloser {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -188,8 +186,7 @@ LoadResult ReadRows(sqlite3* db) {
       result.values[key] = std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, 3)));
     } else if (type == kTypeInt) {
       sqlite3_int64 v = sqlite3_column_int64(s, 3);
-      if (value_type != SQLITE_INTEGER || v < std::numeric_limits<int>::min() ||
-          v > std::numeric_limits<int>::max()) {
+      if (value_type != SQLITE_INTEGER || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
         bad(where + "is an int but its value is not a 32-bit integer");
         continue;
       }
@@ -357,10 +354,10 @@ int MoveNoReplace(const std::string& from, const std::string& to) {
 }
 
 struct MoveResult {
-  bool moved = false;       // the store file itself was moved to `dest`
+  bool moved = false;  // the store file itself was moved to `dest`
   std::string dest;
-  std::string sidecars;     // ", and PATH-journal to DEST-journal" for each one moved
-  std::string error;        // set if something could not be moved
+  std::string sidecars;  // ", and PATH-journal to DEST-journal" for each one moved
+  std::string error;     // set if something could not be moved
 };
 
 // Moves `path` and its journal files to the first free PATH.corrupt-N.
@@ -431,8 +428,10 @@ std::string CopyAside(const std::string& path, std::string* error) {
     for (ssize_t done = 0; done < n && ok;) {
       ssize_t w = write(out, buf + done, static_cast<size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
-      if (w < 0) ok = false;
-      else done += w;
+      if (w < 0)
+        ok = false;
+      else
+        done += w;
     }
     if (!ok) break;
   }
@@ -495,7 +494,7 @@ struct PrefStore::Impl {
   bool memory_by_design = false;  // InMemory(): Save succeeds and keeps nothing
   std::string cannot_save;        // why a memory-only store opened from a path cannot save
   std::string last_error;
-  bool opened = false;            // the file's values were read
+  bool opened = false;  // the file's values were read
 
   void Set(const std::string& key, Value v) {
     auto it = values.find(key);
@@ -699,9 +698,12 @@ std::optional<PrefStore::Type> PrefStore::TypeOf(const std::string& key) const {
   auto it = impl_->values.find(key);
   if (it == impl_->values.end()) return std::nullopt;
   switch (it->second.index()) {
-    case 0: return Type::String;
-    case 1: return Type::Int;
-    default: return Type::Float;
+    case 0:
+      return Type::String;
+    case 1:
+      return Type::Int;
+    default:
+      return Type::Float;
   }
 }
 

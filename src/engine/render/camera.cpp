@@ -5,13 +5,12 @@
 // and maps view z (near..far) into depth, with clip w equal to view z. Rays
 // are built analytically from the same field of view and aspect, so the two
 // directions of the mapping agree with each other and with what is drawn.
-#include "engine/render.h"
-
+#include <algorithm>
+#include <cmath>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <algorithm>
-#include <cmath>
+#include "engine/render.h"
 
 namespace eng {
 

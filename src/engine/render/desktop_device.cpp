@@ -4,10 +4,6 @@
 // interface other than loopback that is up and has an address. The answer is
 // kept for a couple of seconds so the game may ask every frame. --offline and
 // the F8 loss simulation override it.
-#include "engine/window.h"
-
-#include "engine/world.h"
-
 #include <SDL2/SDL.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -16,6 +12,9 @@
 #include <cctype>
 #include <chrono>
 #include <map>
+
+#include "engine/window.h"
+#include "engine/world.h"
 
 namespace eng {
 
@@ -31,8 +30,7 @@ std::vector<NetInterface> ListNetInterfaces() {
     NetInterface& n = out[it->second];
     n.up = n.up || (a->ifa_flags & IFF_UP);
     n.loopback = n.loopback || (a->ifa_flags & IFF_LOOPBACK);
-    if (a->ifa_addr && (a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6))
-      n.hasAddress = true;
+    if (a->ifa_addr && (a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6)) n.hasAddress = true;
   }
   freeifaddrs(list);
   return out;

@@ -8,14 +8,13 @@
 // bottom-up textures the right way up.
 #include "render/imgui_gl.h"
 
-#include "engine/render.h"
-#include "render/gl.h"
-
-
 #include <cstddef>
 #include <cstdio>
 #include <map>
 #include <set>
+
+#include "engine/render.h"
+#include "render/gl.h"
 
 namespace eng {
 
@@ -99,8 +98,8 @@ void SetupState(ImDrawData* dd, int fb_w, int fb_h) {
   glViewport(0, 0, fb_w, fb_h);
   float l = dd->DisplayPos.x, r = dd->DisplayPos.x + dd->DisplaySize.x;
   float t = dd->DisplayPos.y, b = dd->DisplayPos.y + dd->DisplaySize.y;
-  const float proj[16] = {2.0f / (r - l),    0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -1, 0,
-                          (r + l) / (l - r), (t + b) / (b - t), 0, 1};
+  const float proj[16] = {2.0f / (r - l),    0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -1, 0, (r + l) / (l - r),
+                          (t + b) / (b - t), 0, 1};
   glUseProgram(g_gl.program);
   glUniformMatrix4fv(g_gl.proj, 1, GL_FALSE, proj);
   glUniform1i(g_gl.tex, 0);

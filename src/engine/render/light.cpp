@@ -46,26 +46,25 @@ void SceneLook::OnSwitchOff() {
   c.Field("shadowBias", &Light::shadowBias);
 });
 
-[[maybe_unused]] static const bool kRenderSettingsRegistered =
-    RegisterComponent<SceneLook>("SceneLook", [](auto& c) {
-      using R = SceneLook;
-      c.template Field<Color>("ambientLight", &R::ambientLight);
-      c.template Enum<AmbientMode>("ambientMode", &R::ambientMode,
-                                   {{"Flat", AmbientMode::Flat}, {"SkyAndGround", AmbientMode::SkyAndGround}});
-      c.template Field<Color>("ambientSkyColor", &R::ambientSkyColor);
-      c.template Field<Color>("ambientGroundColor", &R::ambientGroundColor);
-      c.template Field<bool>("fog", &R::fog);
-      c.template Enum<FogMode>("fogMode", &R::fogMode,
-                               {{"Linear", FogMode::Linear},
-                                {"Exponential", FogMode::Exponential},
-                                {"ExponentialSquared", FogMode::ExponentialSquared}});
-      c.template Field<Color>("fogColor", &R::fogColor);
-      c.template Field<float>("fogDensity", &R::fogDensity);
-      c.template Field<float>("fogStartDistance", &R::fogStartDistance);
-      c.template Field<float>("fogEndDistance", &R::fogEndDistance);
-      c.template Field<Color>("skyColor", &R::skyColor);
-      c.template Field<Color>("horizonColor", &R::horizonColor);
-      c.template Field<Color>("groundColor", &R::groundColor);
-    });
+[[maybe_unused]] static const bool kRenderSettingsRegistered = RegisterComponent<SceneLook>("SceneLook", [](auto& c) {
+  using R = SceneLook;
+  c.template Field<Color>("ambientLight", &R::ambientLight);
+  c.template Enum<AmbientMode>("ambientMode", &R::ambientMode,
+                               {{"Flat", AmbientMode::Flat}, {"SkyAndGround", AmbientMode::SkyAndGround}});
+  c.template Field<Color>("ambientSkyColor", &R::ambientSkyColor);
+  c.template Field<Color>("ambientGroundColor", &R::ambientGroundColor);
+  c.template Field<bool>("fog", &R::fog);
+  c.template Enum<FogMode>("fogMode", &R::fogMode,
+                           {{"Linear", FogMode::Linear},
+                            {"Exponential", FogMode::Exponential},
+                            {"ExponentialSquared", FogMode::ExponentialSquared}});
+  c.template Field<Color>("fogColor", &R::fogColor);
+  c.template Field<float>("fogDensity", &R::fogDensity);
+  c.template Field<float>("fogStartDistance", &R::fogStartDistance);
+  c.template Field<float>("fogEndDistance", &R::fogEndDistance);
+  c.template Field<Color>("skyColor", &R::skyColor);
+  c.template Field<Color>("horizonColor", &R::horizonColor);
+  c.template Field<Color>("groundColor", &R::groundColor);
+});
 
 }  // namespace eng

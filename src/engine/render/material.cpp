@@ -4,10 +4,10 @@
 // renderer), so material() knows whether baseMaterial is already its own.
 // Copying a material never copies the mark; Copy copies an owned
 // instance instead of sharing it, so a faded cat never fades its clones.
-#include "engine/render.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "engine/render.h"
 
 namespace eng {
 
@@ -112,20 +112,19 @@ std::string FieldCodec<std::shared_ptr<Material>>::Load(std::shared_ptr<Material
 }
 
 void FieldCodec<std::shared_ptr<Material>>::Copy(const std::shared_ptr<Material>& src, std::shared_ptr<Material>& dst,
-                                                   const CopyMap&) {
+                                                 const CopyMap&) {
   if (src && src->owner_)
     dst = std::make_shared<Material>(*src);  // an object's own instance stays its own
   else
     dst = src;
 }
 
-[[maybe_unused]] static const bool kMeshRendererRegistered =
-    RegisterComponent<MeshView>("MeshView", [](auto& c) {
-      c.Field("mesh", &MeshView::mesh);
-      c.Field("material", &MeshView::baseMaterial);
-      c.Field("castShadows", &MeshView::castShadows);
-      c.Field("receiveShadows", &MeshView::receiveShadows);
-      c.Field("neverMoves", &MeshView::neverMoves);
-    });
+[[maybe_unused]] static const bool kMeshRendererRegistered = RegisterComponent<MeshView>("MeshView", [](auto& c) {
+  c.Field("mesh", &MeshView::mesh);
+  c.Field("material", &MeshView::baseMaterial);
+  c.Field("castShadows", &MeshView::castShadows);
+  c.Field("receiveShadows", &MeshView::receiveShadows);
+  c.Field("neverMoves", &MeshView::neverMoves);
+});
 
 }  // namespace eng

@@ -7,13 +7,12 @@
 // triangle is turned to face along its vertices' normals, and degenerate
 // ones at the poles are dropped. GL buffers are interleaved position, normal,
 // uv (8 floats), with 32-bit indices.
-#include "engine/render.h"
-#include "engine/model.h"
-
-#include "render/gl.h"
-
 #include <cmath>
 #include <map>
+
+#include "engine/model.h"
+#include "engine/render.h"
+#include "render/gl.h"
 
 namespace eng {
 
@@ -96,7 +95,8 @@ void BuildShape(BuiltinMesh type, Mesh& m) {
     case BuiltinMesh::Box: {
       m.name = "Box";
       const Vec3 up{0, 1, 0}, fwd{0, 0, 1};
-      for (Vec3 n : {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)}) b.Face(n * 0.5f, n, up, {0.5f, 0.5f});
+      for (Vec3 n : {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)})
+        b.Face(n * 0.5f, n, up, {0.5f, 0.5f});
       b.Face({0, 0.5f, 0}, {0, 1, 0}, fwd, {0.5f, 0.5f});
       b.Face({0, -0.5f, 0}, {0, -1, 0}, -fwd, {0.5f, 0.5f});
       break;
@@ -124,7 +124,9 @@ void BuildShape(BuiltinMesh type, Mesh& m) {
       std::vector<Builder::Row> rows;
       for (int r = 0; r <= kRings; ++r) {
         float theta = kPi * static_cast<float>(r) / kRings;
-        rows.push_back({0.5f * std::sin(theta), 0.5f * std::cos(theta), {std::sin(theta), std::cos(theta)},
+        rows.push_back({0.5f * std::sin(theta),
+                        0.5f * std::cos(theta),
+                        {std::sin(theta), std::cos(theta)},
                         1.0f - static_cast<float>(r) / kRings});
       }
       b.Lathe(rows, kSegments);
@@ -156,7 +158,7 @@ void BuildShape(BuiltinMesh type, Mesh& m) {
 
 const std::vector<std::pair<std::string, BuiltinMesh>>& PrimitiveNames() {
   static const std::vector<std::pair<std::string, BuiltinMesh>> names = {
-      {"Box", BuiltinMesh::Box},         {"Cube", BuiltinMesh::Box},    {"Sphere", BuiltinMesh::Sphere},
+      {"Box", BuiltinMesh::Box},         {"Cube", BuiltinMesh::Box},          {"Sphere", BuiltinMesh::Sphere},
       {"Capsule", BuiltinMesh::Capsule}, {"Cylinder", BuiltinMesh::Cylinder}, {"Plane", BuiltinMesh::Plane},
       {"Quad", BuiltinMesh::Quad}};
   return names;

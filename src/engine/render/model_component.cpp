@@ -7,12 +7,11 @@
 // placed object (Copy) copies its parts with it; the copy's Model then
 // sees its parts already built and builds nothing. Materials stay shared
 // between every placement of one model unless a tint asks for its own.
-#include "engine/model.h"
-
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <algorithm>
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/model.h"
 
 namespace eng {
 
@@ -41,7 +40,8 @@ namespace eng {
 
 void Model::OnCreate() {
   Build();
-  for (const std::string& problem : ClipNameProblems()) world().log.Line("Model on " + sceneObject()->Path() + ": " + problem);
+  for (const std::string& problem : ClipNameProblems())
+    world().log.Line("Model on " + sceneObject()->Path() + ": " + problem);
 }
 
 std::vector<std::string> Model::ClipNameProblems() const {
@@ -52,7 +52,8 @@ std::vector<std::string> Model::ClipNameProblems() const {
     if (eq == std::string::npos || eq == 0 || eq + 1 == entry.size())
       out.push_back("clipNames entry \"" + entry + "\" is not NAME=CLIP");
     else if (!model->FindClip(entry.substr(eq + 1)))
-      out.push_back("clipNames entry \"" + entry + "\": " + model->name + " has no clip \"" + entry.substr(eq + 1) + "\"");
+      out.push_back("clipNames entry \"" + entry + "\": " + model->name + " has no clip \"" + entry.substr(eq + 1) +
+                    "\"");
   }
   return out;
 }
@@ -117,9 +118,7 @@ bool Model::Build() {
   return true;
 }
 
-SceneObject* Model::Part(const std::string& node_path) const {
-  return sceneObject()->FindChild(node_path);
-}
+SceneObject* Model::Part(const std::string& node_path) const { return sceneObject()->FindChild(node_path); }
 
 std::shared_ptr<const Clip> Model::OwnClip(const std::string& name) const {
   if (!model) return nullptr;

@@ -26,10 +26,10 @@
 #include <map>
 #include <set>
 
-#include "engine/number_text.h"
 #include "engine/animation.h"
 #include "engine/json_file.h"
 #include "engine/model.h"
+#include "engine/number_text.h"
 
 namespace eng {
 
@@ -53,24 +53,34 @@ struct Fail {
 // Components per element of an accessor type.
 int ComponentsOf(int type) {
   switch (type) {
-    case TINYGLTF_TYPE_SCALAR: return 1;
-    case TINYGLTF_TYPE_VEC2: return 2;
-    case TINYGLTF_TYPE_VEC3: return 3;
-    case TINYGLTF_TYPE_VEC4: return 4;
-    case TINYGLTF_TYPE_MAT4: return 16;
-    default: return 0;
+    case TINYGLTF_TYPE_SCALAR:
+      return 1;
+    case TINYGLTF_TYPE_VEC2:
+      return 2;
+    case TINYGLTF_TYPE_VEC3:
+      return 3;
+    case TINYGLTF_TYPE_VEC4:
+      return 4;
+    case TINYGLTF_TYPE_MAT4:
+      return 16;
+    default:
+      return 0;
   }
 }
 
 int BytesOf(int component_type) {
   switch (component_type) {
     case TINYGLTF_COMPONENT_TYPE_BYTE:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+      return 1;
     case TINYGLTF_COMPONENT_TYPE_SHORT:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+      return 2;
     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-    default: return 0;
+    case TINYGLTF_COMPONENT_TYPE_FLOAT:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -107,8 +117,12 @@ std::vector<float> ReadFloats(const tinygltf::Model& m, int index, int component
       const unsigned char* p = base + i * stride + static_cast<size_t>(c) * size;
       float v = 0;
       switch (a.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, p, 4); break;
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = *p / (a.normalized ? 255.0f : 1.0f); break;
+        case TINYGLTF_COMPONENT_TYPE_FLOAT:
+          std::memcpy(&v, p, 4);
+          break;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+          v = *p / (a.normalized ? 255.0f : 1.0f);
+          break;
         case TINYGLTF_COMPONENT_TYPE_BYTE: {
           int8_t s;
           std::memcpy(&s, p, 1);
@@ -180,13 +194,12 @@ struct ModelReader {
     for (size_t i = 0; i < m.images.size(); ++i) {
       const tinygltf::Image& img = m.images[i];
       std::string at = "image " + std::to_string(i) + Quoted(img.name);
-      if (img.width <= 0 || img.height <= 0 || img.image.empty())
-        throw Fail{at + ": the image could not be decoded"};
+      if (img.width <= 0 || img.height <= 0 || img.image.empty()) throw Fail{at + ": the image could not be decoded"};
       if (img.bits != 8 || (img.component != 3 && img.component != 4))
         throw Fail{at + ": expected 8-bit RGB or RGBA pixels"};
-      auto tex = std::make_shared<Texture>(img.width, img.height,
-                                           img.component == 4 ? PixelFormat::Rgba8 : PixelFormat::Rgb8,
-                                           out.name + "/" + (img.name.empty() ? std::to_string(i) : img.name));
+      auto tex =
+          std::make_shared<Texture>(img.width, img.height, img.component == 4 ? PixelFormat::Rgba8 : PixelFormat::Rgb8,
+                                    out.name + "/" + (img.name.empty() ? std::to_string(i) : img.name));
       const size_t row = static_cast<size_t>(img.width) * img.component;
       std::vector<uint8_t> flipped(img.image.size());
       for (int y = 0; y < img.height; ++y)
@@ -245,7 +258,8 @@ struct ModelReader {
         mesh->source = "model:" + out.name + "#" + std::to_string(mi) + "." + std::to_string(pi);
         std::vector<float> pos = ReadFloats(m, attr("POSITION"), 3, at + ": POSITION");
         const size_t n = pos.size() / 3;
-        for (size_t i = 0; i < n; ++i) mesh->vertices.push_back(MirrorX(Vec3(pos[3 * i], pos[3 * i + 1], pos[3 * i + 2])));
+        for (size_t i = 0; i < n; ++i)
+          mesh->vertices.push_back(MirrorX(Vec3(pos[3 * i], pos[3 * i + 1], pos[3 * i + 2])));
         auto count_check = [&](const std::vector<float>& v, int comps, const char* name) {
           if (v.size() / comps != n)
             throw Fail{at + ": " + name + " has " + std::to_string(v.size() / comps) + " values for " +
@@ -266,15 +280,16 @@ struct ModelReader {
           auto v = ReadFloats(m, c, comps, at + ": COLOR_0");
           count_check(v, comps, "COLOR_0");
           for (size_t i = 0; i < n; ++i)
-            mesh->colors.push_back(Color(v[comps * i], v[comps * i + 1], v[comps * i + 2],
-                                         comps == 4 ? v[comps * i + 3] : 1.0f));
+            mesh->colors.push_back(
+                Color(v[comps * i], v[comps * i + 1], v[comps * i + 2], comps == 4 ? v[comps * i + 3] : 1.0f));
         }
         if (attr("JOINTS_0") >= 0 || attr("WEIGHTS_0") >= 0) {
           if (attr("JOINTS_0") < 0 || attr("WEIGHTS_0") < 0) throw Fail{at + ": JOINTS_0 and WEIGHTS_0 come together"};
           auto j = ReadIndices(m, attr("JOINTS_0"), 4, at + ": JOINTS_0");
           auto w = ReadFloats(m, attr("WEIGHTS_0"), 4, at + ": WEIGHTS_0");
-          if (j.size() / 4 != n) throw Fail{at + ": JOINTS_0 has " + std::to_string(j.size() / 4) + " values for " +
-                                            std::to_string(n) + " vertices"};
+          if (j.size() / 4 != n)
+            throw Fail{at + ": JOINTS_0 has " + std::to_string(j.size() / 4) + " values for " + std::to_string(n) +
+                       " vertices"};
           count_check(w, 4, "WEIGHTS_0");
           for (size_t i = 0; i < n; ++i) {
             Vec4 wt(w[4 * i], w[4 * i + 1], w[4 * i + 2], w[4 * i + 3]);
@@ -290,8 +305,10 @@ struct ModelReader {
           for (uint32_t i = 0; i < n; ++i) mesh->triangles.push_back(i);
         }
         if (mesh->triangles.size() % 3 != 0)
-          throw Fail{at + ": " + std::to_string(mesh->triangles.size()) + " indices is not a whole number of triangles"};
-        for (size_t t = 0; t + 2 < mesh->triangles.size(); t += 3) std::swap(mesh->triangles[t + 1], mesh->triangles[t + 2]);
+          throw Fail{at + ": " + std::to_string(mesh->triangles.size()) +
+                     " indices is not a whole number of triangles"};
+        for (size_t t = 0; t + 2 < mesh->triangles.size(); t += 3)
+          std::swap(mesh->triangles[t + 1], mesh->triangles[t + 2]);
         if (std::string e = mesh->Validate(); !e.empty()) throw Fail{at + ": " + e};
         mesh->MarkChanged();
         std::shared_ptr<Material> mat = plain;
@@ -327,15 +344,18 @@ struct ModelReader {
         node.rotation = glm::normalize(glm::quat_cast(r));
       } else {
         if (src.translation.size() == 3)
-          node.position = MirrorX(Vec3(float(src.translation[0]), float(src.translation[1]), float(src.translation[2])));
+          node.position =
+              MirrorX(Vec3(float(src.translation[0]), float(src.translation[1]), float(src.translation[2])));
         if (src.rotation.size() == 4)
-          node.rotation = MirrorX(glm::normalize(Quat(float(src.rotation[3]), float(src.rotation[0]),
-                                                      float(src.rotation[1]), float(src.rotation[2]))));
+          node.rotation = MirrorX(glm::normalize(
+              Quat(float(src.rotation[3]), float(src.rotation[0]), float(src.rotation[1]), float(src.rotation[2]))));
         if (src.scale.size() == 3) node.scale = Vec3(float(src.scale[0]), float(src.scale[1]), float(src.scale[2]));
       }
-      if (src.mesh >= static_cast<int>(out.meshes.size())) throw Fail{at + ": mesh " + std::to_string(src.mesh) + " does not exist"};
+      if (src.mesh >= static_cast<int>(out.meshes.size()))
+        throw Fail{at + ": mesh " + std::to_string(src.mesh) + " does not exist"};
       node.mesh = src.mesh;
-      if (src.skin >= static_cast<int>(m.skins.size())) throw Fail{at + ": skin " + std::to_string(src.skin) + " does not exist"};
+      if (src.skin >= static_cast<int>(m.skins.size()))
+        throw Fail{at + ": skin " + std::to_string(src.skin) + " does not exist"};
       node.skin = src.skin;
       for (int c : src.children) {
         if (c < 0 || c >= count) throw Fail{at + ": child " + std::to_string(c) + " does not exist"};
@@ -354,8 +374,10 @@ struct ModelReader {
     if (!m.scenes.empty()) {
       if (scene >= static_cast<int>(m.scenes.size())) throw Fail{"scene " + std::to_string(scene) + " does not exist"};
       for (int r : m.scenes[scene].nodes) {
-        if (r < 0 || r >= count) throw Fail{"scene " + std::to_string(scene) + ": node " + std::to_string(r) + " does not exist"};
-        if (out.nodes[r].parent >= 0) throw Fail{"scene " + std::to_string(scene) + ": node " + std::to_string(r) + " is not a top node"};
+        if (r < 0 || r >= count)
+          throw Fail{"scene " + std::to_string(scene) + ": node " + std::to_string(r) + " does not exist"};
+        if (out.nodes[r].parent >= 0)
+          throw Fail{"scene " + std::to_string(scene) + ": node " + std::to_string(r) + " is not a top node"};
         out.roots.push_back(r);
       }
     } else {
@@ -387,7 +409,8 @@ struct ModelReader {
         throw Fail{at + ": " + std::to_string(src.joints.size()) + " joints, at most " +
                    std::to_string(SkinView::kMaxJoints) + " are drawn"};
       for (int j : src.joints) {
-        if (j < 0 || j >= static_cast<int>(out.nodes.size())) throw Fail{at + ": joint " + std::to_string(j) + " is no node"};
+        if (j < 0 || j >= static_cast<int>(out.nodes.size()))
+          throw Fail{at + ": joint " + std::to_string(j) + " is no node"};
         skin.joints.push_back(j);
       }
       if (src.inverseBindMatrices >= 0) {
@@ -435,10 +458,14 @@ struct ModelReader {
       if (!names.insert(clip->name).second) throw Fail{at + ": a second clip named \"" + clip->name + "\""};
       if (src.extras.Has("wrapMode")) {
         std::string w = src.extras.Get("wrapMode").IsString() ? src.extras.Get("wrapMode").Get<std::string>() : "";
-        if (w == "Loop") clip->wrapMode = ClipWrap::Loop;
-        else if (w == "Once") clip->wrapMode = ClipWrap::Once;
-        else if (w == "HoldLast") clip->wrapMode = ClipWrap::HoldLast;
-        else if (w != "Default") throw Fail{at + ": wrapMode \"" + w + "\" (expected Default, Once, Loop, HoldLast)"};
+        if (w == "Loop")
+          clip->wrapMode = ClipWrap::Loop;
+        else if (w == "Once")
+          clip->wrapMode = ClipWrap::Once;
+        else if (w == "HoldLast")
+          clip->wrapMode = ClipWrap::HoldLast;
+        else if (w != "Default")
+          throw Fail{at + ": wrapMode \"" + w + "\" (expected Default, Once, Loop, HoldLast)"};
       }
       std::map<int, size_t> curve_of;  // node -> curve index
       for (size_t ci = 0; ci < src.channels.size(); ++ci) {
@@ -481,9 +508,13 @@ struct ModelReader {
           // A held key jumps at the next key's time: repeat it there first.
           if (step && k > 0) {
             const float* prev = value_at(k - 1);
-            if (rot) curve.orientation.push_back({times[k], MirrorX(glm::normalize(Quat(prev[3], prev[0], prev[1], prev[2])))});
-            else (ch.target_path == "scale" ? curve.scale : curve.position)
-                .push_back({times[k], ch.target_path == "scale" ? Vec3(prev[0], prev[1], prev[2]) : MirrorX(Vec3(prev[0], prev[1], prev[2]))});
+            if (rot)
+              curve.orientation.push_back(
+                  {times[k], MirrorX(glm::normalize(Quat(prev[3], prev[0], prev[1], prev[2])))});
+            else
+              (ch.target_path == "scale" ? curve.scale : curve.position)
+                  .push_back({times[k], ch.target_path == "scale" ? Vec3(prev[0], prev[1], prev[2])
+                                                                  : MirrorX(Vec3(prev[0], prev[1], prev[2]))});
           }
           if (rot) {
             Quat q(v[3], v[0], v[1], v[2]);
@@ -645,7 +676,7 @@ Json FieldCodec<std::shared_ptr<ModelAsset>>::Save(const std::shared_ptr<ModelAs
 }
 
 std::string FieldCodec<std::shared_ptr<ModelAsset>>::Load(std::shared_ptr<ModelAsset>& v, const Json& j,
-                                                         LoadContext& ctx) {
+                                                          LoadContext& ctx) {
   if (j.is_null()) {
     v = nullptr;
     return "";
@@ -669,7 +700,8 @@ std::shared_ptr<Mesh> ModelMeshByName(const std::string& content_root, const std
     std::string nums = rest.substr(hash + 1);
     size_t dot = nums.find('.');
     uint64_t m = 0, p = 0;
-    bool ok = ParseWhole(nums.substr(0, dot), m, 9) && (dot == std::string::npos || ParseWhole(nums.substr(dot + 1), p, 9));
+    bool ok =
+        ParseWhole(nums.substr(0, dot), m, 9) && (dot == std::string::npos || ParseWhole(nums.substr(dot + 1), p, 9));
     mesh = static_cast<size_t>(m);
     prim = static_cast<size_t>(p);
     if (!ok) {
@@ -680,8 +712,9 @@ std::shared_ptr<Mesh> ModelMeshByName(const std::string& content_root, const std
   auto m = ModelAsset::LoadNamed(content_root, name, error);
   if (!m) return nullptr;
   if (mesh >= m->meshes.size() || prim >= m->meshes[mesh].size()) {
-    if (error) *error = "'" + text + "': " + m->path + " has no mesh " + std::to_string(mesh) + " primitive " +
-                        std::to_string(prim);
+    if (error)
+      *error =
+          "'" + text + "': " + m->path + " has no mesh " + std::to_string(mesh) + " primitive " + std::to_string(prim);
     return nullptr;
   }
   return m->meshes[mesh][prim].mesh;

@@ -392,11 +392,11 @@ struct RenderService::Gpu {
     v.program = gl::BuildProgram(("lit " + std::to_string(key)).c_str(), vs.c_str(), fs.c_str(), error);
     if (!v.program) return nullptr;
     auto L = [&](const char* n) { return glGetUniformLocation(v.program, n); };
-    v.u = {L("uModel"),        L("uViewProj"),    L("uNormalMatrix"), L("uShadowMatrix"), L("uUVTransform"),
-           L("uColor"),        L("uTex"),         L("uAmbientSky"),   L("uAmbientGround"), L("uDirCount"),
-           L("uDirDir"),       L("uDirColor"),    L("uPointCount"),   L("uPointPos"),     L("uPointColor"),
-           L("uPointRange"),   L("uShadowLight"), L("uShadowMap"),    L("uShadowStrength"), L("uShadowBias"),
-           L("uShadowTexel"),  L("uCameraPos"),   L("uFogColor"),     L("uFogParams"),    L("uJoints")};
+    v.u = {L("uModel"),       L("uViewProj"),    L("uNormalMatrix"), L("uShadowMatrix"),   L("uUVTransform"),
+           L("uColor"),       L("uTex"),         L("uAmbientSky"),   L("uAmbientGround"),  L("uDirCount"),
+           L("uDirDir"),      L("uDirColor"),    L("uPointCount"),   L("uPointPos"),       L("uPointColor"),
+           L("uPointRange"),  L("uShadowLight"), L("uShadowMap"),    L("uShadowStrength"), L("uShadowBias"),
+           L("uShadowTexel"), L("uCameraPos"),   L("uFogColor"),     L("uFogParams"),      L("uJoints")};
     return &v;
   }
 
@@ -836,8 +836,10 @@ void RenderService::OnRender() {
   const int scene_h = std::max(1, static_cast<int>(std::lround(static_cast<float>(fb_h) * scale)));
   bool offscreen = samples > 1 || scene_w != fb_w || scene_h != fb_h;
   if (offscreen && !g.SceneTarget(scene_w, scene_h, samples)) {
-    if (!g.scene_reported) world_.log.Line("renderer: the multisampled or scaled scene target is not available; "
-                                           "drawing straight into the window");
+    if (!g.scene_reported)
+      world_.log.Line(
+          "renderer: the multisampled or scaled scene target is not available; "
+          "drawing straight into the window");
     g.scene_reported = true;
     offscreen = false;
   }
@@ -1063,8 +1065,10 @@ void RenderService::OnRender() {
     const Vec3 ambient_sky = Rgb(env.ambientMode == AmbientMode::SkyAndGround ? env.ambientSkyColor : env.ambientLight);
     const Vec3 ambient_ground =
         Rgb(env.ambientMode == AmbientMode::SkyAndGround ? env.ambientGroundColor : env.ambientLight);
-    const unsigned fog_mode =
-        !env.fog ? 0u : env.fogMode == FogMode::Linear ? 1u : env.fogMode == FogMode::Exponential ? 2u : 3u;
+    const unsigned fog_mode = !env.fog                              ? 0u
+                              : env.fogMode == FogMode::Linear      ? 1u
+                              : env.fogMode == FogMode::Exponential ? 2u
+                                                                    : 3u;
     auto use = [&](LitVariant& v) {
       glUseProgram(v.program);
       if (v.camera_stamp == g.camera_stamp) return;

@@ -82,8 +82,8 @@ bool Window::DisplayAvailable() {
     started_here = true;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
-  bool ok = driver && std::string(driver) != "dummy" && std::string(driver) != "offscreen" &&
-            SDL_GetNumVideoDisplays() > 0;
+  bool ok =
+      driver && std::string(driver) != "dummy" && std::string(driver) != "offscreen" && SDL_GetNumVideoDisplays() > 0;
   if (started_here) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return ok;
 }
@@ -422,9 +422,10 @@ void Window::FeedEvent(const WindowEvent& event, World& world) {
       if (e.button.which == SDL_TOUCH_MOUSEID) break;
       if (settings_.phoneControls && e.button.button != SDL_BUTTON_LEFT) break;  // one finger
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      int index = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                  : e.button.button == SDL_BUTTON_MIDDLE                                   ? 2
-                                                                                          : -1;
+      int index = e.button.button == SDL_BUTTON_LEFT     ? 0
+                  : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                  : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                         : -1;
       in.SetPointer(ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       if (index >= 0) in.SetPointerButton(index, down);
       if (index == 1) in.SetButtonFrom("mouse", "Fire2", down);

@@ -84,9 +84,9 @@ bool ValidTemplateName(const std::string& n) {
 // loader out of stack).
 constexpr long kMaxDepth = 100;
 
-const std::set<std::string> kObjectKeys = {"name", "tag", "layer", "active", "position", "rotation",
-                                           "scale", "components", "children", "comment"};
-const std::set<std::string> kPlacementKeys = {"template", "name",  "tag",    "layer", "active",
+const std::set<std::string> kObjectKeys = {"name",     "tag",   "layer",      "active",   "position",
+                                           "rotation", "scale", "components", "children", "comment"};
+const std::set<std::string> kPlacementKeys = {"template", "name",     "tag",   "layer",  "active",
                                               "position", "rotation", "scale", "fields", "comment"};
 const std::set<std::string> kComponentKeys = {"type", "enabled", "fields", "comment"};
 
@@ -180,7 +180,8 @@ std::string ParseSceneManifest(const std::string& text, const std::string& label
     std::string at = label + ": entry " + std::to_string(i) + ": ";
     if (!e.is_object()) return at + "expected {\"index\", \"name\", \"file\"}";
     for (auto& [k, v] : e.items())
-      if (k != "index" && k != "name" && k != "file" && k != "comment") return at + UnknownKey(k, {"index", "name", "file"});
+      if (k != "index" && k != "name" && k != "file" && k != "comment")
+        return at + UnknownKey(k, {"index", "name", "file"});
     SceneEntry s;
     if (!e.contains("name") || !e["name"].is_string() || e["name"].get<std::string>().empty())
       return at + "field 'name': expected the scene's name (a string)";
@@ -282,8 +283,8 @@ std::string ReadLayerTable(const std::string& content_root, LayerTable& out) {
 struct SceneFiles::TemplateEntry {
   std::string name;
   std::string file;
-  Json json;            // parsed and checked
-  long depth = 0;       // levels below its root, through the templates it places
+  Json json;              // parsed and checked
+  long depth = 0;         // levels below its root, through the templates it places
   Ref<SceneObject> root;  // once built
 };
 
@@ -342,15 +343,16 @@ class SceneFiles::Loader final : public LoadContext {
   std::string CheckTemplateRoot(const Json& root) {
     if (root.is_object() && root.contains("name") && root["name"].is_string() &&
         root["name"].get<std::string>() != template_name_)
-      return At(root["name"].get<std::string>(), "a template's root is named after its file; leave out \"name\" or write " +
-                                                      Q(template_name_));
+      return At(root["name"].get<std::string>(),
+                "a template's root is named after its file; leave out \"name\" or write " + Q(template_name_));
     return CheckObject(root, "", "root object", &template_name_);
   }
 
   std::string CheckObject(const Json& o, const std::string& parent_path, const std::string& where,
                           const std::string* forced_name) {
-    if (!o.is_object()) return file_ + ": " + (parent_path.empty() ? "" : "object " + Q(parent_path) + ": ") + where +
-                               ": expected an object";
+    if (!o.is_object())
+      return file_ + ": " + (parent_path.empty() ? "" : "object " + Q(parent_path) + ": ") + where +
+             ": expected an object";
     long level = LevelOf(parent_path);
     if (level >= kMaxDepth)
       return At(parent_path, "children are nested more than " + std::to_string(kMaxDepth) + " levels deep");
@@ -744,7 +746,7 @@ const Json* SceneFiles::NodeInTemplate(const Json& root, const std::string& sub)
     const Json* next = nullptr;
     if (node->contains("children"))
       for (auto& c : (*node)["children"]) {
-        std::string n = c.contains("name") ? c["name"].get<std::string>()
+        std::string n = c.contains("name")       ? c["name"].get<std::string>()
                         : c.contains("template") ? c["template"].get<std::string>()
                                                  : "SceneObject";
         if (n == head) {
@@ -770,7 +772,8 @@ SceneObject* SceneFiles::Template(const std::string& name_path, std::string* err
     if (!p) err = "template " + Q(name) + " has no object " + Q(part);
     return p;
   };
-  if (auto it = templates_.find(name); it != templates_.end() && it->second->root) return part_of(it->second->root.Get());
+  if (auto it = templates_.find(name); it != templates_.end() && it->second->root)
+    return part_of(it->second->root.Get());
   if (building_.count(name)) {
     err = "template " + Q(name) + " is still being built (it places itself)";
     return nullptr;

@@ -34,9 +34,8 @@ constexpr std::array<TypeField, AchivementsShow::kAchievements> kTypewriters = {
 
 }  // namespace
 
-static const bool kTypeRegistered = eng::RegisterComponent<typeWrite>("typeWrite", [](auto& c) {
-  c.Field("txt", &typeWrite::txt);
-});
+static const bool kTypeRegistered =
+    eng::RegisterComponent<typeWrite>("typeWrite", [](auto& c) { c.Field("txt", &typeWrite::txt); });
 
 static const bool kShowRegistered = eng::RegisterComponent<AchivementsShow>("AchivementsShow", [](auto& c) {
   static const char* const panel_names[] = {"Achive1", "Achive2", "Achive3", "Achive4", "Achive5",

@@ -53,7 +53,8 @@ std::string ParseLinkSettings(const std::string& text, const std::string& label,
   for (auto& [key, value] : j.items()) {
     bool known = false;
     for (const char* k : kKeys) known = known || key == k;
-    if (!known) return label + ": unknown key '" + key + "' (expected shareHost, achievementPictures, pageLink, comment)";
+    if (!known)
+      return label + ": unknown key '" + key + "' (expected shareHost, achievementPictures, pageLink, comment)";
   }
   LinkSettings read;
   for (const char* key : {"shareHost", "achievementPictures", "pageLink"})
@@ -64,9 +65,10 @@ std::string ParseLinkSettings(const std::string& text, const std::string& label,
   if (!pictures.is_array() || pictures.size() != read.achievementPictures.size())
     return label + ": achievementPictures: expected a list of 10 web addresses, achievement 1 first";
   for (size_t i = 0; i < read.achievementPictures.size(); ++i)
-    if (auto e = ReadAddress(pictures[i], label + ": achievementPictures[" + std::to_string(i) + "] (achievement " +
-                                              std::to_string(i + 1) + ")",
-                             read.achievementPictures[i]);
+    if (auto e = ReadAddress(
+            pictures[i],
+            label + ": achievementPictures[" + std::to_string(i) + "] (achievement " + std::to_string(i + 1) + ")",
+            read.achievementPictures[i]);
         !e.empty())
       return e;
   if (auto e = ReadAddress(j["pageLink"], label + ": pageLink", read.pageLink); !e.empty()) return e;
@@ -86,7 +88,8 @@ std::string EncodeQueryValue(const std::string& text) {
   std::string out;
   out.reserve(text.size() * 3);
   for (unsigned char c : text) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~') {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
       out += static_cast<char>(c);
     } else {
       char buf[4];

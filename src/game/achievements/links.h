@@ -13,9 +13,9 @@ class World;
 namespace game {
 
 struct LinkSettings {
-  std::string shareHost;                      // "https://host" of the share page, no path
+  std::string shareHost;                            // "https://host" of the share page, no path
   std::array<std::string, 10> achievementPictures;  // picture link of achievement 1 .. 10
-  std::string pageLink;                       // the link window's page
+  std::string pageLink;                             // the link window's page
 };
 
 // Reads and checks a links file: "" or an error naming the file and the key.

@@ -26,8 +26,8 @@ class Sample : public eng::Component {
   std::shared_ptr<eng::Texture> ach1Tex, ach2Tex, ach3Tex, ach4Tex, ach5Tex, ach6Tex, ach7Tex, ach8Tex, ach9Tex,
       ach10Tex;  // pop-up image of each
   // Awarded; a designer may set one in the scene to keep it from being announced.
-  bool ach1 = false, ach2 = false, ach3 = false, ach4 = false, ach5 = false, ach6 = false, ach7 = false,
-       ach8 = false, ach9 = false, ach10 = false;
+  bool ach1 = false, ach2 = false, ach3 = false, ach4 = false, ach5 = false, ach6 = false, ach7 = false, ach8 = false,
+       ach9 = false, ach10 = false;
   // Progress images, by the number awarded so far (eleven cover 0 to 10).
   std::vector<std::shared_ptr<eng::Texture>> count;
 

@@ -38,8 +38,7 @@ void Window::OnFirstFrame() {
   position = {static_cast<float>(world().device().screenWidth()) * 0.5f - size.x * 0.5f,
               static_cast<float>(world().device().screenHeight()) * 0.5f - size.y * 0.5f};
   LinkSettings links;
-  if (std::string e = ReadLinkSettings(LinkSettingsPath(world()), links); !e.empty())
-    world().log.Line("Window: " + e);
+  if (std::string e = ReadLinkSettings(LinkSettingsPath(world()), links); !e.empty()) world().log.Line("Window: " + e);
   buttons = {Button(kPageLinkRect, links.pageLink, "pageLink"), Button(kAssetLinkRect, "", "assetLink")};
 }
 

@@ -40,7 +40,7 @@ class Window : public eng::Component {
   eng::Vec2 size{0, 0};
   bool startActive = false;
   eng::Vec2 buttonPosition{0, 0};  // the close button, from the window's top-left corner
-  eng::Skin skin;               // styles "close", "pageLink", "assetLink"
+  eng::Skin skin;                  // styles "close", "pageLink", "assetLink"
 
   void OnFirstFrame() override;
   void OnGuiPass() override;
@@ -54,7 +54,9 @@ class Window : public eng::Component {
   bool open() const { return isActive; }
   eng::Vec2 topLeft() const { return position; }
   const std::vector<Button>& linkButtons() const { return buttons; }
-  eng::Rect ScreenRect(const Button& b) const { return {position.x + b.rect.x, position.y + b.rect.y, b.rect.width, b.rect.height}; }
+  eng::Rect ScreenRect(const Button& b) const {
+    return {position.x + b.rect.x, position.y + b.rect.y, b.rect.width, b.rect.height};
+  }
 
  private:
   const eng::Style& Style(const std::string& name) const;

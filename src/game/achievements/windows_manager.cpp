@@ -39,15 +39,16 @@ static const bool kRegistered = eng::RegisterComponent<WindowsManager>("WindowsM
 // The forms other subsystems call by name on the "WindowsManager" object.
 using Tex = std::shared_ptr<eng::Texture>;
 static const bool kCalls =
-    eng::RegisterCall<WindowsManager>("AddWindow", static_cast<void (WindowsManager::*)(Tex, float, float)>(
-                                                       &WindowsManager::NewWindow)) &&
-    eng::RegisterCall<WindowsManager>("AddWindow", static_cast<void (WindowsManager::*)(Tex, eng::Vec2, float, float)>(
-                                                       &WindowsManager::NewWindow)) &&
     eng::RegisterCall<WindowsManager>(
-        "AddWindow", static_cast<void (WindowsManager::*)(Tex, eng::Vec2, Dock, float, float)>(&WindowsManager::NewWindow)) &&
-    eng::RegisterCall<WindowsManager>("AddWindow",
-                                      static_cast<void (WindowsManager::*)(Tex, eng::Vec2, Dock, float, float, float)>(
-                                          &WindowsManager::NewWindow));
+        "AddWindow", static_cast<void (WindowsManager::*)(Tex, float, float)>(&WindowsManager::NewWindow)) &&
+    eng::RegisterCall<WindowsManager>(
+        "AddWindow", static_cast<void (WindowsManager::*)(Tex, eng::Vec2, float, float)>(&WindowsManager::NewWindow)) &&
+    eng::RegisterCall<WindowsManager>(
+        "AddWindow",
+        static_cast<void (WindowsManager::*)(Tex, eng::Vec2, Dock, float, float)>(&WindowsManager::NewWindow)) &&
+    eng::RegisterCall<WindowsManager>(
+        "AddWindow",
+        static_cast<void (WindowsManager::*)(Tex, eng::Vec2, Dock, float, float, float)>(&WindowsManager::NewWindow));
 
 // ---------------------------------------------------------------------------
 // A notice

@@ -86,8 +86,8 @@ class WindowsManager : public eng::Component, public NoticeQueue {
   static void AddWindow(eng::World& world, std::shared_ptr<eng::Texture> texture, float time, float speed);
   static void AddWindow(eng::World& world, std::shared_ptr<eng::Texture> texture, eng::Vec2 size, float time,
                         float speed);
-  static void AddWindow(eng::World& world, std::shared_ptr<eng::Texture> texture, eng::Vec2 size, Dock dock,
-                        float time, float speed);
+  static void AddWindow(eng::World& world, std::shared_ptr<eng::Texture> texture, eng::Vec2 size, Dock dock, float time,
+                        float speed);
   static void AddWindow(eng::World& world, std::shared_ptr<eng::Texture> texture, eng::Vec2 size, Dock dock, float x,
                         float time, float speed);
   // The queue on the active "WindowsManager" object; null when there is none.

@@ -49,9 +49,7 @@ bool CheckInternetConnectionScript::isInternetConnected(eng::World& world) {
 namespace ads {
 
 AddsIdsAll* IdsNear(const eng::Component& c) { return c.sceneObject()->GetAbove<AddsIdsAll>(); }
-TestModesAllNetworks* ModesNear(const eng::Component& c) {
-  return c.sceneObject()->GetAbove<TestModesAllNetworks>();
-}
+TestModesAllNetworks* ModesNear(const eng::Component& c) { return c.sceneObject()->GetAbove<TestModesAllNetworks>(); }
 bool TestAdsNear(const eng::Component& c) {
   const TestModesAllNetworks* modes = ModesNear(c);
   return !modes || modes->isTestAdds;

@@ -16,42 +16,49 @@ using namespace adsdk;
 
 const std::vector<std::pair<std::string, AdmobBannerPosition>>& AdmobPositionNames() {
   static const std::vector<std::pair<std::string, AdmobBannerPosition>> names = {
-      {"Top", AdmobBannerPosition::Top},           {"Bottom", AdmobBannerPosition::Bottom},
-      {"TopLeft", AdmobBannerPosition::TopLeft},   {"TopRight", AdmobBannerPosition::TopRight},
-      {"BottomLeft", AdmobBannerPosition::BottomLeft}, {"BottomRight", AdmobBannerPosition::BottomRight},
+      {"Top", AdmobBannerPosition::Top},
+      {"Bottom", AdmobBannerPosition::Bottom},
+      {"TopLeft", AdmobBannerPosition::TopLeft},
+      {"TopRight", AdmobBannerPosition::TopRight},
+      {"BottomLeft", AdmobBannerPosition::BottomLeft},
+      {"BottomRight", AdmobBannerPosition::BottomRight},
       {"Centre", AdmobBannerPosition::Centre}};
   return names;
 }
 const std::vector<std::pair<std::string, AdmobBannerSize>>& AdmobSizeNames() {
   static const std::vector<std::pair<std::string, AdmobBannerSize>> names = {
-      {"FullWidth", AdmobBannerSize::FullWidth},       {"Banner", AdmobBannerSize::Banner},
-      {"LargeBanner", AdmobBannerSize::LargeBanner},   {"MediumRectangle", AdmobBannerSize::MediumRectangle},
-      {"FullBanner", AdmobBannerSize::FullBanner},     {"Leaderboard", AdmobBannerSize::Leaderboard}};
+      {"FullWidth", AdmobBannerSize::FullWidth},     {"Banner", AdmobBannerSize::Banner},
+      {"LargeBanner", AdmobBannerSize::LargeBanner}, {"MediumRectangle", AdmobBannerSize::MediumRectangle},
+      {"FullBanner", AdmobBannerSize::FullBanner},   {"Leaderboard", AdmobBannerSize::Leaderboard}};
   return names;
 }
 const std::vector<std::pair<std::string, AppLovinBannerPosition>>& AppLovinPositionNames() {
   static const std::vector<std::pair<std::string, AppLovinBannerPosition>> names = {
-      {"TopLeft", AppLovinBannerPosition::TopLeft},         {"TopCentre", AppLovinBannerPosition::TopCentre},
-      {"TopRight", AppLovinBannerPosition::TopRight},       {"Centred", AppLovinBannerPosition::Centred},
-      {"CentreLeft", AppLovinBannerPosition::CentreLeft},   {"CentreRight", AppLovinBannerPosition::CentreRight},
-      {"BottomLeft", AppLovinBannerPosition::BottomLeft},   {"BottomCentre", AppLovinBannerPosition::BottomCentre},
+      {"TopLeft", AppLovinBannerPosition::TopLeft},        {"TopCentre", AppLovinBannerPosition::TopCentre},
+      {"TopRight", AppLovinBannerPosition::TopRight},      {"Centred", AppLovinBannerPosition::Centred},
+      {"CentreLeft", AppLovinBannerPosition::CentreLeft},  {"CentreRight", AppLovinBannerPosition::CentreRight},
+      {"BottomLeft", AppLovinBannerPosition::BottomLeft},  {"BottomCentre", AppLovinBannerPosition::BottomCentre},
       {"BottomRight", AppLovinBannerPosition::BottomRight}};
   return names;
 }
 const std::vector<std::pair<std::string, TavaloBannerPosition>>& TavaloPositionNames() {
   static const std::vector<std::pair<std::string, TavaloBannerPosition>> names = {
-      {"TopLeft", TavaloBannerPosition::TopLeft},         {"TopCentre", TavaloBannerPosition::TopCentre},
-      {"TopRight", TavaloBannerPosition::TopRight},       {"BottomLeft", TavaloBannerPosition::BottomLeft},
-      {"BottomCentre", TavaloBannerPosition::BottomCentre}, {"BottomRight", TavaloBannerPosition::BottomRight},
+      {"TopLeft", TavaloBannerPosition::TopLeft},
+      {"TopCentre", TavaloBannerPosition::TopCentre},
+      {"TopRight", TavaloBannerPosition::TopRight},
+      {"BottomLeft", TavaloBannerPosition::BottomLeft},
+      {"BottomCentre", TavaloBannerPosition::BottomCentre},
+      {"BottomRight", TavaloBannerPosition::BottomRight},
       {"Centre", TavaloBannerPosition::Centre}};
   return names;
 }
 
-static const bool kChainRegistered = eng::RegisterComponent<AdCallScriptBannerAll>("AdCallScriptBannerAll", [](auto& c) {
-  c.Op("ShowAllBannerAds", &AdCallScriptBannerAll::ShowAllBannerAds);
-  c.Op("HideAllBannerAds", &AdCallScriptBannerAll::HideAllBannerAds);
-  c.Op("OpenrewardedScene", &AdCallScriptBannerAll::OpenrewardedScene);
-});
+static const bool kChainRegistered =
+    eng::RegisterComponent<AdCallScriptBannerAll>("AdCallScriptBannerAll", [](auto& c) {
+      c.Op("ShowAllBannerAds", &AdCallScriptBannerAll::ShowAllBannerAds);
+      c.Op("HideAllBannerAds", &AdCallScriptBannerAll::HideAllBannerAds);
+      c.Op("OpenrewardedScene", &AdCallScriptBannerAll::OpenrewardedScene);
+    });
 static const bool kAdmobRegistered = eng::RegisterComponent<AdmobAddBannerCall>("AdmobAddBannerCall", [](auto& c) {
   c.Enum("AdmobBannerPosition", &AdmobAddBannerCall::AdmobBannerPosition, AdmobPositionNames());
   c.Enum("BannerAdSize", &AdmobAddBannerCall::BannerAdSize, AdmobSizeNames());
@@ -61,13 +68,14 @@ static const bool kAdmobRegistered = eng::RegisterComponent<AdmobAddBannerCall>(
   c.Op("HideBannerAdmob", &AdmobAddBannerCall::HideBannerAdmob);
   c.Op("DestroyBannerAdmob", &AdmobAddBannerCall::DestroyBannerAdmob);
 });
-static const bool kAppLovinRegistered = eng::RegisterComponent<AppLovinAddBannerCall>("AppLovinAddBannerCall", [](auto& c) {
-  c.Field("isBannerLoadedAppLovin", &AppLovinAddBannerCall::isBannerLoadedAppLovin);
-  c.Enum("ApplovinBannerPosition", &AppLovinAddBannerCall::ApplovinBannerPosition, AppLovinPositionNames());
-  c.Op("LoadAppLovinBanner", &AppLovinAddBannerCall::LoadAppLovinBanner);
-  c.Op("ShowAppLovinBanner", &AppLovinAddBannerCall::ShowAppLovinBanner);
-  c.Op("HideAppLovinBanner", &AppLovinAddBannerCall::HideAppLovinBanner);
-});
+static const bool kAppLovinRegistered =
+    eng::RegisterComponent<AppLovinAddBannerCall>("AppLovinAddBannerCall", [](auto& c) {
+      c.Field("isBannerLoadedAppLovin", &AppLovinAddBannerCall::isBannerLoadedAppLovin);
+      c.Enum("ApplovinBannerPosition", &AppLovinAddBannerCall::ApplovinBannerPosition, AppLovinPositionNames());
+      c.Op("LoadAppLovinBanner", &AppLovinAddBannerCall::LoadAppLovinBanner);
+      c.Op("ShowAppLovinBanner", &AppLovinAddBannerCall::ShowAppLovinBanner);
+      c.Op("HideAppLovinBanner", &AppLovinAddBannerCall::HideAppLovinBanner);
+    });
 static const bool kTavaloRegistered = eng::RegisterComponent<TavaloAddBannerCall>("TavaloAddBannerCall", [](auto& c) {
   c.Field("isBannerLoadedTavalo", &TavaloAddBannerCall::isBannerLoadedTavalo);
   c.Enum("TavaloBannerPosition", &TavaloAddBannerCall::TavaloBannerPosition, TavaloPositionNames());
@@ -179,7 +187,8 @@ void AppLovinAddBannerCall::LoadAppLovinBanner() {
     log->Line(std::string("Banner ad failed to load with error code: ") + ErrorCodeName(e.code));
     if (self) self->isBannerLoadedAppLovin = false;
   });
-  clicked_ = network->banner.clicked.Subscribe([log](const std::string&, const AppLovinAdInfo&) { log->Line("Banner ad clicked"); });
+  clicked_ = network->banner.clicked.Subscribe(
+      [log](const std::string&, const AppLovinAdInfo&) { log->Line("Banner ad clicked"); });
   paid_ = network->banner.revenuePaid.Subscribe(
       [log](const std::string&, const AppLovinAdInfo&) { log->Line("Banner ad revenue paid"); });
   const AddsIdsAll* ids = ads::IdsNear(*this);

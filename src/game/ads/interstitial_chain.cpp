@@ -26,15 +26,16 @@ static const bool kBarRegistered = eng::RegisterComponent<LoadingBar>("LoadingBa
   c.Op("Load", &LoadingBar::Load);
   c.Op("SetPlay", &LoadingBar::SetPlay);
 });
-static const bool kAdmobRegistered = eng::RegisterComponent<AdmobAddInstertialCall>("AdmobAddInstertialCall", [](auto& c) {
-  c.Field("isAdmobAddloaded", &AdmobAddInstertialCall::isAdmobAddloaded);
-  c.Field("isAdmobInitialized", &AdmobAddInstertialCall::isAdmobInitialized);
-  c.Op("LoadInstersialAdmob", &AdmobAddInstertialCall::LoadInstersialAdmob);
-  c.Op("ShowInstersialAdmob", &AdmobAddInstertialCall::ShowInstersialAdmob);
-  c.Op("DestroyInstersialAdmob", &AdmobAddInstertialCall::DestroyInstersialAdmob);
-  c.Op("RequestAndLoadAppOpenAd", &AdmobAddInstertialCall::RequestAndLoadAppOpenAd);
-  c.Op("ShowAppOpenAd", &AdmobAddInstertialCall::ShowAppOpenAd);
-});
+static const bool kAdmobRegistered =
+    eng::RegisterComponent<AdmobAddInstertialCall>("AdmobAddInstertialCall", [](auto& c) {
+      c.Field("isAdmobAddloaded", &AdmobAddInstertialCall::isAdmobAddloaded);
+      c.Field("isAdmobInitialized", &AdmobAddInstertialCall::isAdmobInitialized);
+      c.Op("LoadInstersialAdmob", &AdmobAddInstertialCall::LoadInstersialAdmob);
+      c.Op("ShowInstersialAdmob", &AdmobAddInstertialCall::ShowInstersialAdmob);
+      c.Op("DestroyInstersialAdmob", &AdmobAddInstertialCall::DestroyInstersialAdmob);
+      c.Op("RequestAndLoadAppOpenAd", &AdmobAddInstertialCall::RequestAndLoadAppOpenAd);
+      c.Op("ShowAppOpenAd", &AdmobAddInstertialCall::ShowAppOpenAd);
+    });
 static const bool kAppLovinRegistered =
     eng::RegisterComponent<AppLovinAddInstertialCall>("AppLovinAddInstertialCall", [](auto& c) {
       c.Field("isAppLovinAddloaded", &AppLovinAddInstertialCall::isAppLovinAddloaded);
@@ -42,11 +43,12 @@ static const bool kAppLovinRegistered =
       c.Op("LoadApLovinInterstitial", &AppLovinAddInstertialCall::LoadApLovinInterstitial);
       c.Op("ShowApLovinInterstitial", &AppLovinAddInstertialCall::ShowApLovinInterstitial);
     });
-static const bool kTavaloRegistered = eng::RegisterComponent<TavaloAddInstertialCall>("TavaloAddInstertialCall", [](auto& c) {
-  c.Field("isTavaloAddloaded", &TavaloAddInstertialCall::isTavaloAddloaded);
-  c.Op("ShowInstersialTavaloAd", &TavaloAddInstertialCall::ShowInstersialTavaloAd);
-  c.Op("LoadTavaloInstersialAd", &TavaloAddInstertialCall::LoadTavaloInstersialAd);
-});
+static const bool kTavaloRegistered =
+    eng::RegisterComponent<TavaloAddInstertialCall>("TavaloAddInstertialCall", [](auto& c) {
+      c.Field("isTavaloAddloaded", &TavaloAddInstertialCall::isTavaloAddloaded);
+      c.Op("ShowInstersialTavaloAd", &TavaloAddInstertialCall::ShowInstersialTavaloAd);
+      c.Op("LoadTavaloInstersialAd", &TavaloAddInstertialCall::LoadTavaloInstersialAd);
+    });
 
 // ---------------------------------------------------------------------------
 // The chain
@@ -122,12 +124,12 @@ eng::Routine LoadingBar::Follow() {
 // Network A
 
 AdmobAddInstertialCall::AdmobAddInstertialCall()
-    : app_open_(*this, {[this] {
-                          const AddsIdsAll* ids = ads::IdsNear(*this);
-                          return std::string(ads::TestAdsNear(*this) ? kAdmobSampleAppOpen
-                                                                     : (ids ? ids->AdmobAdOpen : ""));
-                        },
-                        ScreenOrientation::LandscapeLeft, true}) {}
+    : app_open_(*this,
+                {[this] {
+                   const AddsIdsAll* ids = ads::IdsNear(*this);
+                   return std::string(ads::TestAdsNear(*this) ? kAdmobSampleAppOpen : (ids ? ids->AdmobAdOpen : ""));
+                 },
+                 ScreenOrientation::LandscapeLeft, true}) {}
 
 void AdmobAddInstertialCall::OnFirstFrame() {
   auto network = NetworksOf(world()).admob;
@@ -231,7 +233,8 @@ void AppLovinAddInstertialCall::OnRemove() {
 void AppLovinAddInstertialCall::SdkInitialised() {
   auto network = NetworksOf(world()).appLovin;
   if (!network) return;
-  if (const auto* modes = ads::ModesNear(*this); modes && modes->ApplovinMediationTest) network->OpenMediationDebugger();
+  if (const auto* modes = ads::ModesNear(*this); modes && modes->ApplovinMediationTest)
+    network->OpenMediationDebugger();
   InitializeAppLovinInstertial();
   if (auto* banner = sceneObject()->Get<AppLovinAddBannerCall>()) banner->LoadAppLovinBanner();
 }

@@ -34,7 +34,7 @@ class AdCallScriptsInterstitialAll : public eng::Component {
  public:
   // ---- designer fields ----
   eng::Ref<eng::SceneObject> loadingBarPanel;  // a panel with a LoadingBar
-  std::string CallingCode;                    // designer notes
+  std::string CallingCode;                     // designer notes
   std::string YourNotes;
 
   // ---- operations ----

@@ -13,20 +13,22 @@ namespace game {
 
 using namespace adsdk;
 
-static const bool kChainRegistered = eng::RegisterComponent<RewardedAdCallScriptAll>("RewardedAdCallScriptAll", [](auto& c) {
-  c.Field("CallingCodeOnOneButton", &RewardedAdCallScriptAll::CallingCodeOnOneButton);
-  c.Field("ReadThis", &RewardedAdCallScriptAll::ReadThis);
-  c.Field("CallingCodeSperately", &RewardedAdCallScriptAll::CallingCodeSperately);
-  c.Op("ShowAllRewardedAdsRespectively", &RewardedAdCallScriptAll::ShowAllRewardedAdsRespectively);
-  c.Op("TavaloRewardedAddShow", &RewardedAdCallScriptAll::TavaloRewardedAddShow);
-  c.Op("AppLovinRewardedAddShow", &RewardedAdCallScriptAll::AppLovinRewardedAddShow);
-  c.Op("ChartBoostRewardedAddShow", &RewardedAdCallScriptAll::ChartBoostRewardedAddShow);
-  c.Op("AdColonyRewardedAddShow", &RewardedAdCallScriptAll::AdColonyRewardedAddShow);
-});
-static const bool kTavaloRegistered = eng::RegisterComponent<TavaloRewardedAdScript>("TavaloRewardedAdScript", [](auto& c) {
-  c.Op("ShowRewardedAdTavalo", &TavaloRewardedAdScript::ShowRewardedAdTavalo);
-  c.Op("LoadRewardedAdTavalo", &TavaloRewardedAdScript::LoadRewardedAdTavalo);
-});
+static const bool kChainRegistered =
+    eng::RegisterComponent<RewardedAdCallScriptAll>("RewardedAdCallScriptAll", [](auto& c) {
+      c.Field("CallingCodeOnOneButton", &RewardedAdCallScriptAll::CallingCodeOnOneButton);
+      c.Field("ReadThis", &RewardedAdCallScriptAll::ReadThis);
+      c.Field("CallingCodeSperately", &RewardedAdCallScriptAll::CallingCodeSperately);
+      c.Op("ShowAllRewardedAdsRespectively", &RewardedAdCallScriptAll::ShowAllRewardedAdsRespectively);
+      c.Op("TavaloRewardedAddShow", &RewardedAdCallScriptAll::TavaloRewardedAddShow);
+      c.Op("AppLovinRewardedAddShow", &RewardedAdCallScriptAll::AppLovinRewardedAddShow);
+      c.Op("ChartBoostRewardedAddShow", &RewardedAdCallScriptAll::ChartBoostRewardedAddShow);
+      c.Op("AdColonyRewardedAddShow", &RewardedAdCallScriptAll::AdColonyRewardedAddShow);
+    });
+static const bool kTavaloRegistered =
+    eng::RegisterComponent<TavaloRewardedAdScript>("TavaloRewardedAdScript", [](auto& c) {
+      c.Op("ShowRewardedAdTavalo", &TavaloRewardedAdScript::ShowRewardedAdTavalo);
+      c.Op("LoadRewardedAdTavalo", &TavaloRewardedAdScript::LoadRewardedAdTavalo);
+    });
 static const bool kAdmobRegistered =
     eng::RegisterComponent<AdmobRewardedAdScriptLegacy>("AdmobRewardedAdScriptLegacy", [](auto& c) {
       c.Op("ShowRewardedAdAdmob", &AdmobRewardedAdScriptLegacy::ShowRewardedAdAdmob);
@@ -66,7 +68,8 @@ void GrantReward(eng::Component& adapter, const std::string& separate_status, co
   WriteStatus(world, StatusObject(separate_status), text);
   auto* settings = adapter.sceneObject()->Get<RewardedAddsSettings>();
   if (!settings) {
-    world.log.Line("reward on " + adapter.sceneObject()->Path() + ": no RewardedAddsSettings beside the ad; nothing granted");
+    world.log.Line("reward on " + adapter.sceneObject()->Path() +
+                   ": no RewardedAddsSettings beside the ad; nothing granted");
     return;
   }
   settings->isRewarded = true;  // the cat screen unlocks the cat shown
@@ -110,12 +113,14 @@ void TavaloRewardedAdScript::OnFirstFrame() {
 }
 
 void TavaloRewardedAdScript::LoadRewardedAdTavalo() {
-  if (auto network = NetworksOf(world()).tavalo) network->Load(TavaloRewardedPlacementID, AsListener<TavaloLoadListener>());
+  if (auto network = NetworksOf(world()).tavalo)
+    network->Load(TavaloRewardedPlacementID, AsListener<TavaloLoadListener>());
 }
 
 void TavaloRewardedAdScript::ShowRewardedAdTavalo() {
   if (isAddLoaded) {
-    if (auto network = NetworksOf(world()).tavalo) network->Show(TavaloRewardedPlacementID, AsListener<TavaloShowListener>());
+    if (auto network = NetworksOf(world()).tavalo)
+      network->Show(TavaloRewardedPlacementID, AsListener<TavaloShowListener>());
     LoadRewardedAdTavalo();
     return;
   }

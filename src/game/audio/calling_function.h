@@ -24,7 +24,7 @@ class CallingFunction : public eng::Component {
   // ---- designer fields ----
   std::shared_ptr<eng::Sound> clip1;  // started before the first frame
   std::shared_ptr<eng::Sound> clip2;  // what SwitchAudioClip() switches to
-  float TimeForFadeInOut = 0.5f;          // every fade's length, and the pause between them
+  float TimeForFadeInOut = 0.5f;      // every fade's length, and the pause between them
 
   void OnFirstFrame() override;
 

@@ -9,9 +9,8 @@
 
 namespace game {
 
-static const bool kRegistered = eng::RegisterComponent<SoundManagerSwichAudio>("SoundManagerSwichAudio", [](auto& c) {
-  c.Op("switchAudio", &SoundManagerSwichAudio::switchAudioByName);
-});
+static const bool kRegistered = eng::RegisterComponent<SoundManagerSwichAudio>(
+    "SoundManagerSwichAudio", [](auto& c) { c.Op("switchAudio", &SoundManagerSwichAudio::switchAudioByName); });
 
 void SoundManagerSwichAudio::switchAudio(std::shared_ptr<eng::Sound> clip) {
   eng::SceneObject* music = world().FindNamed("SoundManager");

@@ -188,7 +188,15 @@ class AdmobNetwork {
 // Network B ("AppLovin"): its ad events are process-wide; each names its unit.
 
 enum class AppLovinBannerPosition {
-  TopLeft, TopCentre, TopRight, Centred, CentreLeft, CentreRight, BottomLeft, BottomCentre, BottomRight
+  TopLeft,
+  TopCentre,
+  TopRight,
+  Centred,
+  CentreLeft,
+  CentreRight,
+  BottomLeft,
+  BottomCentre,
+  BottomRight
 };
 enum class AppLovinErrorCode { NoFill, NetworkError, Timeout, NoConnection, InvalidUnit, NotInitialised, Unknown };
 const char* ErrorCodeName(AppLovinErrorCode code);  // "NoFill", ...
@@ -269,7 +277,15 @@ class AppLovinNetwork {
 
 enum class TavaloInitError { Internal, InvalidArgument, AdBlocker };
 enum class TavaloLoadError { Internal, NoFill, Timeout, InvalidArgument, NotInitialised };
-enum class TavaloShowError { NotInitialised, NotReady, PlayerError, InvalidArgument, NoConnection, AlreadyShowing, Internal };
+enum class TavaloShowError {
+  NotInitialised,
+  NotReady,
+  PlayerError,
+  InvalidArgument,
+  NoConnection,
+  AlreadyShowing,
+  Internal
+};
 enum class TavaloShowCompletion { Skipped, Completed, Unknown };
 enum class TavaloBannerPosition { TopLeft, TopCentre, TopRight, BottomLeft, BottomCentre, BottomRight, Centre };
 const char* ErrorName(TavaloInitError e);  // "Internal", ...
@@ -286,7 +302,8 @@ class TavaloLoadListener {
  public:
   virtual ~TavaloLoadListener() = default;
   virtual void OnTavaloAdLoaded(const std::string& placement) = 0;
-  virtual void OnTavaloAdFailedToLoad(const std::string& placement, TavaloLoadError error, const std::string& message) = 0;
+  virtual void OnTavaloAdFailedToLoad(const std::string& placement, TavaloLoadError error,
+                                      const std::string& message) = 0;
 };
 class TavaloShowListener {
  public:

@@ -15,7 +15,7 @@ class PatrolBehavior;
 class ActivationCodeHitDown : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<PatrolBehavior> PatrolBehaviorVar;           // the route walker
+  eng::Ref<PatrolBehavior> PatrolBehaviorVar;             // the route walker
   eng::Ref<MarineTroopHitDownToRun> TestingAI_stand_var;  // the pursuer
   // Found before the first frame.
   eng::Ref<eng::SceneObject> enemy;   // the dog itself

@@ -9,7 +9,7 @@
 namespace game {
 
 eng::SceneObject* PlayCreatureSound(eng::Component& creature, const std::shared_ptr<eng::Sound>& clip,
-                                   eng::Vec3 position, float volume) {
+                                    eng::Vec3 position, float volume) {
   if (!clip) return nullptr;
   eng::World& world = creature.world();
 

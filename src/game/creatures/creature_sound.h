@@ -22,6 +22,6 @@ inline constexpr float kOwnSourceVolumeScale = 2;
 // (destroyed after the clip's length) and once on `creature`'s own audio
 // source. Returns the temporary object (null when there is no clip).
 eng::SceneObject* PlayCreatureSound(eng::Component& creature, const std::shared_ptr<eng::Sound>& clip,
-                                   eng::Vec3 position, float volume);
+                                    eng::Vec3 position, float volume);
 
 }  // namespace game

@@ -29,8 +29,7 @@ bool IsCat(const eng::Shape& other) { return other.sceneObject() && other.sceneO
 
 // Freezes the person and turns them to the cat.
 void StopAndFace(eng::Component& person, const eng::Shape& cat) {
-  if (auto* body = person.sceneObject()->Get<eng::Body>())
-    body->locks = eng::BodyLocks::LockAll;
+  if (auto* body = person.sceneObject()->Get<eng::Body>()) body->locks = eng::BodyLocks::LockAll;
   person.transform().TurnToward(cat.sceneObject()->transform().position());
 }
 
@@ -60,8 +59,7 @@ void TriggerCallMan::OnZoneEnter(eng::Shape& other) {
   StopAndFace(*this, other);
   world().log.Line("Trigger");
   if (helpsoundvariable) {
-    if (auto* source = sceneObject()->Get<eng::Speaker>(); source && helpMeSound)
-      source->PlayOnce(helpMeSound, 1);
+    if (auto* source = sceneObject()->Get<eng::Speaker>(); source && helpMeSound) source->PlayOnce(helpMeSound, 1);
     helpsoundvariable = false;
     CallLater("HelpSoundOnAfterWait", kHelpLineEvery);
   }

@@ -31,8 +31,8 @@ class TriggerCallMan : public eng::Component, public TriggerCallManGameWide {
  public:
   // ---- designer fields ----
   std::shared_ptr<eng::Sound> helpMeSound;  // the help line
-  std::string idleAnim;                         // standing clip, looped
-  std::string walkAnim;                         // walking clip, looped
+  std::string idleAnim;                     // standing clip, looped
+  std::string walkAnim;                     // walking clip, looped
 
   void OnFirstFrame() override;
   void OnZoneEnter(eng::Shape& other) override;
@@ -45,7 +45,7 @@ class TriggerCallMan : public eng::Component, public TriggerCallManGameWide {
 
  private:
   eng::Ref<PatrolBehavior> patroll;  // own route walker
-  eng::Ref<eng::SceneObject> model;   // own object, carrying the clip player
+  eng::Ref<eng::SceneObject> model;  // own object, carrying the clip player
   bool helpsoundvariable = true;
 };
 

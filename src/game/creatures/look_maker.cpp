@@ -30,9 +30,8 @@ void Describe(eng::ClassBuilder<T>& c) {
 }
 
 const std::vector<eng::Color>& SkinTones() {
-  static const std::vector<eng::Color> tones = {
-      {0.98f, 0.84f, 0.72f}, {0.94f, 0.76f, 0.62f}, {0.85f, 0.64f, 0.48f},
-      {0.72f, 0.52f, 0.38f}, {0.55f, 0.38f, 0.26f}, {0.38f, 0.26f, 0.18f}};
+  static const std::vector<eng::Color> tones = {{0.98f, 0.84f, 0.72f}, {0.94f, 0.76f, 0.62f}, {0.85f, 0.64f, 0.48f},
+                                                {0.72f, 0.52f, 0.38f}, {0.55f, 0.38f, 0.26f}, {0.38f, 0.26f, 0.18f}};
   return tones;
 }
 
@@ -46,18 +45,25 @@ void Paint(const std::vector<eng::Ref<eng::SceneObject>>& parts, eng::Color colo
 
 static const bool kRegisteredFemale =
     eng::RegisterComponent<FemaleLookMaker>("FemaleLookMaker", [](auto& c) { Describe(c); });
-static const bool kRegisteredMale = eng::RegisterComponent<MaleLookMaker>("MaleLookMaker", [](auto& c) { Describe(c); });
+static const bool kRegisteredMale =
+    eng::RegisterComponent<MaleLookMaker>("MaleLookMaker", [](auto& c) { Describe(c); });
 
 const LookMaker::Ranges& FemaleLookMaker::ranges() const {
-  static const Ranges r{0.9f,
-                        1.04f,
-                        0.88f,
-                        1.05f,
-                        1.0f,
-                        2.2f,
-                        {{0.1f, 0.07f, 0.05f}, {0.35f, 0.2f, 0.1f}, {0.85f, 0.7f, 0.4f}, {0.6f, 0.25f, 0.1f}, {0.2f, 0.2f, 0.22f}},
-                        {{0.85f, 0.2f, 0.3f}, {0.95f, 0.75f, 0.2f}, {0.3f, 0.6f, 0.85f}, {0.6f, 0.3f, 0.7f}, {0.95f, 0.95f, 0.92f}, {0.2f, 0.65f, 0.45f}},
-                        {{0.15f, 0.2f, 0.4f}, {0.12f, 0.12f, 0.14f}, {0.55f, 0.45f, 0.35f}, {0.7f, 0.2f, 0.25f}}};
+  static const Ranges r{
+      0.9f,
+      1.04f,
+      0.88f,
+      1.05f,
+      1.0f,
+      2.2f,
+      {{0.1f, 0.07f, 0.05f}, {0.35f, 0.2f, 0.1f}, {0.85f, 0.7f, 0.4f}, {0.6f, 0.25f, 0.1f}, {0.2f, 0.2f, 0.22f}},
+      {{0.85f, 0.2f, 0.3f},
+       {0.95f, 0.75f, 0.2f},
+       {0.3f, 0.6f, 0.85f},
+       {0.6f, 0.3f, 0.7f},
+       {0.95f, 0.95f, 0.92f},
+       {0.2f, 0.65f, 0.45f}},
+      {{0.15f, 0.2f, 0.4f}, {0.12f, 0.12f, 0.14f}, {0.55f, 0.45f, 0.35f}, {0.7f, 0.2f, 0.25f}}};
   return r;
 }
 
@@ -69,7 +75,12 @@ const LookMaker::Ranges& MaleLookMaker::ranges() const {
                         0.4f,
                         1.0f,
                         {{0.08f, 0.06f, 0.05f}, {0.3f, 0.18f, 0.1f}, {0.5f, 0.5f, 0.5f}, {0.75f, 0.6f, 0.35f}},
-                        {{0.2f, 0.35f, 0.6f}, {0.8f, 0.8f, 0.78f}, {0.3f, 0.5f, 0.3f}, {0.65f, 0.15f, 0.15f}, {0.95f, 0.6f, 0.2f}, {0.25f, 0.25f, 0.28f}},
+                        {{0.2f, 0.35f, 0.6f},
+                         {0.8f, 0.8f, 0.78f},
+                         {0.3f, 0.5f, 0.3f},
+                         {0.65f, 0.15f, 0.15f},
+                         {0.95f, 0.6f, 0.2f},
+                         {0.25f, 0.25f, 0.28f}},
                         {{0.12f, 0.15f, 0.3f}, {0.2f, 0.2f, 0.2f}, {0.45f, 0.38f, 0.28f}, {0.3f, 0.32f, 0.25f}}};
   return r;
 }

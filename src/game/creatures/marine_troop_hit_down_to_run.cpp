@@ -110,8 +110,8 @@ void MarineTroopHitDownToRun::OnFrame() {
   // 4. Chase.
   if (DistanceToCat() > attackDist && !isEnemyHitDown) {
     if (body) body->falls = true;
-    if (animation && (animation->IsPlaying("hit1") || animation->IsPlaying("fallBack") ||
-                      animation->IsPlaying("fallToFace")))
+    if (animation &&
+        (animation->IsPlaying("hit1") || animation->IsPlaying("fallBack") || animation->IsPlaying("fallToFace")))
       return;
     if (animation) animation->Stop(attackAnim);
     localSpeed = tempspeed;

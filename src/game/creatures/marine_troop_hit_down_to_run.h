@@ -28,13 +28,13 @@ class MarineTroopHitDownToRun : public eng::Component, public MarineTroopHitDown
   // ---- designer fields ----
   float attackDist = 5;                       // biting distance
   int zombieActivationDistance = 30;          // acts only while the cat is this near zombieForDist
-  eng::Ref<eng::SceneObject> zombieForDist;    // reference point of the activation distance
+  eng::Ref<eng::SceneObject> zombieForDist;   // reference point of the activation distance
   float localSpeed = 0.5f;                    // running speed now; 0 while biting
   std::string moveAnim;                       // run clip, looped
   std::string attackAnim;                     // bite clip, looped
   std::shared_ptr<eng::Sound> zombieAttack1;  // bite sound
-  eng::Ref<eng::SceneObject> model;            // the body whose clip player plays both clips
-  eng::Ref<eng::SceneObject> _me;              // turned and measured; the dog itself unless set
+  eng::Ref<eng::SceneObject> model;           // the body whose clip player plays both clips
+  eng::Ref<eng::SceneObject> _me;             // turned and measured; the dog itself unless set
 
   void OnFirstFrame() override;
   void OnFrame() override;
@@ -59,10 +59,10 @@ class MarineTroopHitDownToRun : public eng::Component, public MarineTroopHitDown
   eng::ClipPlayer* ModelAnimation() const;
   void SetBodyConstraintsAll(bool frozen);
 
-  float tempspeed = 0.5f;               // the running speed to restore
-  eng::Ref<eng::SceneObject> player;     // the cat
-  bool checkAudio = true;               // the bite sound may play
-  bool isEnemyReloadComplete = false;   // this dog has had its first-contact pause
+  float tempspeed = 0.5f;              // the running speed to restore
+  eng::Ref<eng::SceneObject> player;   // the cat
+  bool checkAudio = true;              // the bite sound may play
+  bool isEnemyReloadComplete = false;  // this dog has had its first-contact pause
 };
 
 inline constexpr float kDogTurnRate = 9;      // fraction of the turn per second

@@ -17,10 +17,10 @@ class PatrolBehavior : public eng::Component {
  public:
   // ---- designer fields ----
   std::vector<eng::Ref<eng::SceneObject>> waypoints;  // visited in order, then from the first again
-  float speed = 1.5f;                                // units per second
-  float turnSpeed = 270;                             // degrees per second
-  float arriveDistance = 0.5f;                       // a waypoint this near (on the ground plane) is reached
-  std::string walkClip;                              // looped while walking; "" plays nothing
+  float speed = 1.5f;                                 // units per second
+  float turnSpeed = 270;                              // degrees per second
+  float arriveDistance = 0.5f;                        // a waypoint this near (on the ground plane) is reached
+  std::string walkClip;                               // looped while walking; "" plays nothing
 
   void OnSwitchOn() override;
   void OnFrame() override;

@@ -12,8 +12,8 @@ class RatAI;
 class RatActivation : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<RatAI> ratAi;              // the patrol to switch on
-  eng::Ref<eng::SceneObject> enemy;    // the rat whose distance is measured (the rat itself)
+  eng::Ref<RatAI> ratAi;             // the patrol to switch on
+  eng::Ref<eng::SceneObject> enemy;  // the rat whose distance is measured (the rat itself)
   // Found before the first frame: the object tagged "Player".
   eng::Ref<eng::SceneObject> Player;
 

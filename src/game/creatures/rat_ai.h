@@ -25,11 +25,11 @@ class RatAI : public eng::Component {
 
   // ---- designer fields ----
   std::vector<eng::Ref<eng::SceneObject>> patrolPoints;  // only their positions are used
-  float patrolWalkSpeed = 2;                            // units per second
-  std::vector<std::string> patrolWalkAnimationList;     // clip names
-  std::vector<std::string> patrolIdleAnimationList;     // clip names
-  float delayAtPatrolPointMin = 2;                      // seconds
-  float delayAtPatrolPointMax = 5;                      // seconds
+  float patrolWalkSpeed = 2;                             // units per second
+  std::vector<std::string> patrolWalkAnimationList;      // clip names
+  std::vector<std::string> patrolIdleAnimationList;      // clip names
+  float delayAtPatrolPointMin = 2;                       // seconds
+  float delayAtPatrolPointMax = 5;                       // seconds
 
   void OnFirstFrame() override;
   void OnFrame() override;

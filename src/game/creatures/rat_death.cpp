@@ -55,8 +55,7 @@ void RatDeath::OnZoneEnter(eng::Shape& other) {
   // The contact volume closes, so no further contact is reported.
   for (auto* box : sceneObject()->GetAll<eng::BoxShape>())
     if (box->isZone) box->SetEnabled(false);
-  if (auto* body = sceneObject()->Get<eng::Body>())
-    body->locks = eng::BodyLocks::LockTurn;
+  if (auto* body = sceneObject()->Get<eng::Body>()) body->locks = eng::BodyLocks::LockTurn;
 
   Mission1ManagerGameWide::deathCounter += 1;
   Mission2ManagerGameWide::deathCounter += 1;

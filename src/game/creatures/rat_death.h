@@ -33,7 +33,7 @@ class RatDeath : public eng::Component {
   eng::Ref<RatActivation> ratActivation;  // switched off on the catch
   eng::Ref<RatAI> ratAI;                  // switched off on the catch
   std::string deathAnim;                  // clip name, on model's clip player
-  eng::Ref<eng::SceneObject> model;        // the rat's body, carrying the clip player
+  eng::Ref<eng::SceneObject> model;       // the rat's body, carrying the clip player
   std::shared_ptr<eng::Sound> deathSound;
 
   void OnFirstFrame() override;

@@ -23,7 +23,7 @@ class SPAWNER : public eng::Component {
  public:
   // ---- designer fields ----
   std::vector<eng::Ref<eng::SceneObject>> characters;  // 8 templates: 0-3 women, 4-7 men
-  float deviation = 0;                                // largest yaw off the spawner's facing, degrees
+  float deviation = 0;                                 // largest yaw off the spawner's facing, degrees
 
   void OnFrame() override;
 

@@ -11,16 +11,16 @@
 namespace game {
 
 static const bool kRegisteredDestroyer = eng::RegisterComponent<DESTROYER>("DESTROYER", [](auto&) {});
-static const bool kRegisteredPoses = eng::RegisterComponent<poses>("poses", [](auto& c) { c.Field("pose", &poses::pose); });
+static const bool kRegisteredPoses =
+    eng::RegisterComponent<poses>("poses", [](auto& c) { c.Field("pose", &poses::pose); });
 static const bool kRegisteredRagDoll = eng::RegisterComponent<RagDoll>("RagDoll", [](auto&) {});
 static const bool kRegisteredGirls = eng::RegisterComponent<RandomGirlHandler>("RandomGirlHandler", [](auto& c) {
   c.Field("girl1", &RandomGirlHandler::girl1);
   c.Field("girl2", &RandomGirlHandler::girl2);
   c.Field("girl3", &RandomGirlHandler::girl3);
 });
-static const bool kRegisteredLocations = eng::RegisterComponent<CatLocations>("CatLocations", [](auto& c) {
-  c.Field("catLocations", &CatLocations::catLocations);
-});
+static const bool kRegisteredLocations = eng::RegisterComponent<CatLocations>(
+    "CatLocations", [](auto& c) { c.Field("catLocations", &CatLocations::catLocations); });
 static const bool kRegisteredStroll = eng::RegisterComponent<StrollAhead>("StrollAhead", [](auto& c) {
   c.Field("speed", &StrollAhead::speed);
   c.Field("whileClip", &StrollAhead::whileClip);

@@ -75,8 +75,7 @@ bool CatSelectCheck::Dress(eng::Model& cat, const std::shared_ptr<eng::ModelAsse
     if (!node) return false;
     const auto& prims = look->meshes[n.mesh];
     for (size_t k = 0; k < prims.size(); ++k) {
-      eng::SceneObject* holder =
-          k == 0 ? node : node->FindChild(own->nodes[i].name + "_" + std::to_string(k));
+      eng::SceneObject* holder = k == 0 ? node : node->FindChild(own->nodes[i].name + "_" + std::to_string(k));
       eng::MeshView* view = holder ? holder->Get<eng::MeshView>() : nullptr;
       if (!view) return false;
       const bool skinned = n.skin >= 0 && !prims[k].mesh->joints.empty();

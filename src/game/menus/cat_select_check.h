@@ -36,10 +36,10 @@ class CatSelectCheck : public eng::Component {
  public:
   // ---- designer fields ----
   std::vector<std::shared_ptr<eng::Material>> AllMaterials;  // one per cat
-  eng::Ref<eng::MeshView> skin;                          // the cat's body
-  std::vector<eng::Ref<eng::MeshView>> skinParts;        // more meshes of the same fur
-  std::vector<std::string> looks;                         // one model name per cat
-  eng::Ref<eng::Model> cat;                               // the cat's placed model
+  eng::Ref<eng::MeshView> skin;                              // the cat's body
+  std::vector<eng::Ref<eng::MeshView>> skinParts;            // more meshes of the same fur
+  std::vector<std::string> looks;                            // one model name per cat
+  eng::Ref<eng::Model> cat;                                  // the cat's placed model
 
   void OnFirstFrame() override;
 

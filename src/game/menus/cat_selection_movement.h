@@ -14,7 +14,7 @@ class CatSelectionMovement : public eng::Component {
  public:
   // ---- designer fields ----
   eng::Ref<eng::SceneObject> target;  // where it walks to
-  float speed = 0;                   // approach rate, per second
+  float speed = 0;                    // approach rate, per second
 
   void OnFrame() override;
 };

@@ -21,13 +21,13 @@ class Menu : public eng::Component {
   void OnFirstFrame() override;
 
   // ---- operations (buttons) ----
-  void privacyDoneBtn();  // record consent, menu in, banners shown
-  void privacyOpenBtn();  // consent panel in, menu out, banners hidden
-  void SelectionBtn();    // build index 2
-  void QuickPlay();       // "Mission1"
-  void Setting();         // build index 4
-  void AboutMission();    // "AboutMission"
-  void AboutAchivments(); // "AboutAchivements"
+  void privacyDoneBtn();   // record consent, menu in, banners shown
+  void privacyOpenBtn();   // consent panel in, menu out, banners hidden
+  void SelectionBtn();     // build index 2
+  void QuickPlay();        // "Mission1"
+  void Setting();          // build index 4
+  void AboutMission();     // "AboutMission"
+  void AboutAchivments();  // "AboutAchivements"
   void Exit();
 
   // Scheduled 2 s after the first frame when consent was already stored.

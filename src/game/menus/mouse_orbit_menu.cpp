@@ -31,8 +31,7 @@ void MouseOrbitMenu::OnFirstFrame() {
   const eng::Vec3 angles = transform().angles();
   x = angles.y;
   y = angles.x;
-  if (auto* body = sceneObject()->Get<eng::Body>())
-    body->locks = body->locks | eng::BodyLocks::LockTurn;
+  if (auto* body = sceneObject()->Get<eng::Body>()) body->locks = body->locks | eng::BodyLocks::LockTurn;
   if (y < -360) y += 360;
   if (y > 360) y -= 360;
   y = eng::Clamp(y, yMinLimit, yMaxLimit);

@@ -15,14 +15,14 @@ class MouseOrbitMenu : public eng::Component {
  public:
   // ---- designer fields ----
   eng::Ref<eng::SceneObject> target;  // the showcase point
-  float distance = 6.5f;             // the zoom value, kept in [distanceMin, distanceMax] by the zoom inputs
+  float distance = 6.5f;              // the zoom value, kept in [distanceMin, distanceMax] by the zoom inputs
   float distanceMin = 3;
   float distanceMax = 10;
-  float scrollSpeed = 10;            // zoom change per unit of the wheel axis
-  float yMinLimit = -20;             // starting pitch bounds, degrees
+  float scrollSpeed = 10;  // zoom change per unit of the wheel axis
+  float yMinLimit = -20;   // starting pitch bounds, degrees
   float yMaxLimit = 80;
-  float x = 0;                       // yaw, degrees, from the camera's placement
-  float y = 0;                       // pitch, degrees, from the camera's placement
+  float x = 0;  // yaw, degrees, from the camera's placement
+  float y = 0;  // pitch, degrees, from the camera's placement
 
   void OnFirstFrame() override;
   void OnLateFrame() override;

@@ -25,7 +25,8 @@ void PrivacyCanvas::ShowPanels(bool privacy) {
 }
 
 void PrivacyCanvas::privacyDoneBtn() {
-  if (world().hasPrefs()) world().prefs().SetString(keys::kPrivacy, keys::kTrue);  // saved by the next normalising screen
+  if (world().hasPrefs())
+    world().prefs().SetString(keys::kPrivacy, keys::kTrue);  // saved by the next normalising screen
   ShowPanels(false);
   ads::AskAdKit(world(), ads::AdAsk::ShowBanners);
 }

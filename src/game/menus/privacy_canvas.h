@@ -14,8 +14,8 @@ namespace game {
 class PrivacyCanvas : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::SceneObject> privacyCanvas;                // the consent panel
-  std::vector<eng::Ref<eng::SceneObject>> menuCanvases;    // the panels it replaces
+  eng::Ref<eng::SceneObject> privacyCanvas;              // the consent panel
+  std::vector<eng::Ref<eng::SceneObject>> menuCanvases;  // the panels it replaces
 
   void OnCreate() override;
 

@@ -31,7 +31,8 @@ constexpr int kFirstRewardValue = 100;
 void RewardedAddsSettings::OnFirstFrame() {
   isRewardedAdsOneButtonClickStatic = isRewardedAdsOneButtonClick;
   if (DB_Key.empty()) {
-    world().log.Line("RewardedAddsSettings on " + sceneObject()->Path() + ": no DB_Key set; the reward value is not kept");
+    world().log.Line("RewardedAddsSettings on " + sceneObject()->Path() +
+                     ": no DB_Key set; the reward value is not kept");
     return;
   }
   if (world().hasPrefs() && !world().prefs().HasKey(DB_Key)) {

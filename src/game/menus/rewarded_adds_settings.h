@@ -27,8 +27,8 @@ class RewardedAddsSettings : public eng::Component, public RewardedAddsSettingsG
   void OnFirstFrame() override;
 
   // ---- operations ----
-  void UpdateCoins();                     // shows the value
-  void OpenMenuScene(int levelIndex);     // loads that build index
+  void UpdateCoins();                  // shows the value
+  void OpenMenuScene(int levelIndex);  // loads that build index
 
   // The value under DB_Key as a whole number, however it is stored.
   int RewardValue() const;

@@ -18,10 +18,10 @@ class SelectCat;
 class RewardedCatsPrefs : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::SceneObject> btnLock;                  // shown for a locked cat
-  eng::Ref<eng::SceneObject> btnPlay;                  // shown for a playable cat
-  eng::Ref<RewardedAddsSettings> CheckRewardedboll;   // whose reward flag is watched
-  eng::Ref<SelectCat> selectCatScript;                // the shown cat and the cat count
+  eng::Ref<eng::SceneObject> btnLock;                // shown for a locked cat
+  eng::Ref<eng::SceneObject> btnPlay;                // shown for a playable cat
+  eng::Ref<RewardedAddsSettings> CheckRewardedboll;  // whose reward flag is watched
+  eng::Ref<SelectCat> selectCatScript;               // the shown cat and the cat count
 
   void OnFrame() override;
 

@@ -16,8 +16,8 @@ namespace game {
 class SelectCat : public eng::Component, public SelectCatGameWide {
  public:
   // ---- designer fields ----
-  int counter = 0;                                // the cat shown, 0-based
-  std::vector<eng::Ref<eng::SceneObject>> AllCats; // the cat models in carousel order
+  int counter = 0;                                  // the cat shown, 0-based
+  std::vector<eng::Ref<eng::SceneObject>> AllCats;  // the cat models in carousel order
   eng::Ref<eng::SceneObject> btnBack;
   eng::Ref<eng::SceneObject> btnnext;
 

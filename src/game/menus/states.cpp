@@ -5,8 +5,8 @@
 
 namespace game {
 
-static const bool kRegistered = eng::RegisterComponent<States>(
-    "States", [](auto& c) { c.Field("IsMouseControl", &States::IsMouseControl); });
+static const bool kRegistered =
+    eng::RegisterComponent<States>("States", [](auto& c) { c.Field("IsMouseControl", &States::IsMouseControl); });
 
 States& States::Instance(eng::World& world) {
   if (States* s = instance.Get(); s && !s->IsDestroyed() && &s->world() == &world) return *s;

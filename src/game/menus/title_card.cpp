@@ -23,8 +23,6 @@ void TitleCard::OnFirstFrame() {
 
 void TitleCard::LoadMenu() { world().SwitchScene(scenes::kMainMenu); }
 
-void RowSceneLoader::LoadChosenRow() {
-  world().SwitchScene(scenes::TimedRow(SelectionMissionGameWide::missionMode));
-}
+void RowSceneLoader::LoadChosenRow() { world().SwitchScene(scenes::TimedRow(SelectionMissionGameWide::missionMode)); }
 
 }  // namespace game

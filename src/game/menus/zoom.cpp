@@ -43,14 +43,13 @@ void Zoom::OnGuiPass() {
   eng::Gui::skin = &guiSkin;
   eng::Gui::order = -10;
   const float H = static_cast<float>(world().device().screenHeight());
-  orbit->distance = eng::Gui::SlideBar({100, H - 55, 253, 34}, orbit->distance, orbit->distanceMin,
-                                               orbit->distanceMax, StyleOr(guiSkin, "Zoom", guiSkin.slider),
-                                               StyleOr(guiSkin, "ZoomButton", guiSkin.sliderThumb));
+  orbit->distance =
+      eng::Gui::SlideBar({100, H - 55, 253, 34}, orbit->distance, orbit->distanceMin, orbit->distanceMax,
+                         StyleOr(guiSkin, "Zoom", guiSkin.slider), StyleOr(guiSkin, "ZoomButton", guiSkin.sliderThumb));
   eng::Gui::Button({55, H - 50, 330, 36}, "", StyleOr(guiSkin, "ZoomBG", guiSkin.box));
   if (orbit->distance != lastDistance)
     if (eng::SceneObject* sample = world().FindNamed("Sample"))
-      if (eng::Component* tracker = sample->GetByName("Sample"))
-        eng::CallOperation(*tracker, "ZoomAchievment");
+      if (eng::Component* tracker = sample->GetByName("Sample")) eng::CallOperation(*tracker, "ZoomAchievment");
   lastDistance = orbit->distance;
 }
 

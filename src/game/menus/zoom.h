@@ -16,7 +16,7 @@ class MouseOrbitMenu;
 class Zoom : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Skin guiSkin;    // styles "Zoom", "ZoomButton", "ZoomBG"
+  eng::Skin guiSkin;       // styles "Zoom", "ZoomButton", "ZoomBG"
   float lastDistance = 0;  // the zoom value at the previous GUI pass
 
   void OnFirstFrame() override;

@@ -211,9 +211,9 @@ void Mission3Goal::OnFrame() {
   // The rule's own test may come later in this frame: a last catch of the
   // forbidden colour counts as broken already.
   const Mission3GameOver* game_over = rule.Get();
-  const bool broken = Mission3GameOverGameWide::isgameovertagchecker ||
-                      (game_over && game_over->forbidden() &&
-                       Mission3GameOverGameWide::tagCheck == *game_over->forbidden());
+  const bool broken =
+      Mission3GameOverGameWide::isgameovertagchecker ||
+      (game_over && game_over->forbidden() && Mission3GameOverGameWide::tagCheck == *game_over->forbidden());
   if (Mission3Manager::deathCounter >= ratsToCatch && !broken) screen->SetEnabled(true);
 }
 

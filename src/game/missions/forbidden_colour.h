@@ -34,7 +34,7 @@ class Mission3GameOver : public eng::Component, public Mission3GameOverGameWide 
   eng::Ref<eng::SceneObject> gamePlayCanvas;
   missions::ObjectList GameUI;
   eng::Ref<eng::SceneObject> missionFailFX;  // shown for 3 s before the failure screen
-  eng::Ref<TP_Controller> controll;         // disabled on failure
+  eng::Ref<TP_Controller> controll;          // disabled on failure
 
   void OnFirstFrame() override;
   void OnFrame() override;

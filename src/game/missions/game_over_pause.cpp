@@ -54,8 +54,7 @@ void GameOverManager1::OnFrame() {
   missions::SetControl(controll, false);
   if (isAdd) {
     ads::AskInterstitialThenBanners(world());
-    if (auto* source = sceneObject()->Get<eng::Speaker>(); source && OverClip)
-      source->PlayOnce(OverClip);
+    if (auto* source = sceneObject()->Get<eng::Speaker>(); source && OverClip) source->PlayOnce(OverClip);
     isAdd = false;
   }
 }

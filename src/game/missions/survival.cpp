@@ -78,8 +78,7 @@ void Mission4GameOver::OnFrame() {
     if (time > kLimit) missions::SetText(progressText, "300-300");
     if (isAdd) {
       ads::AskInterstitialThenBanners(world());
-      if (auto* source = sceneObject()->Get<eng::Speaker>(); source && OverClip)
-        source->PlayOnce(OverClip);
+      if (auto* source = sceneObject()->Get<eng::Speaker>(); source && OverClip) source->PlayOnce(OverClip);
       isAdd = false;
     }
   }

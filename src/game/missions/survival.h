@@ -31,7 +31,7 @@ class Mission4GameOver : public eng::Component {
   eng::Ref<eng::SceneObject> gameOverCanvas;
   eng::Ref<eng::SceneObject> gamePlayCanvas;
   missions::ObjectList GameUI;
-  eng::Ref<TP_Controller> controll;         // disabled on failure
+  eng::Ref<TP_Controller> controll;      // disabled on failure
   std::shared_ptr<eng::Sound> OverClip;  // played once on this object's audio source
 
   void OnFirstFrame() override;

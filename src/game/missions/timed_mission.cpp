@@ -86,9 +86,8 @@ const bool Mission2Complete::kRegistered = eng::RegisterComponent<Mission2Comple
   c.Reading("completionAdDue", &Mission2Complete::isCleare);
 });
 
-static const bool kStartTextRegistered = eng::RegisterComponent<StartText>("StartText", [](auto& c) {
-  c.Field("mytimer", &StartText::mytimer);
-});
+static const bool kStartTextRegistered =
+    eng::RegisterComponent<StartText>("StartText", [](auto& c) { c.Field("mytimer", &StartText::mytimer); });
 
 // ===========================================================================
 // MyTimer
@@ -120,8 +119,7 @@ void MyTimer::OnFirstFrame() {
 
 void MyTimer::OnFrame() {
   const int count = Mission2Manager::deathCounter;
-  const bool lost =
-      GameManagerMyGameWide::PlayerHealth < 1 || (time >= timerValue && count < RatsToCatch());
+  const bool lost = GameManagerMyGameWide::PlayerHealth < 1 || (time >= timerValue && count < RatsToCatch());
   if (lost) {
     if (waitfx) {
       missions::SetShown(gamePlayCanvas, false);

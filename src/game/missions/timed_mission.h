@@ -35,14 +35,14 @@ class MyTimer : public eng::Component {
   eng::Ref<eng::SceneObject> gamePlayCanvas;
   missions::ObjectList GameUI;
   eng::Ref<eng::SceneObject> missionFailFX;  // shown for 3 s before the failure screen
-  eng::Ref<TP_Controller> controll;         // disabled on failure
+  eng::Ref<TP_Controller> controll;          // disabled on failure
   eng::Ref<Mission2Complete> mission2complete;
 
   void OnFirstFrame() override;
   void OnFrame() override;
 
   // ---- operations ----
-  void IsStartFtn();    // the level's start control: the clock runs from now
+  void IsStartFtn();     // the level's start control: the clock runs from now
   void missionfailFX();  // 3 s after the failure
   void Restart();
   void Menu();
@@ -88,10 +88,10 @@ class Mission2Complete : public eng::Component, public missions::CompletionScree
  public:
   // ---- designer fields ----
   eng::Ref<MyTimer> timer;
-  bool waitfx = true;              // the completion sequence has not started yet
-  bool ismissioncomplete = false;  // won: the clock stops and the dogs leave the cat alone
+  bool waitfx = true;                            // the completion sequence has not started yet
+  bool ismissioncomplete = false;                // won: the clock stops and the dogs leave the cat alone
   eng::Ref<eng::SceneObject> missionCompleteFX;  // shown for 3 s before the completion screen
-  eng::Ref<TP_Controller> controll;             // disabled on winning
+  eng::Ref<TP_Controller> controll;              // disabled on winning
 
   void OnFrame() override;
 

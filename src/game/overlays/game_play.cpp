@@ -44,9 +44,7 @@ static const bool kRegistered = eng::RegisterComponent<GamePlay>("GamePlay", [](
 
 namespace {
 
-void SetMasterVolume(eng::World& world, float volume) {
-  world.GetService<eng::AudioService>().SetMasterVolume(volume);
-}
+void SetMasterVolume(eng::World& world, float volume) { world.GetService<eng::AudioService>().SetMasterVolume(volume); }
 
 }  // namespace
 

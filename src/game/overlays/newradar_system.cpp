@@ -100,16 +100,36 @@ void NewradarSystem::setRadarLocation() {
   const int w = _radarWidth, h = _radarHeight;
   int x = 0, y = 0;
   switch (radarLocation) {
-    case RL::TopLeft: x = w / 2, y = h / 2; break;
-    case RL::TopCenter: x = sw / 2, y = h / 2; break;
-    case RL::TopRight: x = sw - w / 2, y = h / 2; break;
-    case RL::BottomLeft: x = w / 2, y = sh - h / 2; break;
-    case RL::BottomCenter: x = sw / 2, y = sh - h / 2; break;
-    case RL::BottomRight: x = sw - w / 2, y = sh - h / 2; break;
-    case RL::Left: x = w / 2, y = sh / 2; break;
-    case RL::Center: x = sw / 2, y = sh / 2; break;
-    case RL::Right: x = sw - w / 2, y = sh / 2; break;
-    case RL::Custom: _radarCenter = radarLocationCustom; return;
+    case RL::TopLeft:
+      x = w / 2, y = h / 2;
+      break;
+    case RL::TopCenter:
+      x = sw / 2, y = h / 2;
+      break;
+    case RL::TopRight:
+      x = sw - w / 2, y = h / 2;
+      break;
+    case RL::BottomLeft:
+      x = w / 2, y = sh - h / 2;
+      break;
+    case RL::BottomCenter:
+      x = sw / 2, y = sh - h / 2;
+      break;
+    case RL::BottomRight:
+      x = sw - w / 2, y = sh - h / 2;
+      break;
+    case RL::Left:
+      x = w / 2, y = sh / 2;
+      break;
+    case RL::Center:
+      x = sw / 2, y = sh / 2;
+      break;
+    case RL::Right:
+      x = sw - w / 2, y = sh / 2;
+      break;
+    case RL::Custom:
+      _radarCenter = radarLocationCustom;
+      return;
   }
   _radarCenter = {static_cast<float>(x), static_cast<float>(y)};
 }
@@ -140,11 +160,16 @@ double NewradarSystem::Range() const { return (_radarWidth - 2) * 0.5 / static_c
 
 const std::shared_ptr<eng::Texture>& NewradarSystem::blipTexture(int group) const {
   switch (group) {
-    case 1: return _radarBlip1Texture;
-    case 2: return _radarBlip2Texture;
-    case 3: return _radarBlip3Texture;
-    case 4: return _radarBlip4Texture;
-    default: return _radarCenterTexture;
+    case 1:
+      return _radarBlip1Texture;
+    case 2:
+      return _radarBlip2Texture;
+    case 3:
+      return _radarBlip3Texture;
+    case 4:
+      return _radarBlip4Texture;
+    default:
+      return _radarCenterTexture;
   }
 }
 
@@ -182,9 +207,9 @@ void NewradarSystem::drawBlip(eng::SceneObject& go, const std::shared_ptr<eng::T
   const eng::Vec3 q = go.transform().position();
   const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
   if (std::sqrt(dx * dx + dy * dy + dz * dz) > Range()) return;
-  eng::Gui::DrawTexture({_radarCenter.x - (p.x - q.x) * radarZoom - 1.5f,
-                         _radarCenter.y + (p.z - q.z) * radarZoom - 1.5f, 3, 3},
-                        blipTexture);
+  eng::Gui::DrawTexture(
+      {_radarCenter.x - (p.x - q.x) * radarZoom - 1.5f, _radarCenter.y + (p.z - q.z) * radarZoom - 1.5f, 3, 3},
+      blipTexture);
 }
 
 }  // namespace game

@@ -41,8 +41,8 @@ class NewradarSystem : public eng::Component {
   eng::Color radarBackgroundA{255, 255, 0, 1};  // outer and third ring
   eng::Color radarBackgroundB{0, 255, 255, 1};  // second ring and inner disc
   std::shared_ptr<eng::Texture> radarTexture;   // Textured; replaced by the rings otherwise
-  float radarSize = 0.2f;                        // width as a fraction of the screen width
-  float radarZoom = 0.6f;                        // pixels per world unit
+  float radarSize = 0.2f;                       // width as a fraction of the screen width
+  float radarZoom = 0.6f;                       // pixels per world unit
   bool radarCenterActive = false;
   eng::Color radarCenterColor{255, 255, 255, 1};
   std::string radarCenterTag;

@@ -20,8 +20,8 @@ class ARPGCameraController : public eng::Component {
  public:
   // ---- designer fields ----
   eng::Ref<eng::SceneObject> target;  // the cat
-  float startingDistance = 10;       // current distance from the look point
-  float maxDistance = 20;            // zoom bound; also the fading ray's length
+  float startingDistance = 10;        // current distance from the look point
+  float maxDistance = 20;             // zoom bound; also the fading ray's length
   float minDistance = 3;
   float zoomSpeed = 20;             // units per second
   float targetHeight = 1;           // look point above the target's position

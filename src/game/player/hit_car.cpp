@@ -10,8 +10,7 @@ namespace game {
 static const bool kRegistered = eng::RegisterComponent<HitCar>("HitCar", [](auto& c) { c.Field("cat", &HitCar::cat); });
 
 void HitCar::OnContactStart(const eng::Contact& /*collision*/) {
-  if (eng::SceneObject* original = cat.Get())
-    world().Copy(original, transform().position(), transform().rotation());
+  if (eng::SceneObject* original = cat.Get()) world().Copy(original, transform().position(), transform().rotation());
 }
 
 }  // namespace game

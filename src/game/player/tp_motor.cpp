@@ -108,8 +108,7 @@ void TP_Motor::ProcessMotion() {
   const float k = MoveSpeed();
   MoveVector = eng::Vec3(MoveVector.x * k, VerticalVelocity, MoveVector.z * k);
   ApplyGravity();
-  if (eng::Walker* cc = TP_Controller::CharacterController.Get())
-    cc->Move(MoveVector * world().clock.frameTime);
+  if (eng::Walker* cc = TP_Controller::CharacterController.Get()) cc->Move(MoveVector * world().clock.frameTime);
 }
 
 void TP_Motor::ApplySlide() {

@@ -22,7 +22,7 @@ namespace game {
 class NativeAddCross : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::Image> ImageObj;          // the tile
+  eng::Ref<eng::Image> ImageObj;            // the tile
   std::vector<eng::TexturePtr> AllSprites;  // the pictures
   std::vector<std::string> AllURL;          // the link of each picture, same index
 

@@ -2,9 +2,6 @@
 // written as files into a temp content folder.
 #pragma once
 
-#include "engine/animation.h"
-#include "engine/world.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,12 +9,15 @@
 #include <fstream>
 #include <string>
 
+#include "engine/animation.h"
+#include "engine/world.h"
+
 namespace animtest {
 
 // A clip moving `path` along x from `from` to `to` over `length` seconds.
 inline std::shared_ptr<eng::Clip> SlideX(const std::string& name, float from, float to, float length = 1,
-                                                  eng::ClipWrap wrap = eng::ClipWrap::Default,
-                                                  const std::string& path = "Tail") {
+                                         eng::ClipWrap wrap = eng::ClipWrap::Default,
+                                         const std::string& path = "Tail") {
   auto c = std::make_shared<eng::Clip>();
   c->name = name;
   c->wrapMode = wrap;

@@ -89,7 +89,8 @@ TEST_F(AnimatorWorld, UnknownStateAndBrokenClipAreLogged) {
   world_.Frame(0.25f);
   world_.Frame(0.25f);
   EXPECT_EQ(LogLinesWith("ClipMachine on Cat, state \"Idle\": " + ClipPath("idle") +
-                         ":1:4: JSON syntax error: syntax error while parsing object key - invalid literal; last read: '{ no'; expected string literal"),
+                         ":1:4: JSON syntax error: syntax error while parsing object key - invalid literal; last read: "
+                         "'{ no'; expected string literal"),
             1u);  // once, not every frame
 }
 

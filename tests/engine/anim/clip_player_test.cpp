@@ -6,8 +6,8 @@ namespace {
 using animtest::AnimWorld;
 using animtest::SlideX;
 using eng::ClipPlayer;
-using eng::PlayScope;
 using eng::ClipWrap;
+using eng::PlayScope;
 
 // ---------------------------------------------------------------------------
 // Wrap modes. The tail slides x 0 -> 10 over 1 s; frames of 0.25 s, the first
@@ -18,7 +18,7 @@ struct WrapCase {
   ClipWrap clip_wrap;
   ClipWrap state_wrap;
   int frames;
-  float x;          // where the tail is after those frames
+  float x;  // where the tail is after those frames
   bool playing;
   float state_time;
 };

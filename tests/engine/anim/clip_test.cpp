@@ -41,14 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadClip{"NoPath", "{\"curves\": [{\"position\": []}]}", "curves[0].path: expected a string"},
         BadClip{"MisspeltProperty", R"({"curves": [{"path": "Tail", "postion": []}]})",
                 "curves[0] (\"Tail\"): unknown key \"postion\""},
-        BadClip{"TimeNotNumber",
-                R"({"curves": [{"path": "Tail", "position": [{"time": 0, "value": [0,0,0]}, {"time": "1", "value": [1,0,0]}]}]})",
-                "curves[0] (\"Tail\").position[1].time: expected a number"},
+        BadClip{
+            "TimeNotNumber",
+            R"({"curves": [{"path": "Tail", "position": [{"time": 0, "value": [0,0,0]}, {"time": "1", "value": [1,0,0]}]}]})",
+            "curves[0] (\"Tail\").position[1].time: expected a number"},
         BadClip{"NegativeTime", R"({"curves": [{"path": "", "scale": [{"time": -1, "value": [1,1,1]}]}]})",
                 "curves[0] (\"\").scale[0].time: must be a number of seconds >= 0"},
-        BadClip{"KeysOutOfOrder",
-                R"({"curves": [{"path": "Tail", "rotation": [{"time": 1, "value": [0,0,0]}, {"time": 0.5, "value": [0,90,0]}]}]})",
-                "rotation[1].time: 0.5 comes before the previous key's 1"},
+        BadClip{
+            "KeysOutOfOrder",
+            R"({"curves": [{"path": "Tail", "rotation": [{"time": 1, "value": [0,0,0]}, {"time": 0.5, "value": [0,90,0]}]}]})",
+            "rotation[1].time: 0.5 comes before the previous key's 1"},
         BadClip{"ValueTooShort", R"({"curves": [{"path": "Tail", "position": [{"time": 0, "value": [1, 2]}]}]})",
                 "position[0].value: expected [x, y, z]"},
         BadClip{"MissingValue", R"({"curves": [{"path": "Tail", "position": [{"time": 0}]}]})",
@@ -149,9 +151,8 @@ TEST_P(SampleKeys, LinearBetweenKeysHeldOutside) {
 INSTANTIATE_TEST_SUITE_P(Keys, SampleKeys,
                          ::testing::Values(SampleCase{"BeforeFirst", 0, 2}, SampleCase{"OnFirst", 1, 2},
                                            SampleCase{"Between", 1.5f, 3}, SampleCase{"OnMiddle", 2, 4},
-                                           SampleCase{"JustBeforeJump", 2.999f, 5.998f},
-                                           SampleCase{"AtJump", 3, 10}, SampleCase{"AfterJump", 3.5f, 15},
-                                           SampleCase{"AfterLast", 9, 20}),
+                                           SampleCase{"JustBeforeJump", 2.999f, 5.998f}, SampleCase{"AtJump", 3, 10},
+                                           SampleCase{"AfterJump", 3.5f, 15}, SampleCase{"AfterLast", 9, 20}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(SampleKeysEmpty, GivesZero) { EXPECT_EQ(Clip::SampleKeys(std::vector<eng::VecKey>{}, 1), eng::Vec3(0, 0, 0)); }

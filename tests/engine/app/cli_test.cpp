@@ -1,17 +1,16 @@
 // The catgame program as a shell sees it: --help, refused command lines
 // (exit 2, a message naming the flag, nothing written), repeatable headless
 // runs, and what a run leaves behind.
-#include "engine/scene/content_folder.h"
-#include "run_catgame.h"
-
-#include <nlohmann/json.hpp>
+#include <gtest/gtest.h>
 #include <stb_image.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
+
+#include "engine/scene/content_folder.h"
+#include "run_catgame.h"
 
 namespace {
 
@@ -24,7 +23,8 @@ const std::string kContent = kData + "/content";
 
 std::set<std::string> Listing(const std::string& folder) {
   std::set<std::string> out;
-  for (auto& e : fs::recursive_directory_iterator(folder)) out.insert(e.path().string() + ":" + std::to_string(e.is_regular_file() ? fs::file_size(e) : 0));
+  for (auto& e : fs::recursive_directory_iterator(folder))
+    out.insert(e.path().string() + ":" + std::to_string(e.is_regular_file() ? fs::file_size(e) : 0));
   return out;
 }
 
@@ -200,8 +200,23 @@ INSTANTIATE_TEST_SUITE_P(
 class CliRunTest : public testing::Test {
  protected:
   std::vector<std::string> DropRun(int frames) const {
-    return {"--headless", "--content", kContent,  "--scene", "drop", "--frames", std::to_string(frames), "--seed", "7",
-            "--script",   kData + "/drop_script.txt", "--prefs", "prefs.db", "--log", "run.log", "--dump", "dump.json"};
+    return {"--headless",
+            "--content",
+            kContent,
+            "--scene",
+            "drop",
+            "--frames",
+            std::to_string(frames),
+            "--seed",
+            "7",
+            "--script",
+            kData + "/drop_script.txt",
+            "--prefs",
+            "prefs.db",
+            "--log",
+            "run.log",
+            "--dump",
+            "dump.json"};
   }
   const nlohmann::json* Object(const nlohmann::json& dump, const std::string& path) const {
     for (auto& o : dump["objects"])
@@ -286,8 +301,8 @@ TEST_F(CliRunTest, BrokenSceneFailsNamingFileObjectAndField) {
   content.Write("scenes.json", R"([{"index": 0, "name": "bad", "file": "scenes/bad.json"}])");
   std::string bad = content.Write("scenes/bad.json", R"({"objects": [{"name": "Crate",
       "components": [{"type": "Body", "fields": {"mass": "heavy"}}]}]})");
-  auto r = RunCatgameBinary({"--headless", "--content", content.root(), "--frames", "10", "--prefs", ":memory:", "--dump",
-                             tmp.Path("d.json")});
+  auto r = RunCatgameBinary({"--headless", "--content", content.root(), "--frames", "10", "--prefs",
+                             ":memory:", "--dump", tmp.Path("d.json")});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("object 'Crate'"), std::string::npos) << r.err;
@@ -359,7 +374,9 @@ TEST_F(CliRunTest, ScreenshotSavesTheWindowAfterItsFrame) {
   EXPECT_EQ(w, 1280);
   EXPECT_EQ(h, 720);
   // Sky at the top, ground at the bottom: the scene was drawn, not a cleared screen.
-  auto at = [&](int x, int y) { return std::vector<int>{px[(y * w + x) * 3], px[(y * w + x) * 3 + 1], px[(y * w + x) * 3 + 2]}; };
+  auto at = [&](int x, int y) {
+    return std::vector<int>{px[(y * w + x) * 3], px[(y * w + x) * 3 + 1], px[(y * w + x) * 3 + 2]};
+  };
   EXPECT_NE(at(w / 2, 5), at(w / 2, h - 5));
   stbi_image_free(px);
 }

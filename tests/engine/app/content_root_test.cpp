@@ -3,13 +3,14 @@
 // clips, sounds, textures and models, and a file missing there is an error
 // naming it under that folder (even though the source tree still has it).
 #include "engine/content_root.h"
-#include "engine/world.h"
-#include "run_catgame.h"
-#include "engine/scene/content_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include "engine/scene/content_folder.h"
+#include "engine/world.h"
+#include "run_catgame.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ class ContentRootTest : public testing::TestWithParam<MissingResource> {
     fs::copy(CATGAME_CONTENT_DIR, copy.root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   }
   test_support::ProcessResult Run(const std::string& scene) {
-    return RunCatgameBinary({"--headless", "--content", copy.root(), "--scene", scene, "--frames", "2", "--prefs",
-                             ":memory:"});
+    return RunCatgameBinary(
+        {"--headless", "--content", copy.root(), "--scene", scene, "--frames", "2", "--prefs", ":memory:"});
   }
   test_support::ContentFolder copy;
 };

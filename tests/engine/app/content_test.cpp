@@ -1,14 +1,14 @@
 // The content that ships with the game starts, and the test ground has what
 // the movement and camera checks rely on.
-#include "engine/physics.h"
-#include "engine/render.h"
-#include "engine/scene_file.h"
-#include "run_catgame.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "engine/physics.h"
+#include "engine/render.h"
+#include "engine/scene_file.h"
+#include "run_catgame.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ TEST(ShippedContent, EverySceneInTheManifestStarts) {
   ASSERT_EQ(eng::ReadSceneManifest(CATGAME_CONTENT_DIR, scenes), "");
   ASSERT_FALSE(scenes.empty());
   for (auto& s : scenes) {
-    auto r = test_support::RunCatgameBinary({"--headless", "--scene", s.name, "--frames", "2", "--prefs", ":memory:",
-                                             "--quiet"});
+    auto r = test_support::RunCatgameBinary(
+        {"--headless", "--scene", s.name, "--frames", "2", "--prefs", ":memory:", "--quiet"});
     EXPECT_EQ(r.exit_code, 0) << s.file << ": " << r.err;
   }
 }

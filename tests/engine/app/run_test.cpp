@@ -1,15 +1,15 @@
 // A headless run inside the test program, with components of its own: what
 // the device logs, when the run stops, what the dump holds, and that the
 // preference store is saved only by a clean end.
-#include "engine/app.h"
-#include "engine/prefs.h"
-#include "engine/scene/content_folder.h"
-#include "engine/scene_file.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+
+#include "engine/app.h"
+#include "engine/prefs.h"
+#include "engine/scene/content_folder.h"
+#include "engine/scene_file.h"
 
 namespace {
 
@@ -110,7 +110,8 @@ TEST_F(RunTest, StoreIsSavedOnlyByACleanEnd) {
   // The same run, but the script fails at frame 2: nothing of it is saved.
   s.script = out.Write("fail.txt", "2 move Nobody 0 0 0\n");
   EXPECT_EQ(Run(), 1);
-  EXPECT_NE(stderr_.str().find("fail.txt:1: move: no active object at path 'Nobody'"), std::string::npos) << stderr_.str();
+  EXPECT_NE(stderr_.str().find("fail.txt:1: move: no active object at path 'Nobody'"), std::string::npos)
+      << stderr_.str();
   EXPECT_EQ(Visits(), 1);
 }
 
@@ -125,7 +126,8 @@ TEST_F(RunTest, OfflineRunHasNoNetwork) {
 // A scene with no canvas still gets its immediate-mode GUI passes: a HUD
 // drawn only with the immediate calls must show and answer its keys.
 TEST_F(RunTest, ASceneWithoutCanvasesStillHasGuiPasses) {
-  content.Write("scenes/shop.json", R"({"objects": [{"name": "Hud", "components": [{"type": "RunTestPassCounter"}]}]})");
+  content.Write("scenes/shop.json",
+                R"({"objects": [{"name": "Hud", "components": [{"type": "RunTestPassCounter"}]}]})");
   s.frames = 3;
   PassCounter::passes = 0;
   ASSERT_EQ(Run(), 0) << stderr_.str();

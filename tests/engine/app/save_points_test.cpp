@@ -6,12 +6,6 @@
 // The kill cases run the game in a child process (this test program again,
 // running only SavePointChild.Run) and SIGKILL it right after the moment,
 // then open the store it left.
-#include "engine/app.h"
-#include "engine/prefs.h"
-#include "engine/scene/content_folder.h"
-#include "engine/store_lock.h"
-#include "run_catgame.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -21,6 +15,12 @@
 #include <iostream>
 #include <sstream>
 #include <thread>
+
+#include "engine/app.h"
+#include "engine/prefs.h"
+#include "engine/scene/content_folder.h"
+#include "engine/store_lock.h"
+#include "run_catgame.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ struct Earner : eng::Component {
     if (f != actFrame) return;
     if (act == "kill") raise(SIGKILL);
     if (act.rfind("load:", 0) == 0) world().SwitchScene(act.substr(5));
-    for (auto [name, sig] : {std::pair{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}})
+    for (auto [name, sig] :
+         {std::pair{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}})
       if (act == name) raise(sig);
   }
 };
@@ -114,12 +115,15 @@ TEST_P(SavePointKill, StoreHoldsWhatWasEarnedBeforeTheMoment) {
   test_support::ContentFolder content;
   content.Write("scenes.json", R"([{"index": 0, "name": "play", "file": "scenes/play.json"},
                                    {"name": "next", "file": "scenes/next.json"}])");
-  content.Write("scenes/play.json", std::string(R"({"objects": [{"name": "Cat", "components": [{"type": "SaveTestEarner",
-      "fields": {"earnFrame": 1, "actFrame": 4, "act": ")") + m.act + R"("}}]}]})");
+  content.Write("scenes/play.json",
+                std::string(R"({"objects": [{"name": "Cat", "components": [{"type": "SaveTestEarner",
+      "fields": {"earnFrame": 1, "actFrame": 4, "act": ")") +
+                    m.act + R"("}}]}]})");
   content.Write("scenes/next.json", R"({"objects": [{"name": "Dog", "components": [{"type": "SaveTestKiller"}]}]})");
   test_support::ContentFolder out;
   std::string prefs = out.Path("prefs.db");
-  std::vector<std::string> args = {"--headless", "--frames", "100", "--content", content.root(), "--prefs", prefs, "--quiet"};
+  std::vector<std::string> args = {"--headless",   "--frames", "100", "--content",
+                                   content.root(), "--prefs",  prefs, "--quiet"};
   if (*m.script) {
     args.push_back("--script");
     args.push_back(out.Write("run.txt", m.script));

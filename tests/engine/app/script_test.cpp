@@ -152,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Script, CommandsAreOrderedByFrameThenByLine) {
   eng::Script script;
-  ASSERT_EQ(eng::ParseScript("9 button Jump up\n2 button Jump down\n9 lowmemory\n2 axis Vertical 1\n", "s", script), "");
+  ASSERT_EQ(eng::ParseScript("9 button Jump up\n2 button Jump down\n9 lowmemory\n2 axis Vertical 1\n", "s", script),
+            "");
   std::vector<std::pair<uint64_t, int>> order;
   for (auto& c : script.commands) order.emplace_back(c.frame, c.line);
   std::vector<std::pair<uint64_t, int>> want = {{2, 2}, {2, 4}, {9, 1}, {9, 3}};

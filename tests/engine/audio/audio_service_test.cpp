@@ -1,10 +1,10 @@
 // Sources, one-shots, the listener and the bookkeeping, on OpenAL's silent
 // device and with no device at all: both must tell the game the same story.
-#include "engine/audio.h"
-#include "sound_files.h"
-
 #include <AL/al.h>
 #include <gtest/gtest.h>
+
+#include "engine/audio.h"
+#include "sound_files.h"
 
 namespace {
 
@@ -341,7 +341,8 @@ TEST_F(AudioWorld, SceneFilesNameClipsByFileName) {
   EXPECT_EQ(clip, nullptr);
   EXPECT_EQ(Codec::Save(clip), eng::Json(nullptr));
 
-  EXPECT_EQ(Codec::Load(clip, "gone.wav", ctx), (dir_.path() / "sounds" / "gone.wav").string() + ": cannot open the file");
+  EXPECT_EQ(Codec::Load(clip, "gone.wav", ctx),
+            (dir_.path() / "sounds" / "gone.wav").string() + ": cannot open the file");
   EXPECT_EQ(Codec::Load(clip, 7, ctx), "expected a sound file name under sounds/ (\"meow.wav\") or null");
   EXPECT_EQ(Codec::Load(clip, "../../etc/passwd", ctx),
             "sound name \"../../etc/passwd\" is not a file name under sounds/");

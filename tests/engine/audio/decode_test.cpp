@@ -1,13 +1,13 @@
 // Reading sound files: WAV layouts and faults, Ogg Vorbis, and the test tone
 // kept in content/sounds/.
-#include "engine/audio.h"
-#include "sound_files.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+
+#include "engine/audio.h"
+#include "sound_files.h"
 
 namespace {
 
@@ -39,21 +39,22 @@ TEST_P(WavLayouts, DecodeToTheSameSamples) {
   EXPECT_TRUE(std::equal(pcm.bytes.begin(), pcm.bytes.end(), at + 8));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Wav, WavLayouts,
-    ::testing::Values(Layout{"Mono8", {1, 8000, 8, 801}},  // odd data size: a pad byte follows
-                      Layout{"Stereo8", {2, 11025, 8, 500}}, Layout{"Mono16", {1, 22050, 16, 2205}},
-                      Layout{"Stereo16", {2, 44100, 16, 441}},
-                      Layout{"NoExtraChunk", {1, 8000, 16, 80, 440, 0.5f, 0, false}}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Wav, WavLayouts,
+                         ::testing::Values(Layout{"Mono8", {1, 8000, 8, 801}},  // odd data size: a pad byte follows
+                                           Layout{"Stereo8", {2, 11025, 8, 500}},
+                                           Layout{"Mono16", {1, 22050, 16, 2205}},
+                                           Layout{"Stereo16", {2, 44100, 16, 441}},
+                                           Layout{"NoExtraChunk", {1, 8000, 16, 80, 440, 0.5f, 0, false}}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(WavExtensible, ReadsPcmInTheExtensibleHeader) {
   // A 40-byte "fmt " chunk with format 0xFFFE and the PCM sub-format.
   std::vector<uint8_t> f = MakeWav({1, 8000, 16, 100, 440, 0.5f, 0, false});
   auto fmt = std::search(f.begin(), f.end(), std::begin("fmt "), std::end("fmt ") - 1) - f.begin();
-  f[fmt + 4] = 40;                                    // chunk size
-  f[fmt + 8] = 0xFE, f[fmt + 9] = 0xFF;               // WAVE_FORMAT_EXTENSIBLE
-  std::vector<uint8_t> tail = {22, 0, 16, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+  f[fmt + 4] = 40;                       // chunk size
+  f[fmt + 8] = 0xFE, f[fmt + 9] = 0xFF;  // WAVE_FORMAT_EXTENSIBLE
+  std::vector<uint8_t> tail = {22, 0, 16,   0, 4,    0, 0, 0,    1, 0,    0,    0,
+                               0,  0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
   f.insert(f.begin() + fmt + 8 + 16, tail.begin(), tail.end());
   uint32_t riff = static_cast<uint32_t>(f.size() - 8);
   std::memcpy(&f[4], &riff, 4);
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadWav{"WrongMagic", [](auto& f) { std::memcpy(f.data(), "RIFX", 4); },
                "big-endian (RIFX) WAV files are not supported"},
         BadWav{"NotRiff", [](auto& f) { std::memcpy(f.data(), "OggS", 4); }, "not a WAV file (no RIFF header)"},
-        BadWav{"NotWave", [](auto& f) { std::memcpy(f.data() + 8, "AVI ", 4); }, "RIFF file of type \"AVI \", not WAVE"},
+        BadWav{"NotWave", [](auto& f) { std::memcpy(f.data() + 8, "AVI ", 4); },
+               "RIFF file of type \"AVI \", not WAVE"},
         BadWav{"TruncatedData", [](auto& f) { f.resize(f.size() - 11); },
                "\"data\" chunk at byte 50 claims 200 bytes but only 189 are left (truncated file?)"},
         BadWav{"TruncatedInHeader", [](auto& f) { f.resize(30); },
@@ -224,7 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadOgg{"CutInAudio", [](auto& f) { f.pop_back(); },  // the last page starts 29 bytes from the end
                "Ogg page at byte 265 is cut short (truncated file?)"},
         BadOgg{"Damaged", [](auto& f) { f[100] ^= 0x10; }, "Ogg page at byte 58 fails its checksum (damaged file?)"},
-        BadOgg{"Garbage", [](auto& f) { f.insert(f.begin() + 58, {'j', 'u', 'n', 'k'}); },
+        BadOgg{"Garbage",
+               [](auto& f) {
+                 f.insert(f.begin() + 58, {'j', 'u', 'n', 'k'});
+               },
                "no Ogg page at byte 58 (damaged file?)"},
         BadOgg{"NotVorbis",
                [](auto& f) {

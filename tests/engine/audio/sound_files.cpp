@@ -189,15 +189,15 @@ std::vector<uint8_t> MakeSilentOgg(int channels, int frequency, int frames) {
   setup.Put(0, 1);   // not sparse
   setup.Put(0, 5);   // both codewords one bit long
   setup.Put(0, 5);
-  setup.Put(0, 4);   // no value lookup
-  setup.Put(0, 6);   // one time-domain transform, which must be 0
+  setup.Put(0, 4);  // no value lookup
+  setup.Put(0, 6);  // one time-domain transform, which must be 0
   setup.Put(0, 16);
-  setup.Put(0, 6);   // one floor: type 1, no partitions
+  setup.Put(0, 6);  // one floor: type 1, no partitions
   setup.Put(1, 16);
   setup.Put(0, 5);
-  setup.Put(1, 2);   // multiplier 2
-  setup.Put(7, 4);   // range bits
-  setup.Put(0, 6);   // one residue: type 0, empty range
+  setup.Put(1, 2);  // multiplier 2
+  setup.Put(7, 4);  // range bits
+  setup.Put(0, 6);  // one residue: type 0, empty range
   setup.Put(0, 16);
   setup.Put(0, 24);
   setup.Put(0, 24);
@@ -206,20 +206,20 @@ std::vector<uint8_t> MakeSilentOgg(int channels, int frequency, int frames) {
   setup.Put(0, 8);    // class book 0
   setup.Put(0, 3);    // no cascade books
   setup.Put(0, 1);
-  setup.Put(0, 6);    // one mapping: type 0, one submap, no coupling
+  setup.Put(0, 6);  // one mapping: type 0, one submap, no coupling
   setup.Put(0, 16);
   setup.Put(0, 1);
   setup.Put(0, 1);
   setup.Put(0, 2);
-  setup.Put(0, 8);    // submap 0: time (unused), floor 0, residue 0
+  setup.Put(0, 8);  // submap 0: time (unused), floor 0, residue 0
   setup.Put(0, 8);
   setup.Put(0, 8);
-  setup.Put(0, 6);    // one mode: short blocks, mapping 0
+  setup.Put(0, 6);  // one mode: short blocks, mapping 0
   setup.Put(0, 1);
   setup.Put(0, 16);
   setup.Put(0, 16);
   setup.Put(0, 8);
-  setup.Put(1, 1);    // framing
+  setup.Put(1, 1);  // framing
 
   std::vector<uint8_t> out;
   uint32_t seq = 0;

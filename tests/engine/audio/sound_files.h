@@ -17,8 +17,8 @@ struct WavLayout {
   int frames = 2205;
   float tone_hz = 880;
   float amplitude = 0.5f;
-  float fade_seconds = 0;    // linear fade in and out
-  bool extra_chunk = true;   // an odd-sized LIST chunk before "data", which readers must skip
+  float fade_seconds = 0;   // linear fade in and out
+  bool extra_chunk = true;  // an odd-sized LIST chunk before "data", which readers must skip
 };
 
 // A PCM WAV file: RIFF, "fmt ", a LIST chunk to skip, "data".

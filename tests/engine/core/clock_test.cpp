@@ -1,8 +1,8 @@
 // Scheduled calls and timed sequences: on scaled time, cancelled with their owner.
+#include <gtest/gtest.h>
+
 #include "engine/reflect.h"
 #include "engine/world.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

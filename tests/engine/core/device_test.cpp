@@ -1,8 +1,9 @@
 // Device services that work the same on every front end.
 #include "engine/device.h"
-#include "engine/world.h"
 
 #include <gtest/gtest.h>
+
+#include "engine/world.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The component lifecycle and the frame order that every game behaviour
 // relies on.
+#include <gtest/gtest.h>
+
 #include "engine/reflect.h"
 #include "engine/world.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -109,8 +109,8 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrame) {
   world.Frame(0.1f);
   EXPECT_TRUE(killer->victim_alive_after_call);
   // The victim still ran its steps this frame; it is gone afterwards.
-  EXPECT_EQ(Take(), (std::vector<std::string>{"victim.OnFirstFrame", "victim.OnFrame", "victim.OnLateFrame", "victim.OnGuiPass",
-                                              "victim.OnSwitchOff", "victim.OnRemove"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"victim.OnFirstFrame", "victim.OnFrame", "victim.OnLateFrame",
+                                              "victim.OnGuiPass", "victim.OnSwitchOff", "victim.OnRemove"}));
   EXPECT_FALSE(ref) << "references resolve to null once the object is gone";
   EXPECT_EQ(world.FindNamed("victim"), nullptr);
 }
@@ -143,7 +143,8 @@ TEST_F(LifecycleTest, ComponentsCreatedInUpdateStartNextFrame) {
   world.Frame(0.1f);
   EXPECT_EQ(Take(), (std::vector<std::string>{"spawned.OnCreate", "spawned.OnSwitchOn"}));
   world.Frame(0.1f);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"spawned.OnFirstFrame", "spawned.OnFrame", "spawned.OnLateFrame", "spawned.OnGuiPass"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"spawned.OnFirstFrame", "spawned.OnFrame", "spawned.OnLateFrame",
+                                              "spawned.OnGuiPass"}));
 }
 
 TEST_F(LifecycleTest, InactiveObjectsAreNeverFound) {

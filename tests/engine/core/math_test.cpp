@@ -81,5 +81,4 @@ INSTANTIATE_TEST_SUITE_P(Values, FloatTextTest,
                                            FloatCase{0.0001f, "0.0001"}, FloatCase{0.00001f, "1E-05"},
                                            FloatCase{299.9833f, "299.9833"}, FloatCase{100.1f, "100.1"}));
 
-
 }  // namespace

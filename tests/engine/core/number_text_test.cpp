@@ -1,13 +1,14 @@
 // One reader for every number the game takes as text, the same on every
 // machine: checked in the C locale and, when the machine has one, in locales
 // whose decimal point is a comma.
-#include "engine/math.h"
 #include "engine/number_text.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
+
+#include "engine/math.h"
 
 namespace {
 
@@ -18,11 +19,10 @@ struct NumberCase {
 };
 
 const NumberCase kCases[] = {
-    {"0", true, 0},         {"1.5", true, 1.5},     {"-2.25", true, -2.25}, {"+3", true, 3},
-    {"1e3", true, 1000},    {"2.5E-1", true, 0.25}, {".5", true, 0.5},      {"", false, 0},
-    {"+", false, 0},        {"-", false, 0},        {"1,5", false, 0},      {"1.5x", false, 0},
-    {" 1", false, 0},       {"1 ", false, 0},       {"++1", false, 0},      {"+-1", false, 0},
-    {"inf", false, 0},      {"nan", false, 0},      {"0x10", false, 0},     {"1e999", false, 0},
+    {"0", true, 0},         {"1.5", true, 1.5}, {"-2.25", true, -2.25}, {"+3", true, 3},    {"1e3", true, 1000},
+    {"2.5E-1", true, 0.25}, {".5", true, 0.5},  {"", false, 0},         {"+", false, 0},    {"-", false, 0},
+    {"1,5", false, 0},      {"1.5x", false, 0}, {" 1", false, 0},       {"1 ", false, 0},   {"++1", false, 0},
+    {"+-1", false, 0},      {"inf", false, 0},  {"nan", false, 0},      {"0x10", false, 0}, {"1e999", false, 0},
 };
 
 void CheckAll() {
@@ -52,9 +52,10 @@ TEST(NumberText, WholeNumbersAreDigitsOnlyWithinTheirLength) {
     size_t max_digits;
     bool ok;
     uint64_t value;
-  } cases[] = {{"0", 20, true, 0},          {"42", 20, true, 42},  {"007", 20, true, 7}, {"", 20, false, 0},
-               {"-1", 20, false, 0},        {"+1", 20, false, 0},  {"1.0", 20, false, 0}, {"1234", 3, false, 0},
-               {"99999999999999999999", 20, false, 0} /* beyond 64 bits */};
+  } cases[] = {
+      {"0", 20, true, 0},    {"42", 20, true, 42},  {"007", 20, true, 7},
+      {"", 20, false, 0},    {"-1", 20, false, 0},  {"+1", 20, false, 0},
+      {"1.0", 20, false, 0}, {"1234", 3, false, 0}, {"99999999999999999999", 20, false, 0} /* beyond 64 bits */};
   for (auto& c : cases) {
     uint64_t v = 5;
     EXPECT_EQ(eng::ParseWhole(c.text, v, c.max_digits), c.ok) << "'" << c.text << "'";
@@ -72,7 +73,8 @@ TEST(NumberText, TheSameUnderALocaleWithADecimalComma) {
     CheckAll();
   }
   std::setlocale(LC_ALL, "C");
-  if (!any) GTEST_SKIP() << "no locale with a decimal comma on this machine; tests/number_locale_check.py guards the sources";
+  if (!any)
+    GTEST_SKIP() << "no locale with a decimal comma on this machine; tests/number_locale_check.py guards the sources";
 }
 
 }  // namespace

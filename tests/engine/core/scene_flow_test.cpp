@@ -144,8 +144,7 @@ TEST_F(SceneFlowTest, InstantiateCopiesFieldsAndPointsInnerReferencesIntoTheCopy
   ASSERT_NE(cc, nullptr);
   EXPECT_EQ(cc->value, 7);
   EXPECT_EQ(cc->buddy.Get(), copy->FindChild("Eye")) << "a reference inside the copy points into the copy";
-  EXPECT_EQ(copy->FindChild("Eye")->Get<Counter>()->buddy.Get(), outsider)
-      << "a reference outside the copy is kept";
+  EXPECT_EQ(copy->FindChild("Eye")->Get<Counter>()->buddy.Get(), outsider) << "a reference outside the copy is kept";
 }
 
 TEST_F(SceneFlowTest, ACopyKeepsEachComponentsOwnOnOffFlag) {

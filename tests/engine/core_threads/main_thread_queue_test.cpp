@@ -23,7 +23,8 @@ class StepJournal : public eng::Component {
   void OnFrame() override { world().log.Line("OnFrame"); }
   void Tick() { world().log.Line("scheduled"); }
 };
-const bool kRegistered = eng::RegisterComponent<StepJournal>("StepJournal", [](auto& c) { c.Op("Tick", &StepJournal::Tick); });
+const bool kRegistered =
+    eng::RegisterComponent<StepJournal>("StepJournal", [](auto& c) { c.Op("Tick", &StepJournal::Tick); });
 
 TEST(MainThreadQueue, RunsInPostedOrderOnceAndLeavesLaterPostsForTheNextRun) {
   eng::MainThreadQueue q;

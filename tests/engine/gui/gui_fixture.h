@@ -2,15 +2,15 @@
 // with eng::Input's pointer (what a headless script does).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "engine/gui.h"
 #include "engine/reflect.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "support/load_context.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
 
 namespace guitest {
 

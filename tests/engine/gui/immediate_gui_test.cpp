@@ -82,21 +82,20 @@ TEST_P(GuiDepthTest, OnlyTheFrontButtonUnderThePointerIsPressed) {
   EXPECT_EQ(panel->presses["B"], c.presses_b);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GuiDepthTest,
-    ::testing::Values(DepthCase{"AInFrontOverlap", 0, 1, true, {250, 175}, 1, 0},
-                      DepthCase{"BInFrontOverlap", 2, -1, true, {250, 175}, 0, 1},
-                      // The front one is called last: depth decides, not call order.
-                      DepthCase{"AInFrontCalledLast", 0, 1, false, {250, 175}, 1, 0},
-                      DepthCase{"BInFrontCalledFirst", 1, 0, false, {250, 175}, 0, 1},
-                      // Where the front button does not reach, the one behind takes it.
-                      DepthCase{"BehindWhereFrontIsNot", 0, 1, true, {350, 230}, 0, 1},
-                      DepthCase{"FrontWhereBehindIsNot", 1, 0, true, {120, 120}, 1, 0},
-                      // Same depth: the first one called takes it.
-                      DepthCase{"SameDepthFirstCalled", 0, 0, true, {250, 175}, 1, 0},
-                      DepthCase{"SameDepthFirstCalledIsB", 0, 0, false, {250, 175}, 0, 1},
-                      DepthCase{"OutsideBoth", 0, 1, true, {600, 500}, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GuiDepthTest,
+                         ::testing::Values(DepthCase{"AInFrontOverlap", 0, 1, true, {250, 175}, 1, 0},
+                                           DepthCase{"BInFrontOverlap", 2, -1, true, {250, 175}, 0, 1},
+                                           // The front one is called last: depth decides, not call order.
+                                           DepthCase{"AInFrontCalledLast", 0, 1, false, {250, 175}, 1, 0},
+                                           DepthCase{"BInFrontCalledFirst", 1, 0, false, {250, 175}, 0, 1},
+                                           // Where the front button does not reach, the one behind takes it.
+                                           DepthCase{"BehindWhereFrontIsNot", 0, 1, true, {350, 230}, 0, 1},
+                                           DepthCase{"FrontWhereBehindIsNot", 1, 0, true, {120, 120}, 1, 0},
+                                           // Same depth: the first one called takes it.
+                                           DepthCase{"SameDepthFirstCalled", 0, 0, true, {250, 175}, 1, 0},
+                                           DepthCase{"SameDepthFirstCalledIsB", 0, 0, false, {250, 175}, 0, 1},
+                                           DepthCase{"OutsideBoth", 0, 1, true, {600, 500}, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // A press is the pointer going up inside after going down inside.
@@ -119,9 +118,15 @@ TEST_P(GuiPressTest, PressNeedsDownAndUpInsideTheSameButton) {
   ButtonPanel* panel = MakePanel({{"A", kRectA, 0}, {"B", kRectB, 1}});
   for (const Step& s : c.steps) {
     switch (s.act) {
-      case Act::Down: Down(s.at); break;
-      case Act::Move: MoveTo(s.at); break;
-      case Act::Up: Up(s.at); break;
+      case Act::Down:
+        Down(s.at);
+        break;
+      case Act::Move:
+        MoveTo(s.at);
+        break;
+      case Act::Up:
+        Up(s.at);
+        break;
       case Act::TapInOneFrame:
         world.input.SetPointer(s.at);
         world.input.SetPointerButton(0, true);
@@ -140,21 +145,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PressCase{"DownAndUpInside", {{Act::Down, {120, 120}}, {Act::Up, {130, 130}}}, 1, 0},
         PressCase{"UpOutside", {{Act::Down, {120, 120}}, {Act::Up, {700, 500}}}, 0, 0},
-        PressCase{"DownOutsideUpInside", {{Act::Down, {700, 500}}, {Act::Move, {120, 120}}, {Act::Up, {120, 120}}}, 0,
-                  0},
+        PressCase{
+            "DownOutsideUpInside", {{Act::Down, {700, 500}}, {Act::Move, {120, 120}}, {Act::Up, {120, 120}}}, 0, 0},
         PressCase{"LeavesAndComesBack",
                   {{Act::Down, {120, 120}}, {Act::Move, {700, 500}}, {Act::Move, {120, 120}}, {Act::Up, {120, 120}}},
-                  1, 0},
+                  1,
+                  0},
         PressCase{"TapWithinOneFrame", {{Act::TapInOneFrame, {120, 120}}}, 1, 0},
         PressCase{"HeldNotReleased", {{Act::Down, {120, 120}}, {Act::Move, {125, 125}}}, 0, 0},
         // The front button took the down; going up over the one behind presses neither.
-        PressCase{"DownOnFrontUpOnBehind", {{Act::Down, {250, 175}}, {Act::Move, {350, 230}}, {Act::Up, {350, 230}}},
-                  0, 0},
+        PressCase{
+            "DownOnFrontUpOnBehind", {{Act::Down, {250, 175}}, {Act::Move, {350, 230}}, {Act::Up, {350, 230}}}, 0, 0},
         // B took the down where A does not cover it; B keeps it over the overlap.
-        PressCase{"DownOnBehindUpInOverlap",
-                  {{Act::Down, {350, 230}}, {Act::Move, {250, 175}}, {Act::Up, {250, 175}}}, 0, 1},
-        PressCase{"TwoTaps", {{Act::Down, {120, 120}}, {Act::Up, {120, 120}}, {Act::Down, {350, 230}}, {Act::Up, {350, 230}}},
-                  1, 1}),
+        PressCase{
+            "DownOnBehindUpInOverlap", {{Act::Down, {350, 230}}, {Act::Move, {250, 175}}, {Act::Up, {250, 175}}}, 0, 1},
+        PressCase{"TwoTaps",
+                  {{Act::Down, {120, 120}}, {Act::Up, {120, 120}}, {Act::Down, {350, 230}}, {Act::Up, {350, 230}}},
+                  1,
+                  1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -272,39 +280,52 @@ TEST_P(GuiPassTest, LayoutAndRepaintPlusOnePassPerPointerEvent) {
 }
 
 using E = GuiEvent;
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GuiPassTest,
-    ::testing::Values(
-        PassCase{"Idle", false, [](eng::Input&) {}, {E::Layout, E::Repaint}},
-        PassCase{"IdleMoving", false, [](eng::Input& in) { in.SetPointer({50, 50}); }, {E::Layout, E::Repaint}},
-        PassCase{"Down", false, [](eng::Input& in) { in.SetPointerButton(0, true); },
-                 {E::Layout, E::PointerDown, E::Repaint}},
-        PassCase{"HeldStill", true, [](eng::Input&) {}, {E::Layout, E::Repaint}},
-        PassCase{"HeldMoving", true, [](eng::Input& in) { in.SetPointer({50, 50}); },
-                 {E::Layout, E::PointerDrag, E::Repaint}},
-        PassCase{"Up", true, [](eng::Input& in) { in.SetPointerButton(0, false); },
-                 {E::Layout, E::PointerUp, E::Repaint}},
-        PassCase{"TapWithinFrame", false,
-                 [](eng::Input& in) {
-                   in.SetPointerButton(0, true);
-                   in.SetPointerButton(0, false);
-                 },
-                 {E::Layout, E::PointerDown, E::PointerUp, E::Repaint}},
-        PassCase{"LiftAndTouchAgainWithinFrame", true,
-                 [](eng::Input& in) {
-                   in.SetPointerButton(0, false);
-                   in.SetPointerButton(0, true);
-                 },
-                 {E::Layout, E::PointerUp, E::PointerDown, E::Repaint}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GuiPassTest,
+                         ::testing::Values(PassCase{"Idle", false, [](eng::Input&) {}, {E::Layout, E::Repaint}},
+                                           PassCase{"IdleMoving",
+                                                    false,
+                                                    [](eng::Input& in) {
+                                                      in.SetPointer({50, 50});
+                                                    },
+                                                    {E::Layout, E::Repaint}},
+                                           PassCase{"Down",
+                                                    false,
+                                                    [](eng::Input& in) { in.SetPointerButton(0, true); },
+                                                    {E::Layout, E::PointerDown, E::Repaint}},
+                                           PassCase{"HeldStill", true, [](eng::Input&) {}, {E::Layout, E::Repaint}},
+                                           PassCase{"HeldMoving",
+                                                    true,
+                                                    [](eng::Input& in) {
+                                                      in.SetPointer({50, 50});
+                                                    },
+                                                    {E::Layout, E::PointerDrag, E::Repaint}},
+                                           PassCase{"Up",
+                                                    true,
+                                                    [](eng::Input& in) { in.SetPointerButton(0, false); },
+                                                    {E::Layout, E::PointerUp, E::Repaint}},
+                                           PassCase{"TapWithinFrame",
+                                                    false,
+                                                    [](eng::Input& in) {
+                                                      in.SetPointerButton(0, true);
+                                                      in.SetPointerButton(0, false);
+                                                    },
+                                                    {E::Layout, E::PointerDown, E::PointerUp, E::Repaint}},
+                                           PassCase{"LiftAndTouchAgainWithinFrame",
+                                                    true,
+                                                    [](eng::Input& in) {
+                                                      in.SetPointerButton(0, false);
+                                                      in.SetPointerButton(0, true);
+                                                    },
+                                                    {E::Layout, E::PointerUp, E::PointerDown, E::Repaint}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GuiTest, TotalPassesAddUpOverFrames) {
   world.CreateObject("Probe")->Attach<PassProbe>();
   uint64_t start = gui.totalPasses();
-  Frame();                 // 2
-  Down({10, 10});          // 3
-  MoveTo({20, 20});        // 3
-  Up({20, 20});            // 3
+  Frame();           // 2
+  Down({10, 10});    // 3
+  MoveTo({20, 20});  // 3
+  Up({20, 20});      // 3
   EXPECT_EQ(gui.totalPasses() - start, 11u);
   EXPECT_EQ(Gui::currentEvent(), GuiEvent::None) << "outside a frame there is no pass";
 }
@@ -345,8 +366,7 @@ class LookButton : public eng::Component {
  public:
   void OnGuiPass() override {
     Gui::color = {1, 1, 1, 0.5f};
-    Gui::Button({100, 100, 100, 50}, "",
-                Filled({0.1f, 0.1f, 0.1f, 1}, {0.2f, 0.2f, 0.2f, 1}, {0.3f, 0.3f, 0.3f, 1}));
+    Gui::Button({100, 100, 100, 50}, "", Filled({0.1f, 0.1f, 0.1f, 1}, {0.2f, 0.2f, 0.2f, 1}, {0.3f, 0.3f, 0.3f, 1}));
   }
 };
 
@@ -444,9 +464,9 @@ class BadFontTest : public GuiTest, public ::testing::WithParamInterface<BadFont
 
 TEST_P(BadFontTest, RefusedWithTheFileNamedAndTheBuiltInFontKept) {
   const BadFont& c = GetParam();
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("catgame-font-" + std::to_string(::getpid()) + "-" + c.name + ".ttf"))
-                         .string();
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("catgame-font-" + std::to_string(::getpid()) + "-" + c.name + ".ttf"))
+          .string();
   if (c.bytes != "missing") std::ofstream(path, std::ios::binary) << c.bytes;
   ASSERT_EQ(gui.UseFont(""), "");  // the built-in font, whatever font the content ships
   Vec2 before = gui.TextSize("Whiskers", 16);
@@ -510,7 +530,7 @@ TEST_F(GuiTest, InlineSkinGivesStylesByIndexAndNamedStyles) {
       "extraStyles": [{"name": "Small"},
                        {"name": "Title", "fontSize": 30, "alignment": "BottomRight",
                         "normal": {"textColor": [1, 0, 0, 1]}}]})"),
-                                                        ctx);
+                                                     ctx);
   ASSERT_EQ(err, "");
   ASSERT_EQ(label->skin.extraStyles.size(), 2u);
   ASSERT_NE(label->skin.FindStyle("Title"), nullptr);
@@ -589,9 +609,8 @@ TEST_F(GuiTest, SkinWrittenOutReadsBackTheSame) {
 class SkinFileTest : public guitest::GuiTest {
  protected:
   SkinFileTest() {
-    root_ = std::filesystem::temp_directory_path() /
-            ("catgame-gui-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = std::filesystem::temp_directory_path() / ("catgame-gui-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(root_ / "skins");
     std::filesystem::create_directories(root_ / "textures");
   }

@@ -1,8 +1,8 @@
 // The on-screen controls of mission scenes, driven by the pointer as a
 // finger: what the game's OnFrame reads from eng::Input in the same frame.
-#include "gui_fixture.h"
-
 #include <cmath>
+
+#include "gui_fixture.h"
 
 using eng::Vec2;
 
@@ -65,9 +65,9 @@ class TouchTest : public GuiTest {
 
     pause = static_cast<eng::TouchButton*>(Box("Pause", {760, 40}, {40, 40})->AttachByName("TouchButton"));
     pause->key = "p";
-    guitest::SetField(*pause, "onPress",
-                      eng::Json::array({{{"object", "Game"}, {"component", "TouchTestPauser"}, {"operation", "TogglePause"}}}),
-                      ctx);
+    guitest::SetField(
+        *pause, "onPress",
+        eng::Json::array({{{"object", "Game"}, {"component", "TouchTestPauser"}, {"operation", "TogglePause"}}}), ctx);
     Frame();
   }
   eng::SceneObject* Box(const std::string& name, Vec2 centre, Vec2 size) {

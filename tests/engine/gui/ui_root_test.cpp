@@ -1,9 +1,9 @@
 // UiRoot widgets in headless frames: anchored layout on the screen, buttons
 // whose onPress bindings come from scene-file JSON, which widget takes a
 // tap, hidden canvases, sliders and toggles.
-#include "gui_fixture.h"
-
 #include <functional>
+
+#include "gui_fixture.h"
 
 using eng::Rect;
 using eng::Vec2;
@@ -117,23 +117,36 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CanvasLayoutTest,
     ::testing::Values(
         LayoutCase{"Centred", {800, 600}, {0, 0}, kMid, kMid, kMid, {0, 0}, {100, 50}, {350, 275, 100, 50}},
-        LayoutCase{"CentredOnWiderScreen", {1000, 600}, {0, 0}, kMid, kMid, kMid, {0, 0}, {100, 50}, {450, 275, 100, 50}},
+        LayoutCase{
+            "CentredOnWiderScreen", {1000, 600}, {0, 0}, kMid, kMid, kMid, {0, 0}, {100, 50}, {450, 275, 100, 50}},
         LayoutCase{"MovedUpAndRight", {800, 600}, {0, 0}, kMid, kMid, kMid, {20, 30}, {100, 50}, {370, 245, 100, 50}},
-        LayoutCase{"BottomLeftCorner", {800, 600}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {20, 30}, {100, 40}, {20, 530, 100, 40}},
-        LayoutCase{"TopRightCorner", {800, 600}, {0, 0}, {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 50}, {740, 10, 50, 50}},
-        LayoutCase{"StretchWithMargins", {800, 600}, {0, 0}, {0, 0}, {1, 1}, kMid, {0, 0}, {-20, -40}, {10, 20, 780, 560}},
-        LayoutCase{"StretchFollowsScreen", {1280, 720}, {0, 0}, {0, 0}, {1, 1}, kMid, {0, 0}, {-20, -40}, {10, 20, 1260, 680}},
+        LayoutCase{
+            "BottomLeftCorner", {800, 600}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {20, 30}, {100, 40}, {20, 530, 100, 40}},
+        LayoutCase{
+            "TopRightCorner", {800, 600}, {0, 0}, {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 50}, {740, 10, 50, 50}},
+        LayoutCase{
+            "StretchWithMargins", {800, 600}, {0, 0}, {0, 0}, {1, 1}, kMid, {0, 0}, {-20, -40}, {10, 20, 780, 560}},
+        LayoutCase{
+            "StretchFollowsScreen", {1280, 720}, {0, 0}, {0, 0}, {1, 1}, kMid, {0, 0}, {-20, -40}, {10, 20, 1260, 680}},
         LayoutCase{"TopBar", {800, 600}, {0, 0}, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 60}, {0, 0, 800, 60}},
         LayoutCase{"RightHalf", {800, 600}, {0, 0}, {0.5f, 0}, {1, 1}, kMid, {0, 0}, {0, 0}, {400, 0, 400, 600}},
-        LayoutCase{"ScaledToReference", {800, 600}, {400, 300}, kMid, kMid, kMid, {10, 0}, {100, 50}, {320, 250, 200, 100}},
-        LayoutCase{"ScaledCornerKeepsCorner", {1600, 1200}, {800, 600}, {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {50, 50},
+        LayoutCase{
+            "ScaledToReference", {800, 600}, {400, 300}, kMid, kMid, kMid, {10, 0}, {100, 50}, {320, 250, 200, 100}},
+        LayoutCase{"ScaledCornerKeepsCorner",
+                   {1600, 1200},
+                   {800, 600},
+                   {1, 1},
+                   {1, 1},
+                   {1, 1},
+                   {-10, -10},
+                   {50, 50},
                    {1480, 20, 100, 100}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CanvasTest, NestedBoxesPlaceInTheirParentsBox) {
   eng::SceneObject* canvas = MakeCanvas("HUD");
   eng::SceneObject* panel = MakeBox("Panel", canvas, {400, 300}, {200, 100});  // (300,250)-(500,350)
-  eng::SceneObject* holder = world.CreateObject("Holder", panel);             // no UiBox: the panel's box
+  eng::SceneObject* holder = world.CreateObject("Holder", panel);              // no UiBox: the panel's box
   eng::SceneObject* right = world.CreateObject("Right", holder);
   auto* rt = right->Attach<eng::UiBox>();
   rt->anchorLow = {0.5f, 0};
@@ -191,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BindingCase{"Float", eng::Json::array({Bind("AddFloat", 0.25)}), {"AddFloat(0.25)"}},
                       BindingCase{"IntLiteralToFloat", eng::Json::array({Bind("AddFloat", 2)}), {"AddFloat(2)"}},
                       BindingCase{"String", eng::Json::array({Bind("SetName", "whiskers")}), {"SetName(whiskers)"}},
-                      BindingCase{"SeveralInOrder", eng::Json::array({Bind("SetName", "a"), Bind("AddInt", -1), Bind("Ping")}),
+                      BindingCase{"SeveralInOrder",
+                                  eng::Json::array({Bind("SetName", "a"), Bind("AddInt", -1), Bind("Ping")}),
                                   {"SetName(a)", "AddInt(-1)", "Ping()"}},
                       BindingCase{"None", eng::Json::array(), {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -199,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CanvasTest, AButtonThatRemovesItselfOnClickIsClickedOnceAndTouchedNoMore) {
   eng::SceneObject* canvas = MakeCanvas("UiRoot");
   auto* remover = world.CreateObject("Remover")->Attach<Remover>();
-  eng::Json bind = eng::Json::array({{{"object", "Remover"}, {"component", "GuiTestRemover"}, {"operation", "Remove"}}});
+  eng::Json bind =
+      eng::Json::array({{{"object", "Remover"}, {"component", "GuiTestRemover"}, {"operation", "Remove"}}});
   eng::Button* button = MakeButton("Close", canvas, {400, 300}, {100, 50}, bind);
   remover->target = button->sceneObject();
   Down({400, 300});
@@ -266,16 +281,17 @@ INSTANTIATE_TEST_SUITE_P(
                     t.MakeButton("Second", c, {420, 310}, {200, 100}, CanvasTest::Calls("AddInt", 2));
                   },
                   {"AddInt(2)"}},
-        RouteCase{"ChildInFrontOfParent",
-                  [](CanvasTest& t, eng::SceneObject* c) {
-                    eng::Button* outer = t.MakeButton("Outer", c, {400, 300}, {300, 200}, CanvasTest::Calls("AddInt", 1));
-                    eng::Button* inner =
-                        t.MakeButton("Inner", outer->sceneObject(), {0, 0}, {50, 50}, CanvasTest::Calls("AddInt", 2));
-                    auto* rt = inner->sceneObject()->Get<eng::UiBox>();
-                    rt->anchorLow = rt->anchorHigh = {0.5f, 0.5f};  // centred in the outer button
-                    rt->offset = {0, 0};
-                  },
-                  {"AddInt(2)"}},
+        RouteCase{
+            "ChildInFrontOfParent",
+            [](CanvasTest& t, eng::SceneObject* c) {
+              eng::Button* outer = t.MakeButton("Outer", c, {400, 300}, {300, 200}, CanvasTest::Calls("AddInt", 1));
+              eng::Button* inner =
+                  t.MakeButton("Inner", outer->sceneObject(), {0, 0}, {50, 50}, CanvasTest::Calls("AddInt", 2));
+              auto* rt = inner->sceneObject()->Get<eng::UiBox>();
+              rt->anchorLow = rt->anchorHigh = {0.5f, 0.5f};  // centred in the outer button
+              rt->offset = {0, 0};
+            },
+            {"AddInt(2)"}},
         RouteCase{"HigherSortingOrderInFront",
                   [](CanvasTest& t, eng::SceneObject* c) {
                     c->Get<eng::UiRoot>()->drawOrder = 5;
@@ -293,24 +309,27 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"PanelWithoutRaycastLetsThrough",
                   [](CanvasTest& t, eng::SceneObject* c) {
                     t.MakeButton("Play", c, {400, 300}, {200, 100}, CanvasTest::Calls("Ping"));
-                    auto* img = static_cast<eng::Image*>(t.MakeBox("Shade", c, {400, 300}, {400, 300})->AttachByName("Image"));
+                    auto* img =
+                        static_cast<eng::Image*>(t.MakeBox("Shade", c, {400, 300}, {400, 300})->AttachByName("Image"));
                     img->catchesPointer = false;
                   },
                   {"Ping()"}},
         RouteCase{"LabelOnButtonPassesToButton",
                   [](CanvasTest& t, eng::SceneObject* c) {
                     eng::Button* b = t.MakeButton("Play", c, {400, 300}, {200, 100}, CanvasTest::Calls("Ping"));
-                    auto* text = static_cast<eng::Text*>(b->world().CreateObject("Label", b->sceneObject())->AttachByName("Text"));
+                    auto* text = static_cast<eng::Text*>(
+                        b->world().CreateObject("Label", b->sceneObject())->AttachByName("Text"));
                     text->text = "Play";
                     text->catchesPointer = true;
                   },
                   {"Ping()"}},
-        RouteCase{"NotInteractableButtonSwallows",
-                  [](CanvasTest& t, eng::SceneObject* c) {
-                    t.MakeButton("Back", c, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 1));
-                    t.MakeButton("Locked", c, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 2))->interactable = false;
-                  },
-                  {}},
+        RouteCase{
+            "NotInteractableButtonSwallows",
+            [](CanvasTest& t, eng::SceneObject* c) {
+              t.MakeButton("Back", c, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 1));
+              t.MakeButton("Locked", c, {400, 300}, {200, 100}, CanvasTest::Calls("AddInt", 2))->interactable = false;
+            },
+            {}},
         // The router keeps widgets in the order they switched on; what is in
         // front is still the hierarchy's and the canvases' order.
         RouteCase{"ShownAgainBehindStaysBehind",
@@ -400,14 +419,15 @@ TEST_P(HiddenTest, HiddenCanvasOrButtonNeitherDrawsNorTakesAPress) {
   EXPECT_EQ(probe->calls, (std::vector<std::string>{"AddInt(1)", "AddInt(2)"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HiddenTest,
-                         ::testing::Values(HiddenCase{"CanvasObjectInactive",
-                                                      [](eng::SceneObject* canvas, eng::Button*) { canvas->SetActiveOwn(false); },
-                                                      "inactive"},
-                                           HiddenCase{"ButtonObjectInactive",
-                                                      [](eng::SceneObject*, eng::Button* b) { b->sceneObject()->SetActiveOwn(false); },
-                                                      "inactive"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HiddenTest,
+    ::testing::Values(HiddenCase{"CanvasObjectInactive",
+                                 [](eng::SceneObject* canvas, eng::Button*) { canvas->SetActiveOwn(false); },
+                                 "inactive"},
+                      HiddenCase{"ButtonObjectInactive",
+                                 [](eng::SceneObject*, eng::Button* b) { b->sceneObject()->SetActiveOwn(false); },
+                                 "inactive"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase {
   const char* name;
@@ -437,7 +457,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PressButtonRefusedTest,
     ::testing::Values(RefusedCase{"NoSuchObject", "HUD/Ply", [](eng::Button*) {}, "no object"},
                       RefusedCase{"NoButtonOnIt", "HUD/Label", [](eng::Button*) {}, "has no Button"},
-                      RefusedCase{"ButtonDisabled", "HUD/Play", [](eng::Button* b) { b->SetEnabled(false); }, "disabled"},
+                      RefusedCase{"ButtonDisabled", "HUD/Play", [](eng::Button* b) { b->SetEnabled(false); },
+                                  "disabled"},
                       RefusedCase{"NotInteractable", "HUD/Play", [](eng::Button* b) { b->interactable = false; },
                                   "not interactable"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -5,10 +5,10 @@
 
 namespace {
 
-using eng::PushKind;
-using eng::Quat;
 using eng::Body;
 using eng::BodyLocks;
+using eng::PushKind;
+using eng::Quat;
 using eng::Vec3;
 using physics_test::PhysicsFixture;
 using physics_test::Recorder;
@@ -40,8 +40,10 @@ TEST_P(ForceModes, GiveTheDesignersVelocityChange) {
   rb->falls = false;
   world.Frame(0.02f);  // joins the world, one step of rest
   ASSERT_EQ(rb->velocity(), Vec3(0));
-  if (c.at_position) rb->PushAt({10, 0, 0}, rb->position(), c.mode);
-  else rb->Push({10, 0, 0}, c.mode);
+  if (c.at_position)
+    rb->PushAt({10, 0, 0}, rb->position(), c.mode);
+  else
+    rb->Push({10, 0, 0}, c.mode);
   world.Frame(0.02f);
   EXPECT_NEAR(rb->velocity().x, c.expected, 1e-4f);
   EXPECT_NEAR(glm::length(rb->angularVelocity()), 0, 1e-5f);
@@ -179,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         FreezeCase{"PositionXY", BodyLocks::LockMoveX | BodyLocks::LockMoveY, {1, 1, 0}, {0, 0, 0}, true},
         FreezeCase{"RotationX", BodyLocks::LockTurnX, {0, 0, 0}, {0.4f, 0.4f, 0}, false},
         FreezeCase{"Rotation", BodyLocks::LockTurn, {0, 0, 0}, {0.4f, 0.4f, 0}, false},
-        FreezeCase{"PositionYAndRotation", BodyLocks::LockMoveY | BodyLocks::LockTurn, {0, 0, 0}, {0.4f, 0.4f, 0}, true},
+        FreezeCase{
+            "PositionYAndRotation", BodyLocks::LockMoveY | BodyLocks::LockTurn, {0, 0, 0}, {0.4f, 0.4f, 0}, true},
         FreezeCase{"Nothing", BodyLocks::None, {1, 0, 0}, {0.4f, 0.4f, 0}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -276,7 +279,7 @@ TEST_F(PhysicsFixture, ALandingBodyReportsOneEnterAndLiftingItOneExit) {
   EXPECT_EQ(hit.body.Get(), nullptr);
   ASSERT_FALSE(hit.contacts.empty());
   EXPECT_NEAR(hit.contacts[0].normal.y, 1, 1e-3f);  // from the ground towards the crate
-  EXPECT_NEAR(hit.contacts[0].point.y, 0, 0.1f);  // within a step's fall of the floor
+  EXPECT_NEAR(hit.contacts[0].point.y, 0, 0.1f);    // within a step's fall of the floor
   // Fell 2.5 m: about 7 m/s, the ground rising towards it.
   EXPECT_NEAR(hit.relativeVelocity.y, 7.0f, 0.3f);
   EXPECT_GT(hit.impulse.y, 0);
@@ -378,8 +381,8 @@ TEST_F(PhysicsFixture, BadBodyInputIsReportedNotApplied) {
 
 struct ConstraintText {
   const char* json;
-  int bits;            // expected, when no error
-  const char* error;   // part of the error, or "" when it loads
+  int bits;           // expected, when no error
+  const char* error;  // part of the error, or "" when it loads
 };
 
 class ConstraintsField : public ::testing::TestWithParam<ConstraintText> {};
@@ -415,8 +418,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConstraintsField,
     ::testing::Values(ConstraintText{R"("LockTurn")", 112, ""}, ConstraintText{R"("None")", 0, ""},
                       ConstraintText{R"(["LockMoveY", "LockTurn"])", 116, ""},
-                      ConstraintText{R"(["LockMoveX", "LockTurnZ"])", 66, ""},
-                      ConstraintText{"126", 126, ""}, ConstraintText{"20", 20, ""},
+                      ConstraintText{R"(["LockMoveX", "LockTurnZ"])", 66, ""}, ConstraintText{"126", 126, ""},
+                      ConstraintText{"20", 20, ""},
                       ConstraintText{R"("FreezeRotationW")", 0, "unknown constraint 'FreezeRotationW'"},
                       ConstraintText{R"(["LockMoveX", 3])", 0, "item 1: expected a constraint name"},
                       ConstraintText{"1", 0, "not a mix of the freeze flags"},

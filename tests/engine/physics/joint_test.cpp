@@ -3,7 +3,6 @@
 // pair of kinematic bodies is not held until one of them falls, and a joint
 // lets go safely when a body leaves the world.
 #include "engine/joints.h"
-
 #include "physics_fixture.h"
 
 namespace {

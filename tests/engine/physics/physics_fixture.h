@@ -2,15 +2,15 @@
 // down every physics notice its object receives.
 #pragma once
 
-#include "engine/physics.h"
-#include "engine/world.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include "engine/physics.h"
+#include "engine/world.h"
 
 namespace physics_test {
 
@@ -39,7 +39,9 @@ struct Recorder : eng::Component {
   }
   void OnWalkerHit(const eng::WalkerHit& h) override { hits.push_back(h); }
 
-  int Count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
+  int Count(const std::string& event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+  }
   std::string All() const {
     std::string s;
     for (auto& e : events) s += (s.empty() ? "" : ", ") + e;

@@ -4,9 +4,9 @@
 
 namespace {
 
-using eng::ZoneHits;
 using eng::RayHit;
 using eng::Vec3;
+using eng::ZoneHits;
 using physics_test::PhysicsFixture;
 
 // ---------------------------------------------------------------------------
@@ -61,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayerCase{"DefaultHitsDefault", 0, eng::kRayLayers, "Blocker"},
                       LayerCase{"IgnoreRaycastIsSkipped", eng::kRayBlindLayer, eng::kRayLayers, "Back"},
                       LayerCase{"IgnoreRaycastWhenAsked", eng::kRayBlindLayer, eng::kAllLayers, "Blocker"},
-                      LayerCase{"LayerLeftOut", 8, ~(1 << 8), "Back"},
-                      LayerCase{"OnlyThatLayer", 8, 1 << 8, "Blocker"},
+                      LayerCase{"LayerLeftOut", 8, ~(1 << 8), "Back"}, LayerCase{"OnlyThatLayer", 8, 1 << 8, "Blocker"},
                       LayerCase{"NothingInTheMask", 8, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -76,8 +75,7 @@ TEST_F(PhysicsFixture, RaysHitTriggersUnlessToldNot) {
   RayHit hit;
   ASSERT_TRUE(physics().CastRay({0, 0, 0}, {0, 0, 1}, hit));
   EXPECT_EQ(hit.sceneObject(), zone);
-  ASSERT_TRUE(physics().CastRay({0, 0, 0}, {0, 0, 1}, hit, eng::kInfinity, eng::kRayLayers,
-                                ZoneHits::Skip));
+  ASSERT_TRUE(physics().CastRay({0, 0, 0}, {0, 0, 1}, hit, eng::kInfinity, eng::kRayLayers, ZoneHits::Skip));
   EXPECT_EQ(hit.sceneObject()->name, "Back");
 
   eng::PhysicsSettings s = physics().settings();
@@ -85,8 +83,7 @@ TEST_F(PhysicsFixture, RaysHitTriggersUnlessToldNot) {
   ASSERT_EQ(physics().SetSettings(s), "");
   ASSERT_TRUE(physics().CastRay({0, 0, 0}, {0, 0, 1}, hit));
   EXPECT_EQ(hit.sceneObject()->name, "Back");
-  ASSERT_TRUE(physics().CastRay({0, 0, 0}, {0, 0, 1}, hit, eng::kInfinity, eng::kRayLayers,
-                                ZoneHits::Report));
+  ASSERT_TRUE(physics().CastRay({0, 0, 0}, {0, 0, 1}, hit, eng::kInfinity, eng::kRayLayers, ZoneHits::Report));
   EXPECT_EQ(hit.sceneObject(), zone);
 }
 

@@ -140,16 +140,21 @@ const std::vector<Vec3> kTri = {{-1, 0, -1}, {1, 0, -1}, {0, 0, 1}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadMeshes,
-    ::testing::Values(MeshCase{"Empty", {}, {}, "", "has no triangles"},
-                      MeshCase{"IndicesNotInThrees", kTri, {0, 1}, "", "2 indices is not a whole number of triangles"},
-                      MeshCase{"IndexPastTheEnd", kTri, {0, 1, 3}, "", "index 2 is 3, outside the 3 vertices"},
-                      MeshCase{"NegativeIndex", kTri, {0, -1, 2}, "", "index 1 is -1, outside the 3 vertices"},
-                      MeshCase{"VertexNotANumber", {{0, 0, 0}, {1, NAN, 0}, {0, 0, 1}}, {0, 1, 2}, "", "vertex 1 is not finite"},
-                      MeshCase{"DescriptionWithAWord", {}, {}, "ramp 4 x 30", "mesh 'ramp 4 x 30': 'x' is not a number"},
-                      MeshCase{"DescriptionShort", {}, {}, "plane 4", "mesh 'plane 4': plane needs 2 numbers (width, depth), got 1"},
-                      MeshCase{"DescriptionUnknown", {}, {}, "cone 1 2", "mesh 'cone 1 2': unknown shape 'cone' (expected plane, box or ramp)"},
-                      MeshCase{"RampTooSteep", {}, {}, "ramp 4 4 90", "mesh 'ramp 4 4 90': a ramp's angle must be below 90 degrees"},
-                      MeshCase{"NegativeSize", {}, {}, "box 1 -1 1", "mesh 'box 1 -1 1': the sizes of a box must be above 0"}),
+    ::testing::Values(
+        MeshCase{"Empty", {}, {}, "", "has no triangles"},
+        MeshCase{"IndicesNotInThrees", kTri, {0, 1}, "", "2 indices is not a whole number of triangles"},
+        MeshCase{"IndexPastTheEnd", kTri, {0, 1, 3}, "", "index 2 is 3, outside the 3 vertices"},
+        MeshCase{"NegativeIndex", kTri, {0, -1, 2}, "", "index 1 is -1, outside the 3 vertices"},
+        MeshCase{"VertexNotANumber", {{0, 0, 0}, {1, NAN, 0}, {0, 0, 1}}, {0, 1, 2}, "", "vertex 1 is not finite"},
+        MeshCase{"DescriptionWithAWord", {}, {}, "ramp 4 x 30", "mesh 'ramp 4 x 30': 'x' is not a number"},
+        MeshCase{"DescriptionShort", {}, {}, "plane 4", "mesh 'plane 4': plane needs 2 numbers (width, depth), got 1"},
+        MeshCase{"DescriptionUnknown",
+                 {},
+                 {},
+                 "cone 1 2",
+                 "mesh 'cone 1 2': unknown shape 'cone' (expected plane, box or ramp)"},
+        MeshCase{"RampTooSteep", {}, {}, "ramp 4 4 90", "mesh 'ramp 4 4 90': a ramp's angle must be below 90 degrees"},
+        MeshCase{"NegativeSize", {}, {}, "box 1 -1 1", "mesh 'box 1 -1 1': the sizes of a box must be above 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct GeneratedCase {

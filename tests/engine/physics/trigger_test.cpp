@@ -117,8 +117,10 @@ TEST_P(TriggerPairs, EnterOnceAndExitOnce) {
       zone_->Get<eng::BoxShape>()->SetEnabled(false);
       break;
   }
-  if (visitor_) Walk(5, 5);
-  else Frames(5);
+  if (visitor_)
+    Walk(5, 5);
+  else
+    Frames(5);
   EXPECT_EQ(zone_rec_->All(), "[TriggerEnter Visitor, TriggerExit Visitor]");
   EXPECT_EQ(VisitorEvents(), visitor_hears_exit ? "[TriggerEnter Zone, TriggerExit Zone]" : "[TriggerEnter Zone]");
   EXPECT_EQ(physics().zonePairCount(), 0u);
@@ -144,7 +146,8 @@ TEST_P(TriggerReentry, ReenablingInsideEntersAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TriggerReentry,
-                         ::testing::Combine(::testing::Values(Visitor::Kinematic, Visitor::Controller, Visitor::Dynamic),
+                         ::testing::Combine(::testing::Values(Visitor::Kinematic, Visitor::Controller,
+                                                              Visitor::Dynamic),
                                             ::testing::Values(Leave::DisableCollider)),
                          CaseName);
 

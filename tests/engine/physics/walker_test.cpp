@@ -180,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ControllerAtStep,
 TEST_F(PhysicsFixture, ControllerDoesNotStepUpWhileInTheAir) {
   Ground();
   Box("Ledge", {0, 1.6f, 4}, {6, 0.2f, 4});  // a shelf whose top is 1.7 up, front at z = 2
-  eng::Walker* cc = Cat(0, 1.0f, 2.5f);  // in the air, its feet 0.2 below the top
-  cc->Move(Vec3(0, 0, 0.5f));  // first move: in the air, only the shelf's edge is touched
+  eng::Walker* cc = Cat(0, 1.0f, 2.5f);      // in the air, its feet 0.2 below the top
+  cc->Move(Vec3(0, 0, 0.5f));                // first move: in the air, only the shelf's edge is touched
   EXPECT_LT(cc->transform().position().z, 1.6f);
 }
 

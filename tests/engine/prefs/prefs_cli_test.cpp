@@ -1,5 +1,7 @@
 // `catgame prefs ...` as a tester types it.
 
+#include "engine/prefs_cli.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <sstream>
 
 #include "engine/prefs.h"
-#include "engine/prefs_cli.h"
 #include "engine/store_lock.h"
 #include "prefs_test_util.h"
 
@@ -103,14 +104,10 @@ TEST_P(PrefCliRoundTrip, SetThenGetAndReopen) {
 INSTANTIATE_TEST_SUITE_P(
     Prefs, PrefCliRoundTrip,
     testing::Values(RoundTrip{"string", "hello world", "hello world", std::string("hello world")},
-                    RoundTrip{"string", "", "", std::string("")},
-                    RoundTrip{"string", "12x", "12x", std::string("12x")},
-                    RoundTrip{"int", "42", "42", 42},
-                    RoundTrip{"int", "-2147483648", "-2147483648", -2147483647 - 1},
-                    RoundTrip{"int", "2147483647", "2147483647", 2147483647},
-                    RoundTrip{"float", "0.1", "0.1", 0.1f},
-                    RoundTrip{"float", "0.30000001", "0.3", 0.3f},
-                    RoundTrip{"float", "-0", "-0", -0.0f},
+                    RoundTrip{"string", "", "", std::string("")}, RoundTrip{"string", "12x", "12x", std::string("12x")},
+                    RoundTrip{"int", "42", "42", 42}, RoundTrip{"int", "-2147483648", "-2147483648", -2147483647 - 1},
+                    RoundTrip{"int", "2147483647", "2147483647", 2147483647}, RoundTrip{"float", "0.1", "0.1", 0.1f},
+                    RoundTrip{"float", "0.30000001", "0.3", 0.3f}, RoundTrip{"float", "-0", "-0", -0.0f},
                     RoundTrip{"float", "1e-45", "1e-45", 1e-45f},
                     RoundTrip{"float", "3.4028235e38", "3.4028235e+38", 3.4028235e38f},
                     RoundTrip{"float", "16777216", "16777216", 16777216.0f},
@@ -178,21 +175,20 @@ TEST_P(PrefCliUsage, ExitsTwoWithUsageAndWritesNothing) {
   EXPECT_FALSE(FileExists(path_));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Prefs, PrefCliUsage,
-    testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--prefs", "PATH"},
-                    std::vector<std::string>{"frobnicate", "--prefs", "PATH"},
-                    std::vector<std::string>{"get", "--prefs", "PATH"},
-                    std::vector<std::string>{"get", "a", "b", "--prefs", "PATH"},
-                    std::vector<std::string>{"set", "k", "int", "--prefs", "PATH"},
-                    std::vector<std::string>{"set", "k", "int", "1", "2", "--prefs", "PATH"},
-                    std::vector<std::string>{"delete", "--prefs", "PATH"},
-                    std::vector<std::string>{"dump", "extra", "--prefs", "PATH"},
-                    std::vector<std::string>{"dump", "--prefs"},
-                    std::vector<std::string>{"dump", "--prefs="},
-                    std::vector<std::string>{"dump", "--bogus", "--prefs", "PATH"},
-                    std::vector<std::string>{"set", "k", "string", "--loud", "--prefs", "PATH"},
-                    std::vector<std::string>{"dump", "--prefs", "PATH", "--prefs", "PATH"}));
+INSTANTIATE_TEST_SUITE_P(Prefs, PrefCliUsage,
+                         testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--prefs", "PATH"},
+                                         std::vector<std::string>{"frobnicate", "--prefs", "PATH"},
+                                         std::vector<std::string>{"get", "--prefs", "PATH"},
+                                         std::vector<std::string>{"get", "a", "b", "--prefs", "PATH"},
+                                         std::vector<std::string>{"set", "k", "int", "--prefs", "PATH"},
+                                         std::vector<std::string>{"set", "k", "int", "1", "2", "--prefs", "PATH"},
+                                         std::vector<std::string>{"delete", "--prefs", "PATH"},
+                                         std::vector<std::string>{"dump", "extra", "--prefs", "PATH"},
+                                         std::vector<std::string>{"dump", "--prefs"},
+                                         std::vector<std::string>{"dump", "--prefs="},
+                                         std::vector<std::string>{"dump", "--bogus", "--prefs", "PATH"},
+                                         std::vector<std::string>{"set", "k", "string", "--loud", "--prefs", "PATH"},
+                                         std::vector<std::string>{"dump", "--prefs", "PATH", "--prefs", "PATH"}));
 
 TEST_F(PrefCli, GetMissingKeyExitsOneNamingIt) {
   RunResult r = RunOnFile({"get", "rats"});
@@ -266,8 +262,8 @@ TEST_F(PrefCli, SetAndDeleteRefusedWhileAGameHoldsTheStore) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"set", "Coins", "int", "99"}, {"delete", "Coins"}}) {
     RunResult r = RunOnFile(args);
     EXPECT_EQ(r.code, 1) << args[0];
-    EXPECT_TRUE(Contains(r.err, path_ + " is in use by another copy of the game (process " +
-                                    std::to_string(getpid()) + ")"))
+    EXPECT_TRUE(
+        Contains(r.err, path_ + " is in use by another copy of the game (process " + std::to_string(getpid()) + ")"))
         << r.err;
     EXPECT_TRUE(Contains(r.err, "nothing was written")) << r.err;
   }

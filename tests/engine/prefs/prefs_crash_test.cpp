@@ -94,9 +94,8 @@ TEST_P(PrefKill, ReopenFindsLastSavedCounter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefs, PrefKill,
-                         testing::Values(KillPoint{0, 0}, KillPoint{0, 300}, KillPoint{1, 0},
-                                         KillPoint{3, 137}, KillPoint{10, 1000}, KillPoint{20, 2503},
-                                         KillPoint{40, 7919}),
+                         testing::Values(KillPoint{0, 0}, KillPoint{0, 300}, KillPoint{1, 0}, KillPoint{3, 137},
+                                         KillPoint{10, 1000}, KillPoint{20, 2503}, KillPoint{40, 7919}),
                          [](const auto& info) {
                            return "After" + std::to_string(info.param.reports) + "Saves" +
                                   std::to_string(info.param.delay_us) + "us";

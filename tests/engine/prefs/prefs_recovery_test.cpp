@@ -54,11 +54,9 @@ const CorruptCase kCorrupt[] = {
      },
      "no prefs table"},
     {"PrefsTableWithOtherColumns",
-     [](const std::string& p) { MakeSqliteFile(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, val);"); },
-     "columns"},
+     [](const std::string& p) { MakeSqliteFile(p, "CREATE TABLE prefs(key TEXT PRIMARY KEY, val);"); }, "columns"},
     {"PrefsTableWithoutPrimaryKey",
-     [](const std::string& p) { MakeSqliteFile(p, "CREATE TABLE prefs(key TEXT, type INTEGER, value);"); },
-     "columns"},
+     [](const std::string& p) { MakeSqliteFile(p, "CREATE TABLE prefs(key TEXT, type INTEGER, value);"); }, "columns"},
     {"DamagedTablePage",
      [](const std::string& p) {
        MakeBigStore(p);
@@ -164,9 +162,10 @@ INSTANTIATE_TEST_SUITE_P(Prefs, PrefBadRow, testing::ValuesIn(kBadRows),
 TEST(PrefRecovery, BadRowsInReadOnlyFolderAreLeftOutAndTheFileUntouched) {
   ScratchDir dir;
   std::string path = dir.File("prefs.db");
-  MakeSqliteFile(path, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
-                       "INSERT INTO prefs VALUES('Coins', 1, 4);"
-                       "INSERT INTO prefs VALUES('bad', 5, 1);");
+  MakeSqliteFile(path,
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);"
+                 "INSERT INTO prefs VALUES('Coins', 1, 4);"
+                 "INSERT INTO prefs VALUES('bad', 5, 1);");
   std::string original = ReadBytes(path);
   std::string result = prefs_test::RunWithoutWriteAccess(dir.path(), [&]() -> std::string {
     std::string report;

@@ -44,53 +44,93 @@ const SemanticsCase kSemantics[] = {
        s.SetInt("k", 7);
        s.SetString("k", "7");
      },
-     true, Type::String, "7", 0, 0.0f, {"k"}},
+     true,
+     Type::String,
+     "7",
+     0,
+     0.0f,
+     {"k"}},
     {"StringThenFloat",
      [](PrefStore& s) {
        s.SetString("k", "fast");
        s.SetFloat("k", 0.75f);
      },
-     true, Type::Float, "", 0, 0.75f, {"k"}},
+     true,
+     Type::Float,
+     "",
+     0,
+     0.75f,
+     {"k"}},
     {"FloatThenInt",
      [](PrefStore& s) {
        s.SetFloat("k", 1.5f);
        s.SetInt("k", 3);
      },
-     true, Type::Int, "", 3, 0.0f, {"k"}},
+     true,
+     Type::Int,
+     "",
+     3,
+     0.0f,
+     {"k"}},
     {"Deleted",
      [](PrefStore& s) {
        s.SetInt("k", 1);
        s.DeleteKey("k");
      },
-     false, std::nullopt, "", 0, 0.0f, {}},
+     false,
+     std::nullopt,
+     "",
+     0,
+     0.0f,
+     {}},
     {"DeletedThenSet",
      [](PrefStore& s) {
        s.SetInt("k", 1);
        s.DeleteKey("k");
        s.SetFloat("k", 0.25f);
      },
-     true, Type::Float, "", 0, 0.25f, {"k"}},
+     true,
+     Type::Float,
+     "",
+     0,
+     0.25f,
+     {"k"}},
     {"DeleteOtherKey",
      [](PrefStore& s) {
        s.SetString("k", "kept");
        s.SetString("j", "gone");
        s.DeleteKey("j");
      },
-     true, Type::String, "kept", 0, 0.0f, {"k"}},
+     true,
+     Type::String,
+     "kept",
+     0,
+     0.0f,
+     {"k"}},
     {"DeleteAll",
      [](PrefStore& s) {
        s.SetInt("k", 1);
        s.SetString("other", "x");
        s.DeleteAll();
      },
-     false, std::nullopt, "", 0, 0.0f, {}},
+     false,
+     std::nullopt,
+     "",
+     0,
+     0.0f,
+     {}},
     {"DeleteAllThenSet",
      [](PrefStore& s) {
        s.SetInt("other", 1);
        s.DeleteAll();
        s.SetInt("k", 9);
      },
-     true, Type::Int, "", 9, 0.0f, {"k"}},
+     true,
+     Type::Int,
+     "",
+     9,
+     0.0f,
+     {"k"}},
     {"SortedKeys",
      [](PrefStore& s) {
        s.SetInt("zeta", 1);
@@ -98,7 +138,12 @@ const SemanticsCase kSemantics[] = {
        s.SetInt("Alpha", 3);
        s.SetInt("alpha", 4);
      },
-     true, Type::Int, "", 2, 0.0f, {"Alpha", "alpha", "k", "zeta"}},
+     true,
+     Type::Int,
+     "",
+     2,
+     0.0f,
+     {"Alpha", "alpha", "k", "zeta"}},
 };
 
 class PrefSemantics : public testing::TestWithParam<std::tuple<SemanticsCase, Storage>> {};
@@ -121,12 +166,13 @@ TEST_P(PrefSemantics, GettersAgree) {
   EXPECT_EQ(store.lastError(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Prefs, PrefSemantics, testing::Combine(testing::ValuesIn(kSemantics), testing::Values(Storage::Memory, Storage::Reopened)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) == Storage::Memory ? "_Memory" : "_Reopened");
-    });
+INSTANTIATE_TEST_SUITE_P(Prefs, PrefSemantics,
+                         testing::Combine(testing::ValuesIn(kSemantics),
+                                          testing::Values(Storage::Memory, Storage::Reopened)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == Storage::Memory ? "_Memory" : "_Reopened");
+                         });
 
 // The table above only sees dirty() after Save; this follows it through changes.
 TEST(PrefDirty, TracksUnsavedChangesOnly) {
@@ -252,9 +298,8 @@ TEST_P(PrefFloatBits, ReadsBackBitExactAfterReopen) {
 
 INSTANTIATE_TEST_SUITE_P(Prefs, PrefFloatBits,
                          testing::Values(0.1f, 1.0f / 3.0f, -0.0f, 16777217.0f, 3.14159265f,
-                                         std::numeric_limits<float>::denorm_min(),
-                                         std::numeric_limits<float>::min(), std::numeric_limits<float>::max(),
-                                         std::numeric_limits<float>::lowest(),
+                                         std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+                                         std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
                                          std::numeric_limits<float>::infinity(),
                                          -std::numeric_limits<float>::infinity()));
 

@@ -1,9 +1,9 @@
 // Cameras without a window: rays through pixels and points onto pixels agree
 // with each other and with the game's axes (right is right, up is up, the
 // camera looks along its forward), and the main camera is found by its tag.
-#include "render_fixture.h"
-
 #include <cmath>
+
+#include "render_fixture.h"
 
 using eng::Camera;
 using eng::Vec2;

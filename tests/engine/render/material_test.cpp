@@ -91,8 +91,8 @@ TEST(MaterialFields, SceneFilesDescribeTheMaterialInline) {
   eng::World world;
   render_test::TestContext ctx(world, ".");
   auto* r = MakeRenderer(world, "box");
-  eng::Json good = {{"color", {1, 0, 0, 0.5}}, {"tiling", {2, 3}}, {"offset", {0.5, 0}}, {"lit", false},
-                    {"name", "glass"}, {"texture", nullptr}};
+  eng::Json good = {{"color", {1, 0, 0, 0.5}}, {"tiling", {2, 3}},  {"offset", {0.5, 0}}, {"lit", false},
+                    {"name", "glass"},         {"texture", nullptr}};
   ASSERT_EQ(render_test::LoadField(*r, "material", good, ctx), "");
   ASSERT_TRUE(r->baseMaterial);
   const Material& m = *r->baseMaterial;

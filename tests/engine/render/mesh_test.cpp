@@ -2,8 +2,8 @@
 // generated meshes, and mesh fields in scene files.
 #include "render_fixture.h"
 
-using eng::Mesh;
 using eng::BuiltinMesh;
+using eng::Mesh;
 using eng::Vec3;
 
 namespace {
@@ -15,12 +15,9 @@ struct Shape {
   bool closed;  // every face points away from the centre
 };
 const Shape kShapes[] = {
-    {BuiltinMesh::Box, "Box", {1, 1, 1}, true},
-    {BuiltinMesh::Sphere, "Sphere", {1, 1, 1}, true},
-    {BuiltinMesh::Capsule, "Capsule", {1, 2, 1}, true},
-    {BuiltinMesh::Cylinder, "Cylinder", {1, 2, 1}, true},
-    {BuiltinMesh::Plane, "Plane", {10, 0, 10}, false},
-    {BuiltinMesh::Quad, "Quad", {1, 1, 0}, false},
+    {BuiltinMesh::Box, "Box", {1, 1, 1}, true},         {BuiltinMesh::Sphere, "Sphere", {1, 1, 1}, true},
+    {BuiltinMesh::Capsule, "Capsule", {1, 2, 1}, true}, {BuiltinMesh::Cylinder, "Cylinder", {1, 2, 1}, true},
+    {BuiltinMesh::Plane, "Plane", {10, 0, 10}, false},  {BuiltinMesh::Quad, "Quad", {1, 1, 0}, false},
 };
 
 }  // namespace
@@ -84,8 +81,16 @@ TEST(MeshChecks, GeneratedMeshesAreCheckedBeforeDrawing) {
       {"good", [](Mesh&) {}, ""},
       {"index out of range", [](Mesh& m) { m.triangles[1] = 3; }, "index 1 is 3"},
       {"loose indices", [](Mesh& m) { m.triangles.push_back(0); }, "multiple of 3"},
-      {"normals count", [](Mesh& m) { m.normals = {{0, 0, 1}}; }, "1 normals for 3 vertices"},
-      {"uv count", [](Mesh& m) { m.uv = {{0, 0}, {1, 1}}; }, "2 uvs for 3 vertices"},
+      {"normals count",
+       [](Mesh& m) {
+         m.normals = {{0, 0, 1}};
+       },
+       "1 normals for 3 vertices"},
+      {"uv count",
+       [](Mesh& m) {
+         m.uv = {{0, 0}, {1, 1}};
+       },
+       "2 uvs for 3 vertices"},
       {"not finite", [](Mesh& m) { m.vertices[2].x = NAN; }, "vertex 2"},
   };
   for (const Case& c : cases) {

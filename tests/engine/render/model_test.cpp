@@ -31,9 +31,7 @@ std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A .glb with its JSON chunk passed through `edit` (padded again to 4 bytes).
 std::string EditJson(const std::string& glb, const std::function<void(eng::Json&)>& edit) {
@@ -289,37 +287,41 @@ TEST_P(BrokenModel, IsRefusedNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BrokenModel,
-    ::testing::Values(
-        BrokenCase{"NotGltf", [](const std::string&) { return std::string("hello, not a model at all"); },
-                   "cannot be read as glTF"},
-        BrokenCase{"Empty", [](const std::string&) { return std::string(); }, "cannot be read as glTF"},
-        BrokenCase{"CutShort", [](const std::string& g) { return g.substr(0, g.size() / 2); },
-                   "cannot be read as glTF"},
-        BrokenCase{"AccessorPastItsBuffer",
-                   [](const std::string& g) {
-                     return EditJson(g, [](eng::Json& j) { j["accessors"][0]["count"] = 1000000; });
-                   },
-                   "past the end of their buffer"},
-        BrokenCase{"MeshOfNoAccessor",
-                   [](const std::string& g) {
-                     return EditJson(g, [](eng::Json& j) {
-                       j["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = 9999;
-                     });
-                   },
-                   "mesh 0"},
-        BrokenCase{"JointThatIsNoNode",
-                   [](const std::string& g) { return EditJson(g, [](eng::Json& j) { j["skins"][0]["joints"][0] = 999; }); },
-                   "skin 0"},
-        BrokenCase{"ClipOfNoNode",
-                   [](const std::string& g) {
-                     return EditJson(g, [](eng::Json& j) { j["animations"][0]["channels"][0]["target"]["node"] = 999; });
-                   },
-                   "node 999 does not exist"},
-        BrokenCase{"UnknownWrap",
-                   [](const std::string& g) {
-                     return EditJson(g, [](eng::Json& j) { j["animations"][0]["extras"]["wrapMode"] = "Bounce"; });
-                   },
-                   "wrapMode \"Bounce\""}),
+    ::testing::Values(BrokenCase{"NotGltf", [](const std::string&) { return std::string("hello, not a model at all"); },
+                                 "cannot be read as glTF"},
+                      BrokenCase{"Empty", [](const std::string&) { return std::string(); }, "cannot be read as glTF"},
+                      BrokenCase{"CutShort", [](const std::string& g) { return g.substr(0, g.size() / 2); },
+                                 "cannot be read as glTF"},
+                      BrokenCase{"AccessorPastItsBuffer",
+                                 [](const std::string& g) {
+                                   return EditJson(g, [](eng::Json& j) { j["accessors"][0]["count"] = 1000000; });
+                                 },
+                                 "past the end of their buffer"},
+                      BrokenCase{"MeshOfNoAccessor",
+                                 [](const std::string& g) {
+                                   return EditJson(g, [](eng::Json& j) {
+                                     j["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = 9999;
+                                   });
+                                 },
+                                 "mesh 0"},
+                      BrokenCase{"JointThatIsNoNode",
+                                 [](const std::string& g) {
+                                   return EditJson(g, [](eng::Json& j) { j["skins"][0]["joints"][0] = 999; });
+                                 },
+                                 "skin 0"},
+                      BrokenCase{"ClipOfNoNode",
+                                 [](const std::string& g) {
+                                   return EditJson(g, [](eng::Json& j) {
+                                     j["animations"][0]["channels"][0]["target"]["node"] = 999;
+                                   });
+                                 },
+                                 "node 999 does not exist"},
+                      BrokenCase{"UnknownWrap",
+                                 [](const std::string& g) {
+                                   return EditJson(
+                                       g, [](eng::Json& j) { j["animations"][0]["extras"]["wrapMode"] = "Bounce"; });
+                                 },
+                                 "wrapMode \"Bounce\""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ModelFiles, MissingAndOutsideNamesAreRefused) {
@@ -471,8 +473,9 @@ TEST_F(PlacedModel, ClipNamesGiveTheModelsClipsOtherNames) {
     const char* entry;
     const char* says;
   };
-  for (const Bad& bad : {Bad{"cat_trot", "is not NAME=CLIP"}, Bad{"=cat_run", "is not NAME=CLIP"},
-                         Bad{"cat_trot=", "is not NAME=CLIP"}, Bad{"cat_trot=cat_walk", "cat_ginger has no clip \"cat_walk\""}}) {
+  for (const Bad& bad :
+       {Bad{"cat_trot", "is not NAME=CLIP"}, Bad{"=cat_run", "is not NAME=CLIP"}, Bad{"cat_trot=", "is not NAME=CLIP"},
+        Bad{"cat_trot=cat_walk", "cat_ginger has no clip \"cat_walk\""}}) {
     model_->clipNames = {"cat_ok=cat_run", bad.entry};
     std::vector<std::string> problems = model_->ClipNameProblems();
     ASSERT_EQ(problems.size(), 1u) << bad.entry;

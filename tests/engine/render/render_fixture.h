@@ -2,16 +2,16 @@
 // folder, and field loading through the class registry (as scene files do).
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 #include "engine/reflect.h"
 #include "engine/render.h"
 #include "engine/world.h"
 #include "support/load_context.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 
 namespace render_test {
 

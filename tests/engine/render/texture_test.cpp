@@ -1,15 +1,15 @@
 // Textures without a window: pixels in both formats, errors for pixels
 // outside the image, the Apply bookkeeping, image files (good and broken) and
 // loading by name from the content folder.
-#include "render_fixture.h"
-
 #include <stb_image_write.h>
 
 #include <fstream>
 
+#include "render_fixture.h"
+
 using eng::Color;
-using eng::Texture;
 using eng::PixelFormat;
+using eng::Texture;
 using render_test::ScratchDir;
 
 namespace {
@@ -79,8 +79,7 @@ TEST(TexturePixels, OutsideTheImageIsAnErrorNamingPixelAndSize) {
       EXPECT_NE(get_err.find(where), std::string::npos) << get_err;
     }
     EXPECT_FALSE(t.hasUnappliedChanges()) << "a refused write changes nothing";
-    for (const Color& c : t.Texels())
-      EXPECT_EQ(c, format == PixelFormat::Rgb8 ? Color::Black() : Color::Clear());
+    for (const Color& c : t.Texels()) EXPECT_EQ(c, format == PixelFormat::Rgb8 ? Color::Black() : Color::Clear());
   }
 }
 
@@ -154,7 +153,11 @@ TEST(TextureFiles, ImagesLoadTheRightWayUpInTheirFormat) {
   } cases[] = {
       {"rgba.png", PixelFormat::Rgba8, Color::Red(), Color::Green(), {0, 0, 1, 1}, {1, 1, 1, 128 / 255.f}},
       {"rgb.png", PixelFormat::Rgb8, Color::Red(), Color::Green(), {0, 0, 1, 1}, Color::White()},
-      {"grey.png", PixelFormat::Rgb8, Color::Black(), Color::White(), {128 / 255.f, 128 / 255.f, 128 / 255.f, 1},
+      {"grey.png",
+       PixelFormat::Rgb8,
+       Color::Black(),
+       Color::White(),
+       {128 / 255.f, 128 / 255.f, 128 / 255.f, 1},
        {64 / 255.f, 64 / 255.f, 64 / 255.f, 1}},
   };
   for (const Case& c : cases) {
@@ -190,10 +193,8 @@ TEST(TextureFiles, BrokenOrMissingFilesGiveAnErrorNamingTheFile) {
   struct Case {
     std::string file, why;
   } cases[] = {
-      {"missing.png", "not found"},
-      {"garbage.png", "not a readable image"},
-      {"empty.png", "is empty"},
-      {"truncated.png", "not a readable image"},
+      {"missing.png", "not found"},  {"garbage.png", "not a readable image"},
+      {"empty.png", "is empty"},     {"truncated.png", "not a readable image"},
       {"folder.png", "is a folder"},
   };
   for (const Case& c : cases) {

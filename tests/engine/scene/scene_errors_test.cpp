@@ -1,14 +1,14 @@
 // Broken scene files: every kind of mistake gets one message that names the
 // file, the object and the field, and the world is left exactly as it was
 // (no new objects, nothing woke, no template kept).
-#include "engine/scene/content_folder.h"
-#include "engine/scene_file.h"
-#include "test_components.h"
-
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
+
+#include "engine/scene/content_folder.h"
+#include "engine/scene_file.h"
+#include "test_components.h"
 
 namespace {
 

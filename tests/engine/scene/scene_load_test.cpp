@@ -268,7 +268,8 @@ TEST_P(ManifestErrorTest, NamesTheEntries) {
   std::vector<eng::SceneEntry> list;
   std::string err = eng::ReadSceneManifest(content.root(), list);
   EXPECT_NE(err.find(path), std::string::npos) << err;
-  for (auto& part : GetParam().expect) EXPECT_NE(err.find(part), std::string::npos) << "missing \"" << part << "\" in: " << err;
+  for (auto& part : GetParam().expect)
+    EXPECT_NE(err.find(part), std::string::npos) << "missing \"" << part << "\" in: " << err;
   EXPECT_TRUE(list.empty());
   EXPECT_NE(eng::InstallSceneFiles(world, {content.root()}), "");
   EXPECT_TRUE(world.buildList().empty());
@@ -333,7 +334,8 @@ TEST(Manifest, BuildListAndNamedScenes) {
 TEST(Manifest, BrokenSceneDuringPlayStopsTheRunWithItsError) {
   test_support::ContentFolder content;
   content.Write("scenes/a.json", R"({"objects": [{"name": "InA"}]})");
-  std::string bad = content.Write("scenes/bad.json", R"({"objects": [{"name": "Oops", "components": [{"type": "Nope"}]}]})");
+  std::string bad =
+      content.Write("scenes/bad.json", R"({"objects": [{"name": "Oops", "components": [{"type": "Nope"}]}]})");
   content.Write("scenes.json", R"([{"index": 0, "name": "a", "file": "scenes/a.json"},
                                    {"index": 1, "name": "bad", "file": "scenes/bad.json"}])");
   eng::World world;

@@ -2,11 +2,11 @@
 // designer can write, and counters that show when steps ran.
 #pragma once
 
-#include "engine/reflect.h"
-#include "engine/world.h"
-
 #include <string>
 #include <vector>
+
+#include "engine/reflect.h"
+#include "engine/world.h"
 
 namespace scene_test {
 

@@ -151,8 +151,8 @@ TEST_F(AchievementsSceneTest, TappingTheListSelectsAndTheShareButtonSharesTheEar
 
   Tap(ShareButton());
   const game::LinkSettings links = Links();
-  EXPECT_EQ(Opened(), (std::vector<std::string>{"OpenAddress " + game::ShareAddress(links.shareHost,
-                                                                                     links.achievementPictures[2])}));
+  EXPECT_EQ(Opened(), (std::vector<std::string>{"OpenAddress " +
+                                                game::ShareAddress(links.shareHost, links.achievementPictures[2])}));
 
   Tap(ListButton(4));
   EXPECT_EQ(Label(), "Locked");

@@ -56,16 +56,15 @@ TEST_P(PhaseTest, SlideInHoldAndSlideOutLastTheirPasses) {
   EXPECT_FALSE(w.isActive);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Notices, PhaseTest,
-    testing::Values(PhaseCase{"Achievement", 100, 150, 7, {15, 151, 15}},  // 15 x 7 = 105 >= 100
-                    PhaseCase{"Mission", 100, 500, 4, {25, 501, 25}},
-                    PhaseCase{"ExactStep", 98, 150, 7, {14, 151, 14}},
-                    PhaseCase{"SpeedEqualsHeight", 100, 10, 100, {1, 11, 1}},
-                    PhaseCase{"SpeedAboveHeight", 100, 10, 250, {1, 11, 1}},
-                    PhaseCase{"FractionalTime", 100, 2.5f, 50, {2, 3, 2}},
-                    PhaseCase{"NoHold", 100, 0, 50, {2, 1, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Notices, PhaseTest,
+                         testing::Values(PhaseCase{"Achievement", 100, 150, 7, {15, 151, 15}},  // 15 x 7 = 105 >= 100
+                                         PhaseCase{"Mission", 100, 500, 4, {25, 501, 25}},
+                                         PhaseCase{"ExactStep", 98, 150, 7, {14, 151, 14}},
+                                         PhaseCase{"SpeedEqualsHeight", 100, 10, 100, {1, 11, 1}},
+                                         PhaseCase{"SpeedAboveHeight", 100, 10, 250, {1, 11, 1}},
+                                         PhaseCase{"FractionalTime", 100, 2.5f, 50, {2, 3, 2}},
+                                         PhaseCase{"NoHold", 100, 0, 50, {2, 1, 2}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PopUpWindowTest, TopSlidesDownFromAboveAndBackUp) {
   PopUpWindow w;

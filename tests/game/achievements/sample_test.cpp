@@ -1,12 +1,13 @@
 // The pointer achievements: what each press awards and in which order the
 // pop-ups queue, the press counter's exact values, designer-set flags, the
 // aim ray, and the progress image.
+#include "game/achievements/sample.h"
+
 #include <algorithm>
 #include <set>
 
 #include "engine/physics.h"
 #include "engine/render.h"
-#include "game/achievements/sample.h"
 #include "game/achievements/windows_manager.h"
 #include "support/overlay_world.h"
 
@@ -95,20 +96,19 @@ TEST_P(CounterTest, FiveAndSixNeedTheCounterExactlyAtTenAndTwenty) {
   EXPECT_EQ(sample->Awarded(6), c.six);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, CounterTest,
-    testing::Values(CountCase{"NineStopsShort", "ppppppppp", 9, false, false},
-                    CountCase{"TenPrimary", "pppppppppp", 10, true, false},
-                    CountCase{"TenMixed", "bbbp", 10, true, false},
-                    CountCase{"JumpPastTen", "bbbb", 12, false, false},  // 9, then 12
-                    CountCase{"JumpPastTenThenTwenty", "bbbbpppppppp", 20, false, true},
-                    CountCase{"TenAndTwenty", "pppppppppppppppppppp", 20, true, true},
-                    CountCase{"JumpPastTwenty", "ppppppppppbbbb", 22, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Counts, CounterTest,
+                         testing::Values(CountCase{"NineStopsShort", "ppppppppp", 9, false, false},
+                                         CountCase{"TenPrimary", "pppppppppp", 10, true, false},
+                                         CountCase{"TenMixed", "bbbp", 10, true, false},
+                                         CountCase{"JumpPastTen", "bbbb", 12, false, false},  // 9, then 12
+                                         CountCase{"JumpPastTenThenTwenty", "bbbbpppppppp", 20, false, true},
+                                         CountCase{"TenAndTwenty", "pppppppppppppppppppp", 20, true, true},
+                                         CountCase{"JumpPastTwenty", "ppppppppppbbbb", 22, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SampleTest, ADesignerSetFlagBlocksOnlyItsOwnPopUp) {
   sample->ach5 = true;
-  sample->ZoomAchievment();  // 9
+  sample->ZoomAchievment();                        // 9
   for (int i = 0; i < 9; ++i) Press(true, false);  // 1, 2; counter 9
   Press(true, true);                               // 3, 4; counter 12: 5 and 6 are skipped
   for (int i = 0; i < 8; ++i) Press(true, false);  // counter 20: 6

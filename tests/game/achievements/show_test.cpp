@@ -69,7 +69,7 @@ class ShowTest : public test_support::OverlayWorld {
       auto* writer = panel->Attach<typeWrite>();
       writer->txt = words;
       show->*panel_field = panel;
-      show->**type++ = writer;
+      show->** type++ = writer;
       panel->SetActiveOwn(n == 1);
       ++n;
     }
@@ -298,16 +298,16 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadLinksTest,
-    testing::Values(BadLinks{"Syntax", "{\"shareHost\": ", "JSON syntax error"},
-                    BadLinks{"UnknownKey", Replace(LinksJson(), "pageLink", "pagelink"), "unknown key 'pagelink'"},
-                    BadLinks{"MissingKey", "{\"shareHost\": \"https://a.example.com\"}", "missing key"},
-                    BadLinks{"NinePictures", Replace(LinksJson(), "\"https://pics.example.com/cat/1.png\", ", ""),
-                             "a list of 10"},
-                    BadLinks{"ScriptAddress", LinksJson("javascript:alert(1)"), "achievement 10"},
-                    BadLinks{"FileAddress", Replace(LinksJson(), "https://catcity.example.com/about", "file:///etc/passwd"),
-                             "pageLink"},
-                    BadLinks{"SpaceInside", LinksJson("https://pics.example.com/a b.png"), "achievementPictures[9]"},
-                    BadLinks{"NotText", Replace(LinksJson(), "\"https://share.example.com/\"", "7"), "shareHost"}),
+    testing::Values(
+        BadLinks{"Syntax", "{\"shareHost\": ", "JSON syntax error"},
+        BadLinks{"UnknownKey", Replace(LinksJson(), "pageLink", "pagelink"), "unknown key 'pagelink'"},
+        BadLinks{"MissingKey", "{\"shareHost\": \"https://a.example.com\"}", "missing key"},
+        BadLinks{"NinePictures", Replace(LinksJson(), "\"https://pics.example.com/cat/1.png\", ", ""), "a list of 10"},
+        BadLinks{"ScriptAddress", LinksJson("javascript:alert(1)"), "achievement 10"},
+        BadLinks{"FileAddress", Replace(LinksJson(), "https://catcity.example.com/about", "file:///etc/passwd"),
+                 "pageLink"},
+        BadLinks{"SpaceInside", LinksJson("https://pics.example.com/a b.png"), "achievementPictures[9]"},
+        BadLinks{"NotText", Replace(LinksJson(), "\"https://share.example.com/\"", "7"), "shareHost"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

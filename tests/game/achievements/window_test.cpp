@@ -1,10 +1,11 @@
 // The link window: where it and its buttons sit, opening and closing, what
 // its buttons open, and that it lies in front of controls at depth 0.
+#include "game/achievements/window.h"
+
 #include <filesystem>
 
 #include "engine/scene_file.h"
 #include "game/achievements/links.h"
-#include "game/achievements/window.h"
 #include "support/overlay_world.h"
 
 namespace {
@@ -116,9 +117,15 @@ TEST(WebAddressTest, OnlyHttpAndHttpsWithSomethingAfterThem) {
   struct Case {
     const char* url;
     bool ok;
-  } cases[] = {{"https://a.example.com", true}, {"HTTP://a.example.com/x?y=1", true}, {"", false},
-               {"https://", false},           {"ftp://a.example.com", false},      {"javascript:alert(1)", false},
-               {"file:///etc/passwd", false}, {"https://a.example.com/a b", false}, {"mailto:a@example.com", false}};
+  } cases[] = {{"https://a.example.com", true},
+               {"HTTP://a.example.com/x?y=1", true},
+               {"", false},
+               {"https://", false},
+               {"ftp://a.example.com", false},
+               {"javascript:alert(1)", false},
+               {"file:///etc/passwd", false},
+               {"https://a.example.com/a b", false},
+               {"mailto:a@example.com", false}};
   for (const Case& c : cases) EXPECT_EQ(game::IsWebAddress(c.url), c.ok) << c.url;
 }
 

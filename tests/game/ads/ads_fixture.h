@@ -68,7 +68,9 @@ class AdsWorld : public testing::Test {
     const std::string other = index == 0 ? "1" : "0";
     Write("scenes.json", "[{\"index\": " + std::to_string(index) +
                              ", \"name\": \"AdsScene\", \"file\": \"scenes/ads.json\"},"
-                             "{\"index\": " + other + ", \"name\": \"Empty\", \"file\": \"scenes/empty.json\"},"
+                             "{\"index\": " +
+                             other +
+                             ", \"name\": \"Empty\", \"file\": \"scenes/empty.json\"},"
                              "{\"name\": \"Reward\", \"file\": \"scenes/reward.json\"},"
                              "{\"name\": \"ChallengeLight\", \"file\": \"scenes/empty.json\"},"
                              "{\"name\": \"ChallengeHard\", \"file\": \"scenes/empty.json\"}]");
@@ -127,9 +129,7 @@ class AdsWorld : public testing::Test {
     return Kit() ? Kit()->GetBelow<T>() : nullptr;
   }
 
-  void Write(const std::string& rel, const std::string& text) {
-    std::ofstream(root / rel) << text;
-  }
+  void Write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
 
   eng::World world;
   std::shared_ptr<eng::PrefStore> prefs;

@@ -1,8 +1,9 @@
 // App-open ads: shown at a return to the foreground when one is loaded and
 // not yet 4 hours old, otherwise requested for the next return; one at a
 // time; the standalone component's units; the status lines.
-#include "ads_fixture.h"
 #include "game/ads/app_open.h"
+
+#include "ads_fixture.h"
 #include "game/ads/interstitial_chain.h"
 
 namespace adstest {

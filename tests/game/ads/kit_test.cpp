@@ -32,10 +32,11 @@ class KitUnits : public AdsWorld, public testing::WithParamInterface<UnitCase> {
 TEST_P(KitUnits, TheTestSwitchPicksNetworkASampleUnitsAndNetworkCTestMode) {
   const UnitCase& c = GetParam();
   Launch(R"({"template": "AdCallScriptPrefab", "fields": {"TestModesAllNetworks": {"isTestAdds": )" +
-        std::string(c.isTestAdds ? "true" : "false") + "}}}");
+         std::string(c.isTestAdds ? "true" : "false") + "}}}");
   Frames(3);
   EXPECT_EQ(Journal(std::string("Admob CreateBanner ") + c.admobBanner), 1);
-  EXPECT_EQ(Journal(std::string("Admob LoadBanner ") + c.admobBanner + " game"), 1) << "the banner request carries \"game\"";
+  EXPECT_EQ(Journal(std::string("Admob LoadBanner ") + c.admobBanner + " game"), 1)
+      << "the banner request carries \"game\"";
   EXPECT_EQ(Journal(std::string("Admob LoadInterstitial ") + c.admobInterstitial), 1);
   EXPECT_EQ(Journal(std::string("Admob LoadAppOpen ") + c.admobAppOpen + " LandscapeLeft"), 1);
   EXPECT_EQ(Journal(c.tavaloTestMode ? "Tavalo Initialise 5012345 test" : "Tavalo Initialise 5012345"), 1);
@@ -54,13 +55,13 @@ TEST_P(KitUnits, TheTestSwitchPicksNetworkASampleUnitsAndNetworkCTestMode) {
   EXPECT_TRUE(OnKit<game::TavaloAddInstertialCall>()->isTavaloAddloaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KitUnits,
-    testing::Values(UnitCase{"TestAds", true, game::kAdmobSampleBanner, game::kAdmobSampleInterstitial,
-                             game::kAdmobSampleAppOpen, true},
-                    UnitCase{"ConfiguredUnits", false, "ca-app-pub-0000000000000000/0000000002",
-                             "ca-app-pub-0000000000000000/0000000001", "ca-app-pub-0000000000000000/0000000004", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KitUnits,
+                         testing::Values(UnitCase{"TestAds", true, game::kAdmobSampleBanner,
+                                                  game::kAdmobSampleInterstitial, game::kAdmobSampleAppOpen, true},
+                                         UnitCase{"ConfiguredUnits", false, "ca-app-pub-0000000000000000/0000000002",
+                                                  "ca-app-pub-0000000000000000/0000000001",
+                                                  "ca-app-pub-0000000000000000/0000000004", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsWorld, WithoutAConnectionAtStartNoNetworkStartsAndTheTextSaysSo) {
   Launch(kKit + "," + TextObject("TextInternetDetail"), 0, /*online=*/false);
@@ -104,8 +105,8 @@ TEST_F(AdsWorld, TheSdkKeyReachesNetworkBAndNoLogOrDump) {
 
 struct BannerCase {
   const char* name;
-  bool a, b, c;           // which networks fill their banner
-  const char* shown;      // the one ShowAllBannerAds shows ("" none)
+  bool a, b, c;       // which networks fill their banner
+  const char* shown;  // the one ShowAllBannerAds shows ("" none)
 };
 
 class BannerOrder : public AdsWorld, public testing::WithParamInterface<BannerCase> {};
@@ -341,7 +342,8 @@ TEST_P(LoadingBar, TheModePicksTheSceneWhichComesInNoEarlierThanFourPointOneThre
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoadingBar,
-                         testing::Values(LoadingBarCase{"ModeZero", 0, ""}, LoadingBarCase{"ModeOne", 1, "ChallengeLight"},
+                         testing::Values(LoadingBarCase{"ModeZero", 0, ""},
+                                         LoadingBarCase{"ModeOne", 1, "ChallengeLight"},
                                          LoadingBarCase{"ModeTwo", 2, "ChallengeHard"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -17,8 +17,8 @@ std::string RewardObject(bool one_button, bool as_int = true) {
 }
 
 std::string StatusTexts() {
-  return TextObject("StatusRewardOneClick") + "," + TextObject("StatusTavalo") + "," + TextObject("StatusAdmob") +
-         "," + TextObject("StatusAppLovin") + "," + TextObject("CoinsText");
+  return TextObject("StatusRewardOneClick") + "," + TextObject("StatusTavalo") + "," + TextObject("StatusAdmob") + "," +
+         TextObject("StatusAppLovin") + "," + TextObject("CoinsText");
 }
 
 class Rewarded : public AdsWorld {
@@ -137,9 +137,9 @@ TEST_F(Rewarded, AnAbsentStatusObjectIsSkippedAndTheRewardGranted) {
 // Outcomes that grant nothing.
 struct NoGrantCase {
   const char* name;
-  bool tavaloReady;   // else network A's ad is shown
+  bool tavaloReady;  // else network A's ad is shown
   SimPlayer player;
-  const char* status;  // on "StatusRewardOneClick"
+  const char* status;   // on "StatusRewardOneClick"
   const char* logLine;  // "" for none
 };
 
@@ -169,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NoGrantCase{"TavaloSkipped", true, SimPlayer::Skips, "User Skip", ""},
                     NoGrantCase{"TavaloFailed", true, SimPlayer::Fails, "User Failed",
                                 "Error showing Ad Unit Rewarded_Android: PlayerError - The ad failed to play"},
-                    NoGrantCase{"AdmobClosedEarly", false, SimPlayer::Skips, "", "HandleRewardedAdClosed event received"},
+                    NoGrantCase{"AdmobClosedEarly", false, SimPlayer::Skips, "",
+                                "HandleRewardedAdClosed event received"},
                     NoGrantCase{"AdmobFailedToShow", false, SimPlayer::Fails, "User Failed",
                                 "HandleRewardedAdFailedToShow event received with message: The ad failed to show."}),
     [](const auto& info) { return std::string(info.param.name); });

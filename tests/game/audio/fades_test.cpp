@@ -22,8 +22,8 @@ struct FadeCase {
   FadeFn fade;
   float start_volume;
   float fade_time;
-  float seconds;      // how long until it ends (about, within two frames)
-  bool ends_above;    // the bound is approached from below (fade-ins)
+  float seconds;    // how long until it ends (about, within two frames)
+  bool ends_above;  // the bound is approached from below (fade-ins)
   float bound;
   const char* volume_line;  // "" for the fade-outs, which log nothing
 };
@@ -56,16 +56,15 @@ TEST_P(Fades, LastAsLongAsTheirRateGivesAndLogAsTheyGo) {
 // a fade-out takes FadeTime whatever it starts from.
 INSTANTIATE_TEST_SUITE_P(
     Table, Fades,
-    testing::Values(
-        FadeCase{"OutFullFromOne", &AudioFadeInOut::FadeOutFull, 1.0f, 0.5f, 0.5f, false, 0.0f, ""},
-        FadeCase{"OutFullFromAQuarter", &AudioFadeInOut::FadeOutFull, 0.25f, 0.5f, 0.5f, false, 0.0f, ""},
-        FadeCase{"OutHalfFromOne", &AudioFadeInOut::FadeOutHalf, 1.0f, 0.5f, 0.25f, false, 0.5f, ""},
-        FadeCase{"InFullFromSilence", &AudioFadeInOut::FadeInFull, 0.0f, 0.5f, 1.0f * 0.5f / 0.15f, true, 1.0f,
-                 "Volume0.15"},
-        FadeCase{"InFullFromHalf", &AudioFadeInOut::FadeInFull, 0.5f, 0.5f, 0.5f * 0.5f / 0.65f, true, 1.0f,
-                 "Volume0.65"},
-        FadeCase{"InHalfFromSilence", &AudioFadeInOut::FadeInHalf, 0.0f, 0.5f, 0.5f * 0.5f / 0.15f, true, 0.5f,
-                 "Volume0.15"}),
+    testing::Values(FadeCase{"OutFullFromOne", &AudioFadeInOut::FadeOutFull, 1.0f, 0.5f, 0.5f, false, 0.0f, ""},
+                    FadeCase{"OutFullFromAQuarter", &AudioFadeInOut::FadeOutFull, 0.25f, 0.5f, 0.5f, false, 0.0f, ""},
+                    FadeCase{"OutHalfFromOne", &AudioFadeInOut::FadeOutHalf, 1.0f, 0.5f, 0.25f, false, 0.5f, ""},
+                    FadeCase{"InFullFromSilence", &AudioFadeInOut::FadeInFull, 0.0f, 0.5f, 1.0f * 0.5f / 0.15f, true,
+                             1.0f, "Volume0.15"},
+                    FadeCase{"InFullFromHalf", &AudioFadeInOut::FadeInFull, 0.5f, 0.5f, 0.5f * 0.5f / 0.65f, true, 1.0f,
+                             "Volume0.65"},
+                    FadeCase{"InHalfFromSilence", &AudioFadeInOut::FadeInHalf, 0.0f, 0.5f, 0.5f * 0.5f / 0.15f, true,
+                             0.5f, "Volume0.15"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Fades that have nothing to do end in the frame they start, without a step.

@@ -17,9 +17,9 @@
 namespace {
 
 using namespace creatures_test;
+using eng::Vec3;
 using game::MarineTroopHitDownToRun;
 using game::PatrolBehavior;
-using eng::Vec3;
 
 using Wide = game::MarineTroopHitDownToRunGameWide;
 using Health = game::GameManagerMyGameWide;
@@ -192,7 +192,8 @@ TEST_F(BiteTest, AtTimeScaleZeroBitesStillCostAPointPerFrameButNothingMoves) {
 }
 
 TEST_F(DogTest, ADogWhoseActivationPointIsFarFromTheCatOnlyPoses) {
-  Load(R"({"name": "Far Point", "position": [100, 0, 0]},)" + std::string(R"({"template": "Dog", "name": "Dog", "position": [1, 0, 0],
+  Load(R"({"name": "Far Point", "position": [100, 0, 0]},)" +
+           std::string(R"({"template": "Dog", "name": "Dog", "position": [1, 0, 0],
         "fields": {"Body": {"locks": "LockAll"}, "MarineTroopHitDownToRun": {"zombieForDist": "Far Point"}}})"),
        {0, 0, 0});
   Health::PlayerHealth = 1000;
@@ -288,8 +289,7 @@ TEST_P(StayTest, AfterTheCatLeavesOnlyMan2KeepsStanding) {
   Frames(2);
   EXPECT_EQ(Patrol("Person")->enabled(), c.walks_on);
   EXPECT_EQ(Get("Person")->Get<eng::ClipPlayer>()->IsPlaying("person_walk"), c.walks_on);
-  EXPECT_EQ(Get("Person")->Get<eng::Body>()->locks, eng::BodyLocks::LockAll)
-      << "the body stays frozen either way";
+  EXPECT_EQ(Get("Person")->Get<eng::Body>()->locks, eng::BodyLocks::LockAll) << "the body stays frozen either way";
 }
 
 INSTANTIATE_TEST_SUITE_P(People, StayTest,

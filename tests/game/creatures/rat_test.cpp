@@ -33,11 +33,12 @@ std::string Rat(const std::string& template_name, const std::string& points = "[
     ++i;
     at = end;
   }
-  std::string fields = R"("RatAI": {"patrolPoints": [)" + point_paths + "]" +
-                       (patrol_fields.empty() ? "" : ", " + patrol_fields) + "}";
+  std::string fields =
+      R"("RatAI": {"patrolPoints": [)" + point_paths + "]" + (patrol_fields.empty() ? "" : ", " + patrol_fields) + "}";
   if (!extra_fields.empty()) fields += ", " + extra_fields;
   return R"({"name": "Points", "children": [)" + point_objects + R"(]},
-    {"template": ")" + template_name + R"(", "name": "Rat", "position": [0, 0, 0])" +
+    {"template": ")" +
+         template_name + R"(", "name": "Rat", "position": [0, 0, 0])" +
          (tag.empty() ? "" : R"(, "tag": ")" + tag + R"(")") + R"(, "fields": {)" + fields + "}}";
 }
 
@@ -217,7 +218,8 @@ class PatrolTest : public RatTest {
 };
 
 TEST_F(PatrolTest, ASinglePointIsReachedRestedAtAndRestedAtAgainAfterOneFrame) {
-  Load(Rat("RatGray", "[[0, 0, 8]]", "", "", R"("delayAtPatrolPointMin": 0.5, "delayAtPatrolPointMax": 0.5)"), {2, 0, 0});
+  Load(Rat("RatGray", "[[0, 0, 8]]", "", "", R"("delayAtPatrolPointMin": 0.5, "delayAtPatrolPointMax": 0.5)"),
+       {2, 0, 0});
   Wake();
   EXPECT_EQ(ai()->state(), State::MovingToNextPatrolPoint);
   ASSERT_TRUE(RunUntil([&] { return ai()->state() == State::WaitingForNextMove; }, 5));

@@ -151,9 +151,10 @@ TEST_F(StreetTest, TwoPeopleInARowLookDifferentAndTheSameSeedGivesTheSameStreet)
 TEST_F(StreetTest, ACopyWithoutAClipPlayerComesUndressedAndStill) {
   std::string refs;
   for (int i = 0; i < 8; ++i) refs += std::string(i ? ", " : "") + "\"Bare\"";
-  Load(R"({"name": "Bare", "position": [0, 0, -40], "components": [{"type": "FemaleLookMaker"}, {"type": "MaleLookMaker"}]},
+  Load(
+      R"({"name": "Bare", "position": [0, 0, -40], "components": [{"type": "FemaleLookMaker"}, {"type": "MaleLookMaker"}]},
     {"name": "Spawner", "position": [0, 0, 40], "components": [{"type": "SPAWNER", "fields": {"deviation": 10, "characters": [)" +
-       refs + "]}}]}");
+      refs + "]}}]}");
   ASSERT_TRUE(RunUntil([&] { return Named("Bare").size() >= 3; }, 8));
   for (auto* o : Named("Bare")) {
     EXPECT_FALSE(o->Get<game::FemaleLookMaker>()->prepared()) << "not dressed";
@@ -167,7 +168,9 @@ TEST_F(StreetTest, FewerThanEightTemplatesSendNobodyAndSaySoOnce) {
     {"name": "Spawner", "position": [0, 0, 40], "components": [{"type": "SPAWNER", "fields": {"characters": ["Bare", "Bare", "Bare"]}}]})");
   Frames(300);
   EXPECT_EQ(Named("Bare").size(), 1u);
-  EXPECT_EQ(world.log.Count("SPAWNER on 'Spawner': needs 8 people templates (0-3 women, 4-7 men), has 3; nobody is sent"), 1u);
+  EXPECT_EQ(
+      world.log.Count("SPAWNER on 'Spawner': needs 8 people templates (0-3 women, 4-7 men), has 3; nobody is sent"),
+      1u);
 }
 
 // ---------------------------------------------------------------------------
@@ -195,11 +198,11 @@ TEST_P(DestroyTest, WhateverEntersTheVolumeIsRemoved) {
 
 INSTANTIATE_TEST_SUITE_P(
     Things, DestroyTest,
-    testing::Values(
-        DestroyCase{"TheCat", ""},
-        DestroyCase{"AFallingBox", R"({"name": "Thing", "position": [0, 4, 10], "components": [
+    testing::Values(DestroyCase{"TheCat", ""},
+                    DestroyCase{"AFallingBox", R"({"name": "Thing", "position": [0, 4, 10], "components": [
             {"type": "Body", "fields": {"mass": 1}}, {"type": "BoxShape", "fields": {"size": [0.3, 0.3, 0.3]}}]})"},
-        DestroyCase{"AStreetPerson", R"({"template": "StreetPerson5", "name": "Thing", "position": [0, 0, 6],
+                    DestroyCase{"AStreetPerson",
+                                R"({"template": "StreetPerson5", "name": "Thing", "position": [0, 0, 6],
             "fields": {"ClipPlayer": {"clip": "TPM_walk", "autoPlay": true}}})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -217,8 +220,9 @@ TEST_P(PoseTest, ThePersonHoldsItsPose) {
   const PoseCase& c = GetParam();
   std::set<std::string> seen;
   for (uint64_t seed = 1; seed <= (c.plays ? 1u : 12u); ++seed) {
-    Fresh f(seed, R"({"template": "PosingPerson", "name": "Person", "position": [3, 0, 3], "fields": {"poses": {"pose": )" +
-                      std::to_string(c.pose) + "}}}");
+    Fresh f(seed,
+            R"({"template": "PosingPerson", "name": "Person", "position": [3, 0, 3], "fields": {"poses": {"pose": )" +
+                std::to_string(c.pose) + "}}}");
     f.Frames(2);
     auto* machine = f.Comp<eng::ClipMachine>("Person");
     ASSERT_NE(machine, nullptr);

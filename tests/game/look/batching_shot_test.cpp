@@ -108,10 +108,11 @@ TEST_P(BatchingShot, TheTestLevelLooksTheSameWithAndWithoutBatching) {
 
   // A merged mesh in view counts all its pieces, some of which may be out of view.
   EXPECT_GE(on.stats.objectsDrawn, off.stats.objectsDrawn) << "every piece is still drawn";
-  std::printf("batching on: %d draws (%d merged, %d instanced, %d shadow, %d skinned); off: %d draws (%d shadow); "
-              "mean difference %.5f\n",
-              on.stats.drawCalls, on.stats.mergedDraws, on.stats.instancedDraws, on.stats.shadowDrawCalls,
-              on.stats.skinnedDrawn, off.stats.drawCalls, off.stats.shadowDrawCalls, total / channels);
+  std::printf(
+      "batching on: %d draws (%d merged, %d instanced, %d shadow, %d skinned); off: %d draws (%d shadow); "
+      "mean difference %.5f\n",
+      on.stats.drawCalls, on.stats.mergedDraws, on.stats.instancedDraws, on.stats.shadowDrawCalls,
+      on.stats.skinnedDrawn, off.stats.drawCalls, off.stats.shadowDrawCalls, total / channels);
   EXPECT_GT(on.stats.mergedDraws, 0) << "the street's never-moving pieces are merged";
   EXPECT_EQ(off.stats.mergedDraws + off.stats.instancedDraws, 0);
   // Skinned pieces (the cat, the creatures) are drawn one by one either way;

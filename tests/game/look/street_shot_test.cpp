@@ -58,10 +58,11 @@ TEST_F(StreetShot, ShowsTheCatAndTheCreaturesOfTheStreet) {
       // Its own range of display numbers: the window smoke tests may be starting a display at the same time.
       {"-a", "-n", "140", "-s", "-screen 0 1280x720x24", CATGAME_BINARY, "--scene", "test_level", "--frames", "40",
        "--screenshot", shot_path, "--dump", dump_path, "--prefs", ":memory:", "--quiet"},
-      "", {}, {"ASAN_OPTIONS=detect_leaks=0", "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"});
+      "", {},
+      {"ASAN_OPTIONS=detect_leaks=0", "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  if (const char* keep = std::getenv("CATGAME_KEEP_SHOT")) std::filesystem::copy_file(shot_path, keep,
-                                                                                       std::filesystem::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("CATGAME_KEEP_SHOT"))
+    std::filesystem::copy_file(shot_path, keep, std::filesystem::copy_options::overwrite_existing);
 
   // Read through the engine's own image reader; its row 0 is the bottom, the
   // checks below count rows from the top.
@@ -95,7 +96,8 @@ TEST_F(StreetShot, ShowsTheCatAndTheCreaturesOfTheStreet) {
   eng::Json dump = eng::Json::parse(in);
   std::map<std::string, eng::Json> at;
   for (auto& o : dump["objects"]) at[o["path"].get<std::string>()] = o;
-  for (const char* name : {"Main Camera", "Cat", "Resting Rat", "Resting Dog", "Waiting Woman"}) ASSERT_TRUE(at.count(name)) << name;
+  for (const char* name : {"Main Camera", "Cat", "Resting Rat", "Resting Dog", "Waiting Woman"})
+    ASSERT_TRUE(at.count(name)) << name;
 
   eng::World world;
   world.device().SetScreenSize(img.width, img.height);
@@ -114,9 +116,10 @@ TEST_F(StreetShot, ShowsTheCatAndTheCreaturesOfTheStreet) {
   ASSERT_GT(cat.z, 0) << "the cat is behind the camera";
   int ginger = 0;
   for (int dy = -20; dy <= 20; ++dy)
-    for (int dx = -20; dx <= 20; ++dx) ginger += Ginger(img.At(static_cast<int>(cat.x) + dx, static_cast<int>(cat.y) + dy));
-  EXPECT_GE(ginger, 15) << "no ginger cat near pixel (" << cat.x << ", " << cat.y << "); there: "
-                        << Text(img.At(static_cast<int>(cat.x), static_cast<int>(cat.y)));
+    for (int dx = -20; dx <= 20; ++dx)
+      ginger += Ginger(img.At(static_cast<int>(cat.x) + dx, static_cast<int>(cat.y) + dy));
+  EXPECT_GE(ginger, 15) << "no ginger cat near pixel (" << cat.x << ", " << cat.y
+                        << "); there: " << Text(img.At(static_cast<int>(cat.x), static_cast<int>(cat.y)));
   // The others: inside the frame, with more than one colour where they stand.
   for (const char* name : {"Resting Rat", "Resting Dog", "Waiting Woman"}) {
     eng::Vec3 p = camera->ToScreen(Vec(at[name]["position"]) + eng::Vec3(0, 0.15f, 0));

@@ -123,12 +123,9 @@ TEST_F(CatScreen, TheNavigationButtonsHideAtTheEnds) {
     int counter;
     bool back, next;
   };
-  const Step steps[] = {{&CatScreen::Next, 1, true, true},
-                        {&CatScreen::Next, 2, true, true},
-                        {&CatScreen::Next, 3, true, false},
-                        {&CatScreen::Back, 2, true, true},
-                        {&CatScreen::Back, 1, true, true},
-                        {&CatScreen::Back, 0, false, true}};
+  const Step steps[] = {{&CatScreen::Next, 1, true, true},  {&CatScreen::Next, 2, true, true},
+                        {&CatScreen::Next, 3, true, false}, {&CatScreen::Back, 2, true, true},
+                        {&CatScreen::Back, 1, true, true},  {&CatScreen::Back, 0, false, true}};
   for (const Step& s : steps) {
     (this->*s.move)();
     EXPECT_EQ(carousel->counter, s.counter);

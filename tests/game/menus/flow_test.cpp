@@ -12,8 +12,8 @@
 #include <string>
 
 #include "engine/app.h"
-#include "engine/reflect.h"
 #include "engine/prefs.h"
+#include "engine/reflect.h"
 
 namespace {
 

@@ -132,7 +132,7 @@ TEST_F(MenuWorld, MissionDescriptionsShowOnePanelAtATime) {
     show->mission4 = panels[3];
   });
   const std::vector<std::function<void()>> buttons = {[show] { show->btnMission1(); }, [show] { show->btnMission2(); },
-                                                     [show] { show->btnMission3(); }, [show] { show->btnMission4(); }};
+                                                      [show] { show->btnMission3(); }, [show] { show->btnMission4(); }};
   for (int n = 0; n < 4; ++n) {
     buttons[n]();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(panels[i]->activeOwn(), i == n) << "button " << n + 1 << ", panel " << i + 1;

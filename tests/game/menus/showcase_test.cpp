@@ -8,8 +8,8 @@
 
 #include "engine/animation.h"
 #include "engine/gui.h"
-#include "engine/reflect.h"
 #include "engine/math.h"
+#include "engine/reflect.h"
 #include "game/achievements/sample.h"
 #include "game/achievements/window.h"
 #include "game/menus/cat_selection_movement.h"
@@ -42,9 +42,7 @@ class Showcase : public MenuWorld {
     });
     Frames(1);
   }
-  float CameraDistance() const {
-    return glm::length(camera->transform().position() - target->transform().position());
-  }
+  float CameraDistance() const { return glm::length(camera->transform().position() - target->transform().position()); }
   // Presses the slider's track at x (screen pixels from the left) and lets go.
   void PressSlider(float x) {
     const float y = static_cast<float>(world.device().screenHeight()) - 40;  // inside the track
@@ -127,7 +125,7 @@ TEST_F(Showcase, AChangeOfTheZoomValueAwardsTheZoomAchievementButNotTheFirstPass
   EXPECT_FALSE(sample->Awarded(9)) << "the value did not change";
   PressSlider(100.5f);
   EXPECT_TRUE(sample->Awarded(9));
-  const int awarded = sample->awardedCount();  // the press may earn pointer achievements too
+  const int awarded = sample->awardedCount();      // the press may earn pointer achievements too
   world.input.SetAxis("Mouse ScrollWheel", 0.1f);  // the wheel is a change too; the zoom award stays one
   Frames(1);
   world.input.SetAxis("Mouse ScrollWheel", 0);
@@ -197,16 +195,15 @@ TEST_P(MouseZoom, ChangesTheZoomValueWithinItsRange) {
   EXPECT_NEAR(CameraDistance(), 13 - c.expected, 1e-3f) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, MouseZoom,
-    testing::Values(MouseCase{"RightDragPullsBack", false, true, 1, 0, 6.5f, 4.5f},
-                    MouseCase{"RightDragDown", false, true, -1, 0, 6.5f, 8.5f},
-                    MouseCase{"BothButtonsDoNotDrag", true, true, 1, 0, 6.5f, 6.5f},
-                    MouseCase{"LeftAloneDoesNotDrag", true, false, 1, 0, 6.5f, 6.5f},
-                    MouseCase{"BothButtonsWheelStillZooms", true, true, 1, 0.1f, 6.5f, 7.5f},
-                    MouseCase{"WheelClampsHigh", false, false, 0, 1, 6.5f, 10},
-                    MouseCase{"DragClampsLow", false, true, 5, 0, 6.5f, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, MouseZoom,
+                         testing::Values(MouseCase{"RightDragPullsBack", false, true, 1, 0, 6.5f, 4.5f},
+                                         MouseCase{"RightDragDown", false, true, -1, 0, 6.5f, 8.5f},
+                                         MouseCase{"BothButtonsDoNotDrag", true, true, 1, 0, 6.5f, 6.5f},
+                                         MouseCase{"LeftAloneDoesNotDrag", true, false, 1, 0, 6.5f, 6.5f},
+                                         MouseCase{"BothButtonsWheelStillZooms", true, true, 1, 0.1f, 6.5f, 7.5f},
+                                         MouseCase{"WheelClampsHigh", false, false, 0, 1, 6.5f, 10},
+                                         MouseCase{"DragClampsLow", false, true, 5, 0, 6.5f, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Showcase, WithoutMouseControlTheCameraHoldsWhileTheSliderStillMoves) {
   Open();
@@ -250,7 +247,10 @@ TEST_F(MenuWorld, TheSwitchPlacedInASceneIsTheOneUsed) {
 
 TEST_F(MenuWorld, APropTurnsOneDegreePerFrameWhateverTheFrameTime) {
   eng::SceneObject* prop = nullptr;
-  Place([&] { prop = Object("Prop"); prop->Attach<game::Rotate>(); });
+  Place([&] {
+    prop = Object("Prop");
+    prop->Attach<game::Rotate>();
+  });
   Frames(1);
   const float start = prop->transform().angles().y;
   world.Frame(kDt);
@@ -274,8 +274,8 @@ TEST_P(WalkingCat, ApproachesItsTargetByTheFrameShare) {
     target = Object("Spot");
     target->transform().SetPosition({10, 0, 0});
     cat = Object("Cat");
-    game::CatSelectionMovement* walk = c.twin ? cat->Attach<game::CatSelectionMovement2>()
-                                              : cat->Attach<game::CatSelectionMovement>();
+    game::CatSelectionMovement* walk =
+        c.twin ? cat->Attach<game::CatSelectionMovement2>() : cat->Attach<game::CatSelectionMovement>();
     walk->target = target;
     walk->speed = c.speed;
   });
@@ -287,7 +287,7 @@ TEST_P(WalkingCat, ApproachesItsTargetByTheFrameShare) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WalkingCat,
-                         testing::Values(WalkCase{"Slow", false, 6, 1},           // 6 / 60 = a tenth
+                         testing::Values(WalkCase{"Slow", false, 6, 1},  // 6 / 60 = a tenth
                                          WalkCase{"TwinSlow", true, 6, 1},
                                          WalkCase{"JumpsWhenShareIsOne", false, 60, 10},
                                          WalkCase{"JumpsWhenShareIsMore", true, 600, 10},

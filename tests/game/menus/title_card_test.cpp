@@ -1,11 +1,12 @@
 // The title card at build index 0 (the main menu after its seconds, or at a
 // tap) and the cat screen's play button, which loads the chosen row.
+#include "game/menus/title_card.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "game/core/game_wide.h"
-#include "game/menus/title_card.h"
 #include "menus_world.h"
 
 namespace {
@@ -47,7 +48,8 @@ TEST_P(PlayButton, LoadsTheChosenRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlayButton,
-                         testing::Values(RowCase{"FirstRow", 1, "ChallengeLight"}, RowCase{"SecondRow", 2, "ChallengeHard"},
+                         testing::Values(RowCase{"FirstRow", 1, "ChallengeLight"},
+                                         RowCase{"SecondRow", 2, "ChallengeHard"},
                                          RowCase{"NoChoiceYet", 0, "ChallengeHard"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -70,8 +70,8 @@ TEST_F(CatchCountTest, ProgressKeepsCountingPastTheGoal) {
 
 struct AchievementCase {
   const char* name;
-  std::vector<int> steps;          // catches added frame by frame
-  std::vector<int> announced;      // achievements announced, in order
+  std::vector<int> steps;      // catches added frame by frame
+  std::vector<int> announced;  // achievements announced, in order
 };
 class CatchAchievementTest : public CatchCountTest, public testing::WithParamInterface<AchievementCase> {};
 
@@ -95,14 +95,14 @@ TEST_P(CatchAchievementTest, AnnouncedAtExactCountsOnly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Mission1, CatchAchievementTest,
-    testing::Values(AchievementCase{"OneByOne", std::vector<int>(16, 1), {1, 2, 3}},
-                    AchievementCase{"JumpOverTwo", {1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {2, 3}},
-                    AchievementCase{"JumpOverTen", {1, 1, 7, 2, 1, 1, 1, 1, 1}, {1, 3}},
-                    AchievementCase{"JumpOverFifteen", {1, 1, 8, 4, 2}, {1, 2}},
-                    AchievementCase{"StraightToTwenty", {20}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Mission1, CatchAchievementTest,
+                         testing::Values(AchievementCase{"OneByOne", std::vector<int>(16, 1), {1, 2, 3}},
+                                         AchievementCase{
+                                             "JumpOverTwo", {1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {2, 3}},
+                                         AchievementCase{"JumpOverTen", {1, 1, 7, 2, 1, 1, 1, 1, 1}, {1, 3}},
+                                         AchievementCase{"JumpOverFifteen", {1, 1, 8, 4, 2}, {1, 2}},
+                                         AchievementCase{"StraightToTwenty", {20}, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CatchCountTest, AchievementAlreadyStoredIsAnnouncedAgain) {
   prefs->SetString("Achivement1", "true");

@@ -1,12 +1,13 @@
 // The forbidden-colour mission: the picks and their texts, when a catch
 // breaks the rule and when it does not, the failure, achievements 7 to 9,
 // the win and the buttons.
+#include "game/missions/forbidden_colour.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "engine/ui.h"
-#include "game/missions/forbidden_colour.h"
 #include "mission_world.h"
 
 namespace missions_test {
@@ -180,8 +181,7 @@ struct ColourAchievementCase {
   std::vector<std::string> catches;  // one per frame
   std::vector<int> announced;
 };
-class ColourAchievementTest : public ForbiddenColourTest,
-                              public testing::WithParamInterface<ColourAchievementCase> {};
+class ColourAchievementTest : public ForbiddenColourTest, public testing::WithParamInterface<ColourAchievementCase> {};
 
 TEST_P(ColourAchievementTest, CountedByColour) {
   RecordingQueue* queue = MakeNoticeQueue();
@@ -207,8 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ColourAchievementCase{"FourGray", {"Gray", "Gray", "Gray", "Black", "Gray"}, {9}},
                     ColourAchievementCase{"BrownEarnsNothing", {"Brown", "Brown", "Brown", "Brown"}, {}},
                     ColourAchievementCase{"AllThree",
-                                          {"Black", "Black", "White", "White", "White", "Gray", "Gray", "Gray",
-                                           "Gray"},
+                                          {"Black", "Black", "White", "White", "White", "Gray", "Gray", "Gray", "Gray"},
                                           {7, 8, 9}}),
     [](const auto& info) { return std::string(info.param.name); });
 

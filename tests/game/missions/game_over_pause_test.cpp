@@ -1,9 +1,10 @@
 // Game over and pause: when the game is over and what happens once, the
 // pause key once per pause, the pause and resume screens, and the buttons.
+#include "game/missions/game_over_pause.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/audio.h"
-#include "game/missions/game_over_pause.h"
 #include "mission_world.h"
 
 namespace missions_test {
@@ -124,13 +125,14 @@ TEST_P(GameOverButtonTest, ZeroTheFirstTwoCountersLoadAndAsk) {
   EXPECT_EQ(loads, std::vector<std::string>{GetParam().scene});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GameOver, GameOverButtonTest,
-    testing::Values(OverButtonCase{"Restart", [](GameOverManager1& c) { c.Restart(); }, "Mission1", "hide banners", true},
-                    OverButtonCase{"Menu", [](GameOverManager1& c) { c.Menu(); }, "Menu", "interstitial", true},
-                    OverButtonCase{"AboutMission", [](GameOverManager1& c) { c.AboutMission(); }, "AboutMission",
-                                   "interstitial", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(GameOver, GameOverButtonTest,
+                         testing::Values(OverButtonCase{"Restart", [](GameOverManager1& c) { c.Restart(); }, "Mission1",
+                                                        "hide banners", true},
+                                         OverButtonCase{"Menu", [](GameOverManager1& c) { c.Menu(); }, "Menu",
+                                                        "interstitial", true},
+                                         OverButtonCase{"AboutMission", [](GameOverManager1& c) { c.AboutMission(); },
+                                                        "AboutMission", "interstitial", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Pause

@@ -32,7 +32,7 @@ class HealthTest : public MissionWorld {
 
 TEST_F(HealthTest, FirstFrameSetsFullHealthAndRestoresTime) {
   GameManagerMy::PlayerHealth = -40;  // what the last scene left
-  world.clock.rate = 0;           // left paused
+  world.clock.rate = 0;               // left paused
   MakeHealth();
   Frames(1);
   EXPECT_EQ(GameManagerMy::PlayerHealth, 1000);
@@ -87,8 +87,8 @@ TEST_P(HealthSoundTest, SoundSwitchIsNormalisedAndApplied) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Health, HealthSoundTest,
-                         testing::Values(SoundCase{"Missing", nullptr, "True", 1}, SoundCase{"Off", "False", "False", 0},
-                                         SoundCase{"On", "True", "True", 1},
+                         testing::Values(SoundCase{"Missing", nullptr, "True", 1},
+                                         SoundCase{"Off", "False", "False", 0}, SoundCase{"On", "True", "True", 1},
                                          SoundCase{"LowerCaseFalse", "false", "True", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -4,16 +4,15 @@
 // screen at its end, and a press on a hidden screen fails the run, so a clean
 // exit shows the screen came up; the store and the scene the button led to
 // show the rest.
-#include "engine/app/run_catgame.h"
-
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "engine/app/run_catgame.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ struct Destination {
 
 struct SceneRun {
   std::string scene;
-  std::string outcome;  // "win" or "lose": the script's name is <scene>_<outcome>.txt
+  std::string outcome;                  // "win" or "lose": the script's name is <scene>_<outcome>.txt
   std::vector<std::string> stored;      // keys the run leaves in the store
   std::vector<std::string> not_stored;  // keys it must not write
   Destination end;                      // where the script's last press leads
@@ -45,8 +44,8 @@ void PrintTo(const SceneRun& r, std::ostream* os) { *os << r.scene << "_" << r.o
 class MissionSceneRun : public testing::TestWithParam<SceneRun> {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("catgame_missions_" + std::to_string(::getpid()) + "_" +
-                                        GetParam().scene + "_" + GetParam().outcome);
+    dir_ = fs::temp_directory_path() /
+           ("catgame_missions_" + std::to_string(::getpid()) + "_" + GetParam().scene + "_" + GetParam().outcome);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -79,7 +78,8 @@ TEST_P(MissionSceneRun, EndsOnItsResultScreenAndStoresItsKeys) {
 
   auto keys = RunCatgameBinary({"prefs", "dump", "--prefs", prefs});
   ASSERT_EQ(keys.exit_code, 0) << keys.err;
-  for (auto& key : p.stored) EXPECT_NE(keys.out.find(key + "\tstring\ttrue\n"), std::string::npos) << key << "\n" << keys.out;
+  for (auto& key : p.stored)
+    EXPECT_NE(keys.out.find(key + "\tstring\ttrue\n"), std::string::npos) << key << "\n" << keys.out;
   for (auto& key : p.not_stored) EXPECT_EQ(keys.out.find(key + "\t"), std::string::npos) << key << "\n" << keys.out;
 
   std::string lines = ReadAll(log);
@@ -87,15 +87,17 @@ TEST_P(MissionSceneRun, EndsOnItsResultScreenAndStoresItsKeys) {
 
   nlohmann::json end = nlohmann::json::parse(ReadAll(dump));
   if (InBuildList(p.end)) {
-    if (p.end.name.empty()) EXPECT_EQ(end["scene"]["index"], p.end.index);
-    else EXPECT_EQ(end["scene"]["name"], p.end.name);
+    if (p.end.name.empty())
+      EXPECT_EQ(end["scene"]["index"], p.end.index);
+    else
+      EXPECT_EQ(end["scene"]["name"], p.end.name);
   } else {
     // A screen that is not built yet: the game says so and stays where it is.
     EXPECT_EQ(end["scene"]["name"], p.scene);
-    EXPECT_NE(lines.find(p.end.name.empty()
-                             ? "SwitchScene: no scene has build index " + std::to_string(p.end.index) + "\n"
-                             : "SwitchScene: no scene is named '" + p.end.name + "'\n"),
-              std::string::npos);
+    EXPECT_NE(
+        lines.find(p.end.name.empty() ? "SwitchScene: no scene has build index " + std::to_string(p.end.index) + "\n"
+                                      : "SwitchScene: no scene is named '" + p.end.name + "'\n"),
+        std::string::npos);
   }
 }
 
@@ -112,9 +114,19 @@ INSTANTIATE_TEST_SUITE_P(
         SceneRun{"Mission2", "lose", {}, {"Mission3"}, {"Mission2"}, {}},
         SceneRun{"Mission4", "win", {"Achivement10"}, {}, {"", 1}, {"divide ans: 0.003333333"}},
         SceneRun{"Mission4", "lose", {}, {"Achivement10"}, {"AboutMission"}, {}},
-        SceneRun{"ChallengeLight", "win", {"Mission21"}, {}, {"ChallengeHard"}, {"divide ans: 0.02083333", "divide ans: 0.01086957"}},
+        SceneRun{"ChallengeLight",
+                 "win",
+                 {"Mission21"},
+                 {},
+                 {"ChallengeHard"},
+                 {"divide ans: 0.02083333", "divide ans: 0.01086957"}},
         SceneRun{"ChallengeLight", "lose", {}, {"Mission21"}, {"ChallengeLight"}, {}},
-        SceneRun{"ChallengeHard", "win", {"Mission21"}, {}, {"ChallengeHard"}, {"divide ans: 0.02083333", "divide ans: 0.01086957"}},
+        SceneRun{"ChallengeHard",
+                 "win",
+                 {"Mission21"},
+                 {},
+                 {"ChallengeHard"},
+                 {"divide ans: 0.02083333", "divide ans: 0.01086957"}},
         SceneRun{"ChallengeHard", "lose", {}, {"Mission21"}, {"", 1}, {}}),
     [](const testing::TestParamInfo<SceneRun>& i) { return i.param.scene + "_" + i.param.outcome; });
 

@@ -1,9 +1,10 @@
 // The survival mission: the 300 s clock and its texts, the win at the girl,
 // achievement 10 at 100 s, the failure (also after a win) and the buttons.
+#include "game/missions/survival.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/ui.h"
-#include "game/missions/survival.h"
 #include "mission_world.h"
 
 namespace missions_test {

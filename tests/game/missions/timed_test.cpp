@@ -91,17 +91,15 @@ TEST_P(TimedLimitTest, LimitAndItsLogLine) {
 }
 
 // Single precision throughout: level 26's limit is 39.20004, not 39.2.
-INSTANTIATE_TEST_SUITE_P(Timed, TimedLimitTest,
-                         testing::Values(LimitCase{0, 48, "48", "0.02083333"}, LimitCase{1, 92, "92", "0.01086957"},
-                                         LimitCase{4, 200, "200", "0.005"}, LimitCase{9, 300, "300", "0.003333333"},
-                                         LimitCase{11, 312, "312", "0.003205128"},
-                                         LimitCase{12, 312, "312", "0.003205128"},
-                                         LimitCase{13, 372, "372", "0.002688172"},
-                                         LimitCase{14, 368, "368", "0.002717391"},
-                                         LimitCase{19, 294, "294", "0.00340136"},
-                                         LimitCase{26, 39.2f, "39.20004", "0.02551018"},
-                                         LimitCase{27, -11.6f, "-11.59993", "-0.08620739"}),
-                         [](const auto& info) { return "m" + std::to_string(info.param.m); });
+INSTANTIATE_TEST_SUITE_P(
+    Timed, TimedLimitTest,
+    testing::Values(LimitCase{0, 48, "48", "0.02083333"}, LimitCase{1, 92, "92", "0.01086957"},
+                    LimitCase{4, 200, "200", "0.005"}, LimitCase{9, 300, "300", "0.003333333"},
+                    LimitCase{11, 312, "312", "0.003205128"}, LimitCase{12, 312, "312", "0.003205128"},
+                    LimitCase{13, 372, "372", "0.002688172"}, LimitCase{14, 368, "368", "0.002717391"},
+                    LimitCase{19, 294, "294", "0.00340136"}, LimitCase{26, 39.2f, "39.20004", "0.02551018"},
+                    LimitCase{27, -11.6f, "-11.59993", "-0.08620739"}),
+    [](const auto& info) { return "m" + std::to_string(info.param.m); });
 
 TEST_F(TimedTest, LimitTextsOfLevel26AreItsSinglePrecisionValue) {
   Build(26, 1);
@@ -289,16 +287,15 @@ TEST_P(TimedAchievementTest, EarnedAtItsCountWithinItsTime) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Timed, TimedAchievementTest,
-    testing::Values(TimedAchievementCase{"FiveAt100", 5, 100, 4, true},
-                    TimedAchievementCase{"FiveLate", 5, 100.015625f, 4, false},
-                    TimedAchievementCase{"TenAt150", 10, 150, 5, true},
-                    TimedAchievementCase{"TenLate", 10, 150.015625f, 5, false},
-                    TimedAchievementCase{"FifteenAt200", 15, 200, 6, true},
-                    TimedAchievementCase{"FifteenLate", 15, 200.015625f, 6, false},
-                    TimedAchievementCase{"SixIsNotFive", 6, 0, 4, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Timed, TimedAchievementTest,
+                         testing::Values(TimedAchievementCase{"FiveAt100", 5, 100, 4, true},
+                                         TimedAchievementCase{"FiveLate", 5, 100.015625f, 4, false},
+                                         TimedAchievementCase{"TenAt150", 10, 150, 5, true},
+                                         TimedAchievementCase{"TenLate", 10, 150.015625f, 5, false},
+                                         TimedAchievementCase{"FifteenAt200", 15, 200, 6, true},
+                                         TimedAchievementCase{"FifteenLate", 15, 200.015625f, 6, false},
+                                         TimedAchievementCase{"SixIsNotFive", 6, 0, 4, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // The briefing
@@ -309,12 +306,13 @@ TEST_F(TimedTest, BriefingTextsByMode) {
             "city.Thier are also moving Dogs in whole city. If they found you. They will attack to you.When they "
             "attack, you can move to any Human and when you reach to man or women they will ask Don't Fight, then Dog "
             "will go away.");
-  EXPECT_EQ(StartText::Briefing(2, 26, MyTimer::TimeLimit(26)),
-            "Mission 27:In this Mission You have to eat 27 rats, Mouse with in a 39.20004 Seconds.But you can't eat "
-            "selected color rat which Computer AI choose for a specific time.This is more challeging mode from "
-            "previous.You can freely move in all city.Thier are also moving Dogs in whole city. If they found you. They "
-            "will attack to you.When they attack, you can move to any Human and when you reach to man or women they "
-            "will ask Don't Fight, then Dog will go away.");
+  EXPECT_EQ(
+      StartText::Briefing(2, 26, MyTimer::TimeLimit(26)),
+      "Mission 27:In this Mission You have to eat 27 rats, Mouse with in a 39.20004 Seconds.But you can't eat "
+      "selected color rat which Computer AI choose for a specific time.This is more challeging mode from "
+      "previous.You can freely move in all city.Thier are also moving Dogs in whole city. If they found you. They "
+      "will attack to you.When they attack, you can move to any Human and when you reach to man or women they "
+      "will ask Don't Fight, then Dog will go away.");
   EXPECT_EQ(StartText::Briefing(0, 0, 48), "");
 }
 
@@ -326,10 +324,11 @@ TEST_F(TimedTest, BriefingWidgetIsLeftAloneWithoutAMode) {
     text->text = "designer's text";
     text->sceneObject()->Attach<StartText>()->mytimer = timer;
     Frames(1);
-    EXPECT_EQ(text->text.rfind(mode == 1 ? "Mission 5:In this Mission You have to eat 5 rats, Mouse with in a 200 Seconds"
-                                         : "designer's text",
-                               0),
-              0u);
+    EXPECT_EQ(
+        text->text.rfind(mode == 1 ? "Mission 5:In this Mission You have to eat 5 rats, Mouse with in a 200 Seconds"
+                                   : "designer's text",
+                         0),
+        0u);
   }
 }
 
@@ -396,13 +395,13 @@ TEST_P(TimerButtonTest, ZeroesTheFirstTwoCountersAndFreesTheCat) {
   EXPECT_EQ(loads, std::vector<std::string>{GetParam().scene});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Timed, TimerButtonTest,
-    testing::Values(TimerButtonCase{"Restart", [](MyTimer& t) { t.Restart(); }, "Mission1", "hide banners"},
-                    TimerButtonCase{"Menu", [](MyTimer& t) { t.Menu(); }, "Menu", "interstitial"},
-                    TimerButtonCase{"AboutMission", [](MyTimer& t) { t.AboutMission(); }, "SelectionMission",
-                                    "interstitial"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Timed, TimerButtonTest,
+                         testing::Values(TimerButtonCase{"Restart", [](MyTimer& t) { t.Restart(); }, "Mission1",
+                                                         "hide banners"},
+                                         TimerButtonCase{"Menu", [](MyTimer& t) { t.Menu(); }, "Menu", "interstitial"},
+                                         TimerButtonCase{"AboutMission", [](MyTimer& t) { t.AboutMission(); },
+                                                         "SelectionMission", "interstitial"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TimedTest, CompletionMenuRestoresTimeAndAsksForAnInterstitial) {
   MakeAdKit();

@@ -34,7 +34,6 @@ class HudTest : public test_support::OverlayWorld {
   static eng::Vec2 PauseButton() { return {0.05f * 1280, 0.02f * 720 + 30}; }
 
  protected:
-
   std::shared_ptr<eng::Texture> banner = Picture(64, 32, "banner");
   std::shared_ptr<eng::Texture> shoot = Picture(64, 64, "shoot");
   GamePlay* hud = nullptr;

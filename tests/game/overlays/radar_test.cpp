@@ -106,9 +106,8 @@ TEST_F(RadarTest, TheRingsOf1920FromTheCentreOutward) {
   struct Probe {
     int dx;
     eng::Color colour;
-  } probes[] = {{0, cyan},     {47, cyan},    {48, yellow}, {95, yellow}, {96, cyan},
-                {143, cyan},   {144, yellow}, {191, yellow}, {-47, cyan}, {-48, yellow},
-                {-191, yellow}, {-192, black}};
+  } probes[] = {{0, cyan},     {47, cyan},    {48, yellow}, {95, yellow},  {96, cyan},     {143, cyan},
+                {144, yellow}, {191, yellow}, {-47, cyan},  {-48, yellow}, {-191, yellow}, {-192, black}};
   for (const Probe& p : probes) EXPECT_EQ(rings.Texel(192 + p.dx, 192), p.colour) << "dx " << p.dx;
   for (auto [x, y] : {std::pair{0, 0}, {383, 0}, {0, 383}, {383, 383}}) EXPECT_EQ(rings.Texel(x, y), black);
   EXPECT_EQ(rings.uploadCount() + (rings.uploadPending() ? 1 : 0), 1) << "applied once";

@@ -29,7 +29,7 @@ constexpr float kAfterPress = 4;  // seconds: a load that follows a delay (the s
 // a press that asks for one of them is reported, not failed, while the
 // manifest lacks it. Once a scene is in the manifest it is checked like any
 // other. (The missions and the achievements screen.)
-const std::set<std::string> kAwaited = {"Mission1", "Mission2",       "Mission4",
+const std::set<std::string> kAwaited = {"Mission1",       "Mission2",      "Mission4",
                                         "ChallengeLight", "ChallengeHard", "AboutAchivements"};
 
 // A world set up as the game sets one up, headless, with the shipped content.
@@ -148,8 +148,10 @@ TEST_P(EveryScene, LoadsRunsAndEveryPressReachesAnExistingOperationAndScene) {
       bool waiting = false;
       for (const std::string& name : kAwaited)
         if (line.find("'" + name + "'") != std::string::npos && !g.world.FindScene(name)) waiting = true;
-      if (waiting) awaited.push_back(p.path + ": " + line);
-      else ADD_FAILURE() << GetParam() << ": " << p.widget << " " << p.path << " is a dead button: " << line;
+      if (waiting)
+        awaited.push_back(p.path + ": " + line);
+      else
+        ADD_FAILURE() << GetParam() << ": " << p.widget << " " << p.path << " is a dead button: " << line;
     }
   }
   for (const std::string& a : awaited) std::cout << "[ awaited  ] " << GetParam() << ": " << a << "\n";

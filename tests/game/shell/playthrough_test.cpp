@@ -54,8 +54,9 @@ TEST(PlayThrough, FromTheSplashThroughEveryMissionStoresTheUnlocksAndAchievement
       {"Mission11", "the first light level won: the next one unlocked"},
   };
   for (const Key& k : stored)
-    EXPECT_NE(keys.out.find(std::string(k.name) + "\tstring\ttrue\n"), std::string::npos) << k.name << " (" << k.why
-                                                                                        << ")\n" << keys.out;
+    EXPECT_NE(keys.out.find(std::string(k.name) + "\tstring\ttrue\n"), std::string::npos)
+        << k.name << " (" << k.why << ")\n"
+        << keys.out;
 
   nlohmann::json end = nlohmann::json::parse(ReadAll(dump));
   EXPECT_EQ(end["scene"]["name"], "ChallengeLight") << "the timed level's next button: the same row";

@@ -13,24 +13,24 @@
 // time scale of 0 freezes every pose.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/reflect.h"
-#include "engine/world.h"
-
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/reflect.h"
+#include "engine/world.h"
+
 namespace eng {
 
 // What happens when a clip's time runs past its length.
 enum class ClipWrap {
-  Default,       // the clip's own wrap mode (Once if the clip says Default too)
-  Once,          // plays to the end, then stops; the parts keep the last frame
-  Loop,          // starts over
+  Default,   // the clip's own wrap mode (Once if the clip says Default too)
+  Once,      // plays to the end, then stops; the parts keep the last frame
+  Loop,      // starts over
   HoldLast,  // holds the last frame and keeps playing
 };
 
@@ -80,8 +80,8 @@ class Clip {
   // text naming the source and the key that is wrong.
   static std::shared_ptr<Clip> FromJson(const Json& j, const std::string& source, std::string& error);
   // Reads a clip file; `source` as above. The clip is named `name`.
-  static std::shared_ptr<Clip> LoadFile(const std::string& path, const std::string& name,
-                                                 const std::string& source, std::string& error);
+  static std::shared_ptr<Clip> LoadFile(const std::string& path, const std::string& name, const std::string& source,
+                                        std::string& error);
   // Length from the keys (for clips made in code).
   void ComputeLength();
   const ClipCurve* FindCurve(const std::string& path) const;
@@ -186,7 +186,7 @@ class ClipTrack {
   ClipWrap wrapMode = ClipWrap::Default;
   int layer = 0;
   float weight = 0;
-  float time = 0;  // seconds into the state; keeps growing while a Loop state plays
+  float time = 0;        // seconds into the state; keeps growing while a Loop state plays
   bool enabled = false;  // playing
 
   float length() const;
@@ -201,9 +201,9 @@ class ClipTrack {
   std::shared_ptr<const Clip> clip_;
   bool fading_ = false;
   float fade_target_ = 0;
-  float fade_rate_ = 0;        // weight per second
+  float fade_rate_ = 0;  // weight per second
   bool stop_when_faded_ = false;
-  bool fresh_ = false;         // started since the last step: sampled at its start time first
+  bool fresh_ = false;  // started since the last step: sampled at its start time first
 };
 
 class ClipPlayer : public Component {
@@ -211,7 +211,7 @@ class ClipPlayer : public Component {
   // ---- designer fields ----
   std::vector<std::string> clips;  // clip names (content/clips/NAME.json)
   std::string clip;                // the default clip
-  bool autoPlay = true;   // plays `clip` whenever the component is enabled
+  bool autoPlay = true;            // plays `clip` whenever the component is enabled
 
   // Starts `name` from its beginning (or lets it run on if it is already
   // playing) at full weight and stops the others of its layer (or all).
@@ -288,7 +288,7 @@ class ClipMachine : public Component {
  public:
   // ---- designer fields ----
   std::vector<MachineState> states;  // the first is the entry state
-  float speed = 1;                       // multiplies every state's speed
+  float speed = 1;                   // multiplies every state's speed
 
   // Switches to `state` at once. With a negative `normalized_time` a state
   // that is already current runs on and any other starts at its beginning;

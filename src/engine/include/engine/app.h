@@ -14,15 +14,15 @@
 // (the progress was saved first).
 #pragma once
 
-#include "engine/math.h"
-#include "engine/reflect.h"
-#include "engine/world.h"
-
 #include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "engine/math.h"
+#include "engine/reflect.h"
+#include "engine/world.h"
 
 namespace eng {
 
@@ -53,19 +53,19 @@ inline constexpr int kMaxPhoneDotsPerInch = 1000;
 struct AppSettings {
   bool headless = false;
   bool demo = false;
-  std::string scene;     // a name or a build index; "" for build index 0
-  int64_t frames = -1;   // -1: not given (a window then runs until closed)
+  std::string scene;    // a name or a build index; "" for build index 0
+  int64_t frames = -1;  // -1: not given (a window then runs until closed)
   float dt = 1.0f / 60.0f;
   uint64_t seed = 1;
   std::string script;
-  std::string content;   // "" for the content that ships with the game
-  std::string prefs;     // "" for DefaultPrefsPath(); ":memory:" keeps nothing
+  std::string content;  // "" for the content that ships with the game
+  std::string prefs;    // "" for DefaultPrefsPath(); ":memory:" keeps nothing
   std::string log;
   std::string dump;
   std::string screenshot;
   bool offline = false;
-  bool gles = false;     // with a window: draw through OpenGL ES 3.0, as the phone does
-  bool quiet = false;    // no log lines on stdout
+  bool gles = false;   // with a window: draw through OpenGL ES 3.0, as the phone does
+  bool quiet = false;  // no log lines on stdout
   // With a window: a phone's landscape screen ("WIDTHxHEIGHT" or
   // "WIDTHxHEIGHT@DPI", "" for none) and the phone's controls (the mouse as
   // one finger, no keyboard); phoneScreen is what it says, read by ParseCommandLine.
@@ -107,14 +107,14 @@ enum class ScriptOp {
 };
 
 struct ScriptCommand {
-  int line = 0;         // in the file, from 1
-  uint64_t frame = 0;   // applied before this frame runs (frames count from 0)
+  int line = 0;        // in the file, from 1
+  uint64_t frame = 0;  // applied before this frame runs (frames count from 0)
   ScriptOp op = ScriptOp::Axis;
-  std::string name;       // axis, button or key name; object path for press, move and switch; file for dump
-  std::string component;  // switch: the registered class name
-  float value = 0;        // axis value; rate
-  bool on = false;      // down / on / gained
-  int button = 0;       // pointer button
+  std::string name;        // axis, button or key name; object path for press, move and switch; file for dump
+  std::string component;   // switch: the registered class name
+  float value = 0;         // axis value; rate
+  bool on = false;         // down / on / gained
+  int button = 0;          // pointer button
   Vec3 position{0, 0, 0};  // move; pointer uses x and y
 };
 

@@ -9,17 +9,17 @@
 // except that nothing is heard.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/reflect.h"
-#include "engine/world.h"
-
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/reflect.h"
+#include "engine/world.h"
 
 namespace eng {
 
@@ -62,7 +62,7 @@ class Sound {
   int channels() const { return data_.channels; }
   int frequency() const { return data_.frequency; }
   size_t samples() const { return data_.frames(); }  // per channel
-  float length() const;                               // seconds
+  float length() const;                              // seconds
   const PcmData& data() const { return data_; }
 
  private:
@@ -78,9 +78,7 @@ template <>
 struct FieldCodec<std::shared_ptr<Sound>> {
   static Json Save(const std::shared_ptr<Sound>& v);
   static std::string Load(std::shared_ptr<Sound>& v, const Json& j, LoadContext& ctx);
-  static void Copy(const std::shared_ptr<Sound>& src, std::shared_ptr<Sound>& dst, const CopyMap&) {
-    dst = src;
-  }
+  static void Copy(const std::shared_ptr<Sound>& src, std::shared_ptr<Sound>& dst, const CopyMap&) { dst = src; }
 };
 
 // ---------------------------------------------------------------------------
@@ -98,7 +96,7 @@ class Speaker : public Component {
   float maxDistance = 500;  // no further fall-off beyond here
   bool loop = false;
   bool autoPlay = true;  // plays `clip` whenever the component is enabled
-  float placed = 0;   // 0: heard the same everywhere (2-D), 1: placed at the object (3-D)
+  float placed = 0;      // 0: heard the same everywhere (2-D), 1: placed at the object (3-D)
   bool mute = false;
 
   // Starts `clip` from the beginning (also when paused or already playing).
@@ -133,7 +131,7 @@ class Speaker : public Component {
   AudioService* service_ = nullptr;
   State state_ = State::Stopped;
   float time_ = 0;
-  bool fresh_ = false;  // started this frame: time starts counting next frame
+  bool fresh_ = false;              // started this frame: time starts counting next frame
   std::shared_ptr<Sound> playing_;  // what Play() started (the field may change meanwhile)
   unsigned voice_ = 0;
 };

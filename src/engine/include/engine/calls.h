@@ -14,14 +14,14 @@
 // into each other for number arguments, nothing else converts.
 #pragma once
 
-#include "engine/component.h"
-
 #include <any>
 #include <functional>
 #include <string>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
+
+#include "engine/component.h"
 
 namespace eng {
 

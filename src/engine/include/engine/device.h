@@ -4,9 +4,9 @@
 // browser (without a shell) and watches the window and the network.
 #pragma once
 
-#include "engine/math.h"
-
 #include <string>
+
+#include "engine/math.h"
 
 namespace eng {
 

@@ -20,14 +20,14 @@
 // UiRoot widgets (engine/ui.h) are drawn behind everything drawn here.
 #pragma once
 
-#include "engine/math.h"
-#include "engine/reflect.h"
-#include "engine/world.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/math.h"
+#include "engine/reflect.h"
+#include "engine/world.h"
 
 namespace eng {
 
@@ -35,7 +35,17 @@ class Texture;  // engine/render.h
 using TexturePtr = std::shared_ptr<Texture>;
 
 // Where text sits inside its rectangle.
-enum class TextAlign { TopLeft, TopCenter, TopRight, MidLeft, MidCenter, MidRight, BottomLeft, BottomCenter, BottomRight };
+enum class TextAlign {
+  TopLeft,
+  TopCenter,
+  TopRight,
+  MidLeft,
+  MidCenter,
+  MidRight,
+  BottomLeft,
+  BottomCenter,
+  BottomRight
+};
 
 // "TopLeft" ... "BottomRight"; false when the name is not one of them.
 bool ParseTextAlign(const std::string& name, TextAlign& out);
@@ -113,15 +123,15 @@ const char* GuiEventName(GuiEvent e);
 struct GuiDrawOp {
   enum class Kind { Fill, Image, Text, Circle };
   Kind kind = Kind::Fill;
-  Rect rect;                 // Fill, Image, Text (the text's box); Circle: the circle's bounds
+  Rect rect;  // Fill, Image, Text (the text's box); Circle: the circle's bounds
   Color color;
-  TexturePtr texture;        // Image
-  Rect uv{0, 0, 1, 1};       // Image: part of the texture
-  std::string text;          // Text
-  float fontSize = 0;        // Text
+  TexturePtr texture;   // Image
+  Rect uv{0, 0, 1, 1};  // Image: part of the texture
+  std::string text;     // Text
+  float fontSize = 0;   // Text
   TextAlign alignment = TextAlign::TopLeft;
   bool wordWrap = false;
-  float thickness = 0;       // Circle: 0 filled, otherwise the ring's width
+  float thickness = 0;  // Circle: 0 filled, otherwise the ring's width
 };
 
 class Gui {
@@ -147,14 +157,14 @@ class Gui {
   // `value` itself otherwise. `left` may be larger than `right`.
   static float SlideBar(const Rect& position, float value, float left, float right);
   static float SlideBar(const Rect& position, float value, float left, float right, const Style& slider,
-                                const Style& thumb);
+                        const Style& thumb);
 
   // The value of a horizontal slider for a pointer at `pointer_x` (thumb
   // centre under the pointer, clamped at both ends).
   static float SliderValueAt(const Rect& position, float pointer_x, float left, float right, float thumb_width);
 };
 
-class UiRouter;  // canvas widgets' pointer routing (ui.h)
+class UiRouter;     // canvas widgets' pointer routing (ui.h)
 struct GuiBackend;  // gui/gui_internal.h
 
 // Owns the GUI passes, the immediate-mode back end and the frame's drawing, and

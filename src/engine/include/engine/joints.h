@@ -14,14 +14,14 @@
 //   * The two bodies of a joint do not collide with each other.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/reflect.h"
-
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace eng {
 
@@ -41,13 +41,13 @@ class BodyJoint : public Component {
 
   // ---- designer fields ----
   JointKind kind = JointKind::Cone;
-  Ref<Body> partner;   // null: held to the world
-  Vec3 pivot{0, 0, 0};      // where the bodies meet, in this object's local space
-  Vec3 axis{0, 1, 0};       // hinge axis / cone's twist axis, local
-  float lowAngle = -45;     // hinge
-  float highAngle = 45;     // hinge
-  float swingLimit = 45;    // cone: half-angle of the swing
-  float twistLimit = 20;    // cone: twist either way
+  Ref<Body> partner;      // null: held to the world
+  Vec3 pivot{0, 0, 0};    // where the bodies meet, in this object's local space
+  Vec3 axis{0, 1, 0};     // hinge axis / cone's twist axis, local
+  float lowAngle = -45;   // hinge
+  float highAngle = 45;   // hinge
+  float swingLimit = 45;  // cone: half-angle of the swing
+  float twistLimit = 20;  // cone: twist either way
 
   // Whether the joint holds its bodies now (as of the last physics step).
   bool holding() const;

@@ -16,13 +16,13 @@
 // game's: the file's +z forward and +y up stay, x is mirrored.
 #pragma once
 
-#include "engine/animation.h"
-#include "engine/render.h"
-
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/animation.h"
+#include "engine/render.h"
 
 namespace eng {
 
@@ -45,8 +45,8 @@ struct ModelNode {
 
 struct ModelSkin {
   std::string name;
-  std::vector<int> joints;          // node indices; a vertex's joint i is joints[i]
-  std::vector<Mat4> inverseBind;    // one per joint: model space to the joint's rest space
+  std::vector<int> joints;        // node indices; a vertex's joint i is joints[i]
+  std::vector<Mat4> inverseBind;  // one per joint: model space to the joint's rest space
 };
 
 class ModelAsset {

@@ -3,13 +3,13 @@
 // World; everything else holds them through Ref<SceneObject>.
 #pragma once
 
-#include "engine/math.h"
-#include "engine/ref.h"
-
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <vector>
+
+#include "engine/math.h"
+#include "engine/ref.h"
 
 namespace eng {
 

@@ -12,8 +12,8 @@
 //     component of both objects concerned after each internal step. A pair is
 //     only watched when one side has a Body or is a Walker
 //     (two static shapes never meet: nothing would move them into each
-//     other, and the level's walls would fill the pair lists). Disabling or destroying one side ends its pairs at once with exit
-//     notices.
+//     other, and the level's walls would fill the pair lists). Disabling or destroying one side ends its pairs at once
+//     with exit notices.
 //   * Layers are SceneObject::layer (0..31); layer 2 is left out of ray casts
 //     by default. SeparateLayers takes pairs of layers out of contacts,
 //     triggers and controller sweeps.
@@ -22,18 +22,18 @@
 // (torques and spins, as the scene files give them).
 #pragma once
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/ref.h"
-#include "engine/reflect.h"
-#include "engine/world.h"
-
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/ref.h"
+#include "engine/reflect.h"
+#include "engine/world.h"
 
 namespace eng {
 
@@ -147,7 +147,7 @@ struct ContactSpot {
 struct Contact {
   Ref<Shape> shape;
   Ref<SceneObject> sceneObject;
-  Ref<Body> body;  // the other's body, null for a static shape
+  Ref<Body> body;                     // the other's body, null for a static shape
   std::vector<ContactSpot> contacts;  // empty on exit
   // Velocity of the other side relative to this one (other minus this),
   // measured just before the step in which they met.
@@ -283,10 +283,10 @@ class Body : public Component {
   ~Body() override;
 
   float mass = 1;
-  float linearDamping = 0;             // linear damping per second
+  float linearDamping = 0;       // linear damping per second
   float angularDamping = 0.05f;  // angular damping per second
   bool falls = true;
-  bool kinematic = false;   // moved only by its transform or MoveTo/TurnTo
+  bool kinematic = false;  // moved only by its transform or MoveTo/TurnTo
   BodyLocks locks = BodyLocks::None;
   SweepMode sweep = SweepMode::Discrete;
 
@@ -349,8 +349,8 @@ class Walker : public Shape {
 
   Vec3 center{0, 0, 0};  // of the capsule, in the object's local space
   float radius = 0.5f;
-  float height = 2;      // end to end, caps included
-  float maxSlope = 45;   // degrees
+  float height = 2;     // end to end, caps included
+  float maxSlope = 45;  // degrees
   float stepHeight = 0.3f;
   float contactGap = 0.08f;
   float minMove = 0.001f;
@@ -378,8 +378,8 @@ class Walker : public Shape {
   friend struct PhysicsAccess;
   MoveFlags collision_flags_ = MoveFlags::None;
   Vec3 velocity_{0, 0, 0};
-  float fall_speed_ = 0;      // Walk's gravity
-  bool has_moved_ = false;    // no move yet: stepping is allowed at once
+  float fall_speed_ = 0;    // Walk's gravity
+  bool has_moved_ = false;  // no move yet: stepping is allowed at once
   bool warned_inactive_ = false;
 };
 
@@ -389,7 +389,7 @@ class Walker : public Shape {
 struct PhysicsSettings {
   Vec3 gravity{0, -9.81f, 0};
   float stepSeconds = 0.02f;  // seconds per internal step
-  int maxStepsPerFrame = 5;          // internal steps per frame at most; the rest of the time is dropped
+  int maxStepsPerFrame = 5;   // internal steps per frame at most; the rest of the time is dropped
   bool raysHitZones = true;
   int solverIterations = 10;
 };
@@ -438,8 +438,8 @@ class PhysicsWorld : public Service {
   // ---- queries ----
   bool CastRay(Vec3 origin, Vec3 direction, float maxDistance = kInfinity, int layerMask = kRayLayers,
                RayHit* hit = nullptr, ZoneHits triggers = ZoneHits::AsWorld);
-  bool CastRay(Vec3 origin, Vec3 direction, RayHit& hit, float maxDistance = kInfinity,
-               int layerMask = kRayLayers, ZoneHits triggers = ZoneHits::AsWorld) {
+  bool CastRay(Vec3 origin, Vec3 direction, RayHit& hit, float maxDistance = kInfinity, int layerMask = kRayLayers,
+               ZoneHits triggers = ZoneHits::AsWorld) {
     return CastRay(origin, direction, maxDistance, layerMask, &hit, triggers);
   }
   bool CastRay(const Ray& ray, RayHit& hit, float maxDistance = kInfinity, int layerMask = kRayLayers,
@@ -447,23 +447,21 @@ class PhysicsWorld : public Service {
     return CastRay(ray.origin, ray.direction, maxDistance, layerMask, &hit, triggers);
   }
   // Every shape along the ray, nearest first.
-  std::vector<RayHit> CastRayAll(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
-                                     int layerMask = kRayLayers,
-                                     ZoneHits triggers = ZoneHits::AsWorld);
+  std::vector<RayHit> CastRayAll(Vec3 origin, Vec3 direction, float maxDistance = kInfinity, int layerMask = kRayLayers,
+                                 ZoneHits triggers = ZoneHits::AsWorld);
   // True when anything lies on the segment from `start` to `end`.
   bool CastSegment(Vec3 start, Vec3 end, RayHit* hit = nullptr, int layerMask = kRayLayers,
-                ZoneHits triggers = ZoneHits::AsWorld);
+                   ZoneHits triggers = ZoneHits::AsWorld);
   // Sweeps a sphere; the hit point is on the surface touched.
   bool CastBall(Vec3 origin, float radius, Vec3 direction, RayHit* hit, float maxDistance = kInfinity,
-                  int layerMask = kRayLayers,
-                  ZoneHits triggers = ZoneHits::AsWorld);
+                int layerMask = kRayLayers, ZoneHits triggers = ZoneHits::AsWorld);
   // Colliders touching or inside the sphere, in the order they joined the world.
   std::vector<Shape*> ShapesInBall(Vec3 center, float radius, int layerMask = kAllLayers,
-                                       ZoneHits triggers = ZoneHits::AsWorld);
+                                   ZoneHits triggers = ZoneHits::AsWorld);
 
   // ---- counts, for tools and tests ----
-  size_t shapeCount() const;   // colliders in the world (controllers included)
-  size_t bodyCount() const;       // rigid bodies in the world
+  size_t shapeCount() const;  // colliders in the world (controllers included)
+  size_t bodyCount() const;   // rigid bodies in the world
   size_t zonePairCount() const;
   size_t contactPairCount() const;
   uint64_t stepCount() const { return step_count_; }
@@ -490,12 +488,10 @@ class PhysicsWorld : public Service {
 
 // Shortcuts that find the world's physics service.
 namespace Physics {
-bool CastRay(World& world, Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
-             int layerMask = kRayLayers, RayHit* hit = nullptr,
-             ZoneHits triggers = ZoneHits::AsWorld);
+bool CastRay(World& world, Vec3 origin, Vec3 direction, float maxDistance = kInfinity, int layerMask = kRayLayers,
+             RayHit* hit = nullptr, ZoneHits triggers = ZoneHits::AsWorld);
 std::vector<RayHit> CastRayAll(World& world, Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
-                                   int layerMask = kRayLayers,
-                                   ZoneHits triggers = ZoneHits::AsWorld);
+                               int layerMask = kRayLayers, ZoneHits triggers = ZoneHits::AsWorld);
 }  // namespace Physics
 
 }  // namespace eng

@@ -20,8 +20,7 @@ class Ref {
     if (p) token_ = p->Life();
   }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : ptr_(other.Get()) {
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : ptr_(other.Get()) {
     if (ptr_) token_ = ptr_->Life();
   }
 

@@ -189,7 +189,8 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
   static Json Save(const Ref<T>& v) { return v ? Json(RefText(v.Get())) : Json(nullptr); }
   static std::string Load(Ref<T>& v, const Json& j, LoadContext& ctx) {
     Component* c = nullptr;
-    std::string err = LoadComponentRef(c, j, ctx, typeid(T), [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
+    std::string err =
+        LoadComponentRef(c, j, ctx, typeid(T), [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
     if (err.empty()) v = c ? dynamic_cast<T*>(c) : nullptr;
     return err;
   }
@@ -279,8 +280,8 @@ struct ClassInfo {
   std::string name;
   std::type_index type = typeid(void);
   std::function<std::unique_ptr<Component>()> create;
-  std::vector<FieldInfo> fields;  // this class's own
-  std::vector<OpInfo> ops;        // this class's own
+  std::vector<FieldInfo> fields;        // this class's own
+  std::vector<OpInfo> ops;              // this class's own
   std::vector<ReadingInfo> readings;    // this class's own
   std::type_index base = typeid(void);  // a registered base class, if any
   // The class (or a base between it and Component) has an OnGuiPass step;

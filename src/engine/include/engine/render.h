@@ -10,16 +10,16 @@
 // transform's forward; screen pixels count from the top-left corner.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/reflect.h"
-#include "engine/world.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/reflect.h"
+#include "engine/world.h"
 
 namespace eng {
 

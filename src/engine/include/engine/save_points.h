@@ -8,12 +8,12 @@
 // save point and at exit; it is reported once, not at every try.
 #pragma once
 
-#include "engine/prefs.h"
-#include "engine/world.h"
-
 #include <memory>
 #include <ostream>
 #include <string>
+
+#include "engine/prefs.h"
+#include "engine/world.h"
 
 namespace eng {
 

@@ -19,15 +19,15 @@
 // Every error is one line naming the file, the object path and the field.
 #pragma once
 
-#include "engine/json_file.h"
-#include "engine/reflect.h"
-#include "engine/world.h"
-
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "engine/json_file.h"
+#include "engine/reflect.h"
+#include "engine/world.h"
 
 namespace eng {
 
@@ -125,9 +125,9 @@ class SceneFiles : public Service {
   LayerTable layers_;
   std::string layer_error_;
   std::map<std::string, std::unique_ptr<TemplateEntry>> templates_;
-  std::vector<std::string> checking_;   // templates being checked (to refuse loops)
-  std::set<std::string> building_;      // templates being built
-  std::vector<std::string> loaded_;     // templates built during the current operation
+  std::vector<std::string> checking_;    // templates being checked (to refuse loops)
+  std::set<std::string> building_;       // templates being built
+  std::vector<std::string> loaded_;      // templates built during the current operation
   std::vector<Ref<SceneObject>> trash_;  // taken back, destroyed when the operation ends
   int depth_ = 0;
   size_t made_ = 0;  // objects made by the current outermost load

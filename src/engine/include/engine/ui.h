@@ -106,7 +106,7 @@ class Visual : public Widget {
 
 class Image : public Visual {
  public:
-  TexturePtr texture;   // none: a plain block of colour
+  TexturePtr texture;        // none: a plain block of colour
   Rect texRect{0, 0, 1, 1};  // the part of the texture shown (a sprite in a sheet)
   // Shown from the left up to this fraction of the width (health bars, slider fills).
   float filled = 1;
@@ -170,8 +170,8 @@ class Slider : public Pressable {
   float maxValue = 1;
   float value = 0;
   bool integersOnly = false;
-  Ref<Image> fill;             // its filled follows the value
-  Ref<UiBox> handle;   // its anchors follow the value
+  Ref<Image> fill;    // its filled follows the value
+  Ref<UiBox> handle;  // its anchors follow the value
   std::vector<Binding> onChange;
 
   // Clamped to min..max (and rounded with integersOnly); calls onChange when it changes.
@@ -278,8 +278,8 @@ class UiRouter {
   struct Placed {
     Widget* widget;
     UiRoot* canvas;
-    Rect rect;   // screen pixels
-    float scale; // the canvas's pixels per unit
+    Rect rect;    // screen pixels
+    float scale;  // the canvas's pixels per unit
   };
   // Every drawable widget of every active canvas, back to front.
   std::vector<Placed> Collect() const;

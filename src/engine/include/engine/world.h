@@ -21,15 +21,6 @@
 // Frame(); only what feeds input and what draws differs.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/content_root.h"
-#include "engine/device.h"
-#include "engine/input.h"
-#include "engine/main_thread_queue.h"
-#include "engine/object.h"
-#include "engine/prefs.h"
-#include "engine/reflect.h"
-
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -40,18 +31,27 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/component.h"
+#include "engine/content_root.h"
+#include "engine/device.h"
+#include "engine/input.h"
+#include "engine/main_thread_queue.h"
+#include "engine/object.h"
+#include "engine/prefs.h"
+#include "engine/reflect.h"
+
 namespace eng {
 
 // ---------------------------------------------------------------------------
 // Time
 
 struct FrameClock {
-  float frameTime = 0;          // scaled frame time
+  float frameTime = 0;      // scaled frame time
   float realFrameTime = 0;  // the fixed or measured frame time
   float rate = 1;
-  double time = 0;              // scaled seconds since start
+  double time = 0;  // scaled seconds since start
   double realTime = 0;
-  uint64_t frames = 0;      // frames completed
+  uint64_t frames = 0;  // frames completed
 };
 
 // ---------------------------------------------------------------------------
