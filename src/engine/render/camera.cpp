@@ -71,12 +71,10 @@ Vec3 Camera::FromScreen(Vec3 screen_point) const {
 }
 
 void Camera::OnSwitchOn() {
-  switched_on_ = true;
   if (auto* renderer = world().FindService<RenderService>()) renderer->AddCamera(this);
 }
 
 void Camera::OnSwitchOff() {
-  switched_on_ = false;
   if (auto* renderer = world().FindService<RenderService>()) renderer->RemoveCamera(this);
 }
 

@@ -16,22 +16,18 @@ RendererSettings DefaultRendererSettings() {
 }
 
 void Light::OnSwitchOn() {
-  switched_on_ = true;
   if (auto* renderer = world().FindService<RenderService>()) renderer->AddLight(this);
 }
 
 void Light::OnSwitchOff() {
-  switched_on_ = false;
   if (auto* renderer = world().FindService<RenderService>()) renderer->RemoveLight(this);
 }
 
 void SceneLook::OnSwitchOn() {
-  switched_on_ = true;
   if (auto* renderer = world().FindService<RenderService>()) renderer->AddSceneLook(this);
 }
 
 void SceneLook::OnSwitchOff() {
-  switched_on_ = false;
   if (auto* renderer = world().FindService<RenderService>()) renderer->RemoveSceneLook(this);
 }
 

@@ -58,12 +58,10 @@ Vec4 MeshView::worldBoundingSphere() const {
 }
 
 void MeshView::OnSwitchOn() {
-  switched_on_ = true;
   if (auto* renderer = world().FindService<RenderService>()) renderer->AddDrawer(this);
 }
 
 void MeshView::OnSwitchOff() {
-  switched_on_ = false;
   if (auto* renderer = world().FindService<RenderService>()) renderer->RemoveDrawer(this);
 }
 

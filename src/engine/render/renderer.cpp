@@ -486,10 +486,10 @@ RenderService::RenderService(World& world)
   // Made after the scene: what is switched on by now joins the lists once.
   for (SceneObject* o : world_.AllObjects())
     for (const auto& c : o->components()) {
-      if (auto* v = dynamic_cast<MeshView*>(c.get()); v && v->switched_on_) AddDrawer(v);
-      if (auto* l = dynamic_cast<Light*>(c.get()); l && l->switched_on_) AddLight(l);
-      if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->switched_on_) AddCamera(cam);
-      if (auto* look = dynamic_cast<SceneLook*>(c.get()); look && look->switched_on_) AddSceneLook(look);
+      if (auto* v = dynamic_cast<MeshView*>(c.get()); v && v->switchedOn()) AddDrawer(v);
+      if (auto* l = dynamic_cast<Light*>(c.get()); l && l->switchedOn()) AddLight(l);
+      if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->switchedOn()) AddCamera(cam);
+      if (auto* look = dynamic_cast<SceneLook*>(c.get()); look && look->switchedOn()) AddSceneLook(look);
     }
 }
 

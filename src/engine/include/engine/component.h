@@ -55,6 +55,8 @@ class Component {
   void SetEnabled(bool on);
   // Own flag on and object active in the hierarchy.
   bool isLive() const { return enabled_ && object_ && object_->activeInTree() && !destroyed_; }
+  // Between this component's OnSwitchOn and its OnSwitchOff.
+  bool switchedOn() const { return live_enabled_; }
 
   // Registered class name (typeid name for unregistered test classes).
   std::string ClassName() const;

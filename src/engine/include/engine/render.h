@@ -268,7 +268,6 @@ class MeshView : public Component {
 
  private:
   friend class RenderService;
-  bool switched_on_ = false;       // between OnSwitchOn and OnSwitchOff
   size_t drawer_slot_ = SIZE_MAX;  // its place in the renderer's list (SIZE_MAX: not listed)
   uint64_t listed_order_ = 0;      // when it was first listed: ties in the drawing order follow it
   bool merged_ = false;            // drawn as part of a merged mesh of never-moving pieces
@@ -316,7 +315,6 @@ class Camera : public Component {
 
  private:
   friend class RenderService;
-  bool switched_on_ = false;
   uint64_t listed_order_ = 0;
 };
 
@@ -345,7 +343,6 @@ class Light : public Component {
 
  private:
   friend class RenderService;
-  bool switched_on_ = false;
   uint64_t listed_order_ = 0;
 };
 
@@ -384,7 +381,6 @@ class SceneLook : public Component, public EnvironmentSettings {
 
  private:
   friend class RenderService;
-  bool switched_on_ = false;
   uint64_t listed_order_ = 0;
 };
 
