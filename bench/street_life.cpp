@@ -15,7 +15,7 @@
 //   bare_ratio      us_per_person over the same cost for a bare physics
 //                   step of as many kinematic capsules walked by hand
 //                   (BM_BareBodies measures that alone)
-#include "game/creatures/street_life.h"
+#include "game/creatures/street_props.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -8,7 +8,7 @@
 #include "engine/reflect.h"
 #include "engine/world.h"
 #include "game/creatures/look_maker.h"
-#include "game/creatures/street_life.h"
+#include "game/creatures/spawner.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include "engine/physics.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
-#include "game/creatures/street_life.h"
+#include "game/creatures/street_props.h"
 
 namespace game {
 
