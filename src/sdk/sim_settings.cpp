@@ -22,7 +22,9 @@ std::string ReadNetwork(const nlohmann::json& j, const std::string& where, SimNe
     // Named references, not a structured binding: the lambdas below capture them.
     const std::string& key = item.key();
     const nlohmann::json& v = item.value();
-    const std::string at = where + "." + key;
+    std::string at = where;
+    at += ".";
+    at += key;
     auto number = [&](float& f, float lo, float hi) -> std::string {
       if (!v.is_number()) return at + ": expected a number";
       const double d = v.get<double>();
@@ -93,7 +95,11 @@ std::string ParseSimSettings(const std::string& text, const std::string& label, 
     } else if (key == "Tavalo") {
       e = ReadNetwork(v, label + ": Tavalo", s.tavalo);
     } else {
-      return label + ": " + key + ": unknown key (expected seed, Admob, AppLovin or Tavalo)";
+      std::string msg = label;
+      msg += ": ";
+      msg += key;
+      msg += ": unknown key (expected seed, Admob, AppLovin or Tavalo)";
+      return msg;
     }
     if (!e.empty()) return e;
   }

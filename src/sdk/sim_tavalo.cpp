@@ -74,7 +74,7 @@ void SimTavalo::Load(const std::string& placement, std::weak_ptr<TavaloLoadListe
 
 void SimTavalo::Show(const std::string& placement, std::weak_ptr<TavaloShowListener> listener) {
   core_->Note("Tavalo Show " + placement);
-  auto fail = [this, placement, listener](TavaloShowError e, std::string why) {
+  auto fail = [this, placement, listener](TavaloShowError e, const std::string& why) {
     core_->After(0, [placement, listener, e, why] {
       if (auto l = listener.lock()) l->OnTavaloShowFailure(placement, e, why);
     });

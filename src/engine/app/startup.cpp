@@ -24,6 +24,14 @@ std::string Canon(const std::string& p) {
   return ec ? p : c.string();
 }
 
+// The parts of a message, one after the other.
+template <class... Parts>
+std::string Text(const Parts&... parts) {
+  std::string text;
+  (text += ... += parts);
+  return text;
+}
+
 bool Inside(const std::string& file, const std::string& folder) {
   std::string f = Canon(file), d = Canon(folder);
   if (!d.empty() && d.back() != '/') d += '/';
@@ -92,16 +100,16 @@ int Session::CheckOutputs(const Script& script) {
   for (auto& [flag, path] : outputs) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
-    if (fs::is_directory(path, ec)) return Usage(err_, flag + ": '" + path + "' is a folder");
+    if (fs::is_directory(path, ec)) return Usage(err_, Text(flag, ": '", path, "' is a folder"));
     if (!parent.empty() && !fs::is_directory(parent, ec))
-      return Usage(err_, flag + ": no folder '" + parent.string() + "' to write '" + path + "' into");
+      return Usage(err_, Text(flag, ": no folder '", parent.string(), "' to write '", path, "' into"));
     if (Inside(path, content_))
-      return Usage(err_, flag + ": '" + path + "' is inside the content folder; write it somewhere else");
+      return Usage(err_, Text(flag, ": '", path, "' is inside the content folder; write it somewhere else"));
     for (auto& [in_flag, in_path] : inputs)
       if (Canon(path) == Canon(in_path))
-        return Usage(err_, flag + ": '" + path + "' is the " + in_flag + " file; it would be overwritten");
+        return Usage(err_, Text(flag, ": '", path, "' is the ", in_flag, " file; it would be overwritten"));
     if (auto [it, fresh] = seen.emplace(Canon(path), flag); !fresh)
-      return Usage(err_, flag + " and " + it->second + " name the same file '" + path + "'");
+      return Usage(err_, Text(flag, " and ", it->second, " name the same file '", path, "'"));
   }
   return -1;
 }

@@ -414,16 +414,16 @@ TEST_P(LocksField, LoadsNamesListsAndBits) {
   EXPECT_EQ(again, v);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LocksField,
-    ::testing::Values(LocksText{R"("LockTurn")", 112, ""}, LocksText{R"("None")", 0, ""},
-                      LocksText{R"(["LockMoveY", "LockTurn"])", 116, ""},
-                      LocksText{R"(["LockMoveX", "LockTurnZ"])", 66, ""}, LocksText{"126", 126, ""},
-                      LocksText{"20", 20, ""},
-                      LocksText{R"("FreezeRotationW")", 0, "unknown constraint 'FreezeRotationW'"},
-                      LocksText{R"(["LockMoveX", 3])", 0, "item 1: expected a constraint name"},
-                      LocksText{"1", 0, "not a mix of the freeze flags"},
-                      LocksText{"true", 0, "expected a constraint name, a list of names or a number"}));
+INSTANTIATE_TEST_SUITE_P(Cases, LocksField,
+                         ::testing::Values(LocksText{R"("LockTurn")", 112, ""}, LocksText{R"("None")", 0, ""},
+                                           LocksText{R"(["LockMoveY", "LockTurn"])", 116, ""},
+                                           LocksText{R"(["LockMoveX", "LockTurnZ"])", 66, ""},
+                                           LocksText{"126", 126, ""}, LocksText{"20", 20, ""},
+                                           LocksText{R"("FreezeRotationW")", 0, "unknown constraint 'FreezeRotationW'"},
+                                           LocksText{R"(["LockMoveX", 3])", 0, "item 1: expected a constraint name"},
+                                           LocksText{"1", 0, "not a mix of the freeze flags"},
+                                           LocksText{"true", 0,
+                                                     "expected a constraint name, a list of names or a number"}));
 
 TEST(BodyRegistration, FieldsAreKnownByName) {
   const eng::ClassInfo* info = eng::Registry::Get().Find("Body");

@@ -126,12 +126,12 @@ TEST_P(ZonePairs, EnterOnceAndExitOnce) {
   EXPECT_EQ(physics().zonePairCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ZonePairs,
-    ::testing::Combine(::testing::Values(Visitor::Kinematic, Visitor::Walker, Visitor::Dynamic),
-                       ::testing::Values(Leave::WalkOut, Leave::DisableShape, Leave::DeactivateObject,
-                                         Leave::DestroyObject, Leave::DisableZone)),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, ZonePairs,
+                         ::testing::Combine(::testing::Values(Visitor::Kinematic, Visitor::Walker, Visitor::Dynamic),
+                                            ::testing::Values(Leave::WalkOut, Leave::DisableShape,
+                                                              Leave::DeactivateObject, Leave::DestroyObject,
+                                                              Leave::DisableZone)),
+                         CaseName);
 
 // Each visitor, switched off and on again inside the zone.
 class ZoneReentry : public ZonePairs {};
@@ -146,8 +146,7 @@ TEST_P(ZoneReentry, ReenablingInsideEntersAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZoneReentry,
-                         ::testing::Combine(::testing::Values(Visitor::Kinematic, Visitor::Walker,
-                                                              Visitor::Dynamic),
+                         ::testing::Combine(::testing::Values(Visitor::Kinematic, Visitor::Walker, Visitor::Dynamic),
                                             ::testing::Values(Leave::DisableShape)),
                          CaseName);
 
