@@ -30,12 +30,17 @@ if(CATGAME_XVFB_RUN)
 endif()
 
 # The wall between the game and the engine's back ends: back-end includes in
-# game code fail to compile, and the public headers name no back-end type.
+# game code fail to compile, the game's objects read no engine-internal or
+# back-end header, and the public headers name no back-end type.
 find_program(CATGAME_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(CATGAME_PYTHON3 AND TARGET game)
   add_test(NAME game_engine_boundary
            COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/game_boundary_check.py
-                   ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+                   ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${CMAKE_MAKE_PROGRAM})
+  # And no game object calls a back end's function (SDL_, gl, al, bt, sqlite3_ ...).
+  add_test(NAME game_backend_symbols
+           COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/game_symbol_check.py
+                   ${CMAKE_BINARY_DIR} ${CMAKE_NM})
 endif()
 
 # Every mission scene opens in a window and its winning script wins it there.
