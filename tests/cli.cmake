@@ -66,6 +66,32 @@ if(CATGAME_PYTHON3)
            COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/make-creatures.py --check ${CMAKE_SOURCE_DIR}/content)
 endif()
 
+# The other generated content likewise: each generator's --check makes its
+# output in a temporary copy of the tree and compares it with what is
+# committed, byte for byte (tools/generated_check.py).
+if(CATGAME_PYTHON3)
+  foreach(check
+      "mission_scenes_match_generator|tools/missions/make_scenes.py"
+      "menu_scenes_match_generator|tools/scenes/make_menu_scenes.py"
+      "achievements_scene_matches_generator|tools/scenes/make_achievements_scene.py"
+      "playthrough_matches_generator|tools/shell/make_playthrough.py"
+      "ambience_matches_generator|scripts/make-ambience.py")
+    string(REPLACE "|" ";" parts "${check}")
+    list(GET parts 0 name)
+    list(GET parts 1 generator)
+    add_test(NAME ${name} COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/${generator} --check)
+  endforeach()
+  # ImageMagick draws the overlay pictures: skipped with a message without it.
+  add_test(NAME overlay_pictures_match_generator
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tools/draw-overlay-pictures.sh --check)
+  set_tests_properties(overlay_pictures_match_generator PROPERTIES SKIP_RETURN_CODE 77)
+endif()
+
+# The models against the glTF 2.0 rules (node and the validator that
+# scripts/setup installs; skipped with a message without them).
+add_test(NAME model_files_validate COMMAND bash ${CMAKE_SOURCE_DIR}/tests/model_check.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(model_files_validate PROPERTIES SKIP_RETURN_CODE 77)
+
 # The game on both rendering paths: desktop GL 3.3 and the phone's OpenGL ES
 # 3.0 (--gles) draw the same scenes within a small tolerance.
 if(CATGAME_XVFB_RUN AND TARGET catgame)

@@ -3,13 +3,26 @@
 # notice sound into content/sounds/: the twenty achievement pop-ups, the
 # progress images of the pointer achievements, the HUD's buttons and banners,
 # and the link window. The results are committed, so playing needs no tool;
-# run this again after changing a picture here.
+# run this again after changing a picture here. With --check it only
+# compares (ctest overlay_pictures_match_generator).
 #
 # Needs ImageMagick and the DejaVu fonts (installed here when missing) and
 # /usr/bin/python3 (standard library only) for the sound.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+
+# --check: compare the committed pictures and sound with what this draws
+# (tools/generated_check.py), installing nothing.
+if [ "${1:-}" = "--check" ]; then
+  if [ ! -x /usr/bin/convert ] || [ ! -f /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf ]; then
+    echo "draw-overlay-pictures.sh --check: skipped: needs ImageMagick and the DejaVu fonts" \
+      "(apt-get install imagemagick fonts-dejavu-core)"
+    exit 77
+  fi
+  exec /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import generated_check; sys.exit(generated_check.run(sys.argv[2]))' \
+    "$root/tools" "$0"
+fi
 tex="$root/content/textures"
 snd="$root/content/sounds"
 

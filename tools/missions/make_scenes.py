@@ -26,6 +26,14 @@ import os
 import re
 import struct
 import wave
+import sys
+
+# --check: compare the committed output with what this makes (tools/generated_check.py).
+if "--check" in sys.argv[1:]:
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    import generated_check  # noqa: E402
+
+    sys.exit(generated_check.run(__file__))
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")

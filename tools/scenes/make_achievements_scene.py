@@ -9,6 +9,14 @@ Run it again after changing the layout or the texts here; the scene file is
 committed, so playing needs no tool."""
 import json
 import os
+import sys
+
+# --check: compare the committed output with what this makes (tools/generated_check.py).
+if "--check" in sys.argv[1:]:
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    import generated_check  # noqa: E402
+
+    sys.exit(generated_check.run(__file__))
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "content", "scenes", "about_achivements.json")
