@@ -11,7 +11,9 @@
 // (the replay's touch controls write it again). Numbers are written exactly
 // (FloatExact), so the replay reads the same floats.
 #include <algorithm>
+#include <initializer_list>
 #include <sstream>
+#include <string_view>
 
 #include "engine/app.h"
 #include "engine/number_text.h"
@@ -42,6 +44,13 @@ bool ReadSize(const std::string& text, int& w, int& h) {
   return true;
 }
 
+// A message from its pieces, after `at` (the file and line).
+std::string Say(const std::string& at, std::initializer_list<std::string_view> pieces) {
+  std::string out = at;
+  for (std::string_view p : pieces) out += p;
+  return out;
+}
+
 }  // namespace
 
 std::string ReadRecordingHeader(const std::string& text, const std::string& label, RecordingHeader& out) {
@@ -53,7 +62,7 @@ std::string ReadRecordingHeader(const std::string& text, const std::string& labe
   while (std::getline(in, raw)) {
     ++line;
     std::string l = Trim(raw);
-    if (l.rfind("#", 0) != 0) continue;
+    if (l.rfind('#', 0) != 0) continue;
     std::string at = label + ":" + std::to_string(line) + ": ";
     if (l.rfind(kFirstLine, 0) == 0) {
       first = true;
@@ -68,33 +77,33 @@ std::string ReadRecordingHeader(const std::string& text, const std::string& labe
     };
     std::string v;
     if (value_of("seed", v)) {
-      if (!ParseWhole(v, h.seed, 20)) return at + "seed '" + v + "' is not a whole number";
+      if (!ParseWhole(v, h.seed, 20)) return Say(at, {"seed '", v, "' is not a whole number"});
       seed = true;
     } else if (value_of("frame time", v)) {
       if (!ParseNumber(v, h.frameTime) || !(h.frameTime > 0) || h.frameTime > 1)
-        return at + "frame time '" + v + "' is not a number of seconds above 0, at most 1";
+        return Say(at, {"frame time '", v, "' is not a number of seconds above 0, at most 1"});
       dt = true;
     } else if (value_of("screen", v)) {
-      if (!ReadSize(v, h.width, h.height)) return at + "screen '" + v + "' is not WIDTHxHEIGHT in pixels";
+      if (!ReadSize(v, h.width, h.height)) return Say(at, {"screen '", v, "' is not WIDTHxHEIGHT in pixels"});
       screen = true;
     } else if (value_of("density", v)) {
       if (!ParseNumber(v, h.dotsPerInch) || h.dotsPerInch < kMinPhoneDotsPerInch ||
           h.dotsPerInch > kMaxPhoneDotsPerInch)
-        return at + "density '" + v + "' is not a phone's dots per inch (" + std::to_string(kMinPhoneDotsPerInch) +
-               " to " + std::to_string(kMaxPhoneDotsPerInch) + ")";
+        return Say(at, {"density '", v, "' is not a phone's dots per inch (", std::to_string(kMinPhoneDotsPerInch),
+                        " to ", std::to_string(kMaxPhoneDotsPerInch), ")"});
     } else if (value_of("scene", v)) {
-      if (v.empty()) return at + "the scene is missing after '# scene'";
+      if (v.empty()) return Say(at, {"the scene is missing after '# scene'"});
       h.scene = v;
       scene = true;
     } else if (value_of("network", v)) {
-      if (v != "on" && v != "off") return at + "network: expected 'on' or 'off', not '" + v + "'";
+      if (v != "on" && v != "off") return Say(at, {"network: expected 'on' or 'off', not '", v, "'"});
       h.networkOn = v == "on";
     } else if (value_of("watched", v)) {
-      if (v != "yes" && v != "no") return at + "watched: expected 'yes' or 'no', not '" + v + "'";
+      if (v != "yes" && v != "no") return Say(at, {"watched: expected 'yes' or 'no', not '", v, "'"});
       h.watched = v == "yes";
     } else if (value_of("frames", v)) {
       uint64_t f = 0;
-      if (!ParseWhole(v, f, 12)) return at + "frames '" + v + "' is not a whole number";
+      if (!ParseWhole(v, f, 12)) return Say(at, {"frames '", v, "' is not a whole number"});
       h.frames = static_cast<int64_t>(f);
     }
   }
