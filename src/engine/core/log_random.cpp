@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "engine/output_file.h"
 #include "engine/world.h"
 
 namespace eng {
@@ -20,6 +21,8 @@ void Log::Line(const std::string& text) {
 
 bool Log::OpenFile(const std::string& path) {
   std::lock_guard lock(mutex_);
+  // Only a regular file (or a new one) is written: never through a link, never a device or a FIFO.
+  if (!CheckOutputTarget(path).empty()) return false;
   file_.open(path, std::ios::out | std::ios::trunc);
   return file_.is_open();
 }

@@ -257,9 +257,11 @@ std::string CheckColumns(sqlite3* db, int* rc) {
 LoadResult LoadFile(const std::string& path, bool look_only = false, int busy_ms = kBusyTimeoutMs) {
   struct stat st {};
   bool exists = true;
-  if (stat(path.c_str(), &st) != 0) {
+  if (lstat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) return Failed(std::strerror(errno));
     exists = false;
+  } else if (S_ISLNK(st.st_mode)) {
+    return Failed("it is a symbolic link, not a regular file: the store is never written through one");
   } else if (!S_ISREG(st.st_mode)) {
     return Failed("it is not a regular file");
   }
