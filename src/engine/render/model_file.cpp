@@ -663,6 +663,15 @@ std::shared_ptr<ModelAsset> ModelAsset::Load(const std::string& path, std::strin
     if (error) *error = e;
     return nullptr;
   }
+  return FromBytes(bytes, path, error);
+}
+
+std::shared_ptr<ModelAsset> ModelAsset::FromBytes(const std::vector<uint8_t>& bytes, const std::string& path,
+                                                  std::string* error) {
+  auto fail = [&](const std::string& why) -> std::shared_ptr<ModelAsset> {
+    if (error) *error = path + ": " + why;
+    return nullptr;
+  };
   if (auto e = CheckContainer(bytes); !e.empty()) return fail("cannot be read as glTF: " + e);
   tinygltf::TinyGLTF loader;
   loader.SetImageLoader(&DecodeModelImage, nullptr);

@@ -156,7 +156,17 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path, std::string* err
     if (e.starts_with(path + ": ")) e.erase(0, path.size() + 2);
     return fail(e);
   }
+  return FromFileBytes(bytes, path, error);
+}
+
+std::shared_ptr<Texture> Texture::FromFileBytes(const std::vector<unsigned char>& bytes, const std::string& path,
+                                                std::string* error) {
+  auto fail = [&](const std::string& why) -> std::shared_ptr<Texture> {
+    if (error) *error = "texture file '" + path + "': " + why;
+    return nullptr;
+  };
   if (bytes.empty()) return fail("is empty");
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) return fail("is too large");
 
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels))
