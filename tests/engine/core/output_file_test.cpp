@@ -95,4 +95,19 @@ TEST_F(Outputs, TheLogOpensOnlyARegularFileOrANewOne) {
   EXPECT_EQ(Read(dir_ / "old.json"), "a line\n");
 }
 
+// A line holding text from outside stays one line in the log file and on
+// the terminal: its control bytes are written escaped.
+TEST_F(Outputs, ALogLineWithControlBytesStaysOneLine) {
+  eng::Log log;
+  log.SetCapture(true);
+  ASSERT_TRUE(log.OpenFile(At("run.log")));
+  log.Line("link: https://example.org/\nforged: yes\x1b[31m");
+  log.Line("plain line with a \\ backslash");
+  ASSERT_TRUE(log.FlushFile());
+  EXPECT_EQ(Read(dir_ / "run.log"),
+            "link: https://example.org/\\nforged: yes\\x1b[31m\n"
+            "plain line with a \\ backslash\n");
+  EXPECT_EQ(log.captured().size(), 2u);
+}
+
 }  // namespace
