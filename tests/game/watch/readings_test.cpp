@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,30 @@ TEST_F(Readings, EachDumpHearsOnlyWhatStartedSinceThePreviousOne) {
   EXPECT_GE(squeaks(Dump("first.json")), 1) << Dump("first.json")["heard"];
   EXPECT_EQ(squeaks(Dump("second.json")), 0);
   EXPECT_EQ(squeaks(end), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The ad networks' trail
+
+// A script's focus lines reach network A as a window's focus changes do: the
+// first return finds no app-open ad (its first load did not fill) and asks
+// again; the second return, after that load filled, shows it.
+TEST_F(Readings, AnAppOpenAdShowsOnTheReturnAfterItsLoadFilled) {
+  Write("run.txt", "700 focus lost\n710 focus gained\n900 focus lost\n910 focus gained\n");
+  auto r = RunCatgameBinary({"--headless", "--content", CATGAME_CONTENT_DIR, "--frames", "1000", "--script", "run.txt",
+                             "--prefs", ":memory:", "--log", "run.log", "--quiet"},
+                            root_.string());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> trail;
+  std::istringstream log(ReadAll((root_ / "run.log").string()));
+  for (std::string l; std::getline(log, l);)
+    if (l.rfind("App State is ", 0) == 0 || l.rfind("Ads A app-open: ", 0) == 0) trail.push_back(l);
+  const std::string unit = "ca-app-pub-3940256099942544/3419835294";
+  EXPECT_EQ(trail, (std::vector<std::string>{"Ads A app-open: request " + unit,
+                                             "Ads A app-open: failed, code 3 (No fill.)", "App State is Background",
+                                             "App State is Foreground", "Ads A app-open: request " + unit,
+                                             "Ads A app-open: fill", "App State is Background",
+                                             "App State is Foreground", "Ads A app-open: show " + unit}));
 }
 
 // ---------------------------------------------------------------------------
