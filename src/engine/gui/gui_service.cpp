@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/file_budget.h"
 #include "engine/gui.h"
 #include "engine/render.h"
 #include "engine/ui.h"
@@ -98,7 +99,9 @@ std::string GuiService::UseFont(const std::string& ttf_path) {
   std::string err;
   bool custom = false;
   if (!ttf_path.empty()) {
-    if (!LooksLikeFont(ttf_path))
+    if (auto e = CheckFileToRead(ttf_path, FileKind::Font); !e.empty())
+      err = e;
+    else if (!LooksLikeFont(ttf_path))
       err = ttf_path + ": not a TrueType or OpenType font, damaged, or unreadable";
     else
       custom = atlas->AddFontFromFileTTF(ttf_path.c_str(), kUiFontBaseSize) != nullptr;

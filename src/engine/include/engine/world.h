@@ -75,8 +75,10 @@ class Random {
 // ---------------------------------------------------------------------------
 // Log: plain lines, no levels or timestamps. Lines may be written from any
 // thread (an ad network's notices arrive on threads of their own); each line
-// is written whole. Read captured lines on the main thread once the writers
-// are done.
+// is written whole, and stays one line: a line holding a control byte (a
+// newline or an escape in text from outside) is written with them as \n,
+// \xNN (engine/message_text.h). Read captured lines on the main thread once
+// the writers are done.
 
 class Log {
  public:
