@@ -29,6 +29,14 @@ if(CATGAME_XVFB_RUN)
   set_tests_properties(menu_flow_window PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display)
 endif()
 
+# What a window draws and what its player did, against headless runs: the
+# same GUI rectangles at two screen sizes, and a recorded window session
+# replayed headless to the same log and dump (docs/script-format.md).
+if(CATGAME_XVFB_RUN)
+  add_test(NAME watch_window COMMAND ${CMAKE_SOURCE_DIR}/tests/watch_window.sh $<TARGET_FILE:catgame>)
+  set_tests_properties(watch_window PROPERTIES TIMEOUT 600 LABELS "window" RESOURCE_LOCK virtual_display)
+endif()
+
 # The wall between the game and the engine's back ends: back-end includes in
 # game code fail to compile, the game's objects read no engine-internal or
 # back-end header, and the public headers name no back-end type.

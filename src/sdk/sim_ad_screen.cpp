@@ -1,4 +1,5 @@
-// The simulated ads on screen, in a window: banners where their network put
+// The simulated ads on screen, in every run (headless runs keep them in the
+// GUI's record): banners where their network put
 // them, a full-screen ad over everything with its close button (the
 // countdown of a rewarded ad first), and focus changes passed on to network
 // A as the app's trips to the background and back.
@@ -13,7 +14,32 @@ namespace game::sdk {
 
 using namespace adsdk;
 
-static const bool kScreenRegistered = eng::RegisterComponent<SimAdScreen>("SimAdScreen", [](auto&) {});
+// The networks' state for the dump: per network (A, B, C) the formats it
+// holds loaded, its banners, and the full-screen ad it shows (null for none).
+static eng::Json NetworksReading(const SimAdScreen& screen) {
+  eng::Json out = eng::Json::object();
+  auto* sim = screen.world().FindService<SimAds>();
+  if (!sim || !sim->core) return out;
+  const SimCore& core = *sim->core;
+  for (const char* network : {"Admob", "AppLovin", "Tavalo"}) {
+    eng::Json n;
+    n["loaded"] = eng::Json::object();
+    if (auto it = core.loadedByNetwork().find(network); it != core.loadedByNetwork().end())
+      for (const auto& [format, on] : it->second) n["loaded"][format] = on;
+    n["banners"] = eng::Json::array();
+    for (const auto& b : core.Banners())
+      if (b->network == network)
+        n["banners"].push_back({{"unit", b->unit}, {"loaded", b->loaded}, {"visible", b->visible}});
+    const auto& full = core.fullScreen();
+    n["showing"] = full && full->network == network ? eng::Json(full->kind) : eng::Json(nullptr);
+    const std::string name = network;
+    out[name == "Admob" ? "A" : name == "AppLovin" ? "B" : "C"] = n;
+  }
+  return out;
+}
+
+static const bool kScreenRegistered = eng::RegisterComponent<SimAdScreen>(
+    "SimAdScreen", [](auto& c) { c.Reading("networks", [](const SimAdScreen& s) { return NetworksReading(s); }); });
 
 namespace {
 
