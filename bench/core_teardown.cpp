@@ -52,7 +52,7 @@ void BM_UnloadScene(benchmark::State& state) {
   state.counters["ns_per_object"] =
       benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_UnloadScene)->RangeMultiplier(2)->Range(1000, 16000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnloadScene)->RangeMultiplier(2)->Range(1000, 64000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Destroying objects one by one in play, with the rest of the scene still there.
 void BM_DestroyHalf(benchmark::State& state) {

@@ -32,38 +32,39 @@ SceneObject* World::CreateObject(const std::string& name, SceneObject* parent) {
 
 void World::RefileByTag(SceneObject* o) {
   const bool want = o->active_in_hierarchy_ && !o->is_template_ && !o->destroy_pending_;
-  if (want == o->tag_filed_) return;
+  if (want == (o->tag_list_ != nullptr)) return;
   if (!want) {
     LeaveTagList(o);
     return;
   }
-  std::vector<TagSlot>& slots = tag_lists_[o->tag.text_].slots;
-  o->tag_filed_ = true;
+  TagList& list = tag_lists_[o->tag.text_];  // a map's entries stay where they are
+  o->tag_list_ = &list;
+  std::vector<TagList::Slot>& slots = list.slots;
   if (slots.empty() || slots.back().made < o->made_) {
     slots.push_back({o->made_, o});
     return;
   }
   auto at = std::lower_bound(slots.begin(), slots.end(), o->made_,
-                             [](const TagSlot& s, uint64_t made) { return s.made < made; });
+                             [](const TagList::Slot& s, uint64_t made) { return s.made < made; });
   if (at != slots.end() && at->made == o->made_) {
     at->object = o;  // back into its own gap
-    --tag_lists_[o->tag.text_].gaps;
+    --list.gaps;
   } else {
     slots.insert(at, {o->made_, o});
   }
 }
 
 void World::LeaveTagList(SceneObject* o) {
-  if (!o->tag_filed_) return;
-  o->tag_filed_ = false;
-  TagList& list = tag_lists_[o->tag.text_];
-  auto at = std::lower_bound(list.slots.begin(), list.slots.end(), o->made_,
-                             [](const TagSlot& s, uint64_t made) { return s.made < made; });
-  if (at == list.slots.end() || at->object != o) return;
+  TagList* list = o->tag_list_;
+  if (!list) return;
+  o->tag_list_ = nullptr;
+  auto at = std::lower_bound(list->slots.begin(), list->slots.end(), o->made_,
+                             [](const TagList::Slot& s, uint64_t made) { return s.made < made; });
+  if (at == list->slots.end() || at->object != o) return;
   at->object = nullptr;
-  if (++list.gaps * 2 > list.slots.size()) {
-    std::erase_if(list.slots, [](const TagSlot& s) { return s.object == nullptr; });
-    list.gaps = 0;
+  if (++list->gaps * 2 > list->slots.size()) {
+    std::erase_if(list->slots, [](const TagList::Slot& s) { return s.object == nullptr; });
+    list->gaps = 0;
   }
 }
 
@@ -284,7 +285,7 @@ SceneObject* World::FindNamed(const std::string& name) const {
 SceneObject* World::FindTagged(const std::string& tag) const {
   auto list = tag_lists_.find(tag);
   if (list == tag_lists_.end()) return nullptr;
-  for (const TagSlot& s : list->second.slots)
+  for (const TagList::Slot& s : list->second.slots)
     if (s.object) return s.object;
   return nullptr;
 }
@@ -294,7 +295,7 @@ std::vector<SceneObject*> World::FindAllTagged(const std::string& tag) const {
   auto list = tag_lists_.find(tag);
   if (list == tag_lists_.end()) return out;
   out.reserve(list->second.slots.size() - list->second.gaps);
-  for (const TagSlot& s : list->second.slots)
+  for (const TagList::Slot& s : list->second.slots)
     if (s.object) out.push_back(s.object);
   return out;
 }

@@ -3,6 +3,7 @@
 // World; everything else holds them through Ref<SceneObject>.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -19,6 +20,7 @@ namespace eng {
 class Component;
 class SceneObject;
 class World;
+struct TagList;
 
 // Position, rotation and scale relative to the parent; world values are
 // computed through the parent chain.
@@ -91,6 +93,9 @@ class SceneObject {
   ~SceneObject();
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
+  // Objects come from the engine's block pool, like components.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
 
   World& world() const { return *world_; }
   Transform& transform() { return transform_; }
@@ -209,11 +214,11 @@ class SceneObject {
   // The World's tag lists: the object's place in creation order, and whether
   // it is filed under its tag now (active, no template, not being destroyed).
   uint64_t made_ = 0;
-  bool tag_filed_ = false;
+  TagList* tag_list_ = nullptr;  // the list it is filed in now, if any
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
+  std::shared_ptr<LifeToken> life_ = MakeLifeToken();
 };
 
 }  // namespace eng

@@ -206,6 +206,19 @@ using SceneFileChecker = std::function<std::string(const SceneEntry&)>;
 
 // ---------------------------------------------------------------------------
 
+// The objects filed under one tag, in creation order (World's tag lists). An
+// object that leaves leaves a gap (its place kept, the pointer null); the
+// gaps are closed once they are half the list, so taking many out stays
+// linear.
+struct TagList {
+  struct Slot {
+    uint64_t made;
+    SceneObject* object;
+  };
+  std::vector<Slot> slots;
+  size_t gaps = 0;
+};
+
 class World {
  public:
   World();
@@ -407,17 +420,6 @@ class World {
   void RequestLoad(const SceneEntry& scene);
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
-  // Objects by tag, each list in creation order. An object that leaves its
-  // list leaves a gap (its place kept, the pointer null); the gaps are closed
-  // once they are half the list, so taking many out stays linear.
-  struct TagSlot {
-    uint64_t made;
-    SceneObject* object;
-  };
-  struct TagList {
-    std::vector<TagSlot> slots;
-    size_t gaps = 0;
-  };
   friend class ObjectTag;
   void Retag(SceneObject* object, const std::string& text);
   void LeaveTagList(SceneObject* object);
