@@ -46,6 +46,7 @@ int PoseMixer::Bind(std::shared_ptr<const Clip> clip) {
     std::sort(write_order_.begin(), write_order_.end(),
               [this](int a, int b) { return parts_[static_cast<size_t>(a)].path < parts_[static_cast<size_t>(b)].path; });
   }
+  binding.hints.resize(binding.part_of_curve.size());
   binding.clip = std::move(clip);
   bindings_.push_back(std::move(binding));
   return static_cast<int>(bindings_.size() - 1);
@@ -87,17 +88,18 @@ void PoseMixer::Accumulate(Property& p, const Entry& e, Quat q) {
 
 void PoseMixer::EndLayer() {
   for (const Entry& e : layer_) {
-    const Binding& b = bindings_[static_cast<size_t>(e.binding)];
+    Binding& b = bindings_[static_cast<size_t>(e.binding)];
     const std::vector<ClipCurve>& curves = b.clip->curves;
     for (size_t i = 0; i < curves.size(); ++i) {
       const ClipCurve& c = curves[i];
       Part& part = parts_[static_cast<size_t>(b.part_of_curve[i])];
-      if (!c.position.empty()) Accumulate(part.position, e, Clip::SampleKeys(c.position, e.time));
+      KeyHints& h = b.hints[i];
+      if (!c.position.empty()) Accumulate(part.position, e, Clip::SampleKeys(c.position, e.time, h.position));
       if (!c.rotation.empty())
-        Accumulate(part.rotation, e, Euler(Clip::SampleKeys(c.rotation, e.time)));
+        Accumulate(part.rotation, e, Euler(Clip::SampleKeys(c.rotation, e.time, h.rotation)));
       else if (!c.orientation.empty())
-        Accumulate(part.rotation, e, Clip::SampleKeys(c.orientation, e.time));
-      if (!c.scale.empty()) Accumulate(part.scale, e, Clip::SampleKeys(c.scale, e.time));
+        Accumulate(part.rotation, e, Clip::SampleKeys(c.orientation, e.time, h.rotation));
+      if (!c.scale.empty()) Accumulate(part.scale, e, Clip::SampleKeys(c.scale, e.time, h.scale));
     }
   }
   for (Part& part : parts_)

@@ -13,6 +13,7 @@
 // time scale of 0 freezes every pose.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -91,6 +92,11 @@ class Clip {
   static Vec3 SampleKeys(const std::vector<VecKey>& keys, float t);
   // The same for rotation keys (normalised blend the short way round; identity when empty).
   static Quat SampleKeys(const std::vector<QuatKey>& keys, float t);
+  // The same values, starting the search for the keys around `t` where the
+  // last sample found them (`hint`, kept by the caller per key list): a clip
+  // played forward finds its keys without a search.
+  static Vec3 SampleKeys(const std::vector<VecKey>& keys, float t, uint32_t& hint);
+  static Quat SampleKeys(const std::vector<QuatKey>& keys, float t, uint32_t& hint);
 };
 
 // Something on an object that brings clips of its own (a placed model). The
@@ -174,9 +180,13 @@ class PoseMixer {
     Ref<SceneObject> target;  // found on the first write; found again if it goes
     bool reported_missing = false;
   };
+  struct KeyHints {
+    uint32_t position = 0, rotation = 0, scale = 0;
+  };
   struct Binding {
     std::shared_ptr<const Clip> clip;
     std::vector<int> part_of_curve;  // clip->curves[i] moves parts_[part_of_curve[i]]
+    std::vector<KeyHints> hints;     // per curve, where its keys were last found
   };
   struct Entry {
     int binding;
