@@ -185,6 +185,59 @@ struct PairState {
   bool announced = false;                         // the enter notice went out
 };
 
+// The pairs of one kind that touch now (zone pairs or contact pairs): a flat
+// list, swept once a step for the pairs that stopped touching, and an index by
+// key. Nothing is kept in key order; the notices of a step are sorted by key
+// when they go out, and they are few.
+class PairBook {
+ public:
+  struct Entry {
+    PairKey key;
+    PairState state;
+    uint64_t seen = 0;  // the last step that found it touching
+  };
+  Entry* Find(const PairKey& key) {
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &entries_[it->second];
+  }
+  bool Has(const PairKey& key) const { return index_.count(key) > 0; }
+  Entry& Add(const PairKey& key, const PairState& state, uint64_t seen) {
+    index_.emplace(key, entries_.size());
+    entries_.push_back({key, state, seen});
+    return entries_.back();
+  }
+  // Takes the pair out (the last entry moves into its place).
+  bool Remove(const PairKey& key) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return false;
+    const size_t at = it->second;
+    index_.erase(it);
+    if (at + 1 != entries_.size()) {
+      entries_[at] = std::move(entries_.back());
+      index_[entries_[at].key] = at;
+    }
+    entries_.pop_back();
+    return true;
+  }
+  template <class F>
+  void RemoveIf(F&& drop) {
+    for (size_t i = 0; i < entries_.size();)
+      if (drop(entries_[i].state))
+        Remove(entries_[i].key);
+      else
+        ++i;
+  }
+  size_t size() const { return entries_.size(); }
+  const std::vector<Entry>& entries() const { return entries_; }
+
+ private:
+  struct KeyHash {
+    size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+  };
+  std::vector<Entry> entries_;
+  std::unordered_map<PairKey, size_t, KeyHash> index_;
+};
+
 // A notice waiting to go out once the world's books are straight.
 struct Notice {
   enum class Kind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit } kind;
@@ -226,13 +279,15 @@ struct PhysicsWorld::Impl {
   bool dirty = false;  // something registered or changed since the last flush
   bool holes = false;  // entries left the lists; compacted by the flush
 
-  std::map<physics_detail::PairKey, physics_detail::PairState> trigger_pairs;
-  std::map<physics_detail::PairKey, physics_detail::PairState> contact_pairs;
+  physics_detail::PairBook trigger_pairs;
+  physics_detail::PairBook contact_pairs;
+  uint64_t pair_step = 0;  // steps whose pairs were brought up to date
 
   double accumulator = 0;
   bool warned_dt = false;
 
-  // This step's touching points (kept to save allocations).
+  // This step's touching points of pairs not in the books yet, and the pairs
+  // that ended (kept to save allocations).
   struct Touching {
     physics_detail::PairKey key;
     bool trigger = false;
@@ -241,7 +296,8 @@ struct PhysicsWorld::Impl {
     physics_detail::RawContact point;
     Vec3 impulse{0, 0, 0};
   };
-  std::vector<Touching> touching;
+  std::vector<Touching> begun;
+  std::vector<physics_detail::PairKey> ended;
 
   // ---- books ----
   physics_detail::ShapeEntry* AddCollider(Shape* c);

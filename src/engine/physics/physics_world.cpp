@@ -269,15 +269,15 @@ void PhysicsWorld::Impl::RemoveCollider(ShapeEntry* e, std::vector<Notice>& out)
   for (uint64_t other : e->partners) {
     PairKey key = MakeKey(e->id, other);
     for (int which = 0; which < 2; ++which) {
-      auto& pairs = which == 0 ? trigger_pairs : contact_pairs;
-      auto it = pairs.find(key);
-      if (it == pairs.end()) continue;
-      if (it->second.announced) {
+      PairBook& pairs = which == 0 ? trigger_pairs : contact_pairs;
+      PairBook::Entry* pair = pairs.Find(key);
+      if (!pair) continue;
+      if (pair->state.announced) {
         Notice n{
-            which == 0 ? Notice::Kind::TriggerExit : Notice::Kind::CollisionExit, key, it->second, {}, {}, {}, {}, {}};
+            which == 0 ? Notice::Kind::TriggerExit : Notice::Kind::CollisionExit, key, pair->state, {}, {}, {}, {}, {}};
         out.push_back(std::move(n));
       }
-      pairs.erase(it);
+      pairs.Remove(key);
     }
     DropPartner(other, e->id);
   }
