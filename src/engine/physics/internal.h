@@ -187,8 +187,10 @@ struct PairState {
 
 // The pairs of one kind that touch now (zone pairs or contact pairs): a flat
 // list, swept once a step for the pairs that stopped touching, and an index by
-// key. Nothing is kept in key order; the notices of a step are sorted by key
-// when they go out, and they are few.
+// key (open addressing: a key's slot is found by probing on from its hash, and
+// a removal shifts the probe run back, so no slot is ever left dead). Nothing
+// is kept in key order; the notices of a step are sorted by key when they go
+// out, and they are few.
 class PairBook {
  public:
   struct Entry {
@@ -197,24 +199,28 @@ class PairBook {
     uint64_t seen = 0;  // the last step that found it touching
   };
   Entry* Find(const PairKey& key) {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &entries_[it->second];
+    const size_t slot = SlotOf(key);
+    return slot == kNone ? nullptr : &entries_[index_[slot].entry];
   }
-  bool Has(const PairKey& key) const { return index_.count(key) > 0; }
+  bool Has(const PairKey& key) const { return SlotOf(key) != kNone; }
+  // Adds a pair that is not in the book.
   Entry& Add(const PairKey& key, const PairState& state, uint64_t seen) {
-    index_.emplace(key, entries_.size());
+    if ((entries_.size() + 1) * 2 > index_.size()) Grow();
+    size_t slot = Home(key);
+    while (index_[slot].key.a != 0) slot = (slot + 1) & (index_.size() - 1);
+    index_[slot] = {key, entries_.size()};
     entries_.push_back({key, state, seen});
     return entries_.back();
   }
   // Takes the pair out (the last entry moves into its place).
   bool Remove(const PairKey& key) {
-    auto it = index_.find(key);
-    if (it == index_.end()) return false;
-    const size_t at = it->second;
-    index_.erase(it);
+    size_t slot = SlotOf(key);
+    if (slot == kNone) return false;
+    const size_t at = index_[slot].entry;
+    EmptySlot(slot);
     if (at + 1 != entries_.size()) {
       entries_[at] = std::move(entries_.back());
-      index_[entries_[at].key] = at;
+      index_[SlotOf(entries_[at].key)].entry = at;
     }
     entries_.pop_back();
     return true;
@@ -231,11 +237,48 @@ class PairBook {
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
-  struct KeyHash {
-    size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+  static constexpr size_t kNone = ~size_t{0};
+  struct Slot {
+    PairKey key;  // a == 0: empty (ids start at 1)
+    size_t entry = 0;
   };
+  size_t Home(const PairKey& k) const {
+    uint64_t h = (k.a * 0x9E3779B97F4A7C15ull) ^ (k.b * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<size_t>(h ^ (h >> 29)) & (index_.size() - 1);
+  }
+  size_t SlotOf(const PairKey& key) const {
+    if (index_.empty()) return kNone;
+    for (size_t slot = Home(key);; slot = (slot + 1) & (index_.size() - 1)) {
+      if (index_[slot].key.a == 0) return kNone;
+      if (index_[slot].key == key) return slot;
+    }
+  }
+  // Empties `slot` and moves later keys of its probe run back into the hole.
+  void EmptySlot(size_t slot) {
+    const size_t mask = index_.size() - 1;
+    size_t hole = slot;
+    for (size_t next = (hole + 1) & mask; index_[next].key.a != 0; next = (next + 1) & mask) {
+      const size_t home = Home(index_[next].key);
+      // Movable when its home is not within (hole, next], cyclically.
+      const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+      if (stays) continue;
+      index_[hole] = index_[next];
+      hole = next;
+    }
+    index_[hole] = Slot{};
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(index_);
+    index_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    for (const Slot& s : old) {
+      if (s.key.a == 0) continue;
+      size_t slot = Home(s.key);
+      while (index_[slot].key.a != 0) slot = (slot + 1) & (index_.size() - 1);
+      index_[slot] = s;
+    }
+  }
   std::vector<Entry> entries_;
-  std::unordered_map<PairKey, size_t, KeyHash> index_;
+  std::vector<Slot> index_;
 };
 
 // A notice waiting to go out once the world's books are straight.
