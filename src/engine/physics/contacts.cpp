@@ -31,7 +31,7 @@ void PhysicsWorld::Impl::DropPartner(uint64_t id, uint64_t other) {
   ShapeEntry* e = it->second;
   // Still a partner if the other kind of pair remains.
   PairKey key = MakeKey(id, other);
-  if (trigger_pairs.Has(key) || contact_pairs.Has(key)) return;
+  if (zone_pairs.Has(key) || contact_pairs.Has(key)) return;
   std::erase(e->partners, other);
 }
 
@@ -74,16 +74,16 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
     const ObjectInfo* ia = InfoOf(m->getBody0());
     const ObjectInfo* ib = InfoOf(m->getBody1());
     if (!ia || !ib) continue;
-    bool trig = ia->trigger || ib->trigger;
-    PairBook& book = trig ? trigger_pairs : contact_pairs;
-    // For a trigger one overlapping point is enough, unless a body's parts
+    bool zone = ia->zone || ib->zone;
+    PairBook& book = zone ? zone_pairs : contact_pairs;
+    // For a zone one overlapping point is enough, unless a body's parts
     // need telling apart.
     auto single = [](const ObjectInfo* i) { return i->role != Role::Body || i->body->shape_parts.size() <= 1; };
-    bool one_point = trig && single(ia) && single(ib);
+    bool one_point = zone && single(ia) && single(ib);
     for (int j = 0; j < k; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       float d = pt.getDistance();
-      if (trig ? d >= 0 : d > kTouchDistance) continue;
+      if (zone ? d >= 0 : d > kTouchDistance) continue;
       ShapeEntry* ca = Resolve(ia, pt.m_index0);
       ShapeEntry* cb = Resolve(ib, pt.m_index1);
       if (!ca || !cb || ca == cb) continue;
@@ -93,10 +93,10 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
       } else {
         Touching t;
         t.key = key;
-        t.trigger = trig;
+        t.zone = zone;
         t.x = ca;
         t.y = cb;
-        if (!trig) {
+        if (!zone) {
           // m_normalWorldOnB points from body 1 towards body 0.
           Vec3 n = FromBt(pt.m_normalWorldOnB);
           if (ca->id > cb->id) n = -n;
@@ -111,7 +111,7 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
   // New pairs in key order, zones first, each pair's points together in the
   // order the manifolds gave them.
   std::stable_sort(begun.begin(), begun.end(),
-                   [](const Touching& x, const Touching& y) { return x.trigger != y.trigger ? x.trigger : x.key < y.key; });
+                   [](const Touching& x, const Touching& y) { return x.zone != y.zone ? x.zone : x.key < y.key; });
 
   auto velocity_of = [](ShapeEntry* e) -> Vec3 {
     if (!e->body || !e->body->body) return Vec3(0);
@@ -124,8 +124,8 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
   std::vector<Notice> enters;
   size_t g = 0;
   for (int which = 0; which < 2; ++which) {
-    bool trig = which == 0;
-    PairBook& book = trig ? trigger_pairs : contact_pairs;
+    bool zone = which == 0;
+    PairBook& book = zone ? zone_pairs : contact_pairs;
     ended.clear();
     for (const PairBook::Entry& e : book.entries())
       if (e.seen != step) ended.push_back(e.key);
@@ -133,24 +133,24 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
     for (const PairKey& key : ended) {
       PairBook::Entry* e = book.Find(key);
       if (e->state.announced)
-        out.push_back(Notice{trig ? Notice::Kind::TriggerExit : Notice::Kind::CollisionExit, key, e->state, {}, {}, {},
+        out.push_back(Notice{zone ? Notice::Kind::ZoneExit : Notice::Kind::ContactEnd, key, e->state, {}, {}, {},
                              {}, {}});
       book.Remove(key);
       DropPartner(key.a, key.b);
       DropPartner(key.b, key.a);
     }
-    while (g < begun.size() && begun[g].trigger == trig) {
+    while (g < begun.size() && begun[g].zone == zone) {
       PairKey key = begun[g].key;
       size_t g2 = g;
-      while (g2 < begun.size() && begun[g2].trigger == trig && begun[g2].key == key) ++g2;
+      while (g2 < begun.size() && begun[g2].zone == zone && begun[g2].key == key) ++g2;
       ShapeEntry* x = begun[g].x;
       ShapeEntry* y = begun[g].y;
       PairState p = MakePair(x, y);
       book.Add(key, p, step);
       AddPartner(x, y->id);
       AddPartner(y, x->id);
-      if (trig) {
-        enters.push_back(Notice{Notice::Kind::TriggerEnter, key, p, {}, {}, {}, {}, {}});
+      if (zone) {
+        enters.push_back(Notice{Notice::Kind::ZoneEnter, key, p, {}, {}, {}, {}, {}});
       } else {
         ContactSet cs;
         for (size_t i = g; i < g2; ++i) {
@@ -159,7 +159,7 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
         }
         ShapeEntry* lo = x->id < y->id ? x : y;
         ShapeEntry* hi = lo == x ? y : x;
-        enters.push_back(Notice{Notice::Kind::CollisionEnter, key, p, std::move(cs), velocity_of(lo), velocity_of(hi),
+        enters.push_back(Notice{Notice::Kind::ContactStart, key, p, std::move(cs), velocity_of(lo), velocity_of(hi),
                                 body_ref(lo), body_ref(hi)});
       }
       g = g2;
@@ -181,9 +181,9 @@ void PhysicsWorld::Impl::Deliver(std::vector<Notice>& notices) {
     PairState& p = n.pair;
     if (!p.a || !p.b) continue;
     switch (n.kind) {
-      case Notice::Kind::TriggerEnter:
-      case Notice::Kind::CollisionEnter: {
-        PairBook& pairs = n.kind == Notice::Kind::TriggerEnter ? trigger_pairs : contact_pairs;
+      case Notice::Kind::ZoneEnter:
+      case Notice::Kind::ContactStart: {
+        PairBook& pairs = n.kind == Notice::Kind::ZoneEnter ? zone_pairs : contact_pairs;
         PairBook::Entry* e = pairs.Find(n.key);
         if (!e) continue;  // ended before it could be announced
         e->state.announced = true;
@@ -193,8 +193,8 @@ void PhysicsWorld::Impl::Deliver(std::vector<Notice>& notices) {
         break;
     }
     Ref<Shape> a = p.a, b = p.b;
-    if (n.kind == Notice::Kind::TriggerEnter || n.kind == Notice::Kind::TriggerExit) {
-      bool enter = n.kind == Notice::Kind::TriggerEnter;
+    if (n.kind == Notice::Kind::ZoneEnter || n.kind == Notice::Kind::ZoneExit) {
+      bool enter = n.kind == Notice::Kind::ZoneEnter;
       ForTargets(a, p.body_object_a, [&](Component& c) {
         if (Shape* other = b.Get()) enter ? c.OnZoneEnter(*other) : c.OnZoneExit(*other);
       });
@@ -203,7 +203,7 @@ void PhysicsWorld::Impl::Deliver(std::vector<Notice>& notices) {
       });
       continue;
     }
-    bool enter = n.kind == Notice::Kind::CollisionEnter;
+    bool enter = n.kind == Notice::Kind::ContactStart;
     auto make = [&](bool for_a) {
       Contact col;
       const Ref<Shape>& self = for_a ? a : b;
