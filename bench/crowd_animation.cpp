@@ -25,7 +25,7 @@ constexpr float kDt = 1.0f / 60.0f;
 constexpr int kCharacters = 50;
 
 // The characters, cycled through: one of each per round.
-const char* const kTemplates[] = {"RatGray", "RatBrown", "RatBlack", "RatWhite", "Dog",
+const char* const kTemplates[] = {"RatGray", "RatBrown", "RatBlack", "RatWhite",   "Dog",
                                   "Caller",  "Caller2",  "Girl",     "LimpPerson", "PosingPerson"};
 
 std::string CrowdScene() {
@@ -34,7 +34,8 @@ std::string CrowdScene() {
   for (int i = 0; i < kCharacters; ++i) {
     const int n = static_cast<int>(sizeof(kTemplates) / sizeof(kTemplates[0]));
     const float x = static_cast<float>(i % 10) * 4 - 18;
-    const float z = static_cast<float>(i / 10) * 4 - 8;
+    const int row = i / 10;
+    const float z = static_cast<float>(row) * 4 - 8;
     s += ",\n  {\"template\": \"" + std::string(kTemplates[i % n]) + "\", \"name\": \"Character" + std::to_string(i) +
          "\", \"position\": [" + std::to_string(x) + ", 0, " + std::to_string(z) + "]}";
   }
@@ -67,7 +68,8 @@ void BM_CrowdAnimation(benchmark::State& state) {
   for (auto _ : state) {
     if (frames % 60 == 0)
       for (size_t i = static_cast<size_t>(frames / 60) % 3; i < players.size(); i += 3)
-        if (!names[i].empty()) players[i]->BlendTo(names[i][static_cast<size_t>(frames / 60 + i) % names[i].size()], 0.4f);
+        if (!names[i].empty())
+          players[i]->BlendTo(names[i][static_cast<size_t>(frames / 60 + i) % names[i].size()], 0.4f);
     const auto start = std::chrono::steady_clock::now();
     clips.OnAfterFrame(kDt);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

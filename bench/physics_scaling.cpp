@@ -19,8 +19,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/physics.h"
@@ -145,7 +145,8 @@ struct OurWalkers {
   explicit OurWalkers(int n) : n(n), physics(world.GetService<eng::PhysicsWorld>()) {
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
     for (int i = 0; i < n; ++i) {
-      Vec3 home{(i % side) * kCell, 0.5f, (i / side) * kCell};
+      const int row = i / side;
+      Vec3 home{static_cast<float>(i % side) * kCell, 0.5f, static_cast<float>(row) * kCell};
       eng::SceneObject* zone = world.CreateObject("Zone");
       zone->transform().localPosition = home;
       auto* box = zone->Attach<eng::BoxShape>();
@@ -181,7 +182,8 @@ struct BareWalkers {
     world.setForceUpdateAllAabbs(false);
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
     for (int i = 0; i < n; ++i) {
-      btVector3 home((i % side) * kCell, 0.5f, (i / side) * kCell);
+      const int row = i / side;
+      btVector3 home(static_cast<float>(i % side) * kCell, 0.5f, static_cast<float>(row) * kCell);
       auto z = std::make_unique<btCollisionObject>();
       z->setCollisionShape(&zone_shape);
       z->setWorldTransform(btTransform(btQuaternion::getIdentity(), home));

@@ -197,7 +197,9 @@ namespace {
 template <class Key>
 size_t NextKey(const std::vector<Key>& keys, float t, uint32_t& hint) {
   const size_t n = keys.size();
-  auto fits = [&](size_t next) { return (next == 0 || keys[next - 1].time <= t) && (next == n || t < keys[next].time); };
+  auto fits = [&](size_t next) {
+    return (next == 0 || keys[next - 1].time <= t) && (next == n || t < keys[next].time);
+  };
   size_t next = hint;
   if (next > n || !fits(next)) {
     if (next < n && fits(next + 1))

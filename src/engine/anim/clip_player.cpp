@@ -229,7 +229,8 @@ void ClipPlayer::WritePose() {
   // Highest layer first, clips of one layer in the order they were named (a
   // stable insertion sort: a handful of states, and no buffer to allocate).
   for (size_t i = 1; i < playing_.size(); ++i)
-    for (size_t j = i; j > 0 && playing_[j - 1]->layer < playing_[j]->layer; --j) std::swap(playing_[j - 1], playing_[j]);
+    for (size_t j = i; j > 0 && playing_[j - 1]->layer < playing_[j]->layer; --j)
+      std::swap(playing_[j - 1], playing_[j]);
   mixer_.Begin();
   for (size_t i = 0; i < playing_.size();) {
     int layer = playing_[i]->layer;

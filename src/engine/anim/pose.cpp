@@ -43,8 +43,9 @@ int PoseMixer::Bind(std::shared_ptr<const Clip> clip) {
   if (new_parts) {
     write_order_.resize(parts_.size());
     for (size_t p = 0; p < parts_.size(); ++p) write_order_[p] = static_cast<int>(p);
-    std::sort(write_order_.begin(), write_order_.end(),
-              [this](int a, int b) { return parts_[static_cast<size_t>(a)].path < parts_[static_cast<size_t>(b)].path; });
+    std::sort(write_order_.begin(), write_order_.end(), [this](int a, int b) {
+      return parts_[static_cast<size_t>(a)].path < parts_[static_cast<size_t>(b)].path;
+    });
   }
   binding.hints.resize(binding.part_of_curve.size());
   binding.clip = std::move(clip);

@@ -133,8 +133,8 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
     for (const PairKey& key : ended) {
       PairBook::Entry* e = book.Find(key);
       if (e->state.announced)
-        out.push_back(Notice{zone ? Notice::Kind::ZoneExit : Notice::Kind::ContactEnd, key, e->state, {}, {}, {},
-                             {}, {}});
+        out.push_back(
+            Notice{zone ? Notice::Kind::ZoneExit : Notice::Kind::ContactEnd, key, e->state, {}, {}, {}, {}, {}});
       book.Remove(key);
       DropPartner(key.a, key.b);
       DropPartner(key.b, key.a);

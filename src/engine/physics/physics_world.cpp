@@ -273,8 +273,7 @@ void PhysicsWorld::Impl::RemoveShape(ShapeEntry* e, std::vector<Notice>& out) {
       PairBook::Entry* pair = pairs.Find(key);
       if (!pair) continue;
       if (pair->state.announced) {
-        Notice n{
-            which == 0 ? Notice::Kind::ZoneExit : Notice::Kind::ContactEnd, key, pair->state, {}, {}, {}, {}, {}};
+        Notice n{which == 0 ? Notice::Kind::ZoneExit : Notice::Kind::ContactEnd, key, pair->state, {}, {}, {}, {}, {}};
         out.push_back(std::move(n));
       }
       pairs.Remove(key);

@@ -175,26 +175,26 @@ TEST_P(BoundParts, ThePoseFollowsThePartsThereNow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Anim, BoundParts,
-    ::testing::Values(
-        PartChange{"TailReplaced",
-                   [](eng::World& w, eng::SceneObject* cat, eng::SceneObject*& tail) {
-                     w.DestroyAtOnce(tail);
-                     tail = w.CreateObject("Tail", cat);
-                   },
-                   5},
-        PartChange{"TailRenamedAndAnotherMade",
-                   [](eng::World& w, eng::SceneObject* cat, eng::SceneObject*& tail) {
-                     tail->name = "Stump";  // the bound object keeps moving while it lives...
-                     tail = w.CreateObject("Tail", cat);
-                   },
-                   0},  // ...so the new "Tail" is left alone
-        PartChange{"ClipGivenAgainMovesOtherParts",
-                   [](eng::World& w, eng::SceneObject* cat, eng::SceneObject*& tail) {
-                     w.CreateObject("Ears", cat);
-                     cat->Get<ClipPlayer>()->AddClip(SlideX("slide", 0, 100, 1, ClipWrap::Loop, "Ears"), "slide");
-                     tail->transform().localPosition.x = -3;
-                   },
-                   -3}),
+    ::testing::Values(PartChange{"TailReplaced",
+                                 [](eng::World& w, eng::SceneObject* cat, eng::SceneObject*& tail) {
+                                   w.DestroyAtOnce(tail);
+                                   tail = w.CreateObject("Tail", cat);
+                                 },
+                                 5},
+                      PartChange{"TailRenamedAndAnotherMade",
+                                 [](eng::World& w, eng::SceneObject* cat, eng::SceneObject*& tail) {
+                                   tail->name = "Stump";  // the bound object keeps moving while it lives...
+                                   tail = w.CreateObject("Tail", cat);
+                                 },
+                                 0},  // ...so the new "Tail" is left alone
+                      PartChange{"ClipGivenAgainMovesOtherParts",
+                                 [](eng::World& w, eng::SceneObject* cat, eng::SceneObject*& tail) {
+                                   w.CreateObject("Ears", cat);
+                                   cat->Get<ClipPlayer>()->AddClip(SlideX("slide", 0, 100, 1, ClipWrap::Loop, "Ears"),
+                                                                   "slide");
+                                   tail->transform().localPosition.x = -3;
+                                 },
+                                 -3}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(AnimWorld, APartMadeAfterTheClipStartedMovesOnceItIsThere) {

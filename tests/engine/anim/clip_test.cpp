@@ -160,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SampleKeys,
 TEST(SampleKeysHinted, GivesWhatTheSearchGives) {
   std::vector<VecKey> keys = {{1, {2, 0, 0}}, {2, {4, 0, 0}}, {3, {6, 0, 0}}, {3, {10, 0, 0}}, {4, {20, 0, 0}}};
   std::vector<eng::QuatKey> turns;
+  turns.reserve(keys.size());
   for (const VecKey& k : keys) turns.push_back({k.time, eng::Euler({0, k.value.x * 9, 0})});
   const float times[] = {0, 0.5f, 1, 1.2f, 1.9f, 2, 2.5f, 2.999f, 3, 3.1f, 4, 9, 3.5f, 1.5f, 0, 2, 3, 3.99f, 1};
   uint32_t hint = 0, turn_hint = 0;

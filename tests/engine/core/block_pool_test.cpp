@@ -58,7 +58,8 @@ TEST(BlockPool, ManyLiveBlocksNeverOverlapAcrossSlabs) {
   std::set<std::uintptr_t> starts;
   for (std::size_t i = 0; i < count; ++i) {
     starts.insert(At(blocks[i]));
-    for (std::size_t k = 0; k < size; k += 50) ASSERT_EQ(blocks[i][k], i & 0xff) << "block " << i << " was written over";
+    for (std::size_t k = 0; k < size; k += 50)
+      ASSERT_EQ(blocks[i][k], i & 0xff) << "block " << i << " was written over";
   }
   EXPECT_EQ(starts.size(), count);
   for (unsigned char* p : blocks) pool.Give(p, size);

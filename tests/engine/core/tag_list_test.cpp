@@ -16,6 +16,7 @@ namespace {
 
 std::vector<std::string> Names(const std::vector<eng::SceneObject*>& objects) {
   std::vector<std::string> out;
+  out.reserve(objects.size());
   for (const eng::SceneObject* o : objects) out.push_back(o->name);
   return out;
 }

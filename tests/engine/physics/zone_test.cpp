@@ -271,7 +271,6 @@ TEST_F(PhysicsFixture, IgnoredLayerPairsNeitherTouchNorMeetInZones) {
   EXPECT_TRUE(Logged("SeparateLayers: layers must be 0..31 (got 40 and 1)")) << LogText();
 }
 
-
 // One step in which a body leaves two zones and two solids and reaches two
 // others of each: the exits go out first (zones, then contacts), then the
 // enters (zones, then contacts), each group in the order the shapes joined
@@ -286,7 +285,9 @@ TEST_F(PhysicsFixture, TheNoticesOfAStepGoOutExitsFirstZonesFirstInJoiningOrder)
   auto* rec = probe->Attach<Recorder>();
   // Around x = 0 (where it starts) and x = 20 (where it is carried), joined
   // in a mixed order; the solids overlap its sides a little.
-  auto zone = [&](const std::string& name, float x) { Box(name, {x, 5, 0}, {2, 2, 2})->Get<eng::BoxShape>()->isZone = true; };
+  auto zone = [&](const std::string& name, float x) {
+    Box(name, {x, 5, 0}, {2, 2, 2})->Get<eng::BoxShape>()->isZone = true;
+  };
   auto solid = [&](const std::string& name, float x, float side) { Box(name, {x + side * 0.95f, 5, 0}, {1, 1, 1}); };
   zone("ZoneFar2", 20);
   solid("WallNear2", 0, 1);
@@ -297,8 +298,9 @@ TEST_F(PhysicsFixture, TheNoticesOfAStepGoOutExitsFirstZonesFirstInJoiningOrder)
   solid("WallNear1", 0, -1);
   zone("ZoneFar1", 20);
   Frames(3);
-  ASSERT_EQ(rec->All(), "[ZoneEnter ZoneNear2, ZoneEnter ZoneNear1, ContactStart WallNear2, "
-                        "ContactStart WallNear1]");
+  ASSERT_EQ(rec->All(),
+            "[ZoneEnter ZoneNear2, ZoneEnter ZoneNear1, ContactStart WallNear2, "
+            "ContactStart WallNear1]");
   rec->events.clear();
   probe->transform().localPosition = {20, 5, 0};
   Frames(1);
