@@ -68,12 +68,26 @@ std::string LoadNumber(float& out, const Json& j) {
   return "";
 }
 
+// A "textRole" value: one of the type scale's names.
+std::string LoadTextRole(TextRole& out, const Json& j) {
+  if (j.is_string() && ParseTextRole(j.get<std::string>(), out)) return "";
+  std::string names;
+  for (auto& [n, v] : TextRoleNames()) names += (names.empty() ? "" : ", ") + n;
+  return "textRole: expected one of " + names;
+}
+
 std::string LoadStyle(Style& s, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) return "expected a style object";
-  if (auto e = CheckKeys(j, {"name", "fontSize", "alignment", "wordWrap", "padding", "fixedWidth", "fixedHeight",
-                             "normal", "hover", "active"});
+  if (auto e = CheckKeys(j, {"name", "fontSize", "textRole", "rounding", "alignment", "wordWrap", "padding",
+                             "fixedWidth", "fixedHeight", "normal", "hover", "active"});
       !e.empty())
     return e;
+  if (j.contains("textRole"))
+    if (auto e = LoadTextRole(s.textRole, j["textRole"]); !e.empty()) return e;
+  if (j.contains("rounding")) {
+    if (auto e = LoadNumber(s.rounding, j["rounding"]); !e.empty()) return Prefixed("rounding", e);
+    if (!(s.rounding >= 0 && s.rounding <= 0.5f)) return "rounding: expected a fraction of the smaller side, 0 to 0.5";
+  }
   if (j.contains("name"))
     if (auto e = FieldCodec<std::string>::Load(s.name, j["name"], ctx); !e.empty()) return Prefixed("name", e);
   if (j.contains("fontSize")) {
@@ -115,6 +129,8 @@ std::string LoadStyle(Style& s, const Json& j, LoadContext& ctx) {
 Json SaveStyle(const Style& s) {
   return {{"name", s.name},
           {"fontSize", s.fontSize},
+          {"textRole", TextRoleName(s.textRole)},
+          {"rounding", FieldCodec<float>::Save(s.rounding)},
           {"alignment", TextAlignName(s.alignment)},
           {"wordWrap", s.wordWrap},
           {"padding", {s.padding.left, s.padding.right, s.padding.top, s.padding.bottom}},
@@ -182,6 +198,50 @@ const char* TextAlignName(TextAlign a) {
   return "TopLeft";
 }
 
+const std::vector<std::pair<std::string, TextRole>>& TextRoleNames() {
+  static const std::vector<std::pair<std::string, TextRole>> names = {{"None", TextRole::None},
+                                                                       {"Title", TextRole::Title},
+                                                                       {"Heading", TextRole::Heading},
+                                                                       {"Body", TextRole::Body},
+                                                                       {"Caption", TextRole::Caption}};
+  return names;
+}
+
+bool ParseTextRole(const std::string& name, TextRole& out) {
+  for (auto& [n, r] : TextRoleNames())
+    if (n == name) {
+      out = r;
+      return true;
+    }
+  return false;
+}
+
+const char* TextRoleName(TextRole r) {
+  for (auto& [n, v] : TextRoleNames())
+    if (v == r) return n.c_str();
+  return "None";
+}
+
+float TypeScale::Millimetres(TextRole r) const {
+  switch (r) {
+    case TextRole::Title:
+      return titleMillimetres;
+    case TextRole::Heading:
+      return headingMillimetres;
+    case TextRole::Caption:
+      return captionMillimetres;
+    case TextRole::Body:
+    case TextRole::None:
+      break;
+  }
+  return bodyMillimetres;
+}
+
+const TypeScale& TypeScale::Default() {
+  static const TypeScale scale;
+  return scale;
+}
+
 const char* GuiEventName(GuiEvent e) {
   switch (e) {
     case GuiEvent::None:
@@ -215,9 +275,12 @@ const Style* Skin::FindStyle(const std::string& style_name) const {
 
 std::string LoadSkinJson(Skin& skin, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) return "expected a skin object";
-  if (auto e = CheckKeys(j, {"name", "fontSize", "box", "button", "label", "slider", "sliderThumb", "extraStyles"});
+  if (auto e = CheckKeys(j, {"name", "fontSize", "textRole", "box", "button", "label", "slider", "sliderThumb",
+                             "extraStyles"});
       !e.empty())
     return e;
+  if (j.contains("textRole"))
+    if (auto e = LoadTextRole(skin.textRole, j["textRole"]); !e.empty()) return e;
   if (j.contains("name"))
     if (auto e = FieldCodec<std::string>::Load(skin.name, j["name"], ctx); !e.empty()) return Prefixed("name", e);
   if (j.contains("fontSize")) {
@@ -249,6 +312,7 @@ Json SaveSkinJson(const Skin& skin) {
   for (auto& s : skin.extraStyles) custom.push_back(SaveStyle(s));
   return {{"name", skin.name},
           {"fontSize", skin.fontSize},
+          {"textRole", TextRoleName(skin.textRole)},
           {"box", SaveStyle(skin.box)},
           {"button", SaveStyle(skin.button)},
           {"label", SaveStyle(skin.label)},

@@ -50,6 +50,7 @@ constexpr FieldRange kFractionRange{0, 1};
 constexpr FieldRange kBoxUnitsRange{-1000000, 1000000};  // canvas units
 constexpr FieldRange kAnchorRange{-100, 100};            // fractions of the parent box
 constexpr FieldRange kFontSizeRange{1, 1000, true};
+constexpr FieldRange kRoundingRange{0, 0.5f};  // of the smaller side
 
 const bool kRegistered = [] {
   RegisterComponent<UiRoot>("UiRoot", [](auto& c) {
@@ -69,11 +70,13 @@ const bool kRegistered = [] {
     c.Field("texture", &Image::texture);
     c.Field("texRect", &Image::texRect);
     c.Field("filled", &Image::filled);
+    c.Field("rounding", &Image::rounding, kRoundingRange);
   });
   RegisterComponent<Text>("Text", [](auto& c) {
     GraphicFields(c);
     c.Field("text", &Text::text);
     c.Field("fontSize", &Text::fontSize, kFontSizeRange);
+    c.Enum("textRole", &Text::textRole, TextRoleNames());
     c.Enum("alignment", &Text::alignment, TextAlignNames());
     c.Field("wordWrap", &Text::wordWrap);
   });
@@ -116,6 +119,7 @@ void Image::Draw(GuiService& gui, const Rect& rect, float /*scale*/) {
   op.texture = texture;
   op.uv = {texRect.x, texRect.y, texRect.width * fill_amount, texRect.height};
   op.color = Mul(color, stateTint);
+  if (!texture) op.rounding = Clamp01(rounding) * std::min(op.rect.width, rect.height);
   gui.AddCanvasOp(std::move(op));
 }
 
@@ -125,7 +129,7 @@ void Text::Draw(GuiService& gui, const Rect& rect, float scale) {
   op.kind = GuiDrawOp::Kind::Text;
   op.rect = rect;
   op.text = text;
-  op.fontSize = static_cast<float>(std::max(1, fontSize)) * scale;
+  op.fontSize = textRole != TextRole::None ? gui.TextPixels(textRole) : static_cast<float>(std::max(1, fontSize)) * scale;
   op.alignment = alignment;
   op.wordWrap = wordWrap;
   op.color = Mul(color, stateTint);

@@ -110,6 +110,8 @@ class Image : public Visual {
   Rect texRect{0, 0, 1, 1};  // the part of the texture shown (a sprite in a sheet)
   // Shown from the left up to this fraction of the width (health bars, slider fills).
   float filled = 1;
+  // A plain block's corner radius as a fraction of its smaller side (0.5: a pill or a circle).
+  float rounding = 0;
   void Draw(GuiService& gui, const Rect& rect, float scale) override;
 };
 
@@ -121,6 +123,8 @@ class Text : public Visual {
   }
   std::string text;
   int fontSize = 14;
+  // Set: the type scale's size (engine/gui.h) instead of fontSize in canvas units.
+  TextRole textRole = TextRole::None;
   TextAlign alignment = TextAlign::TopLeft;
   bool wordWrap = true;
   void Draw(GuiService& gui, const Rect& rect, float scale) override;
