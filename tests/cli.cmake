@@ -61,6 +61,11 @@ if(CATGAME_PYTHON3)
            COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/make-creatures.py --check ${CMAKE_SOURCE_DIR}/content)
 endif()
 
+# The icons and pictures (content/textures/ui/, promo/) are what their generator draws.
+if(CATGAME_PYTHON3)
+  add_test(NAME icons_match_generator COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/icons/make_icons.py --check)
+endif()
+
 # The game on both rendering paths: desktop GL 3.3 and the phone's OpenGL ES
 # 3.0 (--gles) draw the same scenes within a small tolerance.
 if(CATGAME_XVFB_RUN AND TARGET catgame)
