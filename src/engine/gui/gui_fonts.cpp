@@ -92,7 +92,7 @@ void GuiFonts::Build(const std::vector<int>& wanted) {
 
 ImFont* GuiFonts::FaceFor(float pixels) {
   int key = Key(pixels);
-  lastAsked_[key] = rebuilds_;
+  lastAsked_[key] = frame_;
   if (auto it = faces_.find(key); it != faces_.end()) return it->second;
   missing_[key] = true;
   if (faces_.empty()) return atlas_->Fonts.empty() ? nullptr : atlas_->Fonts[0];
@@ -105,9 +105,9 @@ ImFont* GuiFonts::FaceFor(float pixels) {
 
 bool GuiFonts::Rebuild() {
   if (missing_.empty() && !prune_) return false;
-  // Sizes asked for since the last rebuild come first; older ones stay while there is room.
+  // This frame's sizes come first; older ones stay while there is room.
   std::vector<int> recent, older;
-  for (auto& [size, when] : lastAsked_) (when == rebuilds_ ? recent : older).push_back(size);
+  for (auto& [size, when] : lastAsked_) (when == frame_ ? recent : older).push_back(size);
   if (prune_) older.clear();
   std::sort(older.begin(), older.end(), [&](int a, int b) { return lastAsked_[a] > lastAsked_[b]; });
   std::vector<int> keep = recent;

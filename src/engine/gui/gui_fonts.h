@@ -35,8 +35,10 @@ class GuiFonts {
   // Rasterises every wanted size into a new atlas. Only outside an ImGui
   // frame. Returns true when the atlas changed.
   bool Rebuild();
+  // A new GUI frame: sizes asked for from now on are this frame's.
+  void BeginFrame() { ++frame_; }
   // The screen changed size or density: the next rebuild keeps only the
-  // sizes asked for from now on.
+  // sizes asked for in its frame.
   void ScreenChanged() { prune_ = true; }
   // Sizes in the atlas, in pixels.
   std::vector<int> sizes() const;
@@ -50,7 +52,8 @@ class GuiFonts {
   std::vector<unsigned char> ttf_;  // the file, kept alive for the atlas
   bool builtIn_ = true;
   std::map<int, ImFont*> faces_;
-  std::map<int, uint64_t> lastAsked_;  // size -> the rebuild count when it was last asked for
+  std::map<int, uint64_t> lastAsked_;  // size -> the frame it was last asked for in
+  uint64_t frame_ = 0;
   std::map<int, bool> missing_;
   bool prune_ = false;
   uint64_t rebuilds_ = 0;

@@ -187,6 +187,7 @@ bool GuiService::OnGuiPasses() {
   Vec2 p = in.pointerPosition();
   io.MousePos = ImVec2(p.x, p.y);
   io.MouseDown[0] = in.PointerHeld(0);
+  backend_->fonts->BeginFrame();
   if (int w = world_.device().screenWidth(), h = world_.device().screenHeight();
       w != screen_w_ || h != screen_h_ || world_.device().dotsPerInch() != screen_dpi_) {
     screen_w_ = w;
