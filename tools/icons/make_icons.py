@@ -293,7 +293,19 @@ def ad_picture():
             (rgb("#9aa8b2"), ellipse(0.5, 0.35, 0.22, 0.04))], sky
 
 
+def backdrop():
+    """The menus' backdrop: a warm evening gradient with a few faint paw prints."""
+    sky = vertical(rgb("#ffe8c2"), rgb("#ffc489"))
+    prints = [(0.1, 0.2, 0.12, 0.3), (0.24, 0.7, 0.1, -0.4), (0.42, 0.32, 0.08, 0.2), (0.6, 0.8, 0.11, 0.5),
+              (0.76, 0.28, 0.09, -0.2), (0.92, 0.66, 0.12, 0.1)]
+    layers = []
+    for cx, cy, k, _turn in prints:
+        layers.append((rgb("#ffffff", 0.22), lambda x, y, cx=cx, cy=cy, k=k: paw_shape(cx, cy, k)(x, y * 0.5625 + cy * 0.4375)))
+    return layers, sky
+
+
 PICTURES = {
+    UI / "backdrop.png": (256, 144, backdrop),
     PROMO / "dog_days.png": (256, 256, dog_days),
     PROMO / "city_birds.png": (256, 256, city_birds),
     PROMO / "garden_mice.png": (256, 256, garden_mice),

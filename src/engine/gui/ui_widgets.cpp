@@ -71,6 +71,8 @@ const bool kRegistered = [] {
     c.Field("texRect", &Image::texRect);
     c.Field("filled", &Image::filled);
     c.Field("rounding", &Image::rounding, kRoundingRange);
+    c.Field("shadowColor", &Image::shadowColor);
+    c.Field("shadowDepth", &Image::shadowDepth, kBoxUnitsRange);
   });
   RegisterComponent<Text>("Text", [](auto& c) {
     GraphicFields(c);
@@ -110,9 +112,17 @@ const bool kRegistered = [] {
 
 // ---------------------------------------------------------------------------
 
-void Image::Draw(GuiService& gui, const Rect& rect, float /*scale*/) {
+void Image::Draw(GuiService& gui, const Rect& rect, float scale) {
   float fill_amount = Clamp01(filled);
   if (fill_amount <= 0) return;
+  if (!texture && shadowColor.a > 0 && shadowDepth != 0) {
+    GuiDrawOp shadow;
+    shadow.kind = GuiDrawOp::Kind::Fill;
+    shadow.rect = {rect.x, rect.y + shadowDepth * scale, rect.width * fill_amount, rect.height};
+    shadow.color = {shadowColor.r, shadowColor.g, shadowColor.b, shadowColor.a * color.a * stateTint.a};
+    shadow.rounding = Clamp01(rounding) * std::min(shadow.rect.width, rect.height);
+    gui.AddCanvasOp(std::move(shadow));
+  }
   GuiDrawOp op;
   op.kind = texture ? GuiDrawOp::Kind::Image : GuiDrawOp::Kind::Fill;
   op.rect = {rect.x, rect.y, rect.width * fill_amount, rect.height};

@@ -112,6 +112,11 @@ class Image : public Visual {
   float filled = 1;
   // A plain block's corner radius as a fraction of its smaller side (0.5: a pill or a circle).
   float rounding = 0;
+  // A plain block's shadow: the same shape in this colour, `shadowDepth`
+  // canvas units lower, drawn behind it (a button's edge, a card's shadow).
+  // It does not take the state's tint: a pressed button darkens, its edge stays.
+  Color shadowColor = Color::Clear();
+  float shadowDepth = 0;
   void Draw(GuiService& gui, const Rect& rect, float scale) override;
 };
 
