@@ -5,7 +5,7 @@
 # and the link window. The results are committed, so playing needs no tool;
 # run this again after changing a picture here.
 #
-# Needs ImageMagick and the DejaVu fonts (installed here when missing) and
+# Needs ImageMagick (installed here when missing), the game's font and
 # /usr/bin/python3 (standard library only) for the sound.
 set -euo pipefail
 
@@ -13,7 +13,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 tex="$root/content/textures"
 snd="$root/content/sounds"
 
-packages=(imagemagick fonts-dejavu-core)
+packages=(imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -27,8 +27,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 convert=/usr/bin/convert
-bold=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-regular=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+# One font on every screen: the game's own (content/fonts/ui.ttf), in the pictures too.
+bold="$root/content/fonts/ui.ttf"
+regular="$root/content/fonts/ui.ttf"
 # Same pictures on every run: no dates or names in the PNG files.
 strip=(-strip -define png:exclude-chunks=date,time)
 

@@ -73,18 +73,49 @@ def fill_rect():
     return rect((0, 0), (1, 1))
 
 
+# The skin shared with the menus (tools/scenes/make_menu_scenes.py): rounded
+# buttons with an edge under them, cards for briefings and results, text by
+# the engine's type scale (in millimetres) rather than by pixel size.
+BUTTON = (1.0, 0.62, 0.16, 1)
+BUTTON_EDGE = (0.78, 0.4, 0.06, 1)
+CARD = (0.13, 0.16, 0.27, 0.95)
+SHADOW = (0.05, 0.04, 0.1, 0.35)
+INK = (0.16, 0.12, 0.1, 1)
+
+
+def role_for(size):
+    return "Title" if size >= 48 else "Heading" if size >= 34 else "Body" if size >= 26 else "Caption"
+
+
 def text(name, value, size, rt, colour=(1, 1, 1, 1), align="MidCenter", extra=None):
-    fields = {"text": value, "fontSize": size, "alignment": align, "color": list(colour)}
+    fields = {"text": value, "fontSize": size, "textRole": role_for(size), "alignment": align,
+              "color": list(colour)}
     if extra:
         fields.update(extra)
     return {"name": name, "components": [rt, {"type": "Text", "fields": fields}]}
 
 
-def button(name, label, bindings, rt, colour=(0.95, 0.6, 0.25, 0.95)):
+def card(name, rt, colour=CARD):
+    """A rounded panel with a soft shadow: briefings and result screens."""
+    return {"name": name, "components": [rt, {"type": "Image", "fields": {
+        "color": list(colour), "rounding": 0.06, "shadowColor": list(SHADOW), "shadowDepth": 8}}]}
+
+
+def button(name, label, bindings, rt, colour=BUTTON, picture=None):
+    """A rounded button with its darker edge; `picture` (content/textures/ui/) shows an icon instead of text."""
+    edge = BUTTON_EDGE if tuple(colour) == BUTTON else tuple(c * 0.6 for c in colour[:3]) + (colour[3],)
+    children = [text("Label", label, 30, fill_rect(), INK)]
+    if picture:
+        children = [{"name": "Icon", "components": [rect((0.2, 0.2), (0.8, 0.8)), {"type": "Image", "fields": {
+            "texture": "ui/" + picture, "catchesPointer": False}}]},
+            text("Label", "", 30, fill_rect(), INK)]
     return {"name": name,
-            "components": [rt, {"type": "Image", "fields": {"color": list(colour)}},
-                           {"type": "Button", "fields": {"onPress": bindings}}],
-            "children": [text("Label", label, 30, fill_rect(), (0.1, 0.08, 0.06, 1))]}
+            "components": [rt, {"type": "Image", "fields": {"color": list(colour), "rounding": 0.28,
+                                                            "shadowColor": list(edge), "shadowDepth": 6}},
+                           {"type": "Button", "fields": {"onPress": bindings, "hoverColor": [0.95, 0.95, 0.95, 1],
+                                                         "pressedColor": [0.8, 0.8, 0.8, 1],
+                                                         "disabledColor": [0.7, 0.7, 0.72, 0.6]}}],
+            "children": children}
 
 
 def bind(obj, component, operation):
@@ -102,9 +133,10 @@ def canvas(name, order, children, active=True):
 
 
 def result_screen(name, order, title, subtitle, buttons, tint, title_band=(0.6, 0.8), buttons_at=0.25):
-    """A full-screen panel with a title and a row of buttons (label, bindings)."""
+    """A full-screen veil with a card holding a title and a row of buttons (label, bindings)."""
     children = [
         {"name": "Panel", "components": [fill_rect(), {"type": "Image", "fields": {"color": list(tint)}}]},
+        card("Card", rect((0.16, buttons_at - 0.1), (0.84, title_band[1] + 0.03))),
         text("Title", title, 64, rect((0, title_band[0]), (1, title_band[1]))),
     ]
     if subtitle:
@@ -393,7 +425,8 @@ def scene(kind):
         text("ProgressText", "", 40, rect((1, 1), (1, 1), (-30, -20), (260, 60), (1, 1)), align="TopRight"),
         text("RatsLabel", "Rats", 20, rect((1, 1), (1, 1), (-30, -80), (260, 30), (1, 1)), align="TopRight"),
         # Right of the health bar: the top left holds the camera's sliders.
-        button("PauseButton", "II", [bind(gm, "Pausemanager", "Pause")], rect((0.5, 1), (0.5, 1), (265, -20), (64, 64), (0.5, 1))),
+        button("PauseButton", "", [bind(gm, "Pausemanager", "Pause")], rect((0.5, 1), (0.5, 1), (265, -20), (64, 64), (0.5, 1)),
+               colour=(0.1, 0.1, 0.14, 0.7), picture="pause.png"),
     ]
     for slider in ("SpeedSlider", "DistanceSlider", "HeightSlider"):
         play.append(controls[slider])
@@ -425,7 +458,7 @@ def scene(kind):
         if timed:
             brief["components"].append({"type": "StartText", "fields": {"mytimer": "Cat"}})
         objs.append(canvas("StartScreen", 4, [
-            {"name": "Panel", "components": [rect((0.25, 0.38), (0.75, 0.74)), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6]}}]},
+            card("Panel", rect((0.25, 0.38), (0.75, 0.74))),
             brief,
             button("StartButton", "Start", [bind("Cat", starter, "IsStartFtn"), bind(gm, "PanelSwitch", "Hide")],
                    rect((0.5, 0.43), (0.5, 0.43), (0, 0), (240, 80)))]))
