@@ -324,6 +324,15 @@ def from_test_level():
     camera = moved(by_name["Main Camera"])
     sun = by_name["Sun"]
     controls = {c["name"]: moved(c) for c in by_name["UiRoot"]["children"]}
+    # In the skin's look: the jump buttons round, their labels by the type scale.
+    for name in ("JumpButton", "HighJumpButton"):
+        for comp in controls[name]["components"]:
+            if comp["type"] == "Image":
+                comp["fields"]["rounding"] = 0.5
+        for child in controls[name].get("children", []):
+            for comp in child["components"]:
+                if comp["type"] == "Text":
+                    comp["fields"]["textRole"] = "Caption"
     return cat, camera, sun, controls
 
 
@@ -417,10 +426,10 @@ def scene(kind):
     play = [
         {"name": "HealthSlider", "components": [
             rect((0.5, 1), (0.5, 1), (0, -24), (420, 30), (0.5, 1)),
-            {"type": "Image", "fields": {"color": [0.1, 0.1, 0.12, 0.7]}},
+            {"type": "Image", "fields": {"color": [0.1, 0.1, 0.12, 0.7], "rounding": 0.5}},
             {"type": "Slider", "fields": {"minValue": 0, "maxValue": 1000, "value": 1000, "integersOnly": True,
                                           "interactable": False, "fill": "PlayScreen/HealthSlider/Fill"}}],
-         "children": [{"name": "Fill", "components": [fill_rect(), {"type": "Image", "fields": {"color": [0, 1, 0, 1], "catchesPointer": False}}]}]},
+         "children": [{"name": "Fill", "components": [fill_rect(), {"type": "Image", "fields": {"color": [0.36, 0.82, 0.38, 1], "rounding": 0.5, "catchesPointer": False}}]}]},
         text("HealthLabel", "Health", 20, rect((0.5, 1), (0.5, 1), (-260, -24), (100, 30), (0.5, 1))),
         text("ProgressText", "", 40, rect((1, 1), (1, 1), (-30, -20), (260, 60), (1, 1)), align="TopRight"),
         text("RatsLabel", "Rats", 20, rect((1, 1), (1, 1), (-30, -80), (260, 30), (1, 1)), align="TopRight"),
