@@ -132,11 +132,12 @@ def canvas(name, order, children, active=True):
     return obj
 
 
-def result_screen(name, order, title, subtitle, buttons, tint, title_band=(0.6, 0.8), buttons_at=0.25):
+def result_screen(name, order, title, subtitle, buttons, tint, title_band=(0.6, 0.8), buttons_at=0.25, with_card=True):
     """A full-screen veil with a card holding a title and a row of buttons (label, bindings)."""
     children = [
-        {"name": "Panel", "components": [fill_rect(), {"type": "Image", "fields": {"color": list(tint)}}]},
-        card("Card", rect((0.16, buttons_at - 0.1), (0.84, title_band[1] + 0.03))),
+        # The veil over the game and, on it, the card the screen's words and buttons sit on (both backdrops).
+        {"name": "Panel", "components": [fill_rect(), {"type": "Image", "fields": {"color": list(tint)}}],
+         "children": [card("Panel", rect((0.16, buttons_at - 0.1), (0.84, title_band[1] + 0.03)))] if with_card else []},
         text("Title", title, 64, rect((0, title_band[0]), (1, title_band[1]))),
     ]
     if subtitle:
@@ -473,10 +474,11 @@ def scene(kind):
                    rect((0.5, 0.43), (0.5, 0.43), (0, 0), (240, 80)))]))
 
     # The pause can come up over the start screen: its title and buttons keep
-    # above and below the briefing's panel.
+    # above and below the briefing's card, so it has no card of its own.
     objs.append(result_screen("PauseScreen", 5, "Paused", "", [
         ("Resume", [bind(gm, "Pausemanager", "resume")]), ("Restart", [bind(gm, "Pausemanager", "Restart")]),
-        ("Menu", [bind(gm, "Pausemanager", "Menu")])], (0, 0, 0, 0.6), title_band=(0.78, 0.92), buttons_at=0.2))
+        ("Menu", [bind(gm, "Pausemanager", "Menu")])], (0, 0, 0, 0.6), title_band=(0.78, 0.92), buttons_at=0.2,
+        with_card=False))
 
     over_buttons = lambda comp, obj, about="AboutMission": [
         ("Restart", [bind(obj, comp, "Restart")]), ("Menu", [bind(obj, comp, "Menu")]),
