@@ -325,6 +325,42 @@ def promotion_tile():
                                "AllURL": [t["link"] for t in tiles]}}]}
 
 
+def kit(name, model, position, turn=0, extra=(), shadows=True):
+    """A piece of the city kit (content/models/, tools/models/make_city.py), as the missions place them."""
+    fields = {"mesh": "model:" + model}
+    if not shadows:
+        fields["castShadows"] = False
+    return {"name": name, "position": list(position), "rotation": [0, turn, 0],
+            "components": [{"type": "MeshView", "fields": fields}] + list(extra)}
+
+
+def street_corner():
+    """The main menu's backdrop: a street corner of the city kit seen from the road. The cats walk along the
+    pavement in front of a row of shops and houses, with lamps, a bench, a bin and a parked car; the plant by
+    the shop door turns on its stand (the menu's turning prop)."""
+    pieces = [box("Ground", (0, -0.05, 0), [60, 0.1, 40], [0.33, 0.33, 0.36, 1])]
+    for x in (-20, -10, 0, 10, 20):
+        pieces.append(kit(f"Road {x}", "road_straight", (x, 0.004, -7), 90, shadows=False))
+        pieces.append(kit(f"Pavement {x}", "pavement", (x, -0.12, -0.5), 180, shadows=False))
+    pieces += [
+        kit("Shop", "building_shop", (0, 0, 4), 180),
+        kit("Bakery", "building_low", (-8.5, 0, 5), 180),
+        kit("Flats", "building_mid", (9.5, 0, 5), 180),
+        kit("Narrow House", "building_narrow", (-15.5, 0, 3.5), 180),
+        kit("Tower", "building_tall", (19.5, 0, 6), 180),
+        kit("Lamp West", "street_lamp", (-3.6, 0, 0.6), 180),
+        kit("Lamp East", "street_lamp", (5.6, 0, 0.6), 180),
+        kit("Bench", "park_bench", (-1.8, 0, 0.75), 180),
+        kit("Bin", "street_bin", (3.4, 0, 0.7)),
+        kit("Parked Car", "car_red", (-6.5, 0, -3.4), 90),
+        kit("Hedge", "hedge", (-11, 0, 0.6)),
+        kit("Plant Stand", "Plant_1", (2.2, 0, 0.9), 0, [{"type": "Rotate"}]),
+        {"name": "WalkTo1", "position": [-4.5, 0, -1.4]},
+        {"name": "WalkTo2", "position": [5, 0, -1.8]},
+    ]
+    return pieces
+
+
 def main_menu():
     m = "Menu Manager"
     level_tune = bind("Menu Manager", "SoundManagerSwichAudio", "switchAudio", "level_music.ogg")
@@ -368,17 +404,7 @@ def main_menu():
                     {"type": "SoundManagerSwichAudio"},
                     {"type": "Zoom", "fields": {"guiSkin": "Menu"}},
                     {"type": "GuiScripts", "fields": {"guiSkin": "Menu"}}]},
-                {"name": "Showcase", "children": [
-                    {"name": "Point", "position": [0.8, 0.6, 0]},
-                    box("Ground", (0, -0.05, 0), [14, 0.1, 10], [0.45, 0.6, 0.38, 1]),
-                    box("Street", (0, 0.0, -1.6), [14, 0.1, 1.6], [0.35, 0.35, 0.38, 1]),
-                    box("Fountain", (2.6, 0.3, 1.2), [1.4, 0.6, 1.4], [0.7, 0.75, 0.8, 1], "Cylinder",
-                        extra=[{"type": "Rotate"}]),
-                    box("Shop", (-2.5, 1.5, 3), [3, 3, 1.5], [0.8, 0.72, 0.55, 1]),
-                    box("House", (4.5, 2, 3.5), [3, 4, 2], [0.75, 0.55, 0.45, 1]),
-                    {"name": "WalkTo1", "position": [-4.5, 0, -1.4]},
-                    {"name": "WalkTo2", "position": [5, 0, -1.8]},
-                ]},
+                {"name": "Showcase", "children": [{"name": "Point", "position": [0.8, 0.6, 0]}] + street_corner()},
                 model_cat("Show Cat", 0, (0.8, 0, 0), (0, 210, 0)),
                 model_cat("Walker 1", 1, (2.5, 0, -1.4), (0, 270, 0), extra=[
                     {"type": "CatSelectionMovement", "fields": {"target": "Showcase/WalkTo1", "speed": 0.25}}]),
