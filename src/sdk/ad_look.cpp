@@ -88,8 +88,8 @@ void AdLook::DrawBanner(const SimBanner& banner, const eng::Rect& r) {
   eng::Gui::Label({text_x, r.y + pad, r.width - (text_x - r.x) - badge_w - 2 * pad, r.height * 0.5f}, banner.network,
                   Look(eng::Color::Clear(), kInk, eng::TextRole::Body, 0, eng::TextAlign::MidLeft));
   eng::Gui::Label({text_x, r.y + r.height * 0.5f, r.width - (text_x - r.x) - pad, r.height * 0.42f},
-                  "Fresh fish for city cats", Look(eng::Color::Clear(), kInk, eng::TextRole::Caption, 0,
-                                                   eng::TextAlign::MidLeft));
+                  "Fresh fish for city cats",
+                  Look(eng::Color::Clear(), kInk, eng::TextRole::Caption, 0, eng::TextAlign::MidLeft));
 }
 
 void AdLook::DrawFullScreen(const SimFullScreen& ad, float countdown, float w, float h, float dpi) {
@@ -119,7 +119,8 @@ void AdLook::DrawFullScreen(const SimFullScreen& ad, float countdown, float w, f
   eng::Gui::Box(close, "", Look(kDark, kCard, eng::TextRole::None, 0.5f));
   const float inset = close.width * 0.25f;
   if (close_)
-    eng::Gui::DrawTexture({close.x + inset, close.y + inset, close.width - 2 * inset, close.height - 2 * inset}, close_);
+    eng::Gui::DrawTexture({close.x + inset, close.y + inset, close.width - 2 * inset, close.height - 2 * inset},
+                          close_);
 }
 
 }  // namespace game::sdk

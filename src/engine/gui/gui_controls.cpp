@@ -76,8 +76,8 @@ void DrawContent(GuiService& gui, const Rect& r, const Style& style, Look look, 
     op.text = *text;
     op.color = Mul(state.textColor, Gui::color);
     op.fontSize = style.textRole != TextRole::None ? gui.TextPixels(style.textRole)
-                  : style.fontSize > 0           ? static_cast<float>(style.fontSize)
-                                                 : gui.DefaultFontSize();
+                  : style.fontSize > 0             ? static_cast<float>(style.fontSize)
+                                                   : gui.DefaultFontSize();
     op.alignment = style.alignment;
     op.wordWrap = style.wordWrap;
     gui.AddImmediateOp(std::move(op));

@@ -80,9 +80,9 @@ void GuiFonts::Build(const std::vector<int>& wanted) {
     cfg.SizePixels = static_cast<float>(size);
     cfg.GlyphRanges = size >= kLargeFace ? kBasicLatin : kLatin;
     cfg.FontDataOwnedByAtlas = false;
-    ImFont* face = builtIn_ ? atlas_->AddFontDefault(&cfg)
-                            : atlas_->AddFontFromMemoryTTF(ttf_.data(), static_cast<int>(ttf_.size()),
-                                                           cfg.SizePixels, &cfg);
+    ImFont* face = builtIn_
+                       ? atlas_->AddFontDefault(&cfg)
+                       : atlas_->AddFontFromMemoryTTF(ttf_.data(), static_cast<int>(ttf_.size()), cfg.SizePixels, &cfg);
     if (face) faces_[size] = face;
   }
   if (!atlas_->Build()) faces_.clear();

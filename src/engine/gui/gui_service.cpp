@@ -125,7 +125,9 @@ float GuiService::DefaultFontSize() const {
 float GuiService::TextPixels(TextRole role) const {
   const Device& device = world_.device();
   float dpi = device.dotsPerInch();
-  if (dpi <= 0) dpi = static_cast<float>(std::max(1, device.screenHeight())) / kPhoneHeightMillimetres * Device::kMillimetresPerInch;
+  if (dpi <= 0)
+    dpi =
+        static_cast<float>(std::max(1, device.screenHeight())) / kPhoneHeightMillimetres * Device::kMillimetresPerInch;
   return TypeScale::Default().Millimetres(role) * dpi / Device::kMillimetresPerInch;
 }
 

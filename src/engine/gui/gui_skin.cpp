@@ -200,10 +200,10 @@ const char* TextAlignName(TextAlign a) {
 
 const std::vector<std::pair<std::string, TextRole>>& TextRoleNames() {
   static const std::vector<std::pair<std::string, TextRole>> names = {{"None", TextRole::None},
-                                                                       {"Title", TextRole::Title},
-                                                                       {"Heading", TextRole::Heading},
-                                                                       {"Body", TextRole::Body},
-                                                                       {"Caption", TextRole::Caption}};
+                                                                      {"Title", TextRole::Title},
+                                                                      {"Heading", TextRole::Heading},
+                                                                      {"Body", TextRole::Body},
+                                                                      {"Caption", TextRole::Caption}};
   return names;
 }
 
@@ -275,8 +275,8 @@ const Style* Skin::FindStyle(const std::string& style_name) const {
 
 std::string LoadSkinJson(Skin& skin, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) return "expected a skin object";
-  if (auto e = CheckKeys(j, {"name", "fontSize", "textRole", "box", "button", "label", "slider", "sliderThumb",
-                             "extraStyles"});
+  if (auto e = CheckKeys(
+          j, {"name", "fontSize", "textRole", "box", "button", "label", "slider", "sliderThumb", "extraStyles"});
       !e.empty())
     return e;
   if (j.contains("textRole"))

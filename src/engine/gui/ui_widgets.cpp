@@ -139,7 +139,8 @@ void Text::Draw(GuiService& gui, const Rect& rect, float scale) {
   op.kind = GuiDrawOp::Kind::Text;
   op.rect = rect;
   op.text = text;
-  op.fontSize = textRole != TextRole::None ? gui.TextPixels(textRole) : static_cast<float>(std::max(1, fontSize)) * scale;
+  op.fontSize =
+      textRole != TextRole::None ? gui.TextPixels(textRole) : static_cast<float>(std::max(1, fontSize)) * scale;
   op.alignment = alignment;
   op.wordWrap = wordWrap;
   op.color = Mul(color, stateTint);

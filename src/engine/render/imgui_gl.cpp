@@ -68,7 +68,8 @@ ContextRenderer* Started() {
 ImTextureID GlName(ImTextureID id, ImTextureID font) {
   if (!id) return font;
   // GL names travel in ImGui's pointer-sized id.
-  return reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(static_cast<Texture*>(id)->GpuId()));  // NOLINT(performance-no-int-to-ptr)
+  const auto name = static_cast<uintptr_t>(static_cast<Texture*>(id)->GpuId());
+  return reinterpret_cast<ImTextureID>(name);  // NOLINT(performance-no-int-to-ptr)
 }
 
 }  // namespace

@@ -95,7 +95,8 @@ TEST_P(TextSharpness, EveryGlyphIsDrawnAtTheSizeItWasRasterisedAt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, TextSharpness,
-                         ::testing::Values(Screen{"Wide2400x1080", 2400, 1080, 400}, Screen{"Mid1600x720", 1600, 720, 270},
+                         ::testing::Values(Screen{"Wide2400x1080", 2400, 1080, 400},
+                                           Screen{"Mid1600x720", 1600, 720, 270},
                                            Screen{"Small1280x720", 1280, 720, 267}),
                          [](const auto& info) { return std::string(info.param.name); });
 

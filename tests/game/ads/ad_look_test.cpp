@@ -2,6 +2,8 @@
 // screen's density, full-screen ads on a card; the "Test ad" badge, the
 // network's name and the picture on each; a countdown only where a reward
 // waits; and never a unit id on screen.
+#include "sdk/ad_look.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 
 #include "engine/gui.h"
 #include "engine/world.h"
-#include "sdk/ad_look.h"
 #include "sdk/sim_networks.h"
 
 namespace {
@@ -77,11 +78,11 @@ TEST_F(AdLookTest, ABannerIsThreeHundredAndTwentyByFiftyUnitsAtTheScreensDensity
     eng::Rect expected;
   };
   // 400 dpi: 2.5 pixels a unit, 800 x 125; 267 dpi: 534 x 83.4.
-  for (const Case& c : {Case{"BottomCentre", 2400, 1080, 400, {800, 955, 800, 125}},
-                        Case{"Top", 2400, 1080, 400, {800, 0, 800, 125}},
-                        Case{"TopLeft", 1280, 720, 267, {0, 0, 534, 83.4375f}},
-                        Case{"BottomRight", 1280, 720, 267, {746, 636.5625f, 534, 83.4375f}},
-                        Case{"Centre", 1600, 720, 270, {530, 317.8125f, 540, 84.375f}}}) {
+  for (const Case& c :
+       {Case{"BottomCentre", 2400, 1080, 400, {800, 955, 800, 125}}, Case{"Top", 2400, 1080, 400, {800, 0, 800, 125}},
+        Case{"TopLeft", 1280, 720, 267, {0, 0, 534, 83.4375f}},
+        Case{"BottomRight", 1280, 720, 267, {746, 636.5625f, 534, 83.4375f}},
+        Case{"Centre", 1600, 720, 270, {530, 317.8125f, 540, 84.375f}}}) {
     SCOPED_TRACE(c.position);
     eng::Rect r = AdLook::BannerRect(c.position, c.w, c.h, c.dpi);
     EXPECT_NEAR(r.x, c.expected.x, 0.01f);

@@ -88,7 +88,7 @@ struct StateLook {
 
 struct Style {
   std::string name;
-  int fontSize = 0;  // 0: the skin's font size
+  int fontSize = 0;                    // 0: the skin's font size
   TextRole textRole = TextRole::None;  // set: the type scale's size instead of fontSize
   // Corner radius of the background as a fraction of the control's smaller
   // side (0 square, 0.5 a pill or a circle).
@@ -107,7 +107,7 @@ struct Style {
 class Skin {
  public:
   std::string name;
-  int fontSize = 16;  // the size of text whose style says 0
+  int fontSize = 16;                   // the size of text whose style says 0
   TextRole textRole = TextRole::None;  // set: the type scale's size for text whose style says 0
   Style box, button, label, slider, sliderThumb;
   std::vector<Style> extraStyles;
