@@ -304,7 +304,23 @@ def backdrop():
     return layers, sky
 
 
+def switch(on):
+    """An on/off switch, 220 x 112: the grey track with the knob on the left, or the green one with it on the
+    right. Shapes are in the unit square stretched to the picture, so x runs twice as far as y."""
+    track = rgb("#4fb85c") if on else rgb("#a19da6")
+    kx = 0.745 if on else 0.255
+
+    def squash(shape):
+        return lambda x, y: shape(x, y * 0.509)  # 112 / 220: circles stay round
+
+    pill = union(circle(0.255, 0.2545, 0.245), circle(0.745, 0.2545, 0.245), box(0.5, 0.2545, 0.245, 0.245))
+    return [(rgb("#000000", 0.12), squash(lambda x, y: pill(x, y - 0.006))), (track, squash(pill)),
+            (rgb("#ffffff"), squash(circle(kx, 0.2545, 0.205)))], None
+
+
 PICTURES = {
+    UI / "switch_on.png": (220, 112, lambda: switch(True)),
+    UI / "switch_off.png": (220, 112, lambda: switch(False)),
     UI / "backdrop.png": (256, 144, backdrop),
     PROMO / "dog_days.png": (256, 256, dog_days),
     PROMO / "city_birds.png": (256, 256, city_birds),
