@@ -153,21 +153,29 @@ Style MakeStyle(const char* name, TextAlign align, Color normal_bg, Color hover_
   return s;
 }
 
+// The built-in look is the game's: deep blue cards and buttons with rounded
+// corners, a lighter blue under the pointer and a darker one held down; the
+// slider a pill with an orange thumb.
 Skin MakeDefaultSkin() {
   Skin s;
   s.name = "Default";
   s.fontSize = 16;
   Color clear = Color::Clear();
-  s.box = MakeStyle("box", TextAlign::TopCenter, {0, 0, 0, 0.55f}, {0, 0, 0, 0.55f}, {0, 0, 0, 0.55f}, {4, 4, 4, 4});
-  s.button = MakeStyle("button", TextAlign::MidCenter, {0.25f, 0.25f, 0.25f, 0.9f}, {0.35f, 0.35f, 0.35f, 0.9f},
-                       {0.15f, 0.15f, 0.15f, 0.95f}, {6, 6, 3, 3});
+  const Color card{0.13f, 0.16f, 0.27f, 0.92f};
+  s.box = MakeStyle("box", TextAlign::TopCenter, card, card, card, {4, 4, 4, 4});
+  s.box.rounding = 0.08f;
+  s.button = MakeStyle("button", TextAlign::MidCenter, {0.2f, 0.42f, 0.72f, 1}, {0.28f, 0.5f, 0.8f, 1},
+                       {0.1f, 0.3f, 0.56f, 1}, {6, 6, 3, 3});
+  s.button.rounding = 0.28f;
   s.label = MakeStyle("label", TextAlign::TopLeft, clear, clear, clear, {2, 2, 2, 2});
   s.label.wordWrap = true;
-  s.slider = MakeStyle("slider", TextAlign::MidLeft, {0.2f, 0.2f, 0.2f, 0.9f}, {0.25f, 0.25f, 0.25f, 0.9f},
-                       {0.25f, 0.25f, 0.25f, 0.9f}, {});
-  s.sliderThumb =
-      MakeStyle("sliderThumb", TextAlign::MidCenter, {0.75f, 0.75f, 0.75f, 1}, {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {});
+  s.slider = MakeStyle("slider", TextAlign::MidLeft, {0.13f, 0.16f, 0.27f, 0.85f}, {0.16f, 0.2f, 0.32f, 0.85f},
+                       {0.16f, 0.2f, 0.32f, 0.85f}, {});
+  s.slider.rounding = 0.5f;
+  s.sliderThumb = MakeStyle("sliderThumb", TextAlign::MidCenter, {1, 0.62f, 0.16f, 1}, {1, 0.7f, 0.3f, 1},
+                            {0.82f, 0.5f, 0.12f, 1}, {});
   s.sliderThumb.fixedWidth = 12;
+  s.sliderThumb.rounding = 0.5f;
   return s;
 }
 
