@@ -15,9 +15,11 @@
 // the largest depth to the smallest, each text with the face rasterised at
 // its own size. The render module draws them from a RenderService overlay
 // (after the scene) with ImGui's OpenGL 3 renderer, and draws nothing
-// without a window; headless runs build the draw data and drop it. The ImGui
-// context is our own, one per world, with its atlas built at once so that
-// text can be measured without a window.
+// without a window. Headless runs (no renderer) lay out,
+// route and record exactly as a window does, and keep the frame's list of
+// draw ops, but build no ImGui frame or vertex lists: nothing would draw
+// them. The ImGui context is our own, one per world, with its font atlas
+// built at once so that text can be measured without a window.
 #include <imgui.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/file_budget.h"
 #include "engine/gui.h"
 #include "engine/render.h"
 #include "engine/ui.h"
@@ -96,9 +99,14 @@ std::string GuiService::UseFont(const std::string& ttf_path) {
   ImGui::SetCurrentContext(backend_->context);
   std::string err;
   std::string path = ttf_path;
-  if (!path.empty() && !LooksLikeFont(path)) {
-    err = path + ": not a TrueType or OpenType font, damaged, or unreadable";
-    path.clear();
+  if (!path.empty()) {
+    if (auto e = CheckFileToRead(path, FileKind::Font); !e.empty()) {
+      err = e;
+      path.clear();
+    } else if (!LooksLikeFont(path)) {
+      err = path + ": not a TrueType or OpenType font, damaged, or unreadable";
+      path.clear();
+    }
   }
   if (std::string e = backend_->fonts->Load(path); !e.empty() && err.empty()) err = e;
   ImGuiFontsChanged();  // on the GPU at the next windowed draw
@@ -156,6 +164,20 @@ void GuiService::AddImmediateOp(GuiDrawOp op) {
   if (event_ == GuiEvent::Repaint) immediate_ops_.push_back({Gui::order, std::move(op)});
 }
 
+void GuiService::NoteItemShown(GuiItemShown item) {
+  if (event_ != GuiEvent::Repaint) return;
+  const Component* drawer = world_.guiPassComponent();
+  if (drawer != last_drawer_) {
+    last_drawer_ = drawer;
+    last_drawer_class_ = drawer ? drawer->ClassName() : "";
+    last_drawer_path_ = drawer && drawer->sceneObject() ? drawer->sceneObject()->Path() : "";
+  }
+  item.order = Gui::order;
+  item.component = last_drawer_class_;
+  item.object = last_drawer_path_;
+  building_.items.push_back(std::move(item));
+}
+
 void GuiService::RunPass(GuiEvent type, Vec2 pointer) {
   event_ = type;
   event_pointer_ = pointer;
@@ -197,6 +219,7 @@ bool GuiService::OnGuiPasses() {
     screen_dpi_ = world_.device().dotsPerInch();
     backend_->fonts->ScreenChanged();
   }
+  const bool vertex_lists = always_vertex_lists_ || world_.FindService<RenderService>() != nullptr;
 
   // This frame's pointer events, in the order they must have happened.
   std::vector<PointerEvent> events;
@@ -224,6 +247,8 @@ bool GuiService::OnGuiPasses() {
   frame_passes_.clear();
   immediate_ops_.clear();
   canvas_ops_.clear();
+  building_ = {};
+  last_drawer_ = nullptr;
   RunPass(GuiEvent::Layout, p);
   for (auto& e : events) RunPass(e.type, e.position);
   RunPass(GuiEvent::Repaint, p);
@@ -233,28 +258,38 @@ bool GuiService::OnGuiPasses() {
   Gui::color = Color::White();
 
   router_->Draw(*this);
-  // Every text size of this frame rasterised before the ImGui frame locks the atlas.
-  for (const GuiDrawOp& op : canvas_ops_)
-    if (op.kind == GuiDrawOp::Kind::Text) backend_->fonts->FaceFor(op.fontSize);
-  for (const ImmediateOp& op : immediate_ops_)
-    if (op.op.kind == GuiDrawOp::Kind::Text) backend_->fonts->FaceFor(op.op.fontSize);
-  if (backend_->fonts->Rebuild()) ImGuiFontsChanged();
-  ImGui::NewFrame();
-  EmitDrawList();
-  ImGui::Render();
-  drew_this_frame_ = true;
-  HookOverlay();
+  // Back to front as the ops are drawn: the largest depth first, call order within a depth.
+  std::stable_sort(building_.items.begin(), building_.items.end(),
+                   [](const GuiItemShown& a, const GuiItemShown& b) { return a.order > b.order; });
+  frame_shown_ = std::move(building_);
+  building_ = {};
+  if (vertex_lists) {
+    // Every text size of this frame rasterised before the ImGui frame locks the atlas.
+    for (const GuiDrawOp& op : canvas_ops_)
+      if (op.kind == GuiDrawOp::Kind::Text) backend_->fonts->FaceFor(op.fontSize);
+    for (const ImmediateOp& op : immediate_ops_)
+      if (op.op.kind == GuiDrawOp::Kind::Text) backend_->fonts->FaceFor(op.op.fontSize);
+    if (backend_->fonts->Rebuild()) ImGuiFontsChanged();
+    ImGui::NewFrame();
+  }
+  EmitDrawList(vertex_lists);
+  if (vertex_lists) {
+    ImGui::Render();
+    drew_this_frame_ = true;
+    HookOverlay();
+  }
 
   ImGui::SetCurrentContext(previous ? previous : backend_->context);
   current_ = outer;
   return true;
 }
 
-void GuiService::EmitDrawList() {
+void GuiService::EmitDrawList(bool vertex_lists) {
   draw_list_ = canvas_ops_;
   std::stable_sort(immediate_ops_.begin(), immediate_ops_.end(),
                    [](const ImmediateOp& a, const ImmediateOp& b) { return a.depth > b.depth; });
   for (auto& op : immediate_ops_) draw_list_.push_back(op.op);
+  if (!vertex_lists) return;
 
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   for (const GuiDrawOp& op : draw_list_) {

@@ -78,6 +78,7 @@ class TextSharpness : public guitest::GuiTest, public ::testing::WithParamInterf
 TEST_P(TextSharpness, EveryGlyphIsDrawnAtTheSizeItWasRasterisedAt) {
   const Screen& s = GetParam();
   ASSERT_EQ(gui.UseFont(CATGAME_CONTENT_DIR "/fonts/ui.ttf"), "");
+  gui.BuildVertexListsAlways(true);  // what a window draws
   world.CreateObject("Labels")->Attach<Labels>();
   world.device().SetScreenSize(s.width, s.height);
   world.device().SetDotsPerInch(s.dpi);
@@ -104,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Phones, TextSharpness,
 // drops the old screen's.
 TEST_F(TextFaces, AnotherScreenGetsItsOwnFaces) {
   ASSERT_EQ(gui.UseFont(CATGAME_CONTENT_DIR "/fonts/ui.ttf"), "");
+  gui.BuildVertexListsAlways(true);  // what a window draws
   world.CreateObject("Labels")->Attach<Labels>();
   world.device().SetScreenSize(1280, 720);
   world.device().SetDotsPerInch(267);
