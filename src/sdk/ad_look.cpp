@@ -38,10 +38,11 @@ eng::Style Look(eng::Color background, eng::Color text, eng::TextRole role, floa
   return s;
 }
 
-const char* KindName(const std::string& kind) {
-  if (kind == "rewarded") return "Rewarded video";
-  if (kind == "interstitial") return "Sponsored";
-  return "Welcome back";
+// What the card calls the ad: a reward, an ad between screens, or the one on coming back to the game.
+const char* KindName(const SimFullScreen& ad) {
+  if (ad.rewardable || ad.kind == "rewarded") return "Rewarded video";
+  if (ad.kind == "app-open") return "Welcome back";
+  return "Sponsored";
 }
 
 }  // namespace
@@ -106,7 +107,7 @@ void AdLook::DrawFullScreen(const SimFullScreen& ad, float countdown, float w, f
   const float text_y = card.y + 4 * mm + side + 2 * mm;
   eng::Gui::Label({card.x, text_y, card_w, 9 * mm}, ad.network,
                   Look(eng::Color::Clear(), kInk, eng::TextRole::Title, 0));
-  eng::Gui::Label({card.x, text_y + 9 * mm, card_w, 6 * mm}, KindName(ad.kind),
+  eng::Gui::Label({card.x, text_y + 9 * mm, card_w, 6 * mm}, KindName(ad),
                   Look(eng::Color::Clear(), kInk, eng::TextRole::Body, 0));
 
   const eng::Rect close = CloseRect(w, h, dpi);

@@ -108,10 +108,13 @@ TEST_F(AdLookTest, FullScreenAdsCountDownOnlyWhereARewardWaits) {
     bool rewardable;
     float countdown;
     const char* countdown_text;  // null: none shown
+    const char* kind_line;
   };
-  for (const Case& c : {Case{"interstitial", false, 0, nullptr}, Case{"interstitial", false, 4.2f, nullptr},
-                        Case{"rewarded", true, 4.2f, "Reward in 5"}, Case{"rewarded", true, 0, nullptr},
-                        Case{"app-open", false, 0, nullptr}}) {
+  for (const Case& c :
+       {Case{"interstitial", false, 0, nullptr, "Sponsored"}, Case{"interstitial", false, 4.2f, nullptr, "Sponsored"},
+        Case{"rewarded", true, 4.2f, "Reward in 5", "Rewarded video"},
+        Case{"rewarded", true, 0, nullptr, "Rewarded video"}, Case{"video", true, 2, "Reward in 2", "Rewarded video"},
+        Case{"app-open", false, 0, nullptr, "Welcome back"}}) {
     SCOPED_TRACE(std::string(c.kind) + " with " + std::to_string(c.countdown) + " s left");
     ad->showFull = true;
     ad->full = SimFullScreen{};
@@ -126,6 +129,7 @@ TEST_F(AdLookTest, FullScreenAdsCountDownOnlyWhereARewardWaits) {
     EXPECT_FALSE(Has(texts, kUnit));
     EXPECT_FALSE(Has(texts, "interstitial")) << "the kind's own id is not a player's word";
     EXPECT_EQ(Has(texts, "Reward in"), c.countdown_text != nullptr);
+    EXPECT_TRUE(Has(texts, c.kind_line));
     if (c.countdown_text) {
       EXPECT_TRUE(Has(texts, c.countdown_text));
     }
