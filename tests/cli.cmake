@@ -100,6 +100,11 @@ endif()
 add_test(NAME model_files_validate COMMAND bash ${CMAKE_SOURCE_DIR}/tests/model_check.sh ${CMAKE_SOURCE_DIR})
 set_tests_properties(model_files_validate PROPERTIES SKIP_RETURN_CODE 77)
 
+# The icons and pictures (content/textures/ui/, promo/) are what their generator draws.
+if(CATGAME_PYTHON3)
+  add_test(NAME icons_match_generator COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/icons/make_icons.py --check)
+endif()
+
 # The game on both rendering paths: desktop GL 3.3 and the phone's OpenGL ES
 # 3.0 (--gles) draw the same scenes within a small tolerance.
 if(CATGAME_XVFB_RUN AND TARGET catgame)

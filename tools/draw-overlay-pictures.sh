@@ -6,7 +6,7 @@
 # run this again after changing a picture here. With --check it only
 # compares (ctest overlay_pictures_match_generator).
 #
-# Needs ImageMagick and the DejaVu fonts (installed here when missing) and
+# Needs ImageMagick (installed here when missing), the game's font and
 # /usr/bin/python3 (standard library only) for the sound.
 set -euo pipefail
 
@@ -26,7 +26,7 @@ fi
 tex="$root/content/textures"
 snd="$root/content/sounds"
 
-packages=(imagemagick fonts-dejavu-core)
+packages=(imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -40,8 +40,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 convert=/usr/bin/convert
-bold=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-regular=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+# One font on every screen: the game's own (content/fonts/ui.ttf), in the pictures too.
+bold="$root/content/fonts/ui.ttf"
+regular="$root/content/fonts/ui.ttf"
 # Same pictures on every run: no dates or names in the PNG files.
 strip=(-strip -define png:exclude-chunks=date,time)
 

@@ -40,6 +40,7 @@
 #include "engine/component.h"
 #include "engine/world.h"
 #include "game/core/ad_sdk.h"
+#include "sdk/ad_look.h"
 
 namespace game::sdk {
 
@@ -322,6 +323,9 @@ class SimAdScreen : public eng::Component {
  public:
   void OnGuiPass() override;
   void OnFocusChange(bool has_focus) override;
+
+ private:
+  AdLook look_{*this};
 };
 
 }  // namespace game::sdk
