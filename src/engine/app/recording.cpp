@@ -11,6 +11,7 @@
 // (the replay's touch controls write it again). Numbers are written exactly
 // (FloatExact), so the replay reads the same floats.
 #include <algorithm>
+#include <charconv>
 #include <initializer_list>
 #include <sstream>
 #include <string_view>
@@ -26,6 +27,13 @@ constexpr const char* kTouchSource = "touch";
 constexpr const char* kFirstLine = "# catgame recording";
 const char* const kHeldAxes[] = {"Vertical", "Horizontal"};
 const char* const kDeltaAxes[] = {"Mouse X", "Mouse Y", "Mouse ScrollWheel"};
+
+// Seconds written so that reading them back gives the same double.
+std::string SecondsExact(double seconds) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, seconds);
+  return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
 
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
@@ -209,6 +217,9 @@ void InputRecorder::AfterInput(World& world, uint64_t frame, const Script* scrip
           break;
         case ScriptOp::Rate:
           Line(frame, "rate " + FloatExact(c.value));
+          break;
+        case ScriptOp::Away:
+          Line(frame, "away " + SecondsExact(c.seconds));
           break;
         default:  // input and notices are written from what the world was fed; dumps are the run's own
           break;

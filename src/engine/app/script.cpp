@@ -25,11 +25,13 @@ namespace eng {
 namespace {
 
 constexpr const char* kCommands =
-    "axis, button, key, pointer, press, move, network, focus, pause, lowmemory, quit, rate, switch, dump";
+    "axis, button, key, pointer, press, move, network, focus, pause, lowmemory, quit, rate, away, switch, dump";
 constexpr uint64_t kMaxFrame = 1000000000ULL;
 // The clock's rate a script may set: 0 holds the game, 100 is far faster
 // than any test needs and keeps a physics step from swallowing a level.
 constexpr float kMaxRate = 100;
+// The longest trip away one `away` line may stand for: a year.
+constexpr double kMaxAwaySeconds = 366.0 * 24 * 3600;
 
 // Axes that hold a movement of this frame only (mouse drags, the wheel).
 bool IsDeltaAxis(const std::string& name) {
@@ -131,6 +133,14 @@ std::string ParseCommand(const std::vector<std::string>& w, ScriptCommand& c) {
     c.op = ScriptOp::Rate;
     if (!ParseFloat(w[1], c.value)) return "rate '" + w[1] + "' is not a number";
     if (!(c.value >= 0 && c.value <= kMaxRate)) return "rate " + w[1] + " is outside 0..100";
+    return "";
+  }
+  if (cmd == "away") {
+    if (n != 2) return "away takes one number, the seconds the app spends away, e.g. '60 away 14401'";
+    c.op = ScriptOp::Away;
+    if (!ParseNumber(w[1], c.seconds)) return "away '" + w[1] + "' is not a number of seconds";
+    if (!(c.seconds > 0 && c.seconds <= kMaxAwaySeconds))
+      return "away " + w[1] + " is outside 0..31622400 seconds (more than 0, at most a year)";
     return "";
   }
   if (cmd == "switch") {
@@ -305,6 +315,9 @@ std::string ScriptPlayer::BeforeFrame(World& world, uint64_t frame) {
         break;
       case ScriptOp::Rate:
         world.clock.rate = c.value;
+        break;
+      case ScriptOp::Away:
+        world.device().LetTimePass(c.seconds);
         break;
       case ScriptOp::Switch:
         if (auto e = SwitchComponent(world, c.name, c.component, c.on); !e.empty()) {

@@ -33,6 +33,15 @@ std::string EscapeAddress(const std::string& text) {
   return out;
 }
 
+WallTime::duration Device::AwaySpan() const {
+  return std::chrono::duration_cast<WallTime::duration>(std::chrono::duration<double>(away_seconds_));
+}
+
+WallTime HeadlessDevice::wallClock() const {
+  const auto ran = std::chrono::duration_cast<WallTime::duration>(std::chrono::duration<double>(world_.clock.realTime));
+  return WallTime{std::chrono::seconds(kHeadlessWallStart)} + ran + AwaySpan();
+}
+
 void HeadlessDevice::OpenAddress(const std::string& url) { world_.log.Line("OpenAddress " + url); }
 
 void HeadlessDevice::Quit() {

@@ -13,8 +13,6 @@ using namespace adsdk;
 
 namespace ads {
 
-std::function<LocalTime()> LocalNow = [] { return std::chrono::system_clock::now(); };
-
 void AppOpenAds::Subscribe() {
   auto network = NetworksOf(owner_.world()).admob;
   if (!network) return;
@@ -69,11 +67,11 @@ void AppOpenAds::Loaded(std::shared_ptr<AdmobAppOpenAd> ad, const AdmobError* er
   }
   PrintStatus("App Open ad loaded. Please background the app and return.");
   appOpenAd = std::move(ad);
-  appOpenExpireTime = LocalNow() + APPOPEN_TIMEOUT;
+  appOpenExpireTime = owner_.world().device().wallClock() + APPOPEN_TIMEOUT;
 }
 
 bool AppOpenAds::IsAppOpenAdAvailable() const {
-  return !isShowingAppOpenAd && appOpenAd && LocalNow() < appOpenExpireTime;
+  return !isShowingAppOpenAd && appOpenAd && owner_.world().device().wallClock() < appOpenExpireTime;
 }
 
 void AppOpenAds::CleanUp() {

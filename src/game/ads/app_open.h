@@ -19,15 +19,12 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/device.h"
 #include "game/core/ad_sdk.h"
 
 namespace game {
 
 namespace ads {
-
-// The local clock app-open expiry is measured on (tests move it).
-using LocalTime = std::chrono::system_clock::time_point;
-extern std::function<LocalTime()> LocalNow;
 
 class AppOpenAds {
  public:
@@ -51,7 +48,7 @@ class AppOpenAds {
   std::shared_ptr<adsdk::AdmobAppOpenAd> appOpenAd;
   bool isShowingAppOpenAd = false;
   const std::chrono::hours APPOPEN_TIMEOUT{4};
-  LocalTime appOpenExpireTime{};
+  eng::WallTime appOpenExpireTime{};  // on the device's wall clock
 
  private:
   void PrintStatus(const std::string& message);

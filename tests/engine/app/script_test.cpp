@@ -3,6 +3,7 @@
 // names, not a frame earlier.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -70,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"RateNotNumber", "10 rate fast", "rate 'fast' is not a number"},
         BadLine{"RateNegative", "10 rate -0.5", "rate -0.5 is outside 0..100"},
         BadLine{"RateTooFast", "10 rate 101", "outside 0..100"},
+        BadLine{"AwayMissing", "10 away", "away takes one number"},
+        BadLine{"AwayNotNumber", "10 away 4h", "away '4h' is not a number of seconds"},
+        BadLine{"AwayZero", "10 away 0", "away 0 is outside 0..31622400 seconds"},
+        BadLine{"AwayBackwards", "10 away -60", "away -60 is outside"},
+        BadLine{"AwayOverAYear", "10 away 31622401", "outside 0..31622400"},
         BadLine{"SwitchWithoutClass", "20 switch Player off", "switch 'Player': expected PATH:Class"},
         BadLine{"SwitchEmptyClass", "20 switch Player: off", "expected PATH:Class"},
         BadLine{"SwitchWithoutState", "20 switch Player:ScriptProbe", "switch needs PATH:Class and 'on' or 'off'"},
@@ -305,6 +311,18 @@ TEST_F(ScriptWorld, OneFrameFlagsLastOneFrame) {
   EXPECT_TRUE(after.pointer_held);
   EXPECT_FALSE(after.pointer_down);
   EXPECT_EQ(after.mouse_x, 0);
+}
+
+// The headless wall clock starts at a fixed moment and moves with each
+// frame's unscaled time (not the scaled clock) and with `away`.
+TEST_F(ScriptWorld, AwayMovesTheWallClockButNotTheFrameClock) {
+  using Seconds = std::chrono::duration<double>;
+  const eng::WallTime start{std::chrono::seconds(eng::HeadlessDevice::kHeadlessWallStart)};
+  EXPECT_EQ(world.device().wallClock(), start);
+  ASSERT_EQ(Run("1 rate 0.5\n3 away 14401.5\n5 away 60", 8), "");
+  EXPECT_NEAR(world.clock.realTime, 8 / 60.0, 1e-6) << "away moved the frame clock";
+  const double passed = Seconds(world.device().wallClock() - start).count();
+  EXPECT_NEAR(passed, world.clock.realTime + 14461.5, 1e-5);
 }
 
 TEST_F(ScriptWorld, QuitAsksTheDeviceToQuit) {

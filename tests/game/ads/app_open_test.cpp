@@ -14,14 +14,6 @@ using namespace std::chrono_literals;
 
 class AppOpen : public AdsWorld {
  protected:
-  void SetUp() override {
-    AdsWorld::SetUp();
-    game::ads::LocalNow = [this] { return clock_now; };
-  }
-  void TearDown() override {
-    game::ads::LocalNow = [] { return std::chrono::system_clock::now(); };
-    AdsWorld::TearDown();
-  }
   // A return to the game (or a trip away), then the frame that hands it over.
   void Return(AppState state = AppState::Foreground) {
     sim->admob->SendAppState(state);
@@ -29,8 +21,6 @@ class AppOpen : public AdsWorld {
     Frames(1);
   }
   bool AppOpenShown() const { return sim->core->fullScreen() && sim->core->fullScreen()->kind == "app-open"; }
-
-  game::ads::LocalTime clock_now = std::chrono::system_clock::time_point{} + 1000h;
 };
 
 TEST_F(AppOpen, TheKitLoadsOneWhenNetworkAStartsAndShowsItAtTheNextReturn) {
@@ -73,7 +63,7 @@ TEST_P(AppOpenExpiry, AnAdFourHoursOldOrMoreIsNotShownAndANewOneIsRequested) {
   Launch(kKit, 1);
   Frames(3);
   const int loads = Journal("Admob LoadAppOpen");
-  clock_now += GetParam().age;
+  world.device().LetTimePass(std::chrono::duration<double>(GetParam().age).count());
   Return();
   EXPECT_EQ(AppOpenShown(), GetParam().shown);
   EXPECT_EQ(Journal("Admob LoadAppOpen"), loads + (GetParam().shown ? 0 : 1));

@@ -161,8 +161,21 @@ TEST_F(Readings, EachDumpHearsOnlyWhatStartedSinceThePreviousOne) {
 // A script's focus lines reach network A as a window's focus changes do: the
 // first return finds no app-open ad (its first load did not fill) and asks
 // again; the second return, after that load filled, shows it.
-TEST_F(Readings, AnAppOpenAdShowsOnTheReturnAfterItsLoadFilled) {
-  Write("run.txt", "700 focus lost\n710 focus gained\n900 focus lost\n910 focus gained\n");
+// App-open ads headless: the first load finds no fill, the first return asks
+// again and that one fills; the second return shows it, unless the app was
+// away past the ad's 4 hours (the headless wall clock moves with `away`).
+struct AppOpenReturn {
+  const char* name;
+  const char* away;  // script lines between the second trip's focus lost and gained
+  bool shown;
+};
+void PrintTo(const AppOpenReturn& c, std::ostream* os) { *os << c.name; }
+
+class AppOpenReturns : public Readings, public testing::WithParamInterface<AppOpenReturn> {};
+
+TEST_P(AppOpenReturns, TheLoadedAdShowsOnReturnUntilItExpires) {
+  Write("run.txt", std::string("700 focus lost\n710 focus gained\n900 focus lost\n") + GetParam().away +
+                       "910 focus gained\n");
   auto r = RunCatgameBinary({"--headless", "--content", CATGAME_CONTENT_DIR, "--frames", "1000", "--script", "run.txt",
                              "--prefs", ":memory:", "--log", "run.log", "--quiet"},
                             root_.string());
@@ -172,12 +185,29 @@ TEST_F(Readings, AnAppOpenAdShowsOnTheReturnAfterItsLoadFilled) {
   for (std::string l; std::getline(log, l);)
     if (l.rfind("App State is ", 0) == 0 || l.rfind("Ads A app-open: ", 0) == 0) trail.push_back(l);
   const std::string unit = "ca-app-pub-3940256099942544/3419835294";
-  EXPECT_EQ(trail, (std::vector<std::string>{"Ads A app-open: request " + unit,
-                                             "Ads A app-open: failed, code 3 (No fill.)", "App State is Background",
-                                             "App State is Foreground", "Ads A app-open: request " + unit,
-                                             "Ads A app-open: fill", "App State is Background",
-                                             "App State is Foreground", "Ads A app-open: show " + unit}));
+  std::vector<std::string> want{"Ads A app-open: request " + unit,
+                                "Ads A app-open: failed, code 3 (No fill.)",
+                                "App State is Background",
+                                "App State is Foreground",
+                                "Ads A app-open: request " + unit,
+                                "Ads A app-open: fill",
+                                "App State is Background",
+                                "App State is Foreground",
+                                GetParam().shown ? "Ads A app-open: show " + unit : "Ads A app-open: request " + unit};
+  ASSERT_GE(trail.size(), want.size()) << testing::PrintToString(trail);
+  EXPECT_EQ(std::vector<std::string>(trail.begin(), trail.begin() + want.size()), want);
+  const bool shown_ever = std::any_of(trail.begin(), trail.end(),
+                                      [](const std::string& l) { return l.rfind("Ads A app-open: show ", 0) == 0; });
+  EXPECT_EQ(shown_ever, GetParam().shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(Trips, AppOpenReturns,
+                         testing::Values(AppOpenReturn{"BackSoon", "", true},
+                                         AppOpenReturn{"AwayJustUnderFourHours", "905 away 14390\n", true},
+                                         AppOpenReturn{"AwayPastFourHours", "905 away 14401\n", false},
+                                         AppOpenReturn{"AwayADayInTwoTrips", "905 away 43200\n906 away 43200\n",
+                                                       false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Where things are drawn

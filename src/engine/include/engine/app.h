@@ -115,6 +115,7 @@ enum class ScriptOp {
   LowMemory,
   Quit,
   Rate,
+  Away,
   Switch,
   Dump
 };
@@ -126,6 +127,7 @@ struct ScriptCommand {
   std::string name;        // axis, button or key name; object path for press, move and switch; file for dump
   std::string component;   // switch: the registered class name
   float value = 0;         // axis value; rate
+  double seconds = 0;      // away
   bool on = false;         // down / on / gained
   int button = 0;          // pointer button
   Vec3 position{0, 0, 0};  // move; pointer uses x and y

@@ -4,6 +4,8 @@
 // browser (without a shell) and watches the window and the network.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "engine/math.h"
@@ -13,6 +15,9 @@ namespace eng {
 class World;
 
 enum class Reachability { Offline, CellNetwork, LocalNetwork };
+
+// A moment on the device's wall clock (what the player's phone would show).
+using WallTime = std::chrono::system_clock::time_point;
 
 class Device {
  public:
@@ -40,7 +45,21 @@ class Device {
   bool personAtScreen() const { return person_at_screen_; }
   void SetPersonAtScreen(bool on) { person_at_screen_ = on; }
 
+  // The wall clock: what an ad's age (app-open ads expire 4 hours after they
+  // load) is measured on. A window reads real time; headless runs count from
+  // a fixed start with each frame's unscaled frame time, so runs repeat.
+  virtual WallTime wallClock() const = 0;
+  // Time that passed while the app was away (a script's `away SECONDS`): the
+  // wall clock moves on, the game's frame clock does not.
+  void LetTimePass(double seconds) { away_seconds_ += seconds; }
+  double awaySeconds() const { return away_seconds_; }
+
+ protected:
+  // The away time as a wall-clock span.
+  WallTime::duration AwaySpan() const;
+
  private:
+  double away_seconds_ = 0;
   float dots_per_inch_ = 0;
   bool person_at_screen_ = false;
 };
@@ -65,6 +84,11 @@ class HeadlessDevice : public Device {
     width_ = width;
     height_ = height;
   }
+  // Starts at kHeadlessWallStart; moves with the world's unscaled time and
+  // the away time.
+  WallTime wallClock() const override;
+  // 2026-01-01 00:00:00 UTC, in seconds since 1970.
+  static constexpr int64_t kHeadlessWallStart = 1767225600;
 
  protected:
   World& world_;

@@ -200,6 +200,9 @@ class DesktopDevice : public Device {
     height_ = height;
   }
 
+  // Real time (plus any away time a test lets pass).
+  WallTime wallClock() const override { return std::chrono::system_clock::now() + AwaySpan(); }
+
   // The --offline switch: never reachable, whatever the interfaces say.
   void SetOffline(bool offline) { offline_ = offline; }
   bool offline() const { return offline_; }
