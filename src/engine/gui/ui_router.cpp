@@ -3,7 +3,8 @@
 // Widgets keep themselves in the router's list while they are switched on
 // (Widget::OnSwitchOn/OnSwitchOff). Once per frame (from the GuiService,
 // before OnFrame) the router finds, from that list alone, the front-most
-// widget under the pointer on a canvas and plays the frame's pointer changes
+// widget under the pointer on a canvas (a widget that takes the pointer last,
+// the camera's drag area, only where nothing else would) and plays the frame's pointer changes
 // in the order they happened: down (the handler under the pointer takes it,
 // if it is interactable), held (the widget that took it follows the
 // pointer), up (it lets go; a button clicks when the pointer is still over
@@ -13,8 +14,10 @@
 // canvases once per frame, back to front.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <unordered_set>
 
+#include "engine/gui.h"
 #include "engine/ui.h"
 
 namespace eng {
@@ -103,12 +106,19 @@ void Widget::OnSwitchOff() {
 }
 
 Widget* UiRouter::HandlerFromList(Vec2 p, Rect* rect_out) const {
-  // The front-most widget that takes the pointer there, on a canvas that is routed.
+  // The front-most widget that takes the pointer there, on a canvas that is
+  // routed; one that takes it last only when no other one does and no
+  // immediate-mode control of the last layout pass is there.
   const Widget* front = nullptr;
   const UiRoot* front_canvas = nullptr;
   std::vector<int64_t> front_key;
+  bool front_last = false;
+  const GuiService* gui = world_.FindService<GuiService>();
+  const bool immediate_there = gui && gui->Covered(p, std::numeric_limits<int>::max());
   for (Widget* w : widgets_) {
     if (!w->isLive() || !w->TakesPointer()) continue;
+    const bool last = w->TakesPointerLast();
+    if (last && (immediate_there || (front && !front_last))) continue;
     Rect r;
     UiRoot* canvas = nullptr;
     if (!ScreenRectOf(*w->sceneObject(), r, &canvas) || !canvas->isLive() || !r.Contains(p)) continue;
@@ -116,10 +126,11 @@ Widget* UiRouter::HandlerFromList(Vec2 p, Rect* rect_out) const {
         std::find_if(canvases_.begin(), canvases_.end(), [canvas](const Ref<UiRoot>& c) { return c == canvas; });
     if (routed == canvases_.end()) continue;
     std::vector<int64_t> key = DrawKey(*w, *canvas, canvas->order_);
-    if (!front || key > front_key) {
+    if (!front || (front_last && !last) || (front_last == last && key > front_key)) {
       front = w;
       front_canvas = canvas;
       front_key = std::move(key);
+      front_last = last;
     }
   }
   if (!front) return nullptr;

@@ -232,6 +232,32 @@ TEST_P(MissionScreenLayout, TheMissionScreenOwnsThePauseAndTheBackKeyOpensIt) {
   }
 }
 
+// A tap or a click on the in-play pause button pauses, at every phone size:
+// the finger reaches the button before the camera's drag area, which lies
+// under the whole play screen.
+TEST_P(MissionScreenLayout, TappingThePauseButtonPauses) {
+  for (const PhoneScreen& screen : kScreens) {
+    SCOPED_TRACE(std::string(GetParam()) + " on " + screen.name);
+    Load(screen);
+    eng::World& world = *world_;
+    game::Pausemanager* pause = world.FindFirstOf<game::Pausemanager>();
+    ASSERT_NE(pause, nullptr);
+    const eng::SceneObject* button = world.FindByPath("PlayScreen/PauseButton");
+    ASSERT_NE(button, nullptr);
+    eng::Rect r;
+    ASSERT_TRUE(eng::ScreenRectOf(*button, r));
+    const eng::Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    world.input.SetPointer(centre);
+    world.input.SetPointerButton(0, true);
+    Frames(1);
+    EXPECT_FALSE(world.input.ButtonHeld("Fire2")) << "the drag area took the finger";
+    world.input.SetPointerButton(0, false);
+    Frames(1);
+    EXPECT_TRUE(pause->gamePauseCovas.Get()->activeInTree()) << "the pause screen did not open";
+    EXPECT_EQ(world.clock.rate, 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, MissionScreenLayout, testing::ValuesIn(kMissionScenes),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 

@@ -83,6 +83,10 @@ class Widget : public Component {
   // Handles presses (buttons, sliders, touch controls).
   virtual bool HandlesPointer() const { return false; }
   virtual bool Interactable() const { return true; }
+  // Takes the pointer only where nothing else would: no other widget of any
+  // canvas and no immediate-mode control lies under it (the camera's drag
+  // area, which lies under the whole play screen).
+  virtual bool TakesPointerLast() const { return false; }
   // The pointer went down on it; then every frame while it stays held; then up.
   virtual void OnPointerDown(Vec2 /*pointer*/, const Rect& /*rect*/) {}
   virtual void OnPointerHeld(Vec2 /*pointer*/, Vec2 /*delta*/, const Rect& /*rect*/) {}
@@ -258,6 +262,7 @@ class TouchDragArea : public Widget {
 
   bool TakesPointer() const override { return true; }
   bool HandlesPointer() const override { return true; }
+  bool TakesPointerLast() const override { return true; }
   void OnPointerDown(Vec2 pointer, const Rect& rect) override;
   void OnPointerHeld(Vec2 pointer, Vec2 delta, const Rect& rect) override;
   void OnPointerUp(Vec2 pointer, bool over_it) override;
