@@ -13,6 +13,12 @@
 // the dialog no longer holds time at 0, or the later passes of the same
 // frame would stop the clock again and the next scene would start frozen.
 //
+// The score counts the rats caught since the HUD started: every catch adds
+// one to the game's catch count (the mission managers' counter, which a
+// mission's start sets back to 0), and the HUD adds what the count gained
+// since it last looked. A score that beats the stored "bestScore" is stored
+// at once and saved at the next save point.
+//
 // Restart reloads the scene that is loaded now: by its build index, or by
 // its name when it has none (the mission scenes are loaded by name).
 #include "game/overlays/game_play.h"
@@ -61,6 +67,7 @@ void GamePlay::OnCreate() {
 
 void GamePlay::OnFirstFrame() {
   score = 0;
+  caught_seen_ = Mission1ManagerGameWide::deathCounter;
   texPause = LoadTextureResource(*this, "Pause");
   gamePause = LoadTextureResource(*this, "paused");
   zoomTex = LoadTextureResource(*this, "texzoom");
@@ -74,6 +81,18 @@ void GamePlay::OnFirstFrame() {
     }
   }
   isPause = false;
+}
+
+// ---------------------------------------------------------------------------
+// Every frame
+
+void GamePlay::OnFrame() {
+  const int caught = Mission1ManagerGameWide::deathCounter;
+  if (caught > caught_seen_) score += caught - caught_seen_;
+  caught_seen_ = caught;  // a mission's start sets the count back
+  if (!world().hasPrefs()) return;
+  eng::PrefStore& prefs = world().prefs();
+  if (score > prefs.GetInt(keys::kBestScore)) prefs.SetInt(keys::kBestScore, score);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
-// The immediate-mode HUD of the levels: two level banners, the score and
-// best-score labels, a pause button (or the Escape / back key), a decorative
+// The immediate-mode HUD of the levels: two level banners, the score (the
+// rats caught since the HUD started) and the best score (stored under
+// "bestScore" whenever a scene's score beats it), a pause button (or the Escape / back key), a decorative
 // texture and a zoom button; while paused, a pause dialog with resume,
 // restart and menu buttons that holds the time scale at 0. It owns the
 // game-wide pause flag GamePlay::isPause that freezes the rats.
@@ -45,6 +46,7 @@ class GamePlay : public eng::Component, public GamePlayGameWide {
 
   void OnCreate() override;
   void OnFirstFrame() override;
+  void OnFrame() override;
   void OnGuiPass() override;
 
   // ---- read by tests ----
@@ -74,6 +76,7 @@ class GamePlay : public eng::Component, public GamePlayGameWide {
   float SH = 0;
   eng::Style missing_style_;
   bool leaving_ = false;  // the menu button was pressed: the scene is about to go
+  int caught_seen_ = 0;   // the game's catch count when last looked at
   std::vector<Piece> pieces_;
 };
 
