@@ -30,6 +30,8 @@ BUTTON_DARK = [0.35, 0.55, 0.75, 1]
 PANEL = [0.1, 0.12, 0.18, 0.82]
 LOCK = [0.08, 0.08, 0.1, 0.85]
 SKY = [0.55, 0.75, 0.92, 1]
+# Behind every dialog: opaque, so nothing of the screen under it shows through.
+DIALOG_BACKDROP = [0.07, 0.08, 0.11, 1]
 
 # The cats, in carousel order: body colour and the darker colour of ears, legs and tail.
 CATS = [
@@ -129,11 +131,12 @@ def button(name, text, pos, size, clicks, color=BUTTON, font=26, active=True, ch
     return o
 
 
-def canvas(children, order=0):
-    return {"name": "UiRoot",
-            "components": [{"type": "UiRoot", "fields": {"drawOrder": order, "designSize": [1280, 720],
-                                                         "matchHeight": 0.5}}],
-            "children": children}
+def canvas(children, order=0, dialog=False):
+    """A screen of widgets; a dialog's presses are its own (no tap behind it counts)."""
+    fields = {"drawOrder": order, "designSize": [1280, 720], "matchHeight": 0.5}
+    if dialog:
+        fields["dialog"] = True
+    return {"name": "UiRoot", "components": [{"type": "UiRoot", "fields": fields}], "children": children}
 
 
 def backdrop(color=SKY):
@@ -206,16 +209,16 @@ def splash():
     g = "InternetGate"
     mem = "MemoryCheck"
     offline = canvas([
-        backdrop([0.12, 0.12, 0.16, 0.96]),
+        backdrop(DIALOG_BACKDROP),
         label("Heading", "No Internet Connection", (0, 120), (900, 80), 52, color=PAPER),
         label("Text", "Cat City needs the internet. Switch on mobile data or Wi-Fi, then come back to the game.",
               (0, 20), (860, 90), 28, color=PAPER),
         button("Retry", "Try again", (0, -120), (280, FINGER), [bind(g, "OpenInternetCanvas", "RetryConnection")]),
-    ], order=100)
+    ], order=100, dialog=True)
     offline["name"] = "InternetCheckCanvas"
     offline["active"] = False
     dialog = canvas([
-        backdrop([0, 0, 0, 0.5]),
+        backdrop(DIALOG_BACKDROP),
         panel("Panel", (0, 0), (760, 420), PANEL, [
             label("Heading", "Low on memory", (0, 150), (700, 60), 40, color=PAPER),
             label("Text", "Your phone is running out of memory. Close other apps or free some storage, "
@@ -227,7 +230,7 @@ def splash():
             button("Cancel", "Not now", (-180, -140), (300, FINGER), [bind(mem, "CheckMemoryDevice", "CancelDialogue")]),
             button("NeverAsk", "Don't ask again", (180, -140), (300, FINGER),
                    [bind(mem, "CheckMemoryDevice", "NeverAskAgain")]),
-        ])], order=90)
+        ])], order=90, dialog=True)
     dialog["name"] = "LowMemoryDialogue"
     dialog["active"] = False
     return {"comment": "Build index 0, the splash: the ad kit, the connectivity gate with its no-connection canvas "
@@ -294,11 +297,14 @@ def main_menu():
     consent = ("We show advertisements to keep Cat City free. Our advertising partners may use an "
                "identifier of this device to choose and count the advertisements you see. Your progress "
                "stays on this phone. Tap \"I agree\" to play.")
-    privacy = panel("PrivacyPanel", (0, 0), (760, 440), PANEL, [
-        label("Heading", "Your privacy", (0, 160), (700, 60), 40, color=PAPER),
-        label("Text", consent, (0, 30), (680, 180), 24, "TopLeft", PAPER),
-        button("Agree", "I agree", (0, -150), (260, FINGER), [bind(m, "Menu", "privacyDoneBtn")]),
-    ])
+    # A dialog covers what is behind it: the consent card on an opaque backdrop.
+    privacy = {"name": "PrivacyPanel", "components": [rect(stretch=True),
+                                                     {"type": "Image", "fields": {"color": DIALOG_BACKDROP}}],
+               "children": [panel("Card", (0, 0), (760, 440), PANEL, [
+                   label("Heading", "Your privacy", (0, 160), (700, 60), 40, color=PAPER),
+                   label("Text", consent, (0, 30), (680, 180), 24, "TopLeft", PAPER),
+                   button("Agree", "I agree", (0, -150), (260, FINGER), [bind(m, "Menu", "privacyDoneBtn")]),
+               ])]}
     menu_panel = {"name": "MenuPanel", "components": [rect(stretch=True)], "children": menu_children}
     return {"comment": "Build index 1, the main menu: the consent panel (shown until consent is stored) and the menu "
                        "panel; the showcase with the zoom camera, a turning fountain, a cat on show and two walkers, "

@@ -153,6 +153,10 @@ Widget* UiRouter::HandlerAt(Vec2 p) const { return HandlerFromList(p, nullptr); 
 void UiRouter::Route() {
   if (routed_frame_ == world_.clock.frames) return;
   routed_frame_ = world_.clock.frames;
+  dialog_shown_ = std::any_of(canvases_.begin(), canvases_.end(), [](const Ref<UiRoot>& c) {
+    const UiRoot* canvas = c.Get();
+    return canvas && canvas->dialog && canvas->isLive();
+  });
 
   const Input& in = world_.input;
   Vec2 p = in.pointerPosition();

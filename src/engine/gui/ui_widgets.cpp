@@ -56,6 +56,7 @@ const bool kRegistered = [] {
     c.Field("drawOrder", &UiRoot::drawOrder);
     c.Field("designSize", &UiRoot::designSize, kDesignSizeRange);
     c.Field("matchHeight", &UiRoot::matchHeight, kFractionRange);
+    c.Field("dialog", &UiRoot::dialog);
   });
   RegisterComponent<UiBox>("UiBox", [](auto& c) {
     c.Field("anchorLow", &UiBox::anchorLow, kAnchorRange);

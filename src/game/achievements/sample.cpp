@@ -1,7 +1,8 @@
 // The pointer achievements. Every frame, in order: the aim ray (7, and 8
 // with a primary press), the primary press (1 and 2), the secondary press
 // (3), both in one frame (4), the press count (5 at exactly 10, 6 at exactly
-// 20), and all of 1 to 9 (10). Presses count whether or not they award
+// 20), and all of 1 to 9 (10). A press while a dialog shows is the
+// dialog's and counts toward nothing. Other presses count whether or not they award
 // anything, and the counter never goes back, so a frame that jumps past 10
 // or 20 skips 5 or 6 for the rest of the scene. Pop-ups of one frame queue
 // in award order. Nothing happens before the first frame.
@@ -11,6 +12,7 @@
 #include "engine/physics.h"
 #include "engine/reflect.h"
 #include "engine/render.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "game/achievements/windows_manager.h"
 
@@ -65,10 +67,14 @@ static_assert(kFlags.size() == kImages.size());
 
 void Sample::OnFrame() {
   const eng::Input& input = world().input;
-  const bool primary = input.PointerWentDown(0);
-  const bool secondary = input.PointerWentDown(1);
+  // A press on a dialog (the low-memory one, the no-connection screen) is
+  // the dialog's: it counts toward nothing here.
+  const eng::GuiService* gui = world().FindService<eng::GuiService>();
+  const bool on_dialog = gui && gui->router().DialogShown();
+  const bool primary = input.PointerWentDown(0) && !on_dialog;
+  const bool secondary = input.PointerWentDown(1) && !on_dialog;
 
-  AimAndClick();
+  AimAndClick(primary);
   if (primary) {
     ++counter;
     Award(1);
@@ -92,13 +98,13 @@ void Sample::OnFrame() {
   if (first_nine) Award(10);
 }
 
-void Sample::AimAndClick() {
+void Sample::AimAndClick(bool primary) {
   eng::Camera* camera = eng::FindMainCamera(world());
   if (!camera) return;
   const eng::ScreenRay ray = camera->RayThroughPixel(world().input.pointerPosition());
   if (!eng::Physics::CastRay(world(), ray.origin, ray.direction, kAimDistance, kAimLayers)) return;
   Award(7);
-  if (world().input.PointerWentDown(0)) Award(8);
+  if (primary) Award(8);
 }
 
 // ---------------------------------------------------------------------------

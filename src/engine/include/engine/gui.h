@@ -201,6 +201,7 @@ class GuiService : public Service {
   Vec2 TextSize(const std::string& text, float font_size, float wrap_width = 0) const;
 
   UiRouter& router() { return *router_; }
+  const UiRouter& router() const { return *router_; }
   World& world() { return world_; }
 
   // ---- used by the Gui:: controls ----

@@ -43,6 +43,10 @@ class UiRoot : public Component {
   // screen of this size is matched, by width (0) or height (1) or between.
   Vec2 designSize{0, 0};
   float matchHeight = 0;
+  // A dialog: while it shows, a press is the dialog's alone. Immediate-mode
+  // controls take none, and what reads the pointer itself asks
+  // UiRouter::DialogShown() (the tap achievements count no press on it).
+  bool dialog = false;
 
   // Screen pixels per canvas unit for a screen of this size.
   float ScaleFor(Vec2 screen) const;
@@ -302,6 +306,9 @@ class UiRouter {
   size_t widgetCount() const { return widget_set_.size(); }
   Widget* pressed() const { return pressed_.Get(); }
   Widget* hovered() const { return hovered_.Get(); }
+  // A dialog canvas (UiRoot::dialog) was up when this frame's pointer was
+  // routed: this frame's presses are the dialog's (even one that closes it).
+  bool DialogShown() const { return dialog_shown_; }
 
  private:
   World& world_;
@@ -320,6 +327,7 @@ class UiRouter {
   Ref<Widget> hovered_;
   Rect pressed_rect_;
   Vec2 last_pointer_{0, 0};
+  bool dialog_shown_ = false;
 };
 
 // Presses the Button on the object at `object_path` ("UiRoot/Menu/Play") as a
