@@ -73,6 +73,13 @@ def fill_rect():
     return rect((0, 0), (1, 1))
 
 
+def screen_rect():
+    """The whole screen, under the strip a banner may cover too (a screen's tint)."""
+    r = fill_rect()
+    r["fields"]["screenEdges"] = True
+    return r
+
+
 def text(name, value, size, rt, colour=(1, 1, 1, 1), align="MidCenter", extra=None):
     fields = {"text": value, "fontSize": size, "alignment": align, "color": list(colour)}
     if extra:
@@ -101,12 +108,12 @@ def canvas(name, order, children, active=True):
     return obj
 
 
-def result_screen(name, order, title, subtitle, buttons, tint, title_band=(0.6, 0.8), buttons_at=0.25):
+def result_screen(name, order, title, subtitle, buttons, tint, title_band=(0.6, 0.8), buttons_at=0.25, extra=()):
     """A full-screen panel with a title and a row of buttons (label, bindings)."""
     children = [
-        {"name": "Panel", "components": [fill_rect(), {"type": "Image", "fields": {"color": list(tint)}}]},
+        {"name": "Panel", "components": [screen_rect(), {"type": "Image", "fields": {"color": list(tint)}}]},
         text("Title", title, 64, rect((0, title_band[0]), (1, title_band[1]))),
-    ]
+    ] + list(extra)
     if subtitle:
         children.append(text("Subtitle", subtitle, 28, rect((0.1, 0.45), (0.9, 0.6)), extra={"wordWrap": True}))
     width = 260
@@ -276,14 +283,14 @@ def creatures(with_girl):
 def from_test_level():
     """The cat, its camera, the sun and the touch controls of the test level.
     There they all hang under one UI root; here the camera's sliders sit on
-    the in-play screen and the touch controls on their own, so the paths
+    the pause screen and the touch controls on their own, so the paths
     that point at them are moved along."""
     level = json.load(open(os.path.join(CONTENT, "scenes", "test_level.json")))
     by_name = {o.get("name"): o for o in level["objects"]}
 
     def moved(obj):
         text = json.dumps(obj)
-        text = re.sub(r'"UiRoot/(\w*Slider)', r'"PlayScreen/\1', text)
+        text = re.sub(r'"UiRoot/(\w*Slider)', r'"PauseScreen/\1', text)
         text = text.replace('"UiRoot/', '"Controls/')
         return json.loads(text)
 
@@ -302,13 +309,34 @@ def from_test_level():
 # corners, so these keep clear of them at 16:9 and at wider phones too.
 HUD_PLACES = {
     "ownPause": False,
-    "framePlace": [0.015, 0.235, 0.2, 0.1],
-    "bannerPlace": [0.035, 0.245, 0.16, 0.065],
-    "scorePlace": [0.015, 0.345, 0.2, 0.08],
-    "bestPlace": [0.015, 0.43, 0.2, 0.08],
-    "pawPlace": [0.86, 0.335, 0.07, 0.12],
-    "zoomPlace": [0.85, 0.47, 0.1, 0.15],
+    "framePlace": [0.015, 0.285, 0.2, 0.08],
+    "bannerPlace": [0.035, 0.293, 0.16, 0.064],
+    "scorePanelPlace": [0.01, 0.37, 0.21, 0.13],
+    "scorePlace": [0.02, 0.372, 0.19, 0.062],
+    "bestPlace": [0.02, 0.436, 0.19, 0.062],
+    "pawPlace": [0.875, 0.465, 0.055, 0.1],
+    "zoomPlace": [0.86, 0.575, 0.09, 0.115],
 }
+
+
+def camera_slider(slider, y):
+    """A camera slider of the test level, moved to the pause screen: a finger tall, its label on its left,
+    at the height `y` (a fraction of the screen between the banner's strip and the bottom)."""
+    slider = json.loads(json.dumps(slider))
+    for comp in slider["components"]:
+        if comp["type"] == "UiBox":
+            comp["fields"].update({"anchorLow": [0.5, y], "anchorHigh": [0.5, y], "offset": [110, 0],
+                                   "extraSize": [440, 76], "pivot": [0.5, 0.5]})
+    for child in slider["children"]:
+        box = next(c for c in child["components"] if c["type"] == "UiBox")["fields"]
+        if child["name"] == "Handle":
+            box["extraSize"] = [30, 0]
+        elif child["name"] == "LabelPlate":
+            box["extraSize"] = [232, 0]
+        elif child["name"] == "Label":
+            box["extraSize"] = [220, 0]
+            next(c for c in child["components"] if c["type"] == "Text")["fields"]["fontSize"] = 28
+    return slider
 
 # The pop-up pictures of the achievements each mission hands out.
 PICTURES = {
@@ -392,11 +420,9 @@ def scene(kind):
         text("HealthLabel", "Health", 20, rect((0.5, 1), (0.5, 1), (-260, -24), (100, 30), (0.5, 1))),
         text("ProgressText", "", 40, rect((1, 1), (1, 1), (-30, -20), (260, 60), (1, 1)), align="TopRight"),
         text("RatsLabel", "Rats", 20, rect((1, 1), (1, 1), (-30, -80), (260, 30), (1, 1)), align="TopRight"),
-        # Right of the health bar: the top left holds the camera's sliders.
-        button("PauseButton", "II", [bind(gm, "Pausemanager", "Pause")], rect((0.5, 1), (0.5, 1), (265, -20), (64, 64), (0.5, 1))),
+        # The top left corner, a finger's size; the camera's sliders are on the pause screen.
+        button("PauseButton", "II", [bind(gm, "Pausemanager", "Pause")], rect((0, 1), (0, 1), (24, -14), (84, 84), (0, 1))),
     ]
-    for slider in ("SpeedSlider", "DistanceSlider", "HeightSlider"):
-        play.append(controls[slider])
     if timed or kind == "survival":
         play.append(text("TimeText", "", 40, rect((1, 1), (1, 1), (-30, -120), (260, 60), (1, 1)), align="TopRight"))
         play.append(text("TimeLabel", "Seconds", 20, rect((1, 1), (1, 1), (-30, -180), (260, 30), (1, 1)), align="TopRight"))
@@ -421,20 +447,26 @@ def scene(kind):
                     "dog off.")
         # In the middle of the screen, clear of the HUD's columns, the top
         # row, the radar and the touch controls that stay shown around it.
-        brief = text("Briefing", briefing, 20, rect((0.27, 0.5), (0.73, 0.72)), extra={"wordWrap": True})
+        brief = text("Briefing", briefing, 20, rect((0.27, 0.495), (0.73, 0.665)), extra={"wordWrap": True})
         if timed:
             brief["components"].append({"type": "StartText", "fields": {"mytimer": "Cat"}})
         objs.append(canvas("StartScreen", 4, [
-            {"name": "Panel", "components": [rect((0.25, 0.38), (0.75, 0.74)), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6]}}]},
+            {"name": "Panel", "components": [rect((0.25, 0.35), (0.75, 0.68)), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6]}}]},
             brief,
             button("StartButton", "Start", [bind("Cat", starter, "IsStartFtn"), bind(gm, "PanelSwitch", "Hide")],
-                   rect((0.5, 0.43), (0.5, 0.43), (0, 0), (240, 80)))]))
+                   rect((0.5, 0.405), (0.5, 0.405), (0, 0), (240, 80)))]))
 
     # The pause can come up over the start screen: its title and buttons keep
     # above and below the briefing's panel.
+    # The pause can come up over the start screen: its backdrop is opaque, so nothing of the screens behind
+    # shows through. The camera's sliders ("Camera") keep driving the camera while the pause screen is hidden.
+    camera_block = [text("CameraHeading", "Camera", 34, rect((0.5, 0.745), (0.5, 0.745), (0, 0), (400, 44)))]
+    for slider, y in (("SpeedSlider", 0.62), ("DistanceSlider", 0.47), ("HeightSlider", 0.32)):
+        camera_block.append(camera_slider(controls[slider], y))
     objs.append(result_screen("PauseScreen", 5, "Paused", "", [
         ("Resume", [bind(gm, "Pausemanager", "resume")]), ("Restart", [bind(gm, "Pausemanager", "Restart")]),
-        ("Menu", [bind(gm, "Pausemanager", "Menu")])], (0, 0, 0, 0.6), title_band=(0.78, 0.92), buttons_at=0.2))
+        ("Menu", [bind(gm, "Pausemanager", "Menu")])], (0.05, 0.06, 0.09, 1), title_band=(0.83, 0.97), buttons_at=0.12,
+        extra=camera_block))
 
     over_buttons = lambda comp, obj, about="AboutMission": [
         ("Restart", [bind(obj, comp, "Restart")]), ("Menu", [bind(obj, comp, "Menu")]),
@@ -474,7 +506,7 @@ def scene(kind):
     # leave free (left: under the camera's sliders, above the stick; right:
     # under the counters, above the jump buttons), the radar at the bottom.
     objs += [{"template": "HUD", "name": "HUD", "fields": {"GamePlay": HUD_PLACES}},
-             {"template": "Radar", "name": "Radar", "fields": {"NewradarSystem": {"radarSize": 0.16}}},
+             {"template": "Radar", "name": "Radar", "fields": {"NewradarSystem": {"radarSize": 0.12}}},
              {"template": "WindowsManager"}]
 
     comments = {

@@ -139,8 +139,15 @@ def canvas(children, order=0, dialog=False):
     return {"name": "UiRoot", "components": [{"type": "UiRoot", "fields": fields}], "children": children}
 
 
+def screen_edges():
+    """A box over the whole screen, under the banner's strip too (a backdrop)."""
+    r = rect(stretch=True)
+    r["fields"]["screenEdges"] = True
+    return r
+
+
 def backdrop(color=SKY):
-    return {"name": "Backdrop", "components": [rect(stretch=True), {"type": "Image", "fields": {"color": color}}]}
+    return {"name": "Backdrop", "components": [screen_edges(), {"type": "Image", "fields": {"color": color}}]}
 
 
 # ---------------------------------------------------------------------------
@@ -289,8 +296,12 @@ def main_menu():
         ("Exit", "Exit", [bind(m, "Menu", "Exit")]),
     ]
     menu_children = [label("Title", "Cat City", size=(600, 90), font=64, color=PAPER, **top(0, 300))]
+    # Two columns of three on the left, clear of the title above and of the zoom slider at the bottom left
+    # on every phone (the screen keeps clear of the banner's strip, which leaves 568 units on a 20:9 phone).
     for i, (name, text, clicks) in enumerate(buttons):
-        menu_children.append(button(name, text, size=(300, FINGER), clicks=clicks, **top(-430, 200 - i * 86)))
+        column, row = i % 2, i // 2
+        menu_children.append(button(name, text, size=(280, FINGER), clicks=clicks,
+                                    **top(-470 + column * 300, 200 - row * 88)))
     menu_children.append(promotion_tile())
     menu_children.append(button("Privacy", "Privacy", size=(170, FINGER), clicks=[bind(m, "Menu", "privacyOpenBtn")],
                                 color=BUTTON_DARK, font=22, text_color=PAPER, **top_right(545, 310)))
@@ -298,7 +309,7 @@ def main_menu():
                "identifier of this device to choose and count the advertisements you see. Your progress "
                "stays on this phone. Tap \"I agree\" to play.")
     # A dialog covers what is behind it: the consent card on an opaque backdrop.
-    privacy = {"name": "PrivacyPanel", "components": [rect(stretch=True),
+    privacy = {"name": "PrivacyPanel", "components": [screen_edges(),
                                                      {"type": "Image", "fields": {"color": DIALOG_BACKDROP}}],
                "children": [panel("Card", (0, 0), (760, 440), PANEL, [
                    label("Heading", "Your privacy", (0, 160), (700, 60), 40, color=PAPER),
@@ -448,7 +459,7 @@ def settings():
             "objects": [camera((0, 1, -5), (0, 0, 0)), music(),
                         {"name": s, "components": [{"type": "Soundmanager", "fields": {
                             "music": "UiRoot/Music", "sound": "UiRoot/Sound"}}]},
-                        canvas([backdrop(), label("Title", "Settings", (0, 250), (800, 80), 56),
+                        canvas([backdrop(), label("Title", "Settings", size=(800, 80), font=56, **top(0, 305)),
                                 toggle("Music", "Music", 80), toggle("Sound", "Sound", -30),
                                 button("Back", "Back", (0, -220), (240, FINGER), [bind(s, "Soundmanager", "Menu")])])]}
 
@@ -471,9 +482,10 @@ def about_mission():
     for i, (title, text) in enumerate(MISSIONS):
         tabs.append(button(f"Tab {i + 1}", f"Mission {i + 1}", size=(220, FINGER),
                            clicks=[bind(a, "MissionShow", f"btnMission{i + 1}")], **top(-360 + i * 240, 220)))
-        panels.append(panel(f"Mission {i + 1}", (0, -20), (900, 340), PANEL, [
-            label("Heading", title, (0, 120), (820, 60), 40, color=PAPER),
-            label("Text", text, (0, -30), (800, 200), 28, "TopLeft", PAPER)], active=(i == 0)))
+        # Under the tabs and above the bottom row at every phone size: placed from the top edge.
+        panels.append(panel(f"Mission {i + 1}", size=(900, 250), color=PANEL, children=[
+            label("Heading", title, (0, 88), (820, 56), 38, color=PAPER),
+            label("Text", text, (0, -32), (800, 160), 28, "TopLeft", PAPER)], active=(i == 0), **top(0, 360 - 190 - 125)))
     ui = [backdrop(), label("Title", "Missions", size=(800, 70), font=48, **top(0, 310))] + tabs + panels + [
         button("HowPlay", "How to play", size=(280, FINGER), clicks=[bind(a, "MissionShow", "HowPlay")],
                **bottom(-160, -285)),
@@ -505,8 +517,8 @@ def how_play():
             "objects": [camera((0, 1, -5), (0, 0, 0)), music(),
                         {"name": h, "components": [{"type": "BackBtn"}]},
                         canvas([backdrop(), label("Title", "How to play", size=(800, 70), font=48, **top(0, 300)),
-                                panel("Instructions", (0, 0), (1000, 400), PANEL, [
-                                    label("Text", HOW_TO, (0, 0), (920, 360), 26, "TopLeft", PAPER)]),
+                                panel("Instructions", (0, 0), (1000, 330), PANEL, [
+                                    label("Text", HOW_TO, (0, 0), (940, 300), 24, "TopLeft", PAPER)]),
                                 button("Back", "Back", size=(240, FINGER), clicks=[bind(h, "BackBtn", "back")],
                                        **bottom(0, -285))])]}
 

@@ -30,7 +30,7 @@ bool HasCanvasAbove(const SceneObject& o) {
   return false;
 }
 
-void Walk(SceneObject* o, const Rect& box, UiRoot* canvas, float scale, float screen_h,
+void Walk(SceneObject* o, const Rect& box, const Rect& whole, UiRoot* canvas, float scale, float screen_h,
           const std::unordered_set<const Component*>& widgets, std::vector<UiRouter::Placed>& out) {
   Rect px{box.x * scale, screen_h - (box.y + box.height) * scale, box.width * scale, box.height * scale};
   for (auto& c : o->components())
@@ -39,7 +39,7 @@ void Walk(SceneObject* o, const Rect& box, UiRoot* canvas, float scale, float sc
   for (SceneObject* child : o->children()) {
     if (!child->activeInTree() || child->IsDestroyed()) continue;
     auto* rt = child->Get<UiBox>();
-    Walk(child, rt ? rt->Place(box) : box, canvas, scale, screen_h, widgets, out);
+    Walk(child, rt ? rt->Place(rt->screenEdges ? whole : box) : box, whole, canvas, scale, screen_h, widgets, out);
   }
 }
 
@@ -86,7 +86,8 @@ std::vector<UiRouter::Placed> UiRouter::Collect() const {
   std::vector<Placed> out;
   for (UiRoot* c : canvases) {
     float scale = c->ScaleFor(screen);
-    Walk(c->sceneObject(), {0, 0, screen.x / scale, screen.y / scale}, c, scale, screen.y, widget_set_, out);
+    Walk(c->sceneObject(), UiRoot::ClearBox(world_.device(), scale), UiRoot::ScreenBox(world_.device(), scale), c,
+         scale, screen.y, widget_set_, out);
   }
   return out;
 }

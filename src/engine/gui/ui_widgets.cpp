@@ -64,6 +64,7 @@ const bool kRegistered = [] {
     c.Field("offset", &UiBox::offset, kBoxUnitsRange);
     c.Field("extraSize", &UiBox::extraSize, kBoxUnitsRange);
     c.Field("pivot", &UiBox::pivot, kAnchorRange);
+    c.Field("screenEdges", &UiBox::screenEdges);
   });
   RegisterComponent<Image>("Image", [](auto& c) {
     GraphicFields(c);

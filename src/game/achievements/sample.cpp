@@ -8,6 +8,8 @@
 // in award order. Nothing happens before the first frame.
 #include "game/achievements/sample.h"
 
+#include <algorithm>
+
 #include "engine/gui.h"
 #include "engine/physics.h"
 #include "engine/reflect.h"
@@ -115,7 +117,9 @@ void Sample::OnGuiPass() {
   const std::shared_ptr<eng::Texture>& image = count[static_cast<size_t>(achievmentCount)];
   if (!image) return;
   const float w = static_cast<float>(image->width()), h = static_cast<float>(image->height());
-  eng::Gui::DrawTexture({static_cast<float>(world().device().screenWidth()) - w - 360, 0, w, h}, image);
+  // The top left corner, under the banner's strip and beside the menu's title.
+  const float margin = std::max(8.0f, world().device().PixelsForMillimetres(1.5f));
+  eng::Gui::DrawTexture({margin, world().device().coveredTop() + margin, w, h}, image);
 }
 
 // ---------------------------------------------------------------------------

@@ -42,6 +42,7 @@ static const bool kRegistered = eng::RegisterComponent<GamePlay>("GamePlay", [](
   c.Field("ownPause", &GamePlay::ownPause);
   c.Field("bannerPlace", &GamePlay::bannerPlace);
   c.Field("framePlace", &GamePlay::framePlace);
+  c.Field("scorePanelPlace", &GamePlay::scorePanelPlace);
   c.Field("scorePlace", &GamePlay::scorePlace);
   c.Field("bestPlace", &GamePlay::bestPlace);
   c.Field("pawPlace", &GamePlay::pawPlace);
@@ -130,6 +131,11 @@ void GamePlay::DrawPlayHud(float W, float H) {
   };
   picture("banner", Placed(bannerPlace, {0.44f * W, 0.01f * H, 0.17f * W, 0.08f * H}, W, H), gameLevel);
   picture("frame", Placed(framePlace, {0.4f * W, 0.017f * H, 0.25f * W, 0.12f * H}, W, H), texLevel1);
+  if (scorePanelPlace.width > 0 && scorePanelPlace.height > 0) {
+    const eng::Rect panel = Placed(scorePanelPlace, {}, W, H);
+    eng::Gui::Box(panel, "");
+    pieces_.push_back({"panel", panel});
+  }
   label("score", Placed(scorePlace, {0.027f * SH, 0.16f * SH, 0.2f * SH, 0.2f * SH}, W, H),
         "Score : " + std::to_string(score));
   const int best = world().hasPrefs() ? world().prefs().GetInt(keys::kBestScore) : 0;

@@ -39,6 +39,7 @@ class GamePlay : public eng::Component, public GamePlayGameWide {
   // piece where the level layout has it.
   eng::Rect bannerPlace;  // gameLevel
   eng::Rect framePlace;   // texLevel1
+  eng::Rect scorePanelPlace;  // a box behind the score and best labels; none without a size
   eng::Rect scorePlace;
   eng::Rect bestPlace;
   eng::Rect pawPlace;  // shootTex
@@ -55,7 +56,7 @@ class GamePlay : public eng::Component, public GamePlayGameWide {
   float screenWidthAtCreation() const { return SW; }
   float screenHeightAtCreation() const { return SH; }
   // What the last GUI pass drew of the play HUD, by piece ("banner",
-  // "frame", "score", "best", "pause", "paw", "zoom"), in screen pixels.
+  // "frame", "panel", "score", "best", "pause", "paw", "zoom"), in screen pixels.
   struct Piece {
     const char* name;
     eng::Rect rect;

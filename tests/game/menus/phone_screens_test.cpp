@@ -2,7 +2,8 @@
 // with the phone profile's density): loaded headless from the shipped
 // content, run a few frames, then everything the frame drew (canvas widgets
 // and the immediate-mode HUD, radar, pop-ups, link window, menus and ads)
-// must lie on the screen, its text must be big enough to read on that
+// must lie on the screen and clear of the strip a banner may cover (after
+// the splash, as the game runs), its text must be big enough to read on that
 // phone, and every control a finger presses on a canvas must be big enough
 // to hit. A widget half off the edge is a button nobody can press; a label of
 // 16 pixels on a 400-dots-per-inch phone is a millimetre high.
@@ -70,6 +71,21 @@ std::string Where(const eng::Rect& r) {
          std::to_string(int(r.width)) + " x " + std::to_string(int(r.height));
 }
 
+// The box overlaps a strip a banner may cover (the ad kit reports them).
+bool InCoveredStrip(eng::World& world, const eng::Rect& r) {
+  const eng::Device& device = world.device();
+  const float h = static_cast<float>(device.screenHeight());
+  return r.y < device.coveredTop() - kSlack || r.y + r.height > h - device.coveredBottom() + kSlack;
+}
+
+// A backdrop placed from the screen's own edges, or a part of one: it may
+// reach under the banner's strip.
+bool ReachesScreenEdges(const eng::SceneObject& o) {
+  for (const eng::SceneObject* p = &o; p; p = p->parent())
+    if (const auto* box = p->Get<eng::UiBox>(); box && box->screenEdges) return true;
+  return false;
+}
+
 // What one frame shows: every shown canvas widget and every draw op.
 // Returns how many things were looked at.
 int CheckFrame(eng::World& world, const eng::PhoneScreen& phone) {
@@ -85,6 +101,9 @@ int CheckFrame(eng::World& world, const eng::PhoneScreen& phone) {
     ++checked;
     const std::string& name = w->sceneObject()->name;
     EXPECT_TRUE(OnScreen(r, phone)) << "'" << name << "' leaves the screen: " << Where(r);
+    if (!ReachesScreenEdges(*w->sceneObject())) {
+      EXPECT_FALSE(InCoveredStrip(world, r)) << "'" << name << "' lies under the banner's strip: " << Where(r);
+    }
     if (w->HandlesPointer() && w->Interactable() && !kMissionControlsUnderTheTouchFloor.count(name)) {
       EXPECT_GE(std::min(r.width, r.height), min_touch - kSlack)
           << "'" << name << "' is too small for a finger: " << Where(r) << ", under " << kMinTouchMillimetres << " mm ("
@@ -97,6 +116,9 @@ int CheckFrame(eng::World& world, const eng::PhoneScreen& phone) {
     ++checked;
     const std::string what = op.kind == eng::GuiDrawOp::Kind::Text ? "the text '" + op.text + "'" : "a drawing";
     EXPECT_TRUE(OnScreen(op.rect, phone)) << what << " leaves the screen: " << Where(op.rect);
+    if (op.kind == eng::GuiDrawOp::Kind::Text) {
+      EXPECT_FALSE(InCoveredStrip(world, op.rect)) << what << " lies under the banner's strip: " << Where(op.rect);
+    }
     if (op.kind == eng::GuiDrawOp::Kind::Text) {
       EXPECT_GE(op.fontSize, min_text - 0.01f)
           << what << " is drawn " << op.fontSize << " pixels high, under " << kMinTextMillimetres << " mm (" << min_text
@@ -133,9 +155,15 @@ void CheckEveryScene(const eng::PhoneScreen& phone) {
     ASSERT_EQ(eng::InstallSceneFiles(world, {CATGAME_CONTENT_DIR}), "");
     world.GetService<eng::GuiService>();
     eng::RunWorldSetup(world);
-    const eng::SceneEntry* entry = world.FindScene(scene);
-    ASSERT_NE(entry, nullptr);
-    ASSERT_EQ(world.SwitchSceneNow(*entry), "");
+    // The game starts on the splash, whose ad kit (kept for the whole run)
+    // reports the strip its banners cover; every later screen keeps clear of it.
+    ASSERT_EQ(world.SwitchSceneNow(*world.FindScene(0)), "");
+    world.Frame(1.0f / 60);
+    EXPECT_GT(world.device().coveredTop() + world.device().coveredBottom(), 0) << "the ad kit reported no strip";
+    ASSERT_NE(world.FindScene(scene), nullptr);
+    world.SwitchScene(scene);  // at the end of the next frame, as a button would
+    world.Frame(1.0f / 60);
+    ASSERT_EQ(world.activeSceneName(), scene);
     for (int i = 0; i < 5; ++i) world.Frame(1.0f / 60);
     const int checked = CheckFrame(world, phone);
     if (scene.rfind("test_", 0) != 0) {  // the test_* grounds have no screens

@@ -36,6 +36,8 @@
 
 namespace eng {
 
+class Device;
+
 class UiRoot : public Component {
  public:
   int drawOrder = 0;
@@ -50,6 +52,11 @@ class UiRoot : public Component {
 
   // Screen pixels per canvas unit for a screen of this size.
   float ScaleFor(Vec2 screen) const;
+  // The box a canvas lays its children out in, in its units (y up, (x, y)
+  // bottom-left): the screen between the device's covered strips.
+  static Rect ClearBox(const Device& device, float scale);
+  // The whole screen in its units.
+  static Rect ScreenBox(const Device& device, float scale);
   void OnSwitchOn() override;   // joins the GUI service's canvases
   void OnSwitchOff() override;  // and leaves them
 
@@ -65,6 +72,10 @@ class UiBox : public Component {
   Vec2 offset{0, 0};
   Vec2 extraSize{100, 100};
   Vec2 pivot{0.5f, 0.5f};
+  // Placed in the whole screen rather than in the parent's box: a backdrop
+  // that reaches under the covered strips (Device::SetCoveredStrips), where
+  // every other box of a canvas keeps clear of them.
+  bool screenEdges = false;
 
   // The box in the parent's box; both in canvas units, y up, (x, y) bottom-left.
   Rect Place(const Rect& parent) const;
