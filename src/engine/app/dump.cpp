@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "engine/app.h"
+#include "engine/audio.h"
+#include "engine/gui.h"
 
 namespace eng {
 
@@ -84,6 +86,14 @@ Json DumpWorld(World& world) {
     ++n;
   }
   out["gameWide"] = game;
+  // What the last frame's GUI drew; empty lists before the first GUI frame.
+  const GuiService* gui = world.FindService<GuiService>();
+  out["frameDrawn"] = FrameShownJson(gui ? gui->frameShown() : GuiFrameShown{});
+  // What was heard since the previous dump (and the listener's volume now).
+  if (auto* audio = world.FindService<AudioService>())
+    out["heard"] = audio->HeardSinceLastLook();
+  else
+    out["heard"] = {{"listenerVolume", FieldCodec<float>::Save(1.0f)}, {"started", Json::array()}};
   return out;
 }
 

@@ -152,6 +152,20 @@ void GuiService::AddImmediateOp(GuiDrawOp op) {
   if (event_ == GuiEvent::Repaint) immediate_ops_.push_back({Gui::order, std::move(op)});
 }
 
+void GuiService::NoteItemShown(GuiItemShown item) {
+  if (event_ != GuiEvent::Repaint) return;
+  const Component* drawer = world_.guiPassComponent();
+  if (drawer != last_drawer_) {
+    last_drawer_ = drawer;
+    last_drawer_class_ = drawer ? drawer->ClassName() : "";
+    last_drawer_path_ = drawer && drawer->sceneObject() ? drawer->sceneObject()->Path() : "";
+  }
+  item.order = Gui::order;
+  item.component = last_drawer_class_;
+  item.object = last_drawer_path_;
+  building_.items.push_back(std::move(item));
+}
+
 void GuiService::RunPass(GuiEvent type, Vec2 pointer) {
   event_ = type;
   event_pointer_ = pointer;
@@ -213,6 +227,8 @@ bool GuiService::OnGuiPasses() {
   frame_passes_.clear();
   immediate_ops_.clear();
   canvas_ops_.clear();
+  building_ = {};
+  last_drawer_ = nullptr;
   RunPass(GuiEvent::Layout, p);
   for (auto& e : events) RunPass(e.type, e.position);
   RunPass(GuiEvent::Repaint, p);
@@ -222,6 +238,11 @@ bool GuiService::OnGuiPasses() {
   Gui::color = Color::White();
 
   router_->Draw(*this);
+  // Back to front as the ops are drawn: the largest depth first, call order within a depth.
+  std::stable_sort(building_.items.begin(), building_.items.end(),
+                   [](const GuiItemShown& a, const GuiItemShown& b) { return a.order > b.order; });
+  frame_shown_ = std::move(building_);
+  building_ = {};
   EmitDrawList();
   ImGui::Render();
   drew_this_frame_ = true;

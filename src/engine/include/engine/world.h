@@ -218,6 +218,9 @@ class World {
   void Frame(float dt);
   // Runs the OnGuiPass steps once (called by the GUI service for each pass).
   void DispatchGuiPass();
+  // The component whose OnGuiPass is running now (null outside one): what the
+  // GUI notes as the drawer of each item.
+  const Component* guiPassComponent() const { return gui_pass_current_; }
   FrameClock clock;
   Random random;
   Log log;
@@ -408,6 +411,7 @@ class World {
   // The same order, only classes with an OnGuiPass step (ClassInfo::guiPass;
   // unregistered classes too): a GUI pass costs nothing for the rest.
   std::vector<Component*> gui_pass_components_;
+  const Component* gui_pass_current_ = nullptr;
   bool components_dirty_ = false;
   int batch_depth_ = 0;
   std::vector<Component*> batch_pending_;
