@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/scene_file.h"
+#include "game/menus/zoom.h"
 #include "game/achievements/sample.h"
 #include "game/achievements/window.h"
 #include "game/achievements/windows_manager.h"
@@ -100,17 +101,19 @@ TEST_F(OverlayContentTest, TheMainMenusZoomSliderAndAboutButtonReachTheRealTrack
   EXPECT_FALSE(sample->Awarded(9));
   EXPECT_FALSE(window->open());
 
-  const float h = static_cast<float>(world.device().screenHeight());
-  Tap({100.5f, h - 40});  // the zoom slider's track near its left end
+  const eng::Rect track = game::ZoomSliderPlace(world.device());
+  const float finger = game::MenuFingerPixels(world.device());
+  const eng::Vec2 about{track.x + track.width + finger * 1.1f, track.y + finger / 2};
+  Tap({track.x + 0.5f, track.y + track.height / 2});  // the zoom slider's track near its left end
   EXPECT_TRUE(sample->Awarded(9));
   std::vector<std::shared_ptr<eng::Texture>> shown;
   for (const auto& w : queue->waiting()) shown.push_back(w.texture);
   if (queue->active()) shown.insert(shown.begin(), queue->active()->texture);
   EXPECT_EQ(std::count(shown.begin(), shown.end(), sample->ach9Tex), 1) << "announced once";
 
-  Tap({514, h - 34});  // the about button
+  Tap(about);  // the about button, right of the slider
   EXPECT_TRUE(window->open());
-  Tap({514, h - 34});
+  Tap(about);
   EXPECT_FALSE(window->open());
   for (const std::string& line : world.log.captured()) EXPECT_EQ(line.find("unknown"), std::string::npos) << line;
 }
