@@ -246,8 +246,7 @@ class ImmediatePauseButton : public eng::Component {
     if (eng::Gui::Button(place, "II")) ++presses;
   }
 };
-const bool kImmediateRegistered =
-    eng::RegisterComponent<ImmediatePauseButton>("TouchTestImmediatePause", [](auto&) {});
+const bool kImmediateRegistered = eng::RegisterComponent<ImmediatePauseButton>("TouchTestImmediatePause", [](auto&) {});
 
 TEST_F(TouchTest, ButtonsOverTheLookAreaTakeTheFingerFirst) {
   // A canvas drawn behind the controls' canvas, with a button over the look area.

@@ -14,8 +14,8 @@
 // panels), so screens that only open later are held to the same rules.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -158,8 +158,8 @@ int CheckFrame(eng::World& world, const eng::PhoneScreen& phone, bool overlaps, 
     const bool control = item.kind == eng::GuiItemShown::Kind::Button || item.kind == eng::GuiItemShown::Kind::SlideBar;
     if (control) {
       EXPECT_GE(std::min(item.rect.width, item.rect.height), min_touch - kSlack)
-          << what << " is too small for a finger: " << Where(item.rect) << ", under " << kMinTouchMillimetres
-          << " mm (" << min_touch << " pixels)";
+          << what << " is too small for a finger: " << Where(item.rect) << ", under " << kMinTouchMillimetres << " mm ("
+          << min_touch << " pixels)";
     }
   }
   if (overlaps && player_screen) {

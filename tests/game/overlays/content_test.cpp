@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "engine/scene_file.h"
-#include "game/menus/zoom.h"
 #include "game/achievements/sample.h"
 #include "game/achievements/window.h"
 #include "game/achievements/windows_manager.h"
+#include "game/menus/zoom.h"
 #include "game/missions/mission1.h"
 #include "game/overlays/game_play.h"
 #include "game/overlays/newradar_system.h"

@@ -109,8 +109,8 @@ TEST_F(HudTest, TheScoreCountsCatchesAndABeatenBestIsStored) {
     int stored_best;  // -1: none stored
     int best_after;   // after three catches
   };
-  for (const Case& c : {Case{"NoBestYet", -1, 3}, Case{"BestBeaten", 2, 3}, Case{"BestEqualled", 3, 3},
-                        Case{"BestHigher", 10, 10}}) {
+  for (const Case& c :
+       {Case{"NoBestYet", -1, 3}, Case{"BestBeaten", 2, 3}, Case{"BestEqualled", 3, 3}, Case{"BestHigher", 10, 10}}) {
     SCOPED_TRACE(c.name);
     if (hud) world.DestroyAtOnce(hud->sceneObject());
     if (c.stored_best >= 0)
