@@ -2,6 +2,7 @@
 // and mission scenes that place them with the pop-up queue, and the main
 // menu's showcase with the pointer achievements, the link window and their queue.
 #include <algorithm>
+#include <set>
 
 #include "engine/scene_file.h"
 #include "game/achievements/sample.h"
@@ -66,9 +67,21 @@ TEST_F(OverlayContentTest, TheRadarTemplateFollowsTheCatAndShowsRatsOfEveryColou
   for (int group = 1; group <= 4; ++group) {
     const std::vector<eng::Rect> draws = DrawsOf(radar->blipTexture(group));
     ASSERT_FALSE(draws.empty()) << rats[group - 1].tag;
-    EXPECT_NEAR(draws.back().x + 1.5f, expected[group - 1].x, 1e-3) << rats[group - 1].tag;
-    EXPECT_NEAR(draws.back().y + 1.5f, expected[group - 1].y, 1e-3) << rats[group - 1].tag;
+    EXPECT_NEAR(draws.back().x + draws.back().width / 2, expected[group - 1].x, 1e-3) << rats[group - 1].tag;
+    EXPECT_NEAR(draws.back().y + draws.back().height / 2, expected[group - 1].y, 1e-3) << rats[group - 1].tag;
   }
+  // Blips a player can see, each colour in a shape of its own (told apart without colour vision).
+  std::set<std::string> shapes;
+  for (int group = 1; group <= 4; ++group) {
+    const std::shared_ptr<eng::Texture>& t = radar->blipTexture(group);
+    EXPECT_GE(t->width(), 6) << rats[group - 1].tag;
+    EXPECT_LE(t->width(), 8) << rats[group - 1].tag;
+    std::string covered;
+    for (int y = 0; y < t->height(); ++y)
+      for (int x = 0; x < t->width(); ++x) covered += t->Texel(x, y).a > 0.5f ? '#' : '.';
+    shapes.insert(covered);
+  }
+  EXPECT_EQ(shapes.size(), 4u) << "two colours share a blip shape";
 }
 
 TEST_F(OverlayContentTest, TheTestLevelHasTheHudTheRadarOnTheCatAndThePopUpQueue) {
