@@ -506,7 +506,7 @@ def scene(kind):
     # leave free (left: under the camera's sliders, above the stick; right:
     # under the counters, above the jump buttons), the radar at the bottom.
     objs += [{"template": "HUD", "name": "HUD", "fields": {"GamePlay": HUD_PLACES}},
-             {"template": "Radar", "name": "Radar", "fields": {"NewradarSystem": {"radarSize": 0.12}}},
+             {"template": "Radar", "name": "Radar", "fields": {"NewradarSystem": {"radarSize": 0.12, "radarZoom": 2.5}}},
              {"template": "WindowsManager"}]
 
     comments = {
