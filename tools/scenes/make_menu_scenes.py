@@ -503,8 +503,8 @@ def about_mission():
 
 HOW_TO = ("Walk and run with the stick on the left (W A S D or the arrow keys).\n"
           "Jump with \"Jump\" (Space); jump higher with \"Fire1\" (Left Shift).\n"
-          "Drag on the right of the screen to turn the camera (hold the right mouse button); the sliders at the "
-          "top set its speed, distance and height.\n"
+          "Drag on the right of the screen to turn the camera (hold the right mouse button); the sliders under "
+          "Camera on the pause screen set its speed, distance and height.\n"
           "Touch a rat to catch it. Rats wake up when you come within three steps.\n"
           "Dogs chase you and bite. Run to a person: they call the dogs off.\n"
           "Pause with the pause button (P).")
