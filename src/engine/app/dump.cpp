@@ -12,6 +12,7 @@
 #include "engine/app.h"
 #include "engine/audio.h"
 #include "engine/gui.h"
+#include "engine/output_file.h"
 
 namespace eng {
 
@@ -100,28 +101,8 @@ Json DumpWorld(World& world) {
 std::string WriteDump(World& world, const std::string& path) { return WriteDump(world, path, "--dump " + path); }
 
 std::string WriteDump(World& world, const std::string& path, const std::string& who) {
-  std::string text = DumpWorld(world).dump(2) + "\n";
-  std::string tmp = path + ".writing";
-  std::error_code ec;
   // A half-written file is never left behind: the old dump (if any) stays as it was.
-  auto fail = [&](const std::string& why) {
-    std::filesystem::remove(tmp, ec);
-    return who + ": " + why;
-  };
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return fail("cannot write " + tmp);
-    f << text;
-    f.flush();
-    if (!f) return fail("writing failed (disk full?)");
-    f.close();
-    if (!f) return fail("writing failed (disk full?)");
-  }
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::string why = ec.message();
-    return fail("cannot replace the file (" + why + ")");
-  }
+  if (auto e = ReplaceFile(path, DumpWorld(world).dump(2) + "\n"); !e.empty()) return who + ": " + e;
   return "";
 }
 

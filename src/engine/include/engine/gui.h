@@ -231,6 +231,9 @@ class GuiService : public Service {
   const std::vector<GuiDrawOp>& drawList() const { return draw_list_; }
   // What the last frame showed, call by call and widget by widget.
   const GuiFrameShown& frameShown() const { return frame_shown_; }
+  // The ImGui vertex lists are built only when a renderer is there to draw
+  // them (a window); `always` builds them headless too (tests of the back end).
+  void BuildVertexListsAlways(bool always) { always_vertex_lists_ = always; }
   // Makes a TrueType/OpenType file the GUI font (between frames). "" or what
   // is wrong with the file; on an error the built-in font is used. At start
   // the service takes content/fonts/ui.ttf when the content has one.
@@ -275,7 +278,7 @@ class GuiService : public Service {
     GuiDrawOp op;
   };
   void RunPass(GuiEvent type, Vec2 pointer);
-  void EmitDrawList();
+  void EmitDrawList(bool vertex_lists);
   void HookOverlay();
 
   friend struct GuiBackend;
@@ -286,6 +289,7 @@ class GuiService : public Service {
   std::unique_ptr<UiRouter> router_;
   bool drew_this_frame_ = false;
   bool overlay_hooked_ = false;
+  bool always_vertex_lists_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the overlay checks we still exist
 
   GuiEvent event_ = GuiEvent::None;
