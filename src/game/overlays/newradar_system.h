@@ -69,8 +69,8 @@ class NewradarSystem : public eng::Component {
   eng::Color radarBlip4Color{255, 0, 255, 1};
   std::string radarBlip4Tag;
   RingStyles radarRingStyle = RingStyles::Bands;
-  int radarRingPixels = 2;   // Thin: the rings' width
-  int radarBlipPixels = 3;   // a blip's side
+  int radarRingPixels = 2;    // Thin: the rings' width
+  int radarBlipPixels = 3;    // a blip's side
   int radarCenterPixels = 3;  // the centre mark's side
   BlipShapes radarCenterShape = BlipShapes::Square;
   BlipShapes radarBlip1Shape = BlipShapes::Square;

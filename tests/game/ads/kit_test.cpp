@@ -157,14 +157,16 @@ class BannerStrips : public AdsWorld, public testing::WithParamInterface<StripCa
 TEST_P(BannerStrips, TheKitReportsTheEdgesItsBannersCover) {
   const StripCase& c = GetParam();
   world.device().SetDotsPerInch(c.dots_per_inch);
-  Launch(std::string(R"({"name": "AdCallScriptPrefab", "components": [{"type": "AdCallScriptBannerAll"}], "children": [)") +
-         R"({"name": "Admob", "components": [{"type": "AdmobAddBannerCall", "fields": {"AdmobBannerPosition": ")" +
-         c.admob + R"("}}]},)" +
-         R"({"name": "AppLovin", "components": [{"type": "AppLovinAddBannerCall", "fields": {"ApplovinBannerPosition": ")" +
-         c.appLovin + R"("}}]},)" +
-         R"({"name": "Tavalo", "components": [{"type": "TavaloAddBannerCall", "fields": {"TavaloBannerPosition": ")" +
-         c.tavalo + R"("}}]}]})",
-         /*index=*/1);
+  Launch(
+      std::string(
+          R"({"name": "AdCallScriptPrefab", "components": [{"type": "AdCallScriptBannerAll"}], "children": [)") +
+          R"({"name": "Admob", "components": [{"type": "AdmobAddBannerCall", "fields": {"AdmobBannerPosition": ")" +
+          c.admob + R"("}}]},)" +
+          R"({"name": "AppLovin", "components": [{"type": "AppLovinAddBannerCall", "fields": {"ApplovinBannerPosition": ")" +
+          c.appLovin + R"("}}]},)" +
+          R"({"name": "Tavalo", "components": [{"type": "TavaloAddBannerCall", "fields": {"TavaloBannerPosition": ")" +
+          c.tavalo + R"("}}]}]})",
+      /*index=*/1);
   Frames(1);
   EXPECT_NEAR(world.device().coveredTop(), c.top, 0.01f);
   EXPECT_NEAR(world.device().coveredBottom(), c.bottom, 0.01f);
