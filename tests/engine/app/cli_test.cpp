@@ -329,6 +329,20 @@ TEST_F(CliRunTest, BrokenSceneFailsNamingFileObjectAndField) {
   EXPECT_FALSE(fs::exists(tmp.Path("d.json"))) << "a failed run wrote a dump";
 }
 
+// The simulated networks' settings come from the run's content folder: a
+// broken file there is reported by its own path (the program's own copy is
+// fine and would say nothing).
+TEST_F(CliRunTest, NetworkSettingsAreReadFromTheRunsContentFolder) {
+  test_support::ContentFolder content;
+  content.Write("scenes.json", R"([{"index": 0, "name": "empty", "file": "scenes/empty.json"}])");
+  content.Write("scenes/empty.json", R"({"objects": []})");
+  std::string networks = content.Write("ads/networks.json", "{\"seed\": 7,\n \"Admob\": }");
+  auto r = RunCatgameBinary({"--headless", "--content", content.root(), "--frames", "2", "--prefs", ":memory:"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("Simulated ad networks: " + networks + ":2:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("; using the defaults"), std::string::npos) << r.out;
+}
+
 TEST_F(CliRunTest, ScriptTargetMissingFailsNamingTheLine) {
   std::string script = tmp.Write("s.txt", "# moves\n12 move Nobody 0 0 0\n");
   auto r = RunCatgameBinary({"--headless", "--content", kContent, "--frames", "30", "--script", script, "--prefs",
