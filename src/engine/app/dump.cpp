@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "engine/app.h"
+#include "engine/audio.h"
+#include "engine/gui.h"
 #include "engine/output_file.h"
 
 namespace eng {
@@ -60,7 +62,7 @@ Json DumpWorld(World& world) {
     if (o->isTemplate() || o->IsDestroyed()) continue;
     Json j;
     j["path"] = o->Path();
-    j["tag"] = o->tag;
+    j["tag"] = o->tag.text();
     j["layer"] = o->layer;
     j["active"] = o->activeOwn();
     j["activeInTree"] = o->activeInTree();
@@ -85,6 +87,14 @@ Json DumpWorld(World& world) {
     ++n;
   }
   out["gameWide"] = game;
+  // What the last frame's GUI drew; empty lists before the first GUI frame.
+  const GuiService* gui = world.FindService<GuiService>();
+  out["frameDrawn"] = FrameShownJson(gui ? gui->frameShown() : GuiFrameShown{});
+  // What was heard since the previous dump (and the listener's volume now).
+  if (auto* audio = world.FindService<AudioService>())
+    out["heard"] = audio->HeardSinceLastLook();
+  else
+    out["heard"] = {{"listenerVolume", FieldCodec<float>::Save(1.0f)}, {"started", Json::array()}};
   return out;
 }
 
