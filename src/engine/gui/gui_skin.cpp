@@ -63,6 +63,11 @@ Json SaveState(const StateLook& s) {
           {"background", gui_detail::SaveTexture(s.background)}};
 }
 
+std::string LoadNumber(float& out, const Json& j) {
+  if (!j.is_number()) return "expected a number";
+  return ReadFloat(j, out);
+}
+
 // A skin's sizes in pixels: 0 (the default: as the text needs) and up.
 constexpr int kMostFontSize = 1000;
 std::string LoadSize(float& out, const Json& j) {
