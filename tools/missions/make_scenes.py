@@ -390,15 +390,8 @@ CAMERA = {
     "follow": {"camXAngle": 16, "minCameraAngle": 5, "maxCameraAngle": 60, "startingDistance": 6,
                "minDistance": 3, "maxDistance": 14},
     # slider: (lowest, highest, start)
-    "sliders": {"SpeedSlider": (10, 200, 70), "DistanceSlider": (3, 14, 6), "HeightSlider": (0, 3, 1.1)},
+    "sliders": {"SpeedSlider": (10, 200, 70), "DistanceSlider": (3, 14, 6), "HeightSlider": (0, 3, 0.8)},
 }
-
-
-# The sun of the missions: low in the south-west afternoon, so the buildings
-# throw long shadows across the streets and the cat's own shadow shows where
-# it will land. The sky, fog and ambient light (sky from above, ground from
-# below, so shadows stay coloured) are the test level's, one look for the city.
-SUN_TURN = [34, -35, 0]
 
 
 def from_test_level():
@@ -422,7 +415,11 @@ def from_test_level():
                             for c in camera["components"]]
     follow = next(c for c in camera["components"] if c["type"] == "ARPGCameraController")
     follow["fields"].update(CAMERA["follow"])
-    sun = dict(by_name["Sun"], rotation=SUN_TURN)
+    # The light is the test level's: the sun low in the afternoon (long
+    # shadows across the streets, the cat's own shadow where it will land),
+    # the sky, fog and ambient light from the sky above and the ground below
+    # (so shadows stay coloured), one look for the whole city.
+    sun = by_name["Sun"]
     look = by_name["Environment"]
     controls = {c["name"]: moved(c) for c in by_name["UiRoot"]["children"]}
     for name, (low, high, start) in CAMERA["sliders"].items():

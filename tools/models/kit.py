@@ -71,6 +71,7 @@ class Builder:
     def __init__(self):
         self.verts = []   # Vector
         self.faces = []   # (indices, colour, bone)
+        self.open_faces = set()  # faces that are no closed part's: they keep the side they were given
 
     def _add(self, pts, faces, col, bone, matrix):
         base = len(self.verts)
@@ -133,6 +134,25 @@ class Builder:
         rot = d.to_track_quat('Z', 'Y').to_euler()
         self.prism(tuple((a + b) / 2), r0, d.length, col, bone, sides, rot=(rot.x, rot.y, rot.z), top=r1)
 
+    def panel(self, centre, size, facing, col, bone=None):
+        """A flat rectangle of `size` (width, height) that shows only from the
+        side `facing` ("-y", "+y", "-x", "+x", "+z"): a window, a sign or a
+        flagstone laid on a face, two triangles instead of a box's twelve."""
+        w, h = size[0] / 2, size[1] / 2
+        cx, cy, cz = centre
+        if facing in ("-y", "+y"):
+            pts = [(cx - w, cy, cz - h), (cx + w, cy, cz - h), (cx + w, cy, cz + h), (cx - w, cy, cz + h)]
+        elif facing in ("-x", "+x"):
+            pts = [(cx, cy - w, cz - h), (cx, cy + w, cz - h), (cx, cy + w, cz + h), (cx, cy - w, cz + h)]
+        else:
+            pts = [(cx - w, cy - h, cz), (cx + w, cy - h, cz), (cx + w, cy + h, cz), (cx - w, cy + h, cz)]
+        out = Vector({"-y": (0, -1, 0), "+y": (0, 1, 0), "-x": (-1, 0, 0), "+x": (1, 0, 0), "+z": (0, 0, 1)}[facing])
+        a, b, c = (Vector(p) for p in pts[:3])
+        if (b - a).cross(c - b).dot(out) < 0:
+            pts.reverse()
+        self.open_faces.add(len(self.faces))
+        self._add(pts, [(0, 1, 2, 3)], col, bone, Matrix.Identity(4))
+
     def quad(self, corners, col, bone=None):
         """One flat face from four points (counter-clockwise seen from its front)."""
         self._add(corners, [(0, 1, 2, 3)], col, bone, Matrix.Identity(4))
@@ -143,7 +163,8 @@ class Builder:
         # Every part is a closed solid: face it outwards whatever order its corners came in.
         bm = bmesh.new()
         bm.from_mesh(me)
-        bmesh.ops.recalc_face_normals(bm, faces=bm.faces)
+        bm.faces.ensure_lookup_table()
+        bmesh.ops.recalc_face_normals(bm, faces=[f for i, f in enumerate(bm.faces) if i not in self.open_faces])
         bm.to_mesh(me)
         bm.free()
         me.update()

@@ -101,14 +101,16 @@ def building(width, depth, floors, wall, door=True, shop=False, floor_h=3.2):
                     b.box((x, -depth / 2 - 0.01, 1.25), (1.4, 0.05, 2.5), "window_frame")
                     continue
                 for side in (-1, 1):
-                    b.box((x, side * (depth / 2 + 0.03), z), (1.1, 0.06, 1.4), "window")
-                    b.box((x, side * (depth / 2 + 0.01), z), (1.3, 0.04, 1.6), "window_frame")
+                    facing = "+y" if side > 0 else "-y"
+                    b.panel((x, side * (depth / 2 + 0.03), z), (1.1, 1.4), facing, "window")
+                    b.panel((x, side * (depth / 2 + 0.015), z), (1.3, 1.6), facing, "window_frame")
             m = max(1, int(depth // 2.6))
             for i in range(m):
                 y = -depth / 2 + depth * (i + 0.5) / m
                 for side in (-1, 1):
-                    b.box((side * (width / 2 + 0.03), y, z), (0.06, 1.1, 1.4), "window")
-                    b.box((side * (width / 2 + 0.01), y, z), (0.04, 1.3, 1.6), "window_frame")
+                    facing = "+x" if side > 0 else "-x"
+                    b.panel((side * (width / 2 + 0.03), y, z), (1.1, 1.4), facing, "window")
+                    b.panel((side * (width / 2 + 0.015), y, z), (1.3, 1.6), facing, "window_frame")
     return build
 
 
@@ -192,7 +194,7 @@ def yard_paving(b):
     for i in range(8):
         for j in range(8):
             if (i + j) % 2 == 0:
-                b.box((-4.375 + i * 1.25, -4.375 + j * 1.25, 0.021), (1.15, 1.15, 0.004), "paving_dark")
+                b.panel((-4.375 + i * 1.25, -4.375 + j * 1.25, 0.022), (1.15, 1.15), "+z", "paving_dark")
 
 
 def brick_wall(b):
@@ -207,10 +209,10 @@ def brick_wall(b):
         b.box((x, 0, 2.35), (0.9, 1.05, 0.1), "kerb")
     for x in (-3.75, -1.25, 1.25, 3.75):
         for z in (0.75, 1.45):
-            b.box((x, -0.36, z), (2.0, 0.02, 0.05), "brick_dark")
-    b.box((-2.5, -0.37, 1.25), (1.3, 0.03, 1.0), "white")
-    b.box((-2.5, -0.39, 1.3), (1.1, 0.02, 0.6), "shirt_blue")
-    b.box((-2.5, -0.39, 0.9), (1.1, 0.02, 0.12), "shirt_red")
+            b.panel((x, -0.36, z), (2.0, 0.05), "-y", "brick_dark")
+    b.panel((-2.5, -0.365, 1.25), (1.3, 1.0), "-y", "white")
+    b.panel((-2.5, -0.375, 1.3), (1.1, 0.6), "-y", "shirt_blue")
+    b.panel((-2.5, -0.375, 0.9), (1.1, 0.12), "-y", "shirt_red")
     b.prism((2.5, -0.38, 1.5), 0.28, 0.03, "shirt_red", sides=12, rot=(math.pi / 2, 0, 0))
     b.prism((2.5, -0.40, 1.5), 0.2, 0.02, "shirt_blue", sides=12, rot=(math.pi / 2, 0, 0))
 

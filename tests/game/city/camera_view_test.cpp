@@ -4,7 +4,8 @@
 // screen. The cat must stand in the lower middle of the screen at 8-15% of
 // its height, and the camera must look low enough that the top of the
 // screen is above the horizon (the sky and the buildings' fronts in view)
-// without looking straight ahead at the cat's feet.
+// without looking straight ahead at the cat's feet; the cat's paws stay
+// clear of the radar at the bottom of the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +39,7 @@ struct Seen {
   Pose camera, cat;
   float fieldOfView = 0;
   std::string catModel;
+  float radarSize = 0;  // the radar's side as a share of the screen's width, at the bottom middle
 };
 
 Vec3 Read(const nlohmann::json& j) { return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
@@ -52,6 +54,8 @@ Seen FromDump(const std::string& path) {
   bool camera = false, cat = false;
   for (const auto& o : dump["objects"]) {
     const std::string p = o["path"];
+    for (const auto& c : o["components"])
+      if (c["type"] == "NewradarSystem") seen.radarSize = c["fields"]["radarSize"];
     if (p != "Main Camera" && p != "Cat") continue;
     Pose pose{Read(o["position"]), eng::Euler(Read(o["rotation"]))};
     for (const auto& c : o["components"]) {
@@ -137,6 +141,7 @@ TEST_P(MissionCameraView, ShowsTheCatLowInTheMiddleAndTheStreetAhead) {
 
   const Seen at_start = FromDump(first), after_run = FromDump(ran);
   ASSERT_FALSE(at_start.catModel.empty());
+  ASSERT_GT(at_start.radarSize, 0);
   std::string error;
   auto model = eng::ModelAsset::LoadNamed(CATGAME_CONTENT_DIR, at_start.catModel, &error);
   ASSERT_TRUE(model) << error;
@@ -161,7 +166,8 @@ TEST_P(MissionCameraView, ShowsTheCatLowInTheMiddleAndTheStreetAhead) {
       EXPECT_GE(down, 0.5f) << "the cat stands above the middle of the screen";
       EXPECT_LE(down, 5.0f / 6) << "the cat stands at the bottom edge";
       EXPECT_GE(box.top, 0.0f);
-      EXPECT_LE(box.bottom, 1.0f);
+      // Its paws stay above the radar.
+      EXPECT_LE(box.bottom, 1.0f - seen.radarSize * screen.width / screen.height) << "the radar hides the cat's paws";
     }
   }
 }

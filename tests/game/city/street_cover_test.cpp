@@ -6,6 +6,7 @@
 // followed to what they meet first: a piece of the city (the box around any
 // never-moving mesh: road, pavement, yard, lawn, building, wall, prop) or
 // the ground plane itself. Only a sliver of any view may be bare ground.
+// And no lamp post or pole hides the running cat from the camera for long.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -172,6 +173,89 @@ TEST_P(MissionStreets, NoViewFromTheWalkableAreaShowsBareGround) {
   EXPECT_GT(spots, 200) << "the walkable area is sampled";
   EXPECT_LE(worst, 0.02f) << GetParam() << ": " << worst * 100 << "% of the view is bare ground, " << worst_at;
   EXPECT_GT(views, 0);
+}
+
+// A thin upright prop: a lamp post, a sign's pole, a tree's trunk.
+struct Pole {
+  float x, z, bottom, top, radius;
+};
+
+// The cat runs straight along every street and yard, one line every metre
+// in both directions, at its running speed, with the camera behind it, to
+// its side or anywhere round it in steps of 45 degrees (the camera keeps
+// its yaw while the stick steers the cat any way). A lamp post or a pole
+// may cross the line from the camera to the cat, but never for long: the
+// longest stretch a pole hides the cat is at most 0.4 s. A pole on the
+// cat's own line is one it runs round, so that one does not count there.
+TEST_P(MissionStreets, NoPoleHidesTheRunningCatForLong) {
+  auto* follow = world.FindAllTagged("MainCamera").at(0)->Get<game::ARPGCameraController>();
+  ASSERT_NE(follow, nullptr);
+  std::vector<Pole> poles;
+  for (eng::SceneObject* o : world.AllObjects()) {
+    auto* shape = o->Get<eng::CapsuleShape>();
+    if (!shape || !o->activeInTree() || shape->radius > 0.3f || shape->height < 2) continue;
+    const Vec3 at = o->transform().position() + shape->center;
+    poles.push_back({at.x, at.z, at.y - shape->height / 2, at.y + shape->height / 2, shape->radius});
+  }
+  ASSERT_GE(poles.size(), 32u) << "the lamps are found";
+
+  constexpr float kSpeed = 6, kStep = 0.25f;  // metres a second; metres between looks
+  auto walkable = [&](Vec3 p) {
+    eng::RayHit below;
+    return eng::Physics::CastRay(world, p + Vec3(0, 30, 0), Vec3(0, -1, 0), 40, eng::kRayLayers, &below) &&
+           below.sceneObject() && below.sceneObject()->HasTag("Ground");
+  };
+  auto hidden = [&](Vec3 cat, float yaw, const std::vector<char>& skip) {
+    const eng::Quat turn = eng::Euler(follow->camXAngle, yaw, 0);
+    const Vec3 eye = cat - turn * Vec3(0, 0, 1) * follow->startingDistance + Vec3(0, follow->targetHeight, 0);
+    const Vec3 body = cat + Vec3(0, 0.35f, 0);
+    for (size_t n = 0; n < poles.size(); ++n) {
+      if (skip[n]) continue;
+      const Pole& p = poles[n];
+      // The nearest point of the sight line to the pole's axis, on the ground plane.
+      const float dx = body.x - eye.x, dz = body.z - eye.z;
+      const float t = std::clamp(((p.x - eye.x) * dx + (p.z - eye.z) * dz) / (dx * dx + dz * dz), 0.0f, 1.0f);
+      const Vec3 q = eye + (body - eye) * t;
+      if (t > 0 && t < 1 && std::hypot(q.x - p.x, q.z - p.z) < p.radius + 0.1f && q.y > p.bottom && q.y < p.top)
+        return true;
+    }
+    return false;
+  };
+  float longest = 0;
+  std::string where;
+  constexpr int kSteps = int(96 / kStep) + 1;
+  for (int line = -48; line <= 48; ++line)
+    for (bool along_x : {false, true}) {
+      auto spot = [&](int i) {
+        const float u = -48 + i * kStep;
+        return along_x ? Vec3(u, 0.05f, float(line)) : Vec3(float(line), 0.05f, u);
+      };
+      std::vector<char> open(kSteps), on_line(poles.size());
+      for (size_t n = 0; n < poles.size(); ++n)
+        on_line[n] = std::fabs((along_x ? poles[n].z : poles[n].x) - float(line)) < poles[n].radius + 0.3f;
+      for (int i = 0; i < kSteps; ++i) open[i] = walkable(spot(i));
+      for (int heading : {1, -1})
+        for (float turn = 0; turn < 360; turn += 45) {
+        const float yaw = (along_x ? (heading > 0 ? 90.0f : 270.0f) : (heading > 0 ? 0.0f : 180.0f)) + turn;
+        float run = 0;
+        for (int k = 0; k < kSteps; ++k) {
+          const int i = heading > 0 ? k : kSteps - 1 - k;
+          if (!open[i]) {
+            run = 0;
+            continue;
+          }
+          run = hidden(spot(i), yaw, on_line) ? run + kStep / kSpeed : 0;
+          if (run > longest) {
+            longest = run;
+            std::ostringstream w;
+            w << "the cat running " << (along_x ? "along x" : "along z") << " at (" << spot(i).x << ", " << spot(i).z
+              << ") with the camera at yaw " << yaw;
+            where = w.str();
+          }
+        }
+      }
+    }
+  EXPECT_LE(longest, 0.4f) << GetParam() << ": a pole hides the cat for " << longest << " s, " << where;
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, MissionStreets,
