@@ -216,7 +216,8 @@ void BM_MissionRoamingAgainstTestLevel(benchmark::State& state) {
       stage->world.input.SetAxisFrom("bench", "Vertical", 1);
       stage->world.input.SetAxisFrom("bench", "Horizontal", 0.25f);
       (name == scene ? mission : level) += stage->MsAFrame(kRatioFrames);
-      (name == scene ? drawn_mission : drawn_level) = stage->world.GetService<eng::RenderService>().lastFrame().drawCalls;
+      (name == scene ? drawn_mission : drawn_level) =
+          stage->world.GetService<eng::RenderService>().lastFrame().drawCalls;
     }
   }
   level /= 2.0 * static_cast<double>(state.iterations());

@@ -113,8 +113,8 @@ struct MissionCase {
 class MissionCameraView : public testing::TestWithParam<MissionCase> {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("catgame-camera-" + std::to_string(::getpid()) + "-" +
-                                                     GetParam().scene);
+    dir_ = std::filesystem::temp_directory_path() /
+           ("catgame-camera-" + std::to_string(::getpid()) + "-" + GetParam().scene);
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
@@ -135,8 +135,8 @@ TEST_P(MissionCameraView, ShowsTheCatLowInTheMiddleAndTheStreetAhead) {
     out << "3 axis Vertical 1\n";
     out << "303 dump " << ran << "\n";  // 5 s of running at 60 frames a second
   }
-  auto r = test_support::RunCatgameBinary({"--headless", "--scene", c.scene, "--frames", "304", "--script", script,
-                                           "--prefs", ":memory:", "--quiet"});
+  auto r = test_support::RunCatgameBinary(
+      {"--headless", "--scene", c.scene, "--frames", "304", "--script", script, "--prefs", ":memory:", "--quiet"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
 
   const Seen at_start = FromDump(first), after_run = FromDump(ran);

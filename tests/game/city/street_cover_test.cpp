@@ -236,24 +236,24 @@ TEST_P(MissionStreets, NoPoleHidesTheRunningCatForLong) {
       for (int i = 0; i < kSteps; ++i) open[i] = walkable(spot(i));
       for (int heading : {1, -1})
         for (float turn = 0; turn < 360; turn += 45) {
-        const float yaw = (along_x ? (heading > 0 ? 90.0f : 270.0f) : (heading > 0 ? 0.0f : 180.0f)) + turn;
-        float run = 0;
-        for (int k = 0; k < kSteps; ++k) {
-          const int i = heading > 0 ? k : kSteps - 1 - k;
-          if (!open[i]) {
-            run = 0;
-            continue;
-          }
-          run = hidden(spot(i), yaw, on_line) ? run + kStep / kSpeed : 0;
-          if (run > longest) {
-            longest = run;
-            std::ostringstream w;
-            w << "the cat running " << (along_x ? "along x" : "along z") << " at (" << spot(i).x << ", " << spot(i).z
-              << ") with the camera at yaw " << yaw;
-            where = w.str();
+          const float yaw = (along_x ? (heading > 0 ? 90.0f : 270.0f) : (heading > 0 ? 0.0f : 180.0f)) + turn;
+          float run = 0;
+          for (int k = 0; k < kSteps; ++k) {
+            const int i = heading > 0 ? k : kSteps - 1 - k;
+            if (!open[i]) {
+              run = 0;
+              continue;
+            }
+            run = hidden(spot(i), yaw, on_line) ? run + kStep / kSpeed : 0;
+            if (run > longest) {
+              longest = run;
+              std::ostringstream w;
+              w << "the cat running " << (along_x ? "along x" : "along z") << " at (" << spot(i).x << ", " << spot(i).z
+                << ") with the camera at yaw " << yaw;
+              where = w.str();
+            }
           }
         }
-      }
     }
   EXPECT_LE(longest, 0.4f) << GetParam() << ": a pole hides the cat for " << longest << " s, " << where;
 }
