@@ -201,10 +201,10 @@ YARD_PIECES = [
     ("Bin", "street_bin", -7.6, 9.5, 0), ("Bin", "street_bin", 7.6, -9.5, 0),
 ]
 # The rows of buildings beyond the boundary walls: the backdrop every street
-# and yard looks out onto. Widths along the wall, in the order they stand.
-BACKDROP = ["building_mid", "building_low", "building_tall", "building_narrow", "building_shop", "building_mid",
-            "building_low", "building_narrow", "building_tall", "building_low", "building_mid", "building_shop",
-            "building_narrow", "building_low"]
+# and yard looks out onto, in the order they stand. Low and middling ones,
+# so the sky shows over them (and the frame has less to shade).
+BACKDROP = ["building_low", "building_narrow", "building_mid", "building_shop", "building_low", "building_narrow",
+            "building_low", "building_shop", "building_mid", "building_narrow", "building_low", "building_shop"]
 MODEL_SIZES = {  # footprint (width along x, depth along z) of the buildings' models, unturned
     "building_shop": (8, 6), "building_low": (8, 8), "building_mid": (10, 8), "building_tall": (10, 10),
     "building_narrow": (5, 5)}
@@ -275,7 +275,9 @@ def backdrop():
             width, depth = MODEL_SIZES[model]
             along, out = at + width / 2, 51 + depth / 2
             x, z = {"N": (along, out), "S": (-along, -out), "E": (out, -along), "W": (-out, along)}[side]
-            objs.append(tile("Backdrop %s %d" % (side, i), model, x, 0, z, turn))
+            piece = tile("Backdrop %s %d" % (side, i), model, x, 0, z, turn)
+            piece["components"][0]["fields"]["receiveShadows"] = False  # nothing casts onto them
+            objs.append(piece)
             at += width
             i += 1
     return objs
