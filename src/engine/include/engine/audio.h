@@ -254,7 +254,7 @@ class AudioService : public Service {
   std::string world_root_seen_;
   std::map<std::string, std::shared_ptr<Sound>> clips_;  // by full path
   float listener_volume_ = 1;
-  std::vector<Ref<Speaker>> sources_;  // awake and not destroyed
+  std::vector<Ref<Speaker>> sources_;  // created and not destroyed
   std::vector<Ref<Listener>> listeners_;
   std::vector<OneShot> one_shots_;
   std::vector<PlayRecord> play_log_;
