@@ -13,6 +13,7 @@
 
 #include "engine/animation.h"
 #include "engine/content_root.h"
+#include "engine/file_budget.h"
 #include "engine/json_file.h"
 #include "engine/world.h"
 
@@ -161,15 +162,15 @@ std::shared_ptr<Clip> Clip::FromJson(const Json& j, const std::string& source, s
 
 std::shared_ptr<Clip> Clip::LoadFile(const std::string& path, const std::string& name, const std::string& source,
                                      std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
     error = source + ": cannot open the file";
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text;
+  if (error = ReadBudgeted(path, FileKind::Clip, text); !error.empty()) return nullptr;
   Json j;
-  if (error = ParseJsonText(text.str(), source, j); !error.empty()) return nullptr;
+  if (error = ParseJsonText(text, source, j); !error.empty()) return nullptr;
   auto clip = FromJson(j, source, error);
   if (clip && clip->name.empty()) clip->name = name;
   return clip;

@@ -29,6 +29,9 @@ Vec2 AlignedTextOrigin(const Rect& box, Vec2 size, TextAlign a);
 void* ImGuiTextureOf(Texture& t);
 // Pixel size of a texture.
 Vec2 TextureSize(const Texture& t);
+// The name the record of a frame gives a texture: its content name, else the
+// name it was made with; "" for none.
+std::string TextureName(const TexturePtr& t);
 // A texture field as the renderer's codec reads and writes it.
 std::string LoadTexture(TexturePtr& out, const Json& j, LoadContext& ctx);
 Json SaveTexture(const TexturePtr& t);

@@ -12,8 +12,10 @@
 // background draw list back to front: canvases by sorting order, then the
 // immediate GUI from the largest depth to the smallest. The render module's
 // ImGui renderer draws them from a RenderService overlay (after the scene),
-// and draws nothing without a window; headless runs build the draw data and
-// drop it. The ImGui context is our own, one per world, with its font atlas
+// and draws nothing without a window. Headless runs (no renderer) lay out,
+// route and record exactly as a window does, and keep the frame's list of
+// draw ops, but build no ImGui frame or vertex lists: nothing would draw
+// them. The ImGui context is our own, one per world, with its font atlas
 // built at once so that text can be measured without a window.
 #include <imgui.h>
 
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/file_budget.h"
 #include "engine/gui.h"
 #include "engine/render.h"
 #include "engine/ui.h"
@@ -96,7 +99,9 @@ std::string GuiService::UseFont(const std::string& ttf_path) {
   std::string err;
   bool custom = false;
   if (!ttf_path.empty()) {
-    if (!LooksLikeFont(ttf_path))
+    if (auto e = CheckFileToRead(ttf_path, FileKind::Font); !e.empty())
+      err = e;
+    else if (!LooksLikeFont(ttf_path))
       err = ttf_path + ": not a TrueType or OpenType font, damaged, or unreadable";
     else
       custom = atlas->AddFontFromFileTTF(ttf_path.c_str(), kUiFontBaseSize) != nullptr;
@@ -152,6 +157,20 @@ void GuiService::AddImmediateOp(GuiDrawOp op) {
   if (event_ == GuiEvent::Repaint) immediate_ops_.push_back({Gui::order, std::move(op)});
 }
 
+void GuiService::NoteItemShown(GuiItemShown item) {
+  if (event_ != GuiEvent::Repaint) return;
+  const Component* drawer = world_.guiPassComponent();
+  if (drawer != last_drawer_) {
+    last_drawer_ = drawer;
+    last_drawer_class_ = drawer ? drawer->ClassName() : "";
+    last_drawer_path_ = drawer && drawer->sceneObject() ? drawer->sceneObject()->Path() : "";
+  }
+  item.order = Gui::order;
+  item.component = last_drawer_class_;
+  item.object = last_drawer_path_;
+  building_.items.push_back(std::move(item));
+}
+
 void GuiService::RunPass(GuiEvent type, Vec2 pointer) {
   event_ = type;
   event_pointer_ = pointer;
@@ -185,7 +204,8 @@ bool GuiService::OnGuiPasses() {
   Vec2 p = in.pointerPosition();
   io.MousePos = ImVec2(p.x, p.y);
   io.MouseDown[0] = in.PointerHeld(0);
-  ImGui::NewFrame();
+  const bool vertex_lists = always_vertex_lists_ || world_.FindService<RenderService>() != nullptr;
+  if (vertex_lists) ImGui::NewFrame();
 
   // This frame's pointer events, in the order they must have happened.
   std::vector<PointerEvent> events;
@@ -213,6 +233,8 @@ bool GuiService::OnGuiPasses() {
   frame_passes_.clear();
   immediate_ops_.clear();
   canvas_ops_.clear();
+  building_ = {};
+  last_drawer_ = nullptr;
   RunPass(GuiEvent::Layout, p);
   for (auto& e : events) RunPass(e.type, e.position);
   RunPass(GuiEvent::Repaint, p);
@@ -222,21 +244,29 @@ bool GuiService::OnGuiPasses() {
   Gui::color = Color::White();
 
   router_->Draw(*this);
-  EmitDrawList();
-  ImGui::Render();
-  drew_this_frame_ = true;
-  HookOverlay();
+  // Back to front as the ops are drawn: the largest depth first, call order within a depth.
+  std::stable_sort(building_.items.begin(), building_.items.end(),
+                   [](const GuiItemShown& a, const GuiItemShown& b) { return a.order > b.order; });
+  frame_shown_ = std::move(building_);
+  building_ = {};
+  EmitDrawList(vertex_lists);
+  if (vertex_lists) {
+    ImGui::Render();
+    drew_this_frame_ = true;
+    HookOverlay();
+  }
 
   ImGui::SetCurrentContext(previous ? previous : backend_->context);
   current_ = outer;
   return true;
 }
 
-void GuiService::EmitDrawList() {
+void GuiService::EmitDrawList(bool vertex_lists) {
   draw_list_ = canvas_ops_;
   std::stable_sort(immediate_ops_.begin(), immediate_ops_.end(),
                    [](const ImmediateOp& a, const ImmediateOp& b) { return a.depth > b.depth; });
   for (auto& op : immediate_ops_) draw_list_.push_back(op.op);
+  if (!vertex_lists) return;
 
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   ImFont* font = backend_->font;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/file_budget.h"
 #include "engine/gui.h"
 #include "engine/json_file.h"
 #include "gui/gui_internal.h"
@@ -263,7 +264,7 @@ std::string LoadSkinFile(Skin& skin, const std::string& name, LoadContext& ctx) 
   std::string path;
   if (auto e = ContentFilePath(ctx.ContentRoot(), "skins", file, path); !e.empty()) return "skin " + e;
   std::string text;
-  if (auto e = ReadTextFile(path, text); !e.empty()) return e;
+  if (auto e = ReadBudgeted(path, FileKind::Settings, text); !e.empty()) return e;
   Json j;
   if (auto e = ParseJsonText(text, path, j); !e.empty()) return e;
   Skin loaded = Skin::Default();

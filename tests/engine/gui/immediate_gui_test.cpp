@@ -405,6 +405,27 @@ TEST_F(GuiTest, HeadlessImGuiHasScreenSizeAndFont) {
   EXPECT_NEAR(two.x, 2 * one.x, 1.0f) << "text scales with the font size";
 }
 
+TEST_F(GuiTest, HeadlessFramesKeepTheLayoutAndRecordButBuildNoVertexLists) {
+  struct Panel : eng::Component {
+    int presses = 0;
+    void OnGuiPass() override {
+      Gui::Box({0, 0, 200, 100}, "Paused");
+      if (Gui::Button({10, 40, 180, 40}, "Resume")) ++presses;
+    }
+  };
+  auto* panel = world.CreateObject("Pause")->Attach<Panel>();
+  Frame();
+  Frame();
+  EXPECT_EQ(gui.drawList().size(), 4u) << "two backgrounds and two texts";
+  EXPECT_EQ(gui.frameShown().items.size(), 2u);
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(eng::GuiBackend::ContextOf(gui));
+  EXPECT_EQ(ImGui::GetDrawData(), nullptr) << "no renderer, so no ImGui frame was built";
+  ImGui::SetCurrentContext(prev);
+  Tap({100, 60});
+  EXPECT_EQ(panel->presses, 1) << "laid out and pressed as in a window";
+}
+
 class TexturePanel : public eng::Component {
  public:
   std::shared_ptr<eng::Texture> tex = std::make_shared<eng::Texture>(40, 20);
@@ -416,6 +437,7 @@ class TexturePanel : public eng::Component {
 };
 
 TEST_F(GuiTest, TexturesDrawThroughImGuiWithTheTextureAsId) {
+  gui.BuildVertexListsAlways(true);  // what a window's renderer would draw
   auto* panel = world.CreateObject("Tex")->Attach<TexturePanel>();
   Frame();
   Frame();

@@ -134,6 +134,42 @@ struct GuiDrawOp {
   float thickness = 0;  // Circle: 0 filled, otherwise the ring's width
 };
 
+// One immediate-mode GUI call of the last frame as the player saw it: what
+// was asked for (a label, a button, ...), not the pieces it was drawn with.
+struct GuiItemShown {
+  enum class Kind { Label, Button, Box, Texture, SlideBar };
+  Kind kind = Kind::Label;
+  std::string text;       // Label, Box, Button: the text asked for ("" for none)
+  Rect rect;              // the call's rectangle, pixels from the top-left corner
+  Color color;            // the text's colour as drawn (the state's text colour tinted by Gui::color);
+                          // Texture, SlideBar and a button without text: Gui::color
+  std::string texture;    // the texture drawn, by content name (or the name it was made with); "" none
+  int order = 0;          // Gui::order it was drawn at (smaller: in front)
+  float value = 0;        // SlideBar: the value shown
+  std::string component;  // the class of the component whose OnGuiPass drew it
+  std::string object;     // that component's object, by path
+};
+const char* GuiItemKindName(GuiItemShown::Kind k);
+
+// One retained widget placed on a canvas in the last frame.
+struct WidgetShown {
+  std::string object;   // the widget's object, by path
+  std::string type;     // its registered class ("Text", "Image", "Button", ...)
+  std::string text;     // Text: the text shown
+  std::string texture;  // Image: the texture, by content name
+  Rect rect;            // pixels from the top-left corner
+};
+
+// What the GUI drew in the last frame, in draw order (back to front): the
+// retained widgets, canvases by sorting order, and the immediate-mode items,
+// from the largest depth to the smallest. Headless runs keep it as a window does.
+struct GuiFrameShown {
+  std::vector<GuiItemShown> items;
+  std::vector<WidgetShown> widgets;
+};
+// The dump's `frameDrawn` section.
+Json FrameShownJson(const GuiFrameShown& shown);
+
 class Gui {
  public:
   static inline const Skin* skin = nullptr;  // null: Skin::Default()
@@ -193,6 +229,11 @@ class GuiService : public Service {
   GuiEvent currentEvent() const { return event_; }
   // What the last frame drew, back to front (canvases, then the immediate GUI by depth).
   const std::vector<GuiDrawOp>& drawList() const { return draw_list_; }
+  // What the last frame showed, call by call and widget by widget.
+  const GuiFrameShown& frameShown() const { return frame_shown_; }
+  // The ImGui vertex lists are built only when a renderer is there to draw
+  // them (a window); `always` builds them headless too (tests of the back end).
+  void BuildVertexListsAlways(bool always) { always_vertex_lists_ = always; }
   // Makes a TrueType/OpenType file the GUI font (between frames). "" or what
   // is wrong with the file; on an error the built-in font is used. At start
   // the service takes content/fonts/ui.ttf when the content has one.
@@ -217,6 +258,9 @@ class GuiService : public Service {
   void SetHotControl(int id) { hot_control_ = id; }
   void AddImmediateOp(GuiDrawOp op);
   void AddCanvasOp(GuiDrawOp op) { canvas_ops_.push_back(std::move(op)); }
+  // Notes one immediate-mode call in the repaint pass (drawer and order are filled in here).
+  void NoteItemShown(GuiItemShown item);
+  void NoteWidgetShown(WidgetShown widget) { building_.widgets.push_back(std::move(widget)); }
   float DefaultFontSize() const;
 
  private:
@@ -233,7 +277,7 @@ class GuiService : public Service {
     GuiDrawOp op;
   };
   void RunPass(GuiEvent type, Vec2 pointer);
-  void EmitDrawList();
+  void EmitDrawList(bool vertex_lists);
   void HookOverlay();
 
   friend struct GuiBackend;
@@ -244,6 +288,7 @@ class GuiService : public Service {
   std::unique_ptr<UiRouter> router_;
   bool drew_this_frame_ = false;
   bool overlay_hooked_ = false;
+  bool always_vertex_lists_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the overlay checks we still exist
 
   GuiEvent event_ = GuiEvent::None;
@@ -260,6 +305,10 @@ class GuiService : public Service {
   std::vector<ImmediateOp> immediate_ops_;
   std::vector<GuiDrawOp> canvas_ops_;
   std::vector<GuiDrawOp> draw_list_;
+  GuiFrameShown building_;  // this frame's, items in call order until the passes end
+  GuiFrameShown frame_shown_;
+  const Component* last_drawer_ = nullptr;  // the names of the last drawer, kept for its next items
+  std::string last_drawer_class_, last_drawer_path_;
 
   static inline GuiService* current_ = nullptr;
 };
