@@ -62,7 +62,7 @@ Json DumpWorld(World& world) {
     if (o->isTemplate() || o->IsDestroyed()) continue;
     Json j;
     j["path"] = o->Path();
-    j["tag"] = o->tag;
+    j["tag"] = o->tag.text();
     j["layer"] = o->layer;
     j["active"] = o->activeOwn();
     j["activeInTree"] = o->activeInTree();

@@ -32,8 +32,16 @@ std::string Trim(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-// "WxH" with whole numbers from 1 to 100000.
-bool ReadSize(const std::string& text, int& w, int& h) {
+// A message from its pieces, after `at` (the file and line).
+std::string Say(const std::string& at, std::initializer_list<std::string_view> pieces) {
+  std::string out = at;
+  for (std::string_view p : pieces) out += p;
+  return out;
+}
+
+}  // namespace
+
+bool ReadScreenSize(const std::string& text, int& w, int& h) {
   size_t x = text.find('x');
   if (x == std::string::npos) return false;
   uint64_t a = 0, b = 0;
@@ -43,15 +51,6 @@ bool ReadSize(const std::string& text, int& w, int& h) {
   h = static_cast<int>(b);
   return true;
 }
-
-// A message from its pieces, after `at` (the file and line).
-std::string Say(const std::string& at, std::initializer_list<std::string_view> pieces) {
-  std::string out = at;
-  for (std::string_view p : pieces) out += p;
-  return out;
-}
-
-}  // namespace
 
 std::string ReadRecordingHeader(const std::string& text, const std::string& label, RecordingHeader& out) {
   RecordingHeader h;
@@ -84,7 +83,7 @@ std::string ReadRecordingHeader(const std::string& text, const std::string& labe
         return Say(at, {"frame time '", v, "' is not a number of seconds above 0, at most 1"});
       dt = true;
     } else if (value_of("screen", v)) {
-      if (!ReadSize(v, h.width, h.height)) return Say(at, {"screen '", v, "' is not WIDTHxHEIGHT in pixels"});
+      if (!ReadScreenSize(v, h.width, h.height)) return Say(at, {"screen '", v, "' is not WIDTHxHEIGHT in pixels"});
       screen = true;
     } else if (value_of("density", v)) {
       if (!ParseNumber(v, h.dotsPerInch) || h.dotsPerInch < kMinPhoneDotsPerInch ||

@@ -44,6 +44,7 @@ void DrawBackground(GuiService& gui, const Rect& r, const Style& style, Look loo
   } else if (state->backgroundColor.a > 0) {
     op.kind = GuiDrawOp::Kind::Fill;
     op.color = Mul(state->backgroundColor, Gui::color);
+    op.rounding = style.rounding * std::min(r.width, r.height);
   } else {
     return;
   }
@@ -76,7 +77,9 @@ void DrawContent(GuiService& gui, const Rect& r, const Style& style, Look look, 
     op.rect = inner;
     op.text = *text;
     op.color = Mul(state.textColor, Gui::color);
-    op.fontSize = style.fontSize > 0 ? static_cast<float>(style.fontSize) : gui.DefaultFontSize();
+    op.fontSize = style.textRole != TextRole::None ? gui.TextPixels(style.textRole)
+                  : style.fontSize > 0             ? static_cast<float>(style.fontSize)
+                                                   : gui.DefaultFontSize();
     op.alignment = style.alignment;
     op.wordWrap = style.wordWrap;
     gui.AddImmediateOp(std::move(op));

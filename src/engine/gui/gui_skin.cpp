@@ -65,21 +65,47 @@ Json SaveState(const StateLook& s) {
 
 std::string LoadNumber(float& out, const Json& j) {
   if (!j.is_number()) return "expected a number";
-  out = j.get<float>();
+  return ReadFloat(j, out);
+}
+
+// A skin's sizes in pixels: 0 (the default: as the text needs) and up.
+constexpr int kMostFontSize = 1000;
+std::string LoadSize(float& out, const Json& j) {
+  float v = 0;
+  if (!j.is_number()) return "expected a number";
+  if (auto e = ReadFloat(j, v); !e.empty()) return e;
+  if (!(v >= 0) || v > 100000) return FloatText(v) + " is out of range (0 for the default, or up to 100000 pixels)";
+  out = v;
   return "";
+}
+
+// A "textRole" value: one of the type scale's names.
+std::string LoadTextRole(TextRole& out, const Json& j) {
+  if (j.is_string() && ParseTextRole(j.get<std::string>(), out)) return "";
+  std::string names;
+  for (auto& [n, v] : TextRoleNames()) names += (names.empty() ? "" : ", ") + n;
+  return "textRole: expected one of " + names;
 }
 
 std::string LoadStyle(Style& s, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) return "expected a style object";
-  if (auto e = CheckKeys(j, {"name", "fontSize", "alignment", "wordWrap", "padding", "fixedWidth", "fixedHeight",
-                             "normal", "hover", "active"});
+  if (auto e = CheckKeys(j, {"name", "fontSize", "textRole", "rounding", "alignment", "wordWrap", "padding",
+                             "fixedWidth", "fixedHeight", "normal", "hover", "active"});
       !e.empty())
     return e;
+  if (j.contains("textRole"))
+    if (auto e = LoadTextRole(s.textRole, j["textRole"]); !e.empty()) return e;
+  if (j.contains("rounding")) {
+    if (auto e = LoadNumber(s.rounding, j["rounding"]); !e.empty()) return Prefixed("rounding", e);
+    if (!(s.rounding >= 0 && s.rounding <= 0.5f)) return "rounding: expected a fraction of the smaller side, 0 to 0.5";
+  }
   if (j.contains("name"))
     if (auto e = FieldCodec<std::string>::Load(s.name, j["name"], ctx); !e.empty()) return Prefixed("name", e);
   if (j.contains("fontSize")) {
     if (auto e = FieldCodec<int>::Load(s.fontSize, j["fontSize"], ctx); !e.empty()) return Prefixed("fontSize", e);
-    if (s.fontSize < 0) return "fontSize: must not be negative";
+    if (s.fontSize < 0 || s.fontSize > kMostFontSize)
+      return "fontSize: " + std::to_string(s.fontSize) + " is out of range (0 for the default, or up to " +
+             std::to_string(kMostFontSize) + ")";
   }
   if (j.contains("alignment")) {
     const Json& a = j["alignment"];
@@ -99,9 +125,9 @@ std::string LoadStyle(Style& s, const Json& j, LoadContext& ctx) {
     s.padding = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>(), p[3].get<float>()};
   }
   if (j.contains("fixedWidth"))
-    if (auto e = LoadNumber(s.fixedWidth, j["fixedWidth"]); !e.empty()) return Prefixed("fixedWidth", e);
+    if (auto e = LoadSize(s.fixedWidth, j["fixedWidth"]); !e.empty()) return Prefixed("fixedWidth", e);
   if (j.contains("fixedHeight"))
-    if (auto e = LoadNumber(s.fixedHeight, j["fixedHeight"]); !e.empty()) return Prefixed("fixedHeight", e);
+    if (auto e = LoadSize(s.fixedHeight, j["fixedHeight"]); !e.empty()) return Prefixed("fixedHeight", e);
   if (j.contains("normal")) {
     if (auto e = LoadState(s.normal, j["normal"], ctx); !e.empty()) return Prefixed("normal", e);
     s.hover = s.active = s.normal;
@@ -116,6 +142,8 @@ std::string LoadStyle(Style& s, const Json& j, LoadContext& ctx) {
 Json SaveStyle(const Style& s) {
   return {{"name", s.name},
           {"fontSize", s.fontSize},
+          {"textRole", TextRoleName(s.textRole)},
+          {"rounding", FieldCodec<float>::Save(s.rounding)},
           {"alignment", TextAlignName(s.alignment)},
           {"wordWrap", s.wordWrap},
           {"padding", {s.padding.left, s.padding.right, s.padding.top, s.padding.bottom}},
@@ -138,21 +166,29 @@ Style MakeStyle(const char* name, TextAlign align, Color normal_bg, Color hover_
   return s;
 }
 
+// The built-in look is the game's: deep blue cards and buttons with rounded
+// corners, a lighter blue under the pointer and a darker one held down; the
+// slider a pill with an orange thumb.
 Skin MakeDefaultSkin() {
   Skin s;
   s.name = "Default";
   s.fontSize = 16;
   Color clear = Color::Clear();
-  s.box = MakeStyle("box", TextAlign::TopCenter, {0, 0, 0, 0.55f}, {0, 0, 0, 0.55f}, {0, 0, 0, 0.55f}, {4, 4, 4, 4});
-  s.button = MakeStyle("button", TextAlign::MidCenter, {0.25f, 0.25f, 0.25f, 0.9f}, {0.35f, 0.35f, 0.35f, 0.9f},
-                       {0.15f, 0.15f, 0.15f, 0.95f}, {6, 6, 3, 3});
+  const Color card{0.13f, 0.16f, 0.27f, 0.92f};
+  s.box = MakeStyle("box", TextAlign::TopCenter, card, card, card, {4, 4, 4, 4});
+  s.box.rounding = 0.08f;
+  s.button = MakeStyle("button", TextAlign::MidCenter, {0.2f, 0.42f, 0.72f, 1}, {0.28f, 0.5f, 0.8f, 1},
+                       {0.1f, 0.3f, 0.56f, 1}, {6, 6, 3, 3});
+  s.button.rounding = 0.28f;
   s.label = MakeStyle("label", TextAlign::TopLeft, clear, clear, clear, {2, 2, 2, 2});
   s.label.wordWrap = true;
-  s.slider = MakeStyle("slider", TextAlign::MidLeft, {0.2f, 0.2f, 0.2f, 0.9f}, {0.25f, 0.25f, 0.25f, 0.9f},
-                       {0.25f, 0.25f, 0.25f, 0.9f}, {});
-  s.sliderThumb =
-      MakeStyle("sliderThumb", TextAlign::MidCenter, {0.75f, 0.75f, 0.75f, 1}, {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {});
+  s.slider = MakeStyle("slider", TextAlign::MidLeft, {0.13f, 0.16f, 0.27f, 0.85f}, {0.16f, 0.2f, 0.32f, 0.85f},
+                       {0.16f, 0.2f, 0.32f, 0.85f}, {});
+  s.slider.rounding = 0.5f;
+  s.sliderThumb = MakeStyle("sliderThumb", TextAlign::MidCenter, {1, 0.62f, 0.16f, 1}, {1, 0.7f, 0.3f, 1},
+                            {0.82f, 0.5f, 0.12f, 1}, {});
   s.sliderThumb.fixedWidth = 12;
+  s.sliderThumb.rounding = 0.5f;
   return s;
 }
 
@@ -181,6 +217,50 @@ const char* TextAlignName(TextAlign a) {
   for (auto& [n, v] : TextAlignNames())
     if (v == a) return n.c_str();
   return "TopLeft";
+}
+
+const std::vector<std::pair<std::string, TextRole>>& TextRoleNames() {
+  static const std::vector<std::pair<std::string, TextRole>> names = {{"None", TextRole::None},
+                                                                      {"Title", TextRole::Title},
+                                                                      {"Heading", TextRole::Heading},
+                                                                      {"Body", TextRole::Body},
+                                                                      {"Caption", TextRole::Caption}};
+  return names;
+}
+
+bool ParseTextRole(const std::string& name, TextRole& out) {
+  for (auto& [n, r] : TextRoleNames())
+    if (n == name) {
+      out = r;
+      return true;
+    }
+  return false;
+}
+
+const char* TextRoleName(TextRole r) {
+  for (auto& [n, v] : TextRoleNames())
+    if (v == r) return n.c_str();
+  return "None";
+}
+
+float TypeScale::Millimetres(TextRole r) const {
+  switch (r) {
+    case TextRole::Title:
+      return titleMillimetres;
+    case TextRole::Heading:
+      return headingMillimetres;
+    case TextRole::Caption:
+      return captionMillimetres;
+    case TextRole::Body:
+    case TextRole::None:
+      break;
+  }
+  return bodyMillimetres;
+}
+
+const TypeScale& TypeScale::Default() {
+  static const TypeScale scale;
+  return scale;
 }
 
 const char* GuiEventName(GuiEvent e) {
@@ -216,9 +296,12 @@ const Style* Skin::FindStyle(const std::string& style_name) const {
 
 std::string LoadSkinJson(Skin& skin, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) return "expected a skin object";
-  if (auto e = CheckKeys(j, {"name", "fontSize", "box", "button", "label", "slider", "sliderThumb", "extraStyles"});
+  if (auto e = CheckKeys(
+          j, {"name", "fontSize", "textRole", "box", "button", "label", "slider", "sliderThumb", "extraStyles"});
       !e.empty())
     return e;
+  if (j.contains("textRole"))
+    if (auto e = LoadTextRole(skin.textRole, j["textRole"]); !e.empty()) return e;
   if (j.contains("name"))
     if (auto e = FieldCodec<std::string>::Load(skin.name, j["name"], ctx); !e.empty()) return Prefixed("name", e);
   if (j.contains("fontSize")) {
@@ -250,6 +333,7 @@ Json SaveSkinJson(const Skin& skin) {
   for (auto& s : skin.extraStyles) custom.push_back(SaveStyle(s));
   return {{"name", skin.name},
           {"fontSize", skin.fontSize},
+          {"textRole", TextRoleName(skin.textRole)},
           {"box", SaveStyle(skin.box)},
           {"button", SaveStyle(skin.button)},
           {"label", SaveStyle(skin.label)},

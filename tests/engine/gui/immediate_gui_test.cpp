@@ -579,6 +579,28 @@ TEST_F(GuiTest, InlineSkinGivesStylesByIndexAndNamedStyles) {
   EXPECT_EQ(ops[2].color, eng::Color(1, 1, 0, 1));
 }
 
+// A style's text role takes the type scale's size at the screen's density,
+// over its own font size; the skin's role is the size of text whose style
+// gives none; rounding is a fraction of the control's smaller side.
+TEST_F(GuiTest, TextRolesAndRoundingComeFromTheSkin) {
+  world.device().SetScreenSize(1600, 720);
+  world.device().SetDotsPerInch(270);
+  auto* label = world.CreateObject("Menu")->Attach<SkinnedLabel>();
+  std::string err = eng::FieldCodec<eng::Skin>::Load(label->skin, eng::Json::parse(R"({
+      "fontSize": 20, "textRole": "Caption",
+      "button": {"rounding": 0.25, "normal": {"backgroundColor": [0, 0, 1, 1]}},
+      "extraStyles": [{"name": "Small"}, {"name": "Title", "fontSize": 30, "textRole": "Title"}]})"),
+                                                     ctx);
+  ASSERT_EQ(err, "");
+  Frame();
+  const auto& ops = gui.drawList();
+  ASSERT_EQ(ops.size(), 3u);  // title text, button fill, button text
+  const float mm = 270 / 25.4f;
+  EXPECT_NEAR(ops[0].fontSize, eng::TypeScale::Default().titleMillimetres * mm, 0.01f) << "the role, not 30";
+  EXPECT_NEAR(ops[1].rounding, 0.25f * 40, 0.01f) << "a quarter of the 40-pixel side";
+  EXPECT_NEAR(ops[2].fontSize, eng::TypeScale::Default().captionMillimetres * mm, 0.01f) << "the skin's role";
+}
+
 // A plain 24-bit BMP of the given size (what a content texture can be).
 void WriteBmp(const std::filesystem::path& path, int w, int h) {
   int row = (w * 3 + 3) / 4 * 4;
@@ -698,11 +720,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "box: padding: expected [left, right, top, bottom]"},
         BadSkin{"BadColour", R"({"fontSize": 30, "box": {"hover": {"textColor": "red"}}})", nullptr,
                 "box: hover: textColor"},
+        // Numbers outside the ranges the format gives them.
+        BadSkin{"ColourAboveOne", R"({"box": {"normal": {"textColor": [2, -1, 0, 1]}}})", nullptr,
+                "box: normal: textColor: expected [r, g, b] or [r, g, b, a], each from 0 to 1 ([2,-1,0,1] has 2)"},
+        BadSkin{"ColourBelowZero", R"({"label": {"hover": {"backgroundColor": [0, 0, -0.5]}}})", nullptr, "has -0.5"},
+        BadSkin{"NegativeFixedWidth", R"({"box": {"fixedWidth": -5}})", nullptr,
+                "box: fixedWidth: -5 is out of range (0 for the default, or up to 100000 pixels)"},
+        BadSkin{"HugeFixedHeight", R"({"box": {"fixedHeight": 1e30}})", nullptr, "box: fixedHeight: "},
+        BadSkin{"HugeFontSize", R"({"fontSize": 30, "label": {"fontSize": 1000000}})", nullptr,
+                "label: fontSize: 1000000 is out of range (0 for the default, or up to 1000)"},
+        BadSkin{"NegativeFontSize", R"({"button": {"fontSize": -2}})", nullptr, "button: fontSize: -2 is out of range"},
         BadSkin{"UnknownSkinKey", R"({"fontSize": 30, "colour": 1})", nullptr, "unknown key 'colour'"},
         BadSkin{"CustomStylesNotList", R"({"fontSize": 30, "extraStyles": {}})", nullptr,
                 "extraStyles: expected a list"},
         BadSkin{"MissingTexture", R"({"fontSize": 30, "button": {"active": {"background": "no_such_tex"}}})", nullptr,
                 "button: active: background: "},
+        BadSkin{"UnknownTextRole", R"({"button": {"textRole": "Huge"}})", nullptr,
+                "button: textRole: expected one of None, Title, Heading, Body, Caption"},
+        BadSkin{"SkinTextRoleNotAName", R"({"textRole": 3})", nullptr, "textRole: expected one of"},
+        BadSkin{"RoundingPastAPill", R"({"box": {"rounding": 0.51}})", nullptr,
+                "box: rounding: expected a fraction of the smaller side, 0 to 0.5"},
+        BadSkin{"RoundingNegative", R"({"box": {"rounding": -0.1}})", nullptr, "box: rounding: expected a fraction"},
         BadSkin{"NotASkin", "42", nullptr, "expected a skin name"},
         BadSkin{"MissingFile", R"("Missing")", nullptr, "skins/Missing.json: cannot read file"},
         BadSkin{"NamesAFolder", R"("Folder")", nullptr, "skins/Folder.json: is a folder, not a file"},

@@ -3,9 +3,11 @@
 // sections only (docs/dump-format.md).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,119 @@ TEST_F(Readings, EachDumpHearsOnlyWhatStartedSinceThePreviousOne) {
   EXPECT_GE(squeaks(Dump("first.json")), 1) << Dump("first.json")["heard"];
   EXPECT_EQ(squeaks(Dump("second.json")), 0);
   EXPECT_EQ(squeaks(end), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The ad networks' trail
+
+// A script's focus lines reach network A as a window's focus changes do: the
+// first return finds no app-open ad (its first load did not fill) and asks
+// again; the second return, after that load filled, shows it.
+TEST_F(Readings, AnAppOpenAdShowsOnTheReturnAfterItsLoadFilled) {
+  Write("run.txt", "700 focus lost\n710 focus gained\n900 focus lost\n910 focus gained\n");
+  auto r = RunCatgameBinary({"--headless", "--content", CATGAME_CONTENT_DIR, "--frames", "1000", "--script", "run.txt",
+                             "--prefs", ":memory:", "--log", "run.log", "--quiet"},
+                            root_.string());
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> trail;
+  std::istringstream log(ReadAll((root_ / "run.log").string()));
+  for (std::string l; std::getline(log, l);)
+    if (l.rfind("App State is ", 0) == 0 || l.rfind("Ads A app-open: ", 0) == 0) trail.push_back(l);
+  const std::string unit = "ca-app-pub-3940256099942544/3419835294";
+  EXPECT_EQ(trail, (std::vector<std::string>{"Ads A app-open: request " + unit,
+                                             "Ads A app-open: failed, code 3 (No fill.)", "App State is Background",
+                                             "App State is Foreground", "Ads A app-open: request " + unit,
+                                             "Ads A app-open: fill", "App State is Background",
+                                             "App State is Foreground", "Ads A app-open: show " + unit}));
+}
+
+// ---------------------------------------------------------------------------
+// Where things are drawn
+
+// The HUD is laid out on the screen the run says: the score label sits
+// inside it at each size, and moves when the size changes.
+TEST_F(Readings, TheScoreLabelIsLaidOutOnTheScreenSizeGiven) {
+  struct Size {
+    const char* text;
+    double w, h;
+  };
+  std::vector<json> rects;
+  for (Size size : {Size{"1280x720", 1280, 720}, Size{"2400x1080", 2400, 1080}}) {
+    Write("run.txt", "");
+    auto r = RunCatgameBinary({"--headless", "--content", CATGAME_CONTENT_DIR, "--scene", "Mission1", "--frames", "5",
+                               "--size", size.text, "--prefs", ":memory:", "--dump", "end.json", "--quiet"},
+                              root_.string());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<json> labels = LabelsBy(Dump("end.json"), "GamePlay", "HUD");
+    ASSERT_FALSE(labels.empty());
+    json rect = labels[0]["rect"];
+    EXPECT_GE(rect[0].get<double>(), 0) << size.text;
+    EXPECT_LE(rect[0].get<double>() + rect[2].get<double>(), size.w) << size.text;
+    EXPECT_LE(rect[1].get<double>() + rect[3].get<double>(), size.h) << size.text;
+    rects.push_back(rect);
+  }
+  EXPECT_NE(rects[0], rects[1]) << "the label did not follow the screen";
+}
+
+// ---------------------------------------------------------------------------
+// Recorded and replayed
+
+// A headless run recorded with --record and played back with --replay
+// writes the same log and the same end dump; a line broken by hand is
+// refused before anything runs, naming the line.
+TEST_F(Readings, AReplayedRecordingGivesTheSameLogAndDump) {
+  Write("play.txt",
+        "0 pointer 640 360\n"
+        "5 axis Vertical 1\n"
+        "8 key w down\n"
+        "12 button Jump down\n"
+        "14 button Jump up\n"
+        "20 axis Mouse X 0.75\n"
+        "25 move Cat -42 0.05 4\n"
+        "30 focus lost\n"
+        "31 pause on\n"
+        "40 pause off\n"
+        "41 focus gained\n"
+        "50 network off\n"
+        "55 network on\n"
+        "60 axis Vertical 0\n"
+        "61 key w up\n"
+        "70 pointer 100 650.5\n"
+        "71 pointer down 0\n"
+        "73 pointer up 0\n");
+  auto rec = RunCatgameBinary({"--headless", "--content", CATGAME_CONTENT_DIR,
+                               "--scene",    "Mission1",  "--frames",
+                               "90",         "--seed",    "11",
+                               "--size",     "1600x720",  "--script",
+                               "play.txt",   "--prefs",   ":memory:",
+                               "--record",   "play.rec",  "--log",
+                               "a.log",      "--dump",    "a.json",
+                               "--quiet"},
+                              root_.string());
+  ASSERT_EQ(rec.exit_code, 0) << rec.err;
+  std::string recording = ReadAll((root_ / "play.rec").string());
+  for (const char* line : {"# seed 11", "# screen 1600x720", "# scene Mission1", "# frames 90", "30 focus lost",
+                           "31 pause on", "50 network off", "25 move Cat -42 0.05 4", "71 pointer down 0"})
+    EXPECT_NE(recording.find(std::string(line) + "\n"), std::string::npos) << line << " missing in\n" << recording;
+
+  auto replay = RunCatgameBinary({"--content", CATGAME_CONTENT_DIR, "--replay", "play.rec", "--prefs",
+                                  ":memory:", "--log", "b.log", "--dump", "b.json", "--quiet"},
+                                 root_.string());
+  ASSERT_EQ(replay.exit_code, 0) << replay.err;
+  EXPECT_EQ(ReadAll((root_ / "a.log").string()), ReadAll((root_ / "b.log").string()));
+  EXPECT_EQ(ReadAll((root_ / "a.json").string()), ReadAll((root_ / "b.json").string()));
+
+  size_t at = recording.find("\n25 move Cat");
+  ASSERT_NE(at, std::string::npos);
+  const int line = 2 + static_cast<int>(std::count(recording.begin(), recording.begin() + static_cast<long>(at), '\n'));
+  recording.replace(at, 13, "\n25 mvoe Cat");
+  Write("broken.rec", recording);
+  auto broken = RunCatgameBinary(
+      {"--content", CATGAME_CONTENT_DIR, "--replay", "broken.rec", "--prefs", ":memory:", "--dump", "c.json"},
+      root_.string());
+  EXPECT_EQ(broken.exit_code, 2);
+  EXPECT_NE(broken.err.find("broken.rec:" + std::to_string(line) + ": "), std::string::npos) << broken.err;
+  EXPECT_FALSE(fs::exists(root_ / "c.json")) << "nothing ran";
 }
 
 }  // namespace

@@ -74,6 +74,16 @@ struct AppSettings {
   // one finger, no keyboard); phoneScreen is what it says, read by ParseCommandLine.
   std::string phone;
   PhoneScreen phoneScreen;
+  // The screen a headless run lays the GUI out on (--size; --phone gives a
+  // phone's), and with a window the window's size when --size is given.
+  std::string size;
+  int screenWidth = 1280, screenHeight = 720;
+  // --record FILE: what the player did, as a script (docs/script-format.md).
+  std::string record;
+  // --replay FILE: the recording it plays, headless, with its settings; a
+  // person closed the full-screen ads in the run it came from.
+  std::string replay;
+  bool personAtScreen = false;
 };
 AppSettings DefaultAppSettings();
 
@@ -174,6 +184,10 @@ struct RecordingHeader {
   bool watched = false;
   int64_t frames = -1;  // -1: the recording was cut short (the replay runs to its last line's frame)
 };
+// Reads "WIDTHxHEIGHT" (each a whole number from 1 to 100000); false and
+// `w`, `h` untouched when it is not.
+bool ReadScreenSize(const std::string& text, int& w, int& h);
+
 // Reads a recording's comment lines; "" or "<label>:<line>: what is wrong"
 // (a line the recording needs that is missing names the file).
 [[nodiscard]] std::string ReadRecordingHeader(const std::string& text, const std::string& label, RecordingHeader& out);

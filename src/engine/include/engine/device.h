@@ -50,10 +50,16 @@ class Device {
     return {0, covered_top_, w, h > covered_top_ + covered_bottom_ ? h - covered_top_ - covered_bottom_ : 0};
   }
 
+  // A person is at the screen to close full-screen ads (a window, or the
+  // replay of a window's recording); headless runs close them by themselves.
+  bool personAtScreen() const { return person_at_screen_; }
+  void SetPersonAtScreen(bool on) { person_at_screen_ = on; }
+
  private:
   float dots_per_inch_ = 0;
   float covered_top_ = 0;
   float covered_bottom_ = 0;
+  bool person_at_screen_ = false;
 };
 
 // Percent-encodes only the characters that may not appear anywhere in a web

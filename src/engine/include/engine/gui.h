@@ -53,6 +53,24 @@ const char* TextAlignName(TextAlign a);
 // The names, for component registrations.
 const std::vector<std::pair<std::string, TextAlign>>& TextAlignNames();
 
+// The game's type scale: what a text is for, each with one size in
+// millimetres on the screen, so a title or a line of body text is as big
+// under the eye on every phone whatever its density. None: the style's or
+// widget's own font size in pixels.
+enum class TextRole { None, Title, Heading, Body, Caption };
+bool ParseTextRole(const std::string& name, TextRole& out);
+const char* TextRoleName(TextRole r);
+const std::vector<std::pair<std::string, TextRole>>& TextRoleNames();
+
+struct TypeScale {
+  float titleMillimetres = 5.6f;
+  float headingMillimetres = 3.9f;
+  float bodyMillimetres = 2.9f;
+  float captionMillimetres = 2.2f;
+  float Millimetres(TextRole r) const;
+  static const TypeScale& Default();
+};
+
 // Space inside a control's rectangle kept free of text, in pixels.
 struct Margins {
   float left = 0, right = 0, top = 0, bottom = 0;
@@ -70,7 +88,11 @@ struct StateLook {
 
 struct Style {
   std::string name;
-  int fontSize = 0;  // 0: the skin's font size
+  int fontSize = 0;                    // 0: the skin's font size
+  TextRole textRole = TextRole::None;  // set: the type scale's size instead of fontSize
+  // Corner radius of the background as a fraction of the control's smaller
+  // side (0 square, 0.5 a pill or a circle).
+  float rounding = 0;
   StateLook normal, hover, active;
   TextAlign alignment = TextAlign::TopLeft;
   bool wordWrap = false;
@@ -85,7 +107,8 @@ struct Style {
 class Skin {
  public:
   std::string name;
-  int fontSize = 16;  // the size of text whose style says 0
+  int fontSize = 16;                   // the size of text whose style says 0
+  TextRole textRole = TextRole::None;  // set: the type scale's size for text whose style says 0
   Style box, button, label, slider, sliderThumb;
   std::vector<Style> extraStyles;
 
@@ -132,6 +155,7 @@ struct GuiDrawOp {
   TextAlign alignment = TextAlign::TopLeft;
   bool wordWrap = false;
   float thickness = 0;  // Circle: 0 filled, otherwise the ring's width
+  float rounding = 0;   // Fill: corner radius in pixels
 };
 
 // One immediate-mode GUI call of the last frame as the player saw it: what
@@ -240,6 +264,13 @@ class GuiService : public Service {
   [[nodiscard]] std::string UseFont(const std::string& ttf_path);
   // Pixel size of `text` in the GUI font at `font_size`.
   Vec2 TextSize(const std::string& text, float font_size, float wrap_width = 0) const;
+  // The type scale's size for `role` on this screen, in pixels: millimetres
+  // at the device's density, or, where the density is not known (a desktop
+  // window, headless), at the density of a phone of the screen's height.
+  float TextPixels(TextRole role) const;
+  static constexpr float kPhoneHeightMillimetres = 68;
+  // The font sizes the GUI's atlas holds now, in pixels (each rasterised at that size).
+  std::vector<int> fontSizes() const;
 
   UiRouter& router() { return *router_; }
   const UiRouter& router() const { return *router_; }
@@ -285,7 +316,6 @@ class GuiService : public Service {
   World& world_;
   // The back end's context and font (gui/gui_internal.h).
   std::unique_ptr<GuiBackend> backend_;
-  TexturePtr font_texture_;
   std::unique_ptr<UiRouter> router_;
   bool drew_this_frame_ = false;
   bool overlay_hooked_ = false;
@@ -297,6 +327,8 @@ class GuiService : public Service {
   bool event_used_ = false;
   int control_counter_ = 0;
   int hot_control_ = 0;
+  int screen_w_ = -1, screen_h_ = -1;  // what the font's faces were last sized for
+  float screen_dpi_ = -1;
   bool have_last_pointer_ = false;
   Vec2 last_pointer_{0, 0};
   std::vector<NotedControl> noted_;

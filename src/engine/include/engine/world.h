@@ -208,6 +208,19 @@ using SceneFileChecker = std::function<std::string(const SceneEntry&)>;
 
 // ---------------------------------------------------------------------------
 
+// The objects filed under one tag, in creation order (World's tag lists). An
+// object that leaves leaves a gap (its place kept, the pointer null); the
+// gaps are closed once they are half the list, so taking many out stays
+// linear.
+struct TagList {
+  struct Slot {
+    uint64_t made;
+    SceneObject* object;
+  };
+  std::vector<Slot> slots;
+  size_t gaps = 0;
+};
+
 class World {
  public:
   World();
@@ -368,6 +381,9 @@ class World {
   // `changed` lists the objects whose active-in-hierarchy flipped, parents first.
   void OnActiveChanged(const std::vector<SceneObject*>& changed);
   void OnComponentEnabledChanged(Component* component);
+  // Files `object` under its tag, or takes it out, as its state says now
+  // (active in the tree, no template, not being destroyed).
+  void RefileByTag(SceneObject* object);
   // Calls a step on every component of an active object, safely against removal.
   void ForEachComponentOf(SceneObject* object, const std::function<void(Component&)>& fn);
 
@@ -413,6 +429,11 @@ class World {
   void RequestLoad(const SceneEntry& scene);
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
+  friend class ObjectTag;
+  void Retag(SceneObject* object, const std::string& text);
+  void LeaveTagList(SceneObject* object);
+  std::unordered_map<std::string, TagList> tag_lists_;
+  uint64_t objects_made_ = 0;
   std::vector<Component*> components_;  // creation order, for dispatch
   // The same order, only classes with an OnGuiPass step (ClassInfo::guiPass;
   // unregistered classes too): a GUI pass costs nothing for the rest.
