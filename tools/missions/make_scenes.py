@@ -69,6 +69,9 @@ DOG_B = (40, 0, 30)
 CALLER = (-38, 0, 36)
 CALLER_MAN2 = (-36, 0, -38)
 BYSTANDER = (38, 0, -38)
+# The dogs' rounds and the people's walks, as closed loops of (x, z).
+ROUTES = [[(34, 34), (44, 34), (44, 44), (34, 44)], [(40, 28), (44, 28), (44, 40), (36, 40)],
+          [(-38, 36), (-44, 36), (-44, 44)], [(-36, -38), (-44, -38)]]
 
 
 def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
@@ -79,6 +82,13 @@ def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
 
 def fill_rect():
     return rect((0, 0), (1, 1))
+
+
+def screen_rect():
+    """The whole screen, under the strip a banner may cover too (a screen's tint)."""
+    r = fill_rect()
+    r["fields"]["screenEdges"] = True
+    return r
 
 
 # The skin shared with the menus (tools/scenes/make_menu_scenes.py): rounded
@@ -140,14 +150,16 @@ def canvas(name, order, children, active=True):
     return obj
 
 
-def result_screen(name, order, title, subtitle, buttons, tint, title_band=(0.6, 0.8), buttons_at=0.25, with_card=True):
+def result_screen(name, order, title, subtitle, buttons, tint, title_band=(0.6, 0.8), buttons_at=0.25, extra=(),
+                  with_card=True):
     """A full-screen veil with a card holding a title and a row of buttons (label, bindings)."""
     children = [
-        # The veil over the game and, on it, the card the screen's words and buttons sit on (both backdrops).
-        {"name": "Panel", "components": [fill_rect(), {"type": "Image", "fields": {"color": list(tint)}}],
+        # The veil over the game (under the banner's strip too) and, on it, the card the screen's words and
+        # buttons sit on (both backdrops).
+        {"name": "Panel", "components": [screen_rect(), {"type": "Image", "fields": {"color": list(tint)}}],
          "children": [card("Panel", rect((0.16, buttons_at - 0.1), (0.84, title_band[1] + 0.03)))] if with_card else []},
         text("Title", title, 64, rect((0, title_band[0]), (1, title_band[1]))),
-    ]
+    ] + list(extra)
     if subtitle:
         children.append(text("Subtitle", subtitle, 28, rect((0.1, 0.45), (0.9, 0.6)), extra={"wordWrap": True}))
     width = 260
@@ -171,10 +183,10 @@ KIT_SIZES = {  # width (x), height, depth (z) of each solid piece's collider
     "building_shop": (8, 3.6, 6), "building_low": (8, 6.8, 8), "building_mid": (10, 13.2, 8),
     "building_tall": (10, 22.8, 10), "building_narrow": (5, 10, 5), "shop_front": (6, 6, 2),
     "garage": (5, 4.0, 7), "car_red": (1.8, 1.4, 4.2), "car_blue": (1.8, 1.4, 4.2), "car_yellow": (1.8, 1.4, 4.2),
-    "park_bench": (1.8, 0.9, 0.7), "hedge": (4, 1, 0.9),
+    "park_bench": (1.8, 0.9, 0.7), "hedge": (4, 1, 0.9), "fence": (10, 1.5, 0.2), "planter": (1.6, 0.9, 0.6),
 }
 ROUND_SIZES = {"street_lamp": (0.15, 4.6), "park_tree": (0.25, 2.6), "park_tree_pine": (0.25, 2.4),
-               "street_bin": (0.3, 1)}  # radius, height
+               "street_bin": (0.3, 1), "street_sign": (0.1, 2.8)}  # radius, height
 
 # The four blocks between the streets (x, z from -50 to 50; the streets and
 # their pavements take -8..8). Each keeps a yard 4 m deep behind the
@@ -201,14 +213,54 @@ BUILDINGS = [
 ]
 PARKED = [("Parked Blue", "car_blue", -40, 10, 90), ("Parked Red", "car_red", 26, 30, 0),
           ("Parked Yellow", "car_yellow", 30, -10, 90)]
-PARK_LAWNS = [(-15, -15), (-25, -15), (-15, -25), (-25, -25)]
 PARK_PIECES = [("Tree", "park_tree", -13, -22, 0), ("Tree", "park_tree", -24, -13, 0),
                ("Tree", "park_tree_pine", -27, -27, 0), ("Tree", "park_tree_pine", -18, -28, 0),
                ("Bench", "park_bench", -20, -12, 180), ("Bench", "park_bench", -12, -17, 90),
-               ("Hedge", "hedge", -25, -20.5, 0), ("Bin", "street_bin", -11, -12, 0)]
+               ("Hedge", "hedge", -25, -20.5, 0), ("Bin", "street_bin", -11, -12, 0),
+               ("Tree", "park_tree", -30, -44, 0), ("Tree", "park_tree_pine", -46, -30, 0),
+               ("Tree", "park_tree", -20, -46, 0), ("Bench", "park_bench", -26, -48, 0),
+               ("Hedge", "hedge", -47.5, -44, 90), ("Planter", "planter", -32, -31, 0)]
 STREET_TILES = [-50, -40, -30, -20, 20, 30, 40, 50]  # tile centres along each street, beside the crossings
 PAVEMENT_TILES = [13, 23, 33, 43, 53]  # pavement centres from the corner out, on both sides of a street
 LAMPS = [15, 35]  # lamp places along each pavement, out from the junction
+BLOCK_TILES = [13, 23, 33, 43, 53]  # centres of the 10 m yard or lawn squares that floor a block, from the corner out
+# Lawn squares among the paved yards of the three built blocks (the
+# south-west block is all park), by their centres.
+YARD_LAWNS = {(-33, 33), (-43, 23), (33, -43), (43, -33), (23, 43)}
+
+# What fills the yards behind the buildings and lines the boundary walls:
+# (name, model, x, z, turn). All of it keeps clear of the rats' resting
+# places, the dogs' rounds and the people's walks (checked below).
+YARD_PIECES = [
+    # north-east, the dogs' yard
+    ("Bin", "street_bin", 47.8, 22, 0), ("Bin", "street_bin", 47.8, 23.2, 0),
+    ("Bench", "park_bench", 27, 48.3, 180), ("Planter", "planter", 31, 48.6, 180),
+    ("Tree", "park_tree", 24, 47, 0), ("Tree", "park_tree", 48, 48, 0), ("Planter", "planter", 48.5, 32, -90),
+    ("Fence", "fence", 26, 23, 90), ("Sign", "street_sign", 23, 21.5, 0),
+    # north-west, behind the bakery and the market
+    ("Bench", "park_bench", -27, 48.3, 180), ("Tree", "park_tree", -24, 45, 0),
+    ("Planter", "planter", -31, 48.6, 180), ("Bin", "street_bin", -47.8, 24, 0),
+    ("Fence", "fence", -27, 26, 90), ("Tree", "park_tree_pine", -34, 27, 0),
+    ("Car", "car_red", -46.5, 28, 0),
+    # south-east, behind the cafe and the office
+    ("Fence", "fence", 29, -34, 0), ("Bench", "park_bench", 48.3, -27, -90), ("Tree", "park_tree", 47, -47, 0),
+    ("Planter", "planter", 26, -48.6, 0), ("Bin", "street_bin", 24, -23, 0), ("Bin", "street_bin", 25.2, -23, 0),
+    ("Car", "car_blue", 30, -46.5, 90), ("Tree", "park_tree_pine", 36, -28, 0),
+    # street corners: name signs at the junction's four pavements
+    ("Sign", "street_sign", 7.6, 9.2, 180), ("Sign", "street_sign", -7.6, -9.2, 0),
+    ("Bin", "street_bin", -7.6, 9.5, 0), ("Bin", "street_bin", 7.6, -9.5, 0),
+]
+# The rows of buildings beyond the boundary walls: the backdrop every street
+# and yard looks out onto, in the order they stand. Low and middling ones,
+# so the sky shows over them (and the frame has less to shade).
+BACKDROP = ["building_low", "building_narrow", "building_mid", "building_shop", "building_low", "building_narrow",
+            "building_low", "building_shop", "building_mid", "building_narrow", "building_low", "building_shop"]
+MODEL_SIZES = {  # footprint (width along x, depth along z) of the buildings' models, unturned
+    "building_shop": (8, 6), "building_low": (8, 8), "building_mid": (10, 8), "building_tall": (10, 10),
+    "building_narrow": (5, 5)}
+# Clouds over the city, far out over the backdrop: (x, height, z, turn).
+CLOUDS = [(-150, 48, 120, 0), (40, 55, 170, 30), (160, 44, 60, 80), (170, 52, -70, 10), (60, 46, -170, 50),
+          (-90, 50, -160, 120), (-170, 45, -20, 70), (-60, 60, 190, 160), (120, 58, 140, 20), (130, 50, -150, 100)]
 
 
 def solid(name, model, x, z, turn, layer=None):
@@ -221,29 +273,76 @@ def solid(name, model, x, z, turn, layer=None):
     else:
         r, h = ROUND_SIZES[model]
         shape = {"type": "CapsuleShape", "fields": {"radius": r, "height": h, "center": [0, h / 2, 0]}}
-    obj["components"] = [shape, {"type": "MeshView", "fields": {"mesh": "model:" + model}}]
+    obj["components"] = [shape, {"type": "MeshView", "fields": {"neverMoves": True, "mesh": "model:" + model}}]
     return obj
 
 
-def tile(name, model, x, y, z, turn):
+def tile(name, model, x, y, z, turn, shadows=False):
+    fields = {"neverMoves": True, "mesh": "model:" + model}
+    if not shadows:
+        fields["castShadows"] = False
     return {"name": name, "position": [x, y, z], "rotation": [0, turn, 0],
-            "components": [{"type": "MeshView", "fields": {"mesh": "model:" + model, "castShadows": False}}]}
+            "components": [{"type": "MeshView", "fields": fields}]}
 
 
-def wall(name, x, z, sx, sz):
-    return {"name": name, "position": [x, 1, z], "scale": [sx, 2, sz],
-            "components": [{"type": "BoxShape"},
-                           {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]}
+def wall(name, x, z, sx, sz, turn):
+    """A boundary wall 2 m high: its collider, and brick wall pieces along it
+    facing into the city."""
+    along_x = sx > sz
+    pieces = [tile("Brick Wall %d" % i, "brick_wall", d if along_x else 0, 0, 0 if along_x else d, turn, shadows=True)
+              for i, d in enumerate(range(-45, 50, 10))]
+    return {"name": name, "position": [x, 0, z],
+            "components": [{"type": "BoxShape", "fields": {"size": [sx, 2, sz], "center": [0, 1, 0]}}],
+            "children": pieces}
+
+
+def clear_of_walks(x, z, room):
+    """Whether a solid piece at (x, z) keeps `room` metres from every rat's
+    resting places, the dogs' rounds, the people's walks, the cat's start
+    and the girl."""
+    spots = [(r[2], r[3]) for r in RATS] + [(CAT_START[0], CAT_START[2]), (GIRL[0], GIRL[2]), (BYSTANDER[0], BYSTANDER[2])]
+    for _, _, rx, rz in RATS:  # each rat's second resting point
+        along_x = abs(rz) < 8
+        spots.append((rx + (6 if rx < 0 else -6), rz) if along_x else (rx, rz + (6 if rz < 0 else -6)))
+    if any(math.hypot(x - sx, z - sz) < room for sx, sz in spots):
+        return False
+    for route in ROUTES:
+        for (ax, az), (bx, bz) in zip(route, route[1:] + route[:1]):
+            t = max(0.0, min(1.0, ((x - ax) * (bx - ax) + (z - az) * (bz - az)) / max(1e-9, (bx - ax) ** 2 + (bz - az) ** 2)))
+            if math.hypot(x - (ax + t * (bx - ax)), z - (az + t * (bz - az))) < room:
+                return False
+    return True
+
+
+def backdrop():
+    """The buildings beyond the four boundary walls, fronts to the city, one
+    row along each wall from corner to corner."""
+    objs = []
+    for side, turn in (("N", 180), ("S", 0), ("E", -90), ("W", 90)):
+        at, i = -64.0, 0 if side in "NS" else 5
+        while at < 64:
+            model = BACKDROP[i % len(BACKDROP)]
+            width, depth = MODEL_SIZES[model]
+            along, out = at + width / 2, 51 + depth / 2
+            x, z = {"N": (along, out), "S": (-along, -out), "E": (out, -along), "W": (-out, along)}[side]
+            piece = tile("Backdrop %s %d" % (side, i), model, x, 0, z, turn)
+            piece["components"][0]["fields"]["receiveShadows"] = False  # nothing casts onto them
+            objs.append(piece)
+            at += width
+            i += 1
+    return objs
 
 
 def city():
     """Two crossing streets with zebra crossings at the junction, pavements
-    with lamps along both, and four blocks of buildings, a park and parked
-    cars; the ground and the four walls around it are the solid floor and
-    edge the cat plays in."""
+    with lamps along both, four blocks of buildings with paved yards behind
+    them, a park, parked cars, boundary walls with rows of buildings beyond
+    and clouds over it all; the ground and the four walls are the solid
+    floor and edge the cat plays in. Everything here stands still."""
+    # The ground is only the floor the cat stands on: the tiles above it are
+    # what is seen, so it is not drawn (one layer less to shade under the city).
     objs = [{"name": "Ground", "tag": "Ground", "position": [0, -0.5, 0], "scale": [100, 1, 100],
-             "components": [{"type": "BoxShape"},
-                            {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.56, 0.55, 0.52, 1]}}}]}]
+             "components": [{"type": "BoxShape"}]}]
     street = [tile("Junction", "road_junction", 0, 0.004, 0, 0)]
     for d in (-10, 10):
         street.append(tile("Crossing EW %g" % d, "road_crossing", d, 0.004, 0, 90))
@@ -268,13 +367,32 @@ def city():
                 street.append(solid("Lamp NS %+d%+d %g" % (sx, sz, d), "street_lamp", 7.4 * sx, sz * (d + 5),
                                     -90 if sx > 0 else 90))
     objs.append({"name": "Streets", "comment": "Road tiles, crossings, pavements and lamps.", "children": street})
+    yards = []
+    for sx in (-1, 1):
+        for sz in (-1, 1):
+            for i in BLOCK_TILES:
+                for j in BLOCK_TILES:
+                    x, z = sx * i, sz * j
+                    lawn = (sx, sz) == (-1, -1) or (x, z) in YARD_LAWNS
+                    yards.append(tile("%s %+d%+d %d %d" % ("Lawn" if lawn else "Yard", sx, sz, i, j),
+                                      "park_grass" if lawn else "yard_paving", x, 0.002 if lawn else 0.0, z, 0))
+    objs.append({"name": "Yards", "comment": "The floor of the four blocks: paved yards, and lawns in the park.",
+                 "children": yards})
     objs.append({"name": "Buildings", "children": [solid(n, m, x, z, t, "Buildings") for n, m, x, z, t in BUILDINGS]})
     objs.append({"name": "Parked Cars", "children": [solid(n, m, x, z, t) for n, m, x, z, t in PARKED]})
-    park = [tile("Lawn %d" % i, "park_grass", x, 0.002, z, 0) for i, (x, z) in enumerate(PARK_LAWNS)]
-    park += [solid("%s %d" % (n, i), m, x, z, t) for i, (n, m, x, z, t) in enumerate(PARK_PIECES)]
+    for n, m, x, z, t in PARK_PIECES + YARD_PIECES:
+        assert clear_of_walks(x, z, 2.0), "%s %s at (%g, %g) stands in a creature's way" % (n, m, x, z)
+    park = [solid("%s %d" % (n, i), m, x, z, t) for i, (n, m, x, z, t) in enumerate(PARK_PIECES)]
     objs.append({"name": "Park", "comment": "The south-west block.", "children": park})
-    objs += [wall("Wall N", 0, 50, 100, 1), wall("Wall S", 0, -50, 100, 1), wall("Wall E", 50, 0, 1, 100),
-             wall("Wall W", -50, 0, 1, 100)]
+    objs.append({"name": "Yard Furniture", "comment": "Benches, bins, planters, fences, trees and signs.",
+                 "children": [solid("%s %d" % (n, i), m, x, z, t) for i, (n, m, x, z, t) in enumerate(YARD_PIECES)]})
+    objs += [wall("Wall N", 0, 50, 100, 1, 180), wall("Wall S", 0, -50, 100, 1, 0), wall("Wall E", 50, 0, 1, 100, -90),
+             wall("Wall W", -50, 0, 1, 100, 90)]
+    objs.append({"name": "Backdrop", "comment": "The city beyond the walls.", "children": backdrop()})
+    objs.append({"name": "Clouds", "children": [
+        {"name": "Cloud %d" % i, "position": [x, y, z], "rotation": [0, t, 0], "components": [
+            {"type": "MeshView", "fields": {"neverMoves": True, "mesh": "model:cloud", "castShadows": False,
+                                            "receiveShadows": False}}]} for i, (x, y, z, t) in enumerate(CLOUDS)]})
     return objs
 
 
@@ -316,22 +434,30 @@ def creatures(with_girl):
 
 def from_test_level():
     """The cat, its camera, the sun and the touch controls of the test level.
+    The camera's values (pitch and its limits, the distance and look height
+    its sliders start at; docs/art.md says why) and the light are set there,
+    so the cat looks and plays the same in every street.
     There they all hang under one UI root; here the camera's sliders sit on
-    the in-play screen and the touch controls on their own, so the paths
+    the pause screen and the touch controls on their own, so the paths
     that point at them are moved along."""
     level = json.load(open(os.path.join(CONTENT, "scenes", "test_level.json")))
     by_name = {o.get("name"): o for o in level["objects"]}
 
     def moved(obj):
         text = json.dumps(obj)
-        text = re.sub(r'"UiRoot/(\w*Slider)', r'"PlayScreen/\1', text)
+        text = re.sub(r'"UiRoot/(\w*Slider)', r'"PauseScreen/\1', text)
         text = text.replace('"UiRoot/', '"Controls/')
         return json.loads(text)
 
     cat = moved(by_name["Cat"])
     cat["position"] = list(CAT_START)
     camera = moved(by_name["Main Camera"])
+    # The light is the test level's: the sun low in the afternoon (long
+    # shadows across the streets, the cat's own shadow where it will land),
+    # the sky, fog and ambient light from the sky above and the ground below
+    # (so shadows stay coloured), one look for the whole city.
     sun = by_name["Sun"]
+    look = by_name["Environment"]
     controls = {c["name"]: moved(c) for c in by_name["UiRoot"]["children"]}
     # In the skin's look: the jump buttons round, their labels by the type scale.
     for name in ("JumpButton", "HighJumpButton"):
@@ -342,7 +468,7 @@ def from_test_level():
             for comp in child["components"]:
                 if comp["type"] == "Text":
                     comp["fields"]["textRole"] = "Caption"
-    return cat, camera, sun, controls
+    return cat, camera, sun, look, controls
 
 
 # Where the HUD draws its pieces in the mission scenes, as fractions of the
@@ -352,13 +478,34 @@ def from_test_level():
 # corners, so these keep clear of them at 16:9 and at wider phones too.
 HUD_PLACES = {
     "ownPause": False,
-    "framePlace": [0.015, 0.235, 0.2, 0.1],
-    "bannerPlace": [0.035, 0.245, 0.16, 0.065],
-    "scorePlace": [0.015, 0.345, 0.2, 0.08],
-    "bestPlace": [0.015, 0.43, 0.2, 0.08],
-    "pawPlace": [0.86, 0.335, 0.07, 0.12],
-    "zoomPlace": [0.85, 0.47, 0.1, 0.15],
+    "framePlace": [0.015, 0.285, 0.2, 0.08],
+    "bannerPlace": [0.035, 0.293, 0.16, 0.064],
+    "scorePanelPlace": [0.01, 0.37, 0.21, 0.13],
+    "scorePlace": [0.02, 0.372, 0.19, 0.062],
+    "bestPlace": [0.02, 0.436, 0.19, 0.062],
+    "pawPlace": [0.875, 0.465, 0.055, 0.1],
+    "zoomPlace": [0.86, 0.575, 0.09, 0.115],
 }
+
+
+def camera_slider(slider, y):
+    """A camera slider of the test level, moved to the pause screen: a finger tall, its label on its left,
+    at the height `y` (a fraction of the screen between the banner's strip and the bottom)."""
+    slider = json.loads(json.dumps(slider))
+    for comp in slider["components"]:
+        if comp["type"] == "UiBox":
+            comp["fields"].update({"anchorLow": [0.5, y], "anchorHigh": [0.5, y], "offset": [110, 0],
+                                   "extraSize": [440, 76], "pivot": [0.5, 0.5]})
+    for child in slider["children"]:
+        box = next(c for c in child["components"] if c["type"] == "UiBox")["fields"]
+        if child["name"] == "Handle":
+            box["extraSize"] = [30, 0]
+        elif child["name"] == "LabelPlate":
+            box["extraSize"] = [232, 0]
+        elif child["name"] == "Label":
+            box["extraSize"] = [220, 0]
+            next(c for c in child["components"] if c["type"] == "Text")["fields"]["fontSize"] = 28
+    return slider
 
 # The pop-up pictures of the achievements each mission hands out.
 PICTURES = {
@@ -371,7 +518,7 @@ PICTURES = {
 
 def scene(kind):
     """kind: "catch", "colour", "survival", "light", "hard"."""
-    cat, camera, sun, controls = from_test_level()
+    cat, camera, sun, look, controls = from_test_level()
     timed = kind in ("light", "hard")
     rule = kind in ("colour", "hard")
     gm = "GameManager"
@@ -442,12 +589,10 @@ def scene(kind):
         text("HealthLabel", "Health", 20, rect((0.5, 1), (0.5, 1), (-260, -24), (100, 30), (0.5, 1))),
         text("ProgressText", "", 40, rect((1, 1), (1, 1), (-30, -20), (260, 60), (1, 1)), align="TopRight"),
         text("RatsLabel", "Rats", 20, rect((1, 1), (1, 1), (-30, -80), (260, 30), (1, 1)), align="TopRight"),
-        # Right of the health bar: the top left holds the camera's sliders.
-        button("PauseButton", "", [bind(gm, "Pausemanager", "Pause")], rect((0.5, 1), (0.5, 1), (265, -20), (64, 64), (0.5, 1)),
+        # The top left corner, a finger's size; the camera's sliders are on the pause screen.
+        button("PauseButton", "", [bind(gm, "Pausemanager", "Pause")], rect((0, 1), (0, 1), (24, -14), (84, 84), (0, 1)),
                colour=(0.1, 0.1, 0.14, 0.7), picture="pause.png"),
     ]
-    for slider in ("SpeedSlider", "DistanceSlider", "HeightSlider"):
-        play.append(controls[slider])
     if timed or kind == "survival":
         play.append(text("TimeText", "", 40, rect((1, 1), (1, 1), (-30, -120), (260, 60), (1, 1)), align="TopRight"))
         play.append(text("TimeLabel", "Seconds", 20, rect((1, 1), (1, 1), (-30, -180), (260, 30), (1, 1)), align="TopRight"))
@@ -460,7 +605,7 @@ def scene(kind):
 
     objs = city() + creatures(kind == "survival")
     objs.append({"name": "Cat Starts", "children": [{"name": "Start", "position": list(CAT_START)}]})
-    objs += [cat, camera, sun, {"name": gm, "components": managers}]
+    objs += [cat, camera, sun, look, {"name": gm, "components": managers}]
     objs += [canvas("PlayScreen", 0, play), control_canvas]
 
     # Start screen: the timed rows and the survival race start on a tap.
@@ -472,21 +617,26 @@ def scene(kind):
                     "dog off.")
         # In the middle of the screen, clear of the HUD's columns, the top
         # row, the radar and the touch controls that stay shown around it.
-        brief = text("Briefing", briefing, 20, rect((0.27, 0.5), (0.73, 0.72)), extra={"wordWrap": True})
+        brief = text("Briefing", briefing, 20, rect((0.27, 0.495), (0.73, 0.665)), extra={"wordWrap": True})
         if timed:
             brief["components"].append({"type": "StartText", "fields": {"mytimer": "Cat"}})
         objs.append(canvas("StartScreen", 4, [
-            card("Panel", rect((0.25, 0.38), (0.75, 0.74))),
+            card("Panel", rect((0.25, 0.35), (0.75, 0.68))),
             brief,
             button("StartButton", "Start", [bind("Cat", starter, "IsStartFtn"), bind(gm, "PanelSwitch", "Hide")],
-                   rect((0.5, 0.43), (0.5, 0.43), (0, 0), (240, 80)))]))
+                   rect((0.5, 0.405), (0.5, 0.405), (0, 0), (240, 80)))]))
 
     # The pause can come up over the start screen: its title and buttons keep
-    # above and below the briefing's card, so it has no card of its own.
+    # above and below the briefing's panel.
+    # The pause can come up over the start screen: its backdrop is opaque, so nothing of the screens behind
+    # shows through. The camera's sliders ("Camera") keep driving the camera while the pause screen is hidden.
+    camera_block = [text("CameraHeading", "Camera", 34, rect((0.5, 0.745), (0.5, 0.745), (0, 0), (400, 44)))]
+    for slider, y in (("SpeedSlider", 0.62), ("DistanceSlider", 0.47), ("HeightSlider", 0.32)):
+        camera_block.append(camera_slider(controls[slider], y))
     objs.append(result_screen("PauseScreen", 5, "Paused", "", [
         ("Resume", [bind(gm, "Pausemanager", "resume")]), ("Restart", [bind(gm, "Pausemanager", "Restart")]),
-        ("Menu", [bind(gm, "Pausemanager", "Menu")])], (0, 0, 0, 0.6), title_band=(0.78, 0.92), buttons_at=0.2,
-        with_card=False))
+        ("Menu", [bind(gm, "Pausemanager", "Menu")])], (0.05, 0.06, 0.09, 1), title_band=(0.83, 0.97), buttons_at=0.12,
+        extra=camera_block, with_card=False))
 
     over_buttons = lambda comp, obj, about="AboutMission": [
         ("Restart", [bind(obj, comp, "Restart")]), ("Menu", [bind(obj, comp, "Menu")]),
@@ -526,7 +676,7 @@ def scene(kind):
     # leave free (left: under the camera's sliders, above the stick; right:
     # under the counters, above the jump buttons), the radar at the bottom.
     objs += [{"template": "HUD", "name": "HUD", "fields": {"GamePlay": HUD_PLACES}},
-             {"template": "Radar", "name": "Radar", "fields": {"NewradarSystem": {"radarSize": 0.16}}},
+             {"template": "Radar", "name": "Radar", "fields": {"NewradarSystem": {"radarSize": 0.12, "radarZoom": 2.5}}},
              {"template": "WindowsManager"}]
 
     comments = {

@@ -43,6 +43,13 @@ def box(low, high, offset=(0, 0), extra=(0, 0), pivot=(0.5, 0.5)):
                                         "extraSize": list(extra), "pivot": list(pivot)}}
 
 
+def backdrop_box():
+    """The whole screen, under the banner's strip too."""
+    b = box((0, 0), (1, 1))
+    b["fields"]["screenEdges"] = True
+    return b
+
+
 # The menus' skin (tools/scenes/make_menu_scenes.py): the palette, rounded buttons with an edge under them,
 # cards with a shadow, and text by the type scale.
 BLUE, BLUE_EDGE = (0.2, 0.42, 0.72, 1), (0.1, 0.24, 0.46, 1)
@@ -93,12 +100,12 @@ def panel(n):
     return {
         "name": f"Achive{n}",
         "active": n == 1,
-        "components": [box((0, 1), (0, 1), (880, -300), (560, 320)), image(CARD, rounding=0.06, shadow=SHADOW, depth=8)],
+        "components": [box((0, 1), (0, 1), (880, -290), (560, 300)), image(CARD, rounding=0.06, shadow=SHADOW, depth=8)],
         "children": [
             {"name": "Picture", "components": [box((0.5, 1), (0.5, 1), (0, -70), (420, 100)),
                                                image((1, 1, 1, 1), f"achievements/mission{n}")]},
             {"name": "Description", "components": [
-                box((0, 0), (1, 0), (0, 100), (-60, 150)),
+                box((0, 0), (1, 0), (0, 90), (-60, 140)),
                 text(DESCRIPTIONS[n - 1], 26, "TopLeft", INK, True),
                 {"type": "typeWrite", "fields": {"txt": f"UiRoot/Achive{n}/Description"}},
             ]},
@@ -113,19 +120,19 @@ def scene():
         screen_fields[f"type{n}"] = f"UiRoot/Achive{n}/Description"
     screen_fields["text"] = "UiRoot/Share/Label"
     children = [
-        {"name": "Backdrop", "components": [box((0, 0), (1, 1)), image(CARD, "ui/backdrop.png")]},
-        {"name": "Title", "components": [box((0.5, 1), (0.5, 1), (0, -50), (800, 70)),
-                                         text("Achievements", 44, color=INK)]},
+        {"name": "Backdrop", "components": [backdrop_box(), image(CARD, "ui/backdrop.png")]},
+        {"name": "Title", "components": [box((0.5, 1), (0.5, 1), (0, -42), (700, 64)), text("Achievements", 44, color=INK)]},
     ]
-    # Two columns of five: every button stays a finger's width tall (76 units, 7 mm on the phones the game
-    # aims at) and the list ends above the bottom of a 20:9 screen, which the canvas shows 644 units high.
+    # The canvas keeps clear of the banner's strip, which leaves about 568 units from top to bottom on a 20:9
+    # phone. Two columns of five: every button stays a finger's width tall (76 units, 7 mm on the phones the
+    # game aims at); the menu button sits at the top left beside the title, the share button under the panel.
     for n in range(1, 11):
         column, row = (n - 1) // 5, (n - 1) % 5
-        children.append(button(f"Achivement {n}", (160 + column * 280, 140 + row * 86), (260, 76),
+        children.append(button(f"Achivement {n}", (160 + column * 280, 130 + row * 84), (260, 76),
                                f"{n}. {TITLES[n - 1]}", f"Achivement{n}"))
     children += [panel(n) for n in range(1, 11)]
-    children.append(button("Share", (1020, 560), (220, 76), "Locked", "ShareAchivement", ORANGE))
-    children.append(button("Menu", (740, 560), (220, 76), "Menu", "menu"))
+    children.append(button("Share", (880, 520), (220, 76), "Locked", "ShareAchivement", ORANGE))
+    children.append(button("Menu", (110, 46), (180, 76), "Menu", "menu"))
     return {
         "comment": "\"AboutAchivements\": the ten stored mission achievements; choosing one shows its panel and types "
                    "out its description, the share button reads \"Share\" when it is earned and \"Locked\" when not. "

@@ -47,6 +47,8 @@ LOCK = [0.1, 0.08, 0.14, 0.45]
 SWITCH_ON = [0.3, 0.72, 0.36, 1]
 SWITCH_OFF = [0.62, 0.6, 0.64, 1]
 SKY = [0.55, 0.75, 0.92, 1]
+# Behind every dialog: opaque, so nothing of the screen under it shows through.
+DIALOG_BACKDROP = [0.07, 0.08, 0.11, 1]
 BUTTON_ROUNDING = 0.28
 CARD_ROUNDING = 0.06
 EDGE_DEPTH = 6  # units of a button's edge under its face
@@ -185,18 +187,26 @@ def button(name, text, pos, size, clicks, color=BUTTON, font=26, active=True, ch
     return o
 
 
-def canvas(children, order=0):
-    return {"name": "UiRoot",
-            "components": [{"type": "UiRoot", "fields": {"drawOrder": order, "designSize": [1280, 720],
-                                                         "matchHeight": 0.5}}],
-            "children": children}
+def canvas(children, order=0, dialog=False):
+    """A screen of widgets; a dialog's presses are its own (no tap behind it counts)."""
+    fields = {"drawOrder": order, "designSize": [1280, 720], "matchHeight": 0.5}
+    if dialog:
+        fields["dialog"] = True
+    return {"name": "UiRoot", "components": [{"type": "UiRoot", "fields": fields}], "children": children}
+
+
+def screen_edges():
+    """A box over the whole screen, under the banner's strip too (a backdrop)."""
+    r = rect(stretch=True)
+    r["fields"]["screenEdges"] = True
+    return r
 
 
 def backdrop(color=None):
-    """The menus' backdrop picture, or a plain colour (a dialog's veil)."""
+    """The menus' backdrop picture, or a plain colour (a dialog's veil), over the whole screen."""
     if color is None:
-        return {"name": "Backdrop", "components": [rect(stretch=True), image(PAPER, texture="ui/backdrop.png")]}
-    return {"name": "Backdrop", "components": [rect(stretch=True), image(color)]}
+        return {"name": "Backdrop", "components": [screen_edges(), image(PAPER, texture="ui/backdrop.png")]}
+    return {"name": "Backdrop", "components": [screen_edges(), image(color)]}
 
 
 # ---------------------------------------------------------------------------
@@ -211,9 +221,17 @@ def camera(position, rotation, extra=(), clear=SKY, name="Main Camera"):
 
 
 def sun():
-    return {"name": "Sun", "rotation": [50, -30, 0],
+    return {"name": "Sun", "rotation": [34, -35, 0],
             "components": [{"type": "Light", "fields": {"type": "Directional", "color": [1, 0.96, 0.88],
                                                         "intensity": 1, "shadows": "Soft"}}]}
+
+
+def look():
+    """The city's light: the sky, fog and ambient light of the test level
+    (content/scenes/test_level.json), so the cat looks the same in the menus
+    as in the streets."""
+    level = json.loads((ROOT / "content" / "scenes" / "test_level.json").read_text())
+    return next(o for o in level["objects"] if o.get("name") == "Environment")
 
 
 def box(name, position, scale, color, mesh="Box", rotation=(0, 0, 0), extra=()):
@@ -265,16 +283,16 @@ def splash():
     g = "InternetGate"
     mem = "MemoryCheck"
     offline = canvas([
-        backdrop([0.12, 0.12, 0.16, 0.96]),
+        backdrop(DIALOG_BACKDROP),
         label("Heading", "No Internet Connection", (0, 120), (900, 80), 52, color=PAPER),
         label("Text", "Cat City needs the internet. Switch on mobile data or Wi-Fi, then come back to the game.",
               (0, 20), (860, 90), 28, color=PAPER),
         button("Retry", "Try again", (0, -120), (280, FINGER), [bind(g, "OpenInternetCanvas", "RetryConnection")]),
-    ], order=100)
+    ], order=100, dialog=True)
     offline["name"] = "InternetCheckCanvas"
     offline["active"] = False
     dialog = canvas([
-        backdrop([0, 0, 0, 0.5]),
+        backdrop(DIALOG_BACKDROP),
         panel("Panel", (0, 0), (760, 420), PANEL, [
             label("Heading", "Low on memory", (0, 150), (700, 60), 40, color=PAPER),
             label("Text", "Your phone is running out of memory. Close other apps or free some storage, "
@@ -286,7 +304,7 @@ def splash():
             button("Cancel", "Not now", (-180, -140), (300, FINGER), [bind(mem, "CheckMemoryDevice", "CancelDialogue")]),
             button("NeverAsk", "Don't ask again", (180, -140), (300, FINGER),
                    [bind(mem, "CheckMemoryDevice", "NeverAskAgain")]),
-        ])], order=90)
+        ])], order=90, dialog=True)
     dialog["name"] = "LowMemoryDialogue"
     dialog["active"] = False
     return {"comment": "Build index 0, the splash: the ad kit, the connectivity gate with its no-connection canvas "
@@ -382,19 +400,26 @@ def main_menu():
         ("Exit", "Exit", [bind(m, "Menu", "Exit")]),
     ]
     menu_children = [label("Title", "Cat City", size=(600, 90), font=64, color=PAPER, **top(0, 300))]
+    # Two columns of three on the left, clear of the title above and of the zoom slider at the bottom left
+    # on every phone (the screen keeps clear of the banner's strip, which leaves 568 units on a 20:9 phone).
     for i, (name, text, clicks) in enumerate(buttons):
-        menu_children.append(button(name, text, size=(300, FINGER), clicks=clicks, **top(-430, 200 - i * 86)))
+        column, row = i % 2, i // 2
+        menu_children.append(button(name, text, size=(280, FINGER), clicks=clicks,
+                                    **top(-470 + column * 300, 200 - row * 88)))
     menu_children.append(promotion_tile())
     menu_children.append(button("Privacy", "Privacy", size=(170, FINGER), clicks=[bind(m, "Menu", "privacyOpenBtn")],
                                 color=BUTTON_DARK, font=22, text_color=PAPER, **top_right(545, 310)))
     consent = ("We show advertisements to keep Cat City free. Our advertising partners may use an "
                "identifier of this device to choose and count the advertisements you see. Your progress "
                "stays on this phone. Tap \"I agree\" to play.")
-    privacy = panel("PrivacyPanel", (0, 0), (760, 440), PANEL, [
-        label("Heading", "Your privacy", (0, 160), (700, 60), 40, color=PAPER),
-        label("Text", consent, (0, 30), (680, 180), 24, "TopLeft", PAPER),
-        button("Agree", "I agree", (0, -150), (260, FINGER), [bind(m, "Menu", "privacyDoneBtn")]),
-    ])
+    # A dialog covers what is behind it: the consent card on an opaque backdrop.
+    privacy = {"name": "PrivacyPanel", "components": [screen_edges(),
+                                                     {"type": "Image", "fields": {"color": DIALOG_BACKDROP}}],
+               "children": [panel("Card", (0, 0), (760, 440), PANEL, [
+                   label("Heading", "Your privacy", (0, 160), (700, 60), 40, color=PAPER),
+                   label("Text", consent, (0, 30), (680, 180), 24, "TopLeft", PAPER),
+                   button("Agree", "I agree", (0, -150), (260, FINGER), [bind(m, "Menu", "privacyDoneBtn")]),
+               ])]}
     menu_panel = {"name": "MenuPanel", "components": [rect(stretch=True)], "children": menu_children}
     return {"comment": "Build index 1, the main menu: the consent panel (shown until consent is stored) and the menu "
                        "panel; the showcase with the zoom camera, a turning fountain, a cat on show and two walkers, "
@@ -405,7 +430,7 @@ def main_menu():
             "objects": [
                 camera((0, 2.5, -6.5), (14, 0, 0), [
                     {"type": "MouseOrbitMenu", "fields": {"target": "Showcase/Point", "distance": 6.5}}]),
-                sun(),
+                sun(), look(),
                 music(),
                 {"name": m, "components": [
                     {"type": "Menu", "fields": {"privacyCanvas": "UiRoot/PrivacyPanel",
@@ -493,7 +518,7 @@ def selection_cat():
                        "value); the lock button shows a rewarded ad, whose reward unlocks the shown cat and adds coins. "
                        "(Generated by tools/scenes/make_menu_scenes.py.)",
             "objects": [
-                camera((0, 1.3, -3.2), (12, 0, 0)), sun(), music(),
+                camera((0, 1.3, -3.2), (12, 0, 0)), sun(), look(), music(),
                 box("Pedestal", (0, -0.1, 0), [2.4, 0.2, 2.4], [0.85, 0.82, 0.75, 1], "Cylinder"),
                 {"name": "Cats", "children": [
                     model_cat(name, i, (0, 0, 0), (0, 200, 0), active=(i == 0))
@@ -538,7 +563,7 @@ def settings():
             "objects": [camera((0, 1, -5), (0, 0, 0)), music(),
                         {"name": s, "components": [{"type": "Soundmanager", "fields": {
                             "music": "UiRoot/Music", "sound": "UiRoot/Sound"}}]},
-                        canvas([backdrop(), label("Title", "Settings", (0, 250), (800, 80), 56),
+                        canvas([backdrop(), label("Title", "Settings", size=(800, 80), font=56, **top(0, 305)),
                                 toggle("Music", "Music", 80, "music.png"), toggle("Sound", "Sound", -30, "sound.png"),
                                 button("Back", "Back", (0, -220), (240, FINGER), [bind(s, "Soundmanager", "Menu")])])]}
 
@@ -561,9 +586,10 @@ def about_mission():
     for i, (title, text) in enumerate(MISSIONS):
         tabs.append(button(f"Tab {i + 1}", f"Mission {i + 1}", size=(220, FINGER),
                            clicks=[bind(a, "MissionShow", f"btnMission{i + 1}")], **top(-360 + i * 240, 220)))
-        panels.append(panel(f"Mission {i + 1}", (0, -20), (900, 340), PANEL, [
-            label("Heading", title, (0, 120), (820, 60), 40, color=PAPER),
-            label("Text", text, (0, -30), (800, 200), 28, "TopLeft", PAPER)], active=(i == 0)))
+        # Under the tabs and above the bottom row at every phone size: placed from the top edge.
+        panels.append(panel(f"Mission {i + 1}", size=(900, 250), color=PANEL, children=[
+            label("Heading", title, (0, 88), (820, 56), 38, color=PAPER),
+            label("Text", text, (0, -32), (800, 160), 28, "TopLeft", PAPER)], active=(i == 0), **top(0, 360 - 190 - 125)))
     ui = [backdrop(), label("Title", "Missions", size=(800, 70), font=48, **top(0, 310))] + tabs + panels + [
         button("HowPlay", "How to play", size=(280, FINGER), clicks=[bind(a, "MissionShow", "HowPlay")],
                **bottom(-160, -285)),
@@ -581,8 +607,8 @@ def about_mission():
 
 HOW_TO = ("Walk and run with the stick on the left (W A S D or the arrow keys).\n"
           "Jump with \"Jump\" (Space); jump higher with \"Fire1\" (Left Shift).\n"
-          "Drag on the right of the screen to turn the camera (hold the right mouse button); the sliders at the "
-          "top set its speed, distance and height.\n"
+          "Drag on the right of the screen to turn the camera (hold the right mouse button); the sliders under "
+          "Camera on the pause screen set its speed, distance and height.\n"
           "Touch a rat to catch it. Rats wake up when you come within three steps.\n"
           "Dogs chase you and bite. Run to a person: they call the dogs off.\n"
           "Pause with the pause button (P).")
@@ -595,8 +621,8 @@ def how_play():
             "objects": [camera((0, 1, -5), (0, 0, 0)), music(),
                         {"name": h, "components": [{"type": "BackBtn"}]},
                         canvas([backdrop(), label("Title", "How to play", size=(800, 70), font=48, **top(0, 300)),
-                                panel("Instructions", (0, 0), (1000, 400), PANEL, [
-                                    label("Text", HOW_TO, (0, 0), (920, 360), 26, "TopLeft", PAPER)]),
+                                panel("Instructions", (0, 0), (1000, 330), PANEL, [
+                                    label("Text", HOW_TO, (0, 0), (940, 300), 24, "TopLeft", PAPER)]),
                                 button("Back", "Back", size=(240, FINGER), clicks=[bind(h, "BackBtn", "back")],
                                        **bottom(0, -285))])]}
 

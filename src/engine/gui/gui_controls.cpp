@@ -2,7 +2,8 @@
 //
 //   layout        interactive controls note rectangle and depth
 //   pointer down  the first control under the pointer that no noted control
-//                 at a smaller depth covers takes it (becomes the hot control)
+//                 at a smaller depth covers takes it (becomes the hot control),
+//                 unless a dialog canvas is up
 //   pointer drag  the hot slider follows the pointer
 //   pointer up    the hot control lets go; a button reports the press when
 //                 the pointer is still inside it
@@ -16,6 +17,7 @@
 #include <cmath>
 
 #include "engine/gui.h"
+#include "engine/ui.h"
 #include "gui/gui_internal.h"
 
 namespace eng {
@@ -107,10 +109,11 @@ void NoteShown(GuiService& gui, GuiItemShown::Kind kind, const Rect& r, const St
   gui.NoteItemShown(std::move(item));
 }
 
-// The pointer is over the control and nothing in front of it covers it.
+// The pointer is over the control, nothing in front of it covers it and no
+// dialog is up (a dialog's presses are its own).
 bool Hovered(GuiService& gui, const Rect& r) {
   Vec2 p = gui.eventPointer();
-  return r.Contains(p) && !gui.Covered(p, Gui::order);
+  return r.Contains(p) && !gui.Covered(p, Gui::order) && !gui.router().DialogShown();
 }
 
 Look LookOf(GuiService& gui, int id, const Rect& r) {

@@ -5,11 +5,15 @@
 // top-left corner at the end.
 //
 // Only the outermost canvas of a hierarchy counts as a canvas; one nested in
-// it is laid out like any other object.
+// it is laid out like any other object. A canvas lays its children out in
+// the screen between the device's covered strips (an ad banner's), except a
+// box placed from the screen's own edges (UiBox::screenEdges: backdrops).
 #include <algorithm>
 #include <cmath>
 
+#include "engine/device.h"
 #include "engine/ui.h"
+#include "engine/world.h"
 
 namespace eng {
 
@@ -18,6 +22,16 @@ float UiRoot::ScaleFor(Vec2 screen) const {
   float w = std::log2(screen.x / designSize.x);
   float h = std::log2(screen.y / designSize.y);
   return std::exp2(Lerp(w, h, Clamp01(matchHeight)));
+}
+
+Rect UiRoot::ClearBox(const Device& device, float scale) {
+  const Rect clear = device.ClearArea();
+  const float h = static_cast<float>(device.screenHeight());
+  return {clear.x / scale, (h - clear.y - clear.height) / scale, clear.width / scale, clear.height / scale};
+}
+
+Rect UiRoot::ScreenBox(const Device& device, float scale) {
+  return {0, 0, static_cast<float>(device.screenWidth()) / scale, static_cast<float>(device.screenHeight()) / scale};
 }
 
 void UiRoot::OnSwitchOn() { world().GetService<GuiService>().router().AddCanvas(this); }
@@ -62,9 +76,10 @@ bool ScreenRectOf(const SceneObject& object, Rect& out, UiRoot** canvas_out) {
   float scale = canvas->ScaleFor(screen);
   std::vector<const SceneObject*> chain;
   for (const SceneObject* p = &object; p != canvas->sceneObject(); p = p->parent()) chain.push_back(p);
-  Rect box{0, 0, screen.x / scale, screen.y / scale};
+  const Rect whole = UiRoot::ScreenBox(world.device(), scale);
+  Rect box = UiRoot::ClearBox(world.device(), scale);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    if (auto* rt = (*it)->Get<UiBox>()) box = rt->Place(box);
+    if (auto* rt = (*it)->Get<UiBox>()) box = rt->Place(rt->screenEdges ? whole : box);
   out = {box.x * scale, screen.y - (box.y + box.height) * scale, box.width * scale, box.height * scale};
   return true;
 }

@@ -3,7 +3,8 @@
 // Widgets keep themselves in the router's list while they are switched on
 // (Widget::OnSwitchOn/OnSwitchOff). Once per frame (from the GuiService,
 // before OnFrame) the router finds, from that list alone, the front-most
-// widget under the pointer on a canvas and plays the frame's pointer changes
+// widget under the pointer on a canvas (a widget that takes the pointer last,
+// the camera's drag area, only where nothing else would) and plays the frame's pointer changes
 // in the order they happened: down (the handler under the pointer takes it,
 // if it is interactable), held (the widget that took it follows the
 // pointer), up (it lets go; a button clicks when the pointer is still over
@@ -13,8 +14,10 @@
 // canvases once per frame, back to front.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <unordered_set>
 
+#include "engine/gui.h"
 #include "engine/ui.h"
 #include "gui/gui_internal.h"
 
@@ -28,7 +31,7 @@ bool HasCanvasAbove(const SceneObject& o) {
   return false;
 }
 
-void Walk(SceneObject* o, const Rect& box, UiRoot* canvas, float scale, float screen_h,
+void Walk(SceneObject* o, const Rect& box, const Rect& whole, UiRoot* canvas, float scale, float screen_h,
           const std::unordered_set<const Component*>& widgets, std::vector<UiRouter::Placed>& out) {
   Rect px{box.x * scale, screen_h - (box.y + box.height) * scale, box.width * scale, box.height * scale};
   for (auto& c : o->components())
@@ -37,7 +40,7 @@ void Walk(SceneObject* o, const Rect& box, UiRoot* canvas, float scale, float sc
   for (SceneObject* child : o->children()) {
     if (!child->activeInTree() || child->IsDestroyed()) continue;
     auto* rt = child->Get<UiBox>();
-    Walk(child, rt ? rt->Place(box) : box, canvas, scale, screen_h, widgets, out);
+    Walk(child, rt ? rt->Place(rt->screenEdges ? whole : box) : box, whole, canvas, scale, screen_h, widgets, out);
   }
 }
 
@@ -84,7 +87,8 @@ std::vector<UiRouter::Placed> UiRouter::Collect() const {
   std::vector<Placed> out;
   for (UiRoot* c : canvases) {
     float scale = c->ScaleFor(screen);
-    Walk(c->sceneObject(), {0, 0, screen.x / scale, screen.y / scale}, c, scale, screen.y, widget_set_, out);
+    Walk(c->sceneObject(), UiRoot::ClearBox(world_.device(), scale), UiRoot::ScreenBox(world_.device(), scale), c,
+         scale, screen.y, widget_set_, out);
   }
   return out;
 }
@@ -104,12 +108,19 @@ void Widget::OnSwitchOff() {
 }
 
 Widget* UiRouter::HandlerFromList(Vec2 p, Rect* rect_out) const {
-  // The front-most widget that takes the pointer there, on a canvas that is routed.
+  // The front-most widget that takes the pointer there, on a canvas that is
+  // routed; one that takes it last only when no other one does and no
+  // immediate-mode control of the last layout pass is there.
   const Widget* front = nullptr;
   const UiRoot* front_canvas = nullptr;
   std::vector<int64_t> front_key;
+  bool front_last = false;
+  const GuiService* gui = world_.FindService<GuiService>();
+  const bool immediate_there = gui && gui->Covered(p, std::numeric_limits<int>::max());
   for (Widget* w : widgets_) {
     if (!w->isLive() || !w->TakesPointer()) continue;
+    const bool last = w->TakesPointerLast();
+    if (last && (immediate_there || (front && !front_last))) continue;
     Rect r;
     UiRoot* canvas = nullptr;
     if (!ScreenRectOf(*w->sceneObject(), r, &canvas) || !canvas->isLive() || !r.Contains(p)) continue;
@@ -117,10 +128,11 @@ Widget* UiRouter::HandlerFromList(Vec2 p, Rect* rect_out) const {
         std::find_if(canvases_.begin(), canvases_.end(), [canvas](const Ref<UiRoot>& c) { return c == canvas; });
     if (routed == canvases_.end()) continue;
     std::vector<int64_t> key = DrawKey(*w, *canvas, canvas->order_);
-    if (!front || key > front_key) {
+    if (!front || (front_last && !last) || (front_last == last && key > front_key)) {
       front = w;
       front_canvas = canvas;
       front_key = std::move(key);
+      front_last = last;
     }
   }
   if (!front) return nullptr;
@@ -143,6 +155,10 @@ Widget* UiRouter::HandlerAt(Vec2 p) const { return HandlerFromList(p, nullptr); 
 void UiRouter::Route() {
   if (routed_frame_ == world_.clock.frames) return;
   routed_frame_ = world_.clock.frames;
+  dialog_shown_ = std::any_of(canvases_.begin(), canvases_.end(), [](const Ref<UiRoot>& c) {
+    const UiRoot* canvas = c.Get();
+    return canvas && canvas->dialog && canvas->isLive();
+  });
 
   const Input& in = world_.input;
   Vec2 p = in.pointerPosition();

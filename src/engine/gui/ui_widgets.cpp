@@ -57,6 +57,7 @@ const bool kRegistered = [] {
     c.Field("drawOrder", &UiRoot::drawOrder);
     c.Field("designSize", &UiRoot::designSize, kDesignSizeRange);
     c.Field("matchHeight", &UiRoot::matchHeight, kFractionRange);
+    c.Field("dialog", &UiRoot::dialog);
   });
   RegisterComponent<UiBox>("UiBox", [](auto& c) {
     c.Field("anchorLow", &UiBox::anchorLow, kAnchorRange);
@@ -64,6 +65,7 @@ const bool kRegistered = [] {
     c.Field("offset", &UiBox::offset, kBoxUnitsRange);
     c.Field("extraSize", &UiBox::extraSize, kBoxUnitsRange);
     c.Field("pivot", &UiBox::pivot, kAnchorRange);
+    c.Field("screenEdges", &UiBox::screenEdges);
   });
   RegisterComponent<Image>("Image", [](auto& c) {
     GraphicFields(c);

@@ -1,16 +1,20 @@
 // The pointer achievements. Every frame, in order: the aim ray (7, and 8
 // with a primary press), the primary press (1 and 2), the secondary press
 // (3), both in one frame (4), the press count (5 at exactly 10, 6 at exactly
-// 20), and all of 1 to 9 (10). Presses count whether or not they award
+// 20), and all of 1 to 9 (10). A press while a dialog shows is the
+// dialog's and counts toward nothing. Other presses count whether or not they award
 // anything, and the counter never goes back, so a frame that jumps past 10
 // or 20 skips 5 or 6 for the rest of the scene. Pop-ups of one frame queue
 // in award order. Nothing happens before the first frame.
 #include "game/achievements/sample.h"
 
+#include <algorithm>
+
 #include "engine/gui.h"
 #include "engine/physics.h"
 #include "engine/reflect.h"
 #include "engine/render.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "game/achievements/windows_manager.h"
 
@@ -65,10 +69,14 @@ static_assert(kFlags.size() == kImages.size());
 
 void Sample::OnFrame() {
   const eng::Input& input = world().input;
-  const bool primary = input.PointerWentDown(0);
-  const bool secondary = input.PointerWentDown(1);
+  // A press on a dialog (the low-memory one, the no-connection screen) is
+  // the dialog's: it counts toward nothing here.
+  const eng::GuiService* gui = world().FindService<eng::GuiService>();
+  const bool on_dialog = gui && gui->router().DialogShown();
+  const bool primary = input.PointerWentDown(0) && !on_dialog;
+  const bool secondary = input.PointerWentDown(1) && !on_dialog;
 
-  AimAndClick();
+  AimAndClick(primary);
   if (primary) {
     ++counter;
     Award(1);
@@ -92,13 +100,13 @@ void Sample::OnFrame() {
   if (first_nine) Award(10);
 }
 
-void Sample::AimAndClick() {
+void Sample::AimAndClick(bool primary) {
   eng::Camera* camera = eng::FindMainCamera(world());
   if (!camera) return;
   const eng::ScreenRay ray = camera->RayThroughPixel(world().input.pointerPosition());
   if (!eng::Physics::CastRay(world(), ray.origin, ray.direction, kAimDistance, kAimLayers)) return;
   Award(7);
-  if (world().input.PointerWentDown(0)) Award(8);
+  if (primary) Award(8);
 }
 
 // ---------------------------------------------------------------------------
@@ -109,7 +117,9 @@ void Sample::OnGuiPass() {
   const std::shared_ptr<eng::Texture>& image = count[static_cast<size_t>(achievmentCount)];
   if (!image) return;
   const float w = static_cast<float>(image->width()), h = static_cast<float>(image->height());
-  eng::Gui::DrawTexture({static_cast<float>(world().device().screenWidth()) - w - 360, 0, w, h}, image);
+  // The top left corner, under the banner's strip and beside the menu's title.
+  const float margin = std::max(8.0f, world().device().PixelsForMillimetres(1.5f));
+  eng::Gui::DrawTexture({margin, world().device().coveredTop() + margin, w, h}, image);
 }
 
 // ---------------------------------------------------------------------------

@@ -44,7 +44,7 @@ class Sample : public eng::Component {
   int awardedCount() const { return achievmentCount; }
 
  private:
-  void AimAndClick();
+  void AimAndClick(bool primary);  // primary: a primary press counts this frame
   // Awards achievement n (1..10) once and announces it.
   void Award(int n);
 

@@ -4,6 +4,7 @@
 // the adapter's own object or its nearest ancestor.
 #include "game/ads/banner_chain.h"
 
+#include "engine/device.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
 #include "game/ads/ad_config.h"
@@ -88,12 +89,39 @@ static const bool kTavaloRegistered = eng::RegisterComponent<TavaloAddBannerCall
 // The chain
 
 void AdCallScriptBannerAll::OnFirstFrame() {
+  ReportBannerStrips();
   if (world().hasPrefs()) {
     eng::PrefStore& prefs = world().prefs();
     prefs.SetString(keys::kPrivacy, keys::kTrue);
     if (prefs.GetString(keys::kPrivacy) != keys::kTrue) return;
   }
   if (world().activeSceneIndex() == scenes::kFirst) CallLater("ShowAllBannerAds", 4);
+}
+
+namespace {
+
+template <class E>
+std::string NameOf(const std::vector<std::pair<std::string, E>>& names, E value) {
+  for (const auto& [name, v] : names)
+    if (v == value) return name;
+  return "";
+}
+
+}  // namespace
+
+void AdCallScriptBannerAll::ReportBannerStrips() {
+  std::vector<std::string> positions;
+  if (auto* a = Admob()) positions.push_back(NameOf(AdmobPositionNames(), a->AdmobBannerPosition));
+  if (auto* b = AppLovin()) positions.push_back(NameOf(AppLovinPositionNames(), b->ApplovinBannerPosition));
+  if (auto* c = Tavalo()) positions.push_back(NameOf(TavaloPositionNames(), c->TavaloBannerPosition));
+  bool top = false, bottom = false;
+  for (const std::string& p : positions) {
+    top = top || p.rfind("Top", 0) == 0;
+    bottom = bottom || p.rfind("Bottom", 0) == 0;
+  }
+  eng::Device& device = world().device();
+  const float strip = BannerStripPixels(device.dotsPerInch());
+  device.SetCoveredStrips(top ? strip : 0, bottom ? strip : 0);
 }
 
 AdmobAddBannerCall* AdCallScriptBannerAll::Admob() const { return sceneObject()->GetBelow<AdmobAddBannerCall>(); }

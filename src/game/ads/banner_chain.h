@@ -20,9 +20,14 @@ class TavaloAddBannerCall;
 class AdCallScriptBannerAll : public eng::Component {
  public:
   // ---- before the first frame ----
-  // Writes "Privacy" = "true" (not saved); in the scene at build index 0 the
-  // first show follows 4 seconds later, whatever scene is loaded by then.
+  // Reports the strips its banners may cover (ReportBannerStrips). Writes
+  // "Privacy" = "true" (not saved); in the scene at build index 0 the first
+  // show follows 4 seconds later, whatever scene is loaded by then.
   void OnFirstFrame() override;
+  // Tells the device which edges a banner of its adapters may cover (a top
+  // or bottom position, the strip adsdk::BannerStripPixels tall), so that
+  // every screen keeps clear of it whichever network shows.
+  void ReportBannerStrips();
 
   // ---- operations ----
   void ShowAllBannerAds();

@@ -81,6 +81,15 @@ class Event {
 // ---------------------------------------------------------------------------
 // Network A ("Admob")
 
+// How tall a banner stands on a screen of this density, in pixels: the
+// standard banner's 50 density-independent pixels (160 to the inch), and
+// never under 60 pixels (a screen whose density is not known). The ad kit
+// keeps the game's screens clear of a strip this tall wherever its banners go.
+inline float BannerStripPixels(float dots_per_inch) {
+  const float standard = 50.0f * dots_per_inch / 160.0f;
+  return standard > 60.0f ? standard : 60.0f;
+}
+
 enum class AdmobBannerPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Centre };
 // FullWidth: the whole screen width, the height chosen by the network.
 enum class AdmobBannerSize { FullWidth, Banner, LargeBanner, MediumRectangle, FullBanner, Leaderboard };

@@ -6,12 +6,19 @@
 #pragma once
 
 #include "engine/component.h"
+#include "engine/device.h"
 #include "engine/gui.h"
 #include "engine/ref.h"
 
 namespace game {
 
 class MouseOrbitMenu;
+
+// A control a finger presses on the menu's immediate-mode GUI: 7.6 mm on a
+// phone whose density is known, 40 pixels at least.
+float MenuFingerPixels(const eng::Device& device);
+// Where the zoom slider's track goes: the bottom left, a finger tall.
+eng::Rect ZoomSliderPlace(const eng::Device& device);
 
 class Zoom : public eng::Component {
  public:

@@ -13,6 +13,12 @@
 // the dialog no longer holds time at 0, or the later passes of the same
 // frame would stop the clock again and the next scene would start frozen.
 //
+// The score counts the rats caught since the HUD started: every catch adds
+// one to the game's catch count (the mission managers' counter, which a
+// mission's start sets back to 0), and the HUD adds what the count gained
+// since it last looked. A score that beats the stored "bestScore" is stored
+// at once and saved at the next save point.
+//
 // Restart reloads the scene that is loaded now: by its build index, or by
 // its name when it has none (the mission scenes are loaded by name).
 #include "game/overlays/game_play.h"
@@ -36,6 +42,7 @@ static const bool kRegistered = eng::RegisterComponent<GamePlay>("GamePlay", [](
   c.Field("ownPause", &GamePlay::ownPause);
   c.Field("bannerPlace", &GamePlay::bannerPlace);
   c.Field("framePlace", &GamePlay::framePlace);
+  c.Field("scorePanelPlace", &GamePlay::scorePanelPlace);
   c.Field("scorePlace", &GamePlay::scorePlace);
   c.Field("bestPlace", &GamePlay::bestPlace);
   c.Field("pawPlace", &GamePlay::pawPlace);
@@ -61,6 +68,7 @@ void GamePlay::OnCreate() {
 
 void GamePlay::OnFirstFrame() {
   score = 0;
+  caught_seen_ = Mission1ManagerGameWide::deathCounter;
   texPause = LoadTextureResource(*this, "Pause");
   gamePause = LoadTextureResource(*this, "paused");
   zoomTex = LoadTextureResource(*this, "texzoom");
@@ -74,6 +82,18 @@ void GamePlay::OnFirstFrame() {
     }
   }
   isPause = false;
+}
+
+// ---------------------------------------------------------------------------
+// Every frame
+
+void GamePlay::OnFrame() {
+  const int caught = Mission1ManagerGameWide::deathCounter;
+  if (caught > caught_seen_) score += caught - caught_seen_;
+  caught_seen_ = caught;  // a mission's start sets the count back
+  if (!world().hasPrefs()) return;
+  eng::PrefStore& prefs = world().prefs();
+  if (score > prefs.GetInt(keys::kBestScore)) prefs.SetInt(keys::kBestScore, score);
 }
 
 // ---------------------------------------------------------------------------
@@ -111,6 +131,11 @@ void GamePlay::DrawPlayHud(float W, float H) {
   };
   picture("banner", Placed(bannerPlace, {0.44f * W, 0.01f * H, 0.17f * W, 0.08f * H}, W, H), gameLevel);
   picture("frame", Placed(framePlace, {0.4f * W, 0.017f * H, 0.25f * W, 0.12f * H}, W, H), texLevel1);
+  if (scorePanelPlace.width > 0 && scorePanelPlace.height > 0) {
+    const eng::Rect panel = Placed(scorePanelPlace, {}, W, H);
+    eng::Gui::Box(panel, "");
+    pieces_.push_back({"panel", panel});
+  }
   label("score", Placed(scorePlace, {0.027f * SH, 0.16f * SH, 0.2f * SH, 0.2f * SH}, W, H),
         "Score : " + std::to_string(score));
   const int best = world().hasPrefs() ? world().prefs().GetInt(keys::kBestScore) : 0;

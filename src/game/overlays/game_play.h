@@ -1,5 +1,6 @@
-// The immediate-mode HUD of the levels: two level banners, the score and
-// best-score labels, a pause button (or the Escape / back key), a decorative
+// The immediate-mode HUD of the levels: two level banners, the score (the
+// rats caught since the HUD started) and the best score (stored under
+// "bestScore" whenever a scene's score beats it), a pause button (or the Escape / back key), a decorative
 // texture and a zoom button; while paused, a pause dialog with resume,
 // restart and menu buttons that holds the time scale at 0. It owns the
 // game-wide pause flag GamePlay::isPause that freezes the rats.
@@ -38,6 +39,7 @@ class GamePlay : public eng::Component, public GamePlayGameWide {
   // piece where the level layout has it.
   eng::Rect bannerPlace;  // gameLevel
   eng::Rect framePlace;   // texLevel1
+  eng::Rect scorePanelPlace;  // a box behind the score and best labels; none without a size
   eng::Rect scorePlace;
   eng::Rect bestPlace;
   eng::Rect pawPlace;  // shootTex
@@ -45,6 +47,7 @@ class GamePlay : public eng::Component, public GamePlayGameWide {
 
   void OnCreate() override;
   void OnFirstFrame() override;
+  void OnFrame() override;
   void OnGuiPass() override;
 
   // ---- read by tests ----
@@ -53,7 +56,7 @@ class GamePlay : public eng::Component, public GamePlayGameWide {
   float screenWidthAtCreation() const { return SW; }
   float screenHeightAtCreation() const { return SH; }
   // What the last GUI pass drew of the play HUD, by piece ("banner",
-  // "frame", "score", "best", "pause", "paw", "zoom"), in screen pixels.
+  // "frame", "panel", "score", "best", "pause", "paw", "zoom"), in screen pixels.
   struct Piece {
     const char* name;
     eng::Rect rect;
@@ -74,6 +77,7 @@ class GamePlay : public eng::Component, public GamePlayGameWide {
   float SH = 0;
   eng::Style missing_style_;
   bool leaving_ = false;  // the menu button was pressed: the scene is about to go
+  int caught_seen_ = 0;   // the game's catch count when last looked at
   std::vector<Piece> pieces_;
 };
 

@@ -20,6 +20,10 @@ namespace game {
 
 using RT = NewradarSystem::RadarTypes;
 using RL = NewradarSystem::RadarLocations;
+using RS = NewradarSystem::RingStyles;
+using BS = NewradarSystem::BlipShapes;
+
+constexpr eng::FieldRange kPixelsRange{1, 64, false};
 
 static const bool kRegistered = eng::RegisterComponent<NewradarSystem>("NewradarSystem", [](auto& c) {
   c.Enum("radarLocation", &NewradarSystem::radarLocation,
@@ -56,6 +60,20 @@ static const bool kRegistered = eng::RegisterComponent<NewradarSystem>("Newradar
   c.Field("radarBlip4Active", &NewradarSystem::radarBlip4Active);
   c.Field("radarBlip4Color", &NewradarSystem::radarBlip4Color);
   c.Field("radarBlip4Tag", &NewradarSystem::radarBlip4Tag);
+  c.Enum("radarRingStyle", &NewradarSystem::radarRingStyle, {{"Bands", RS::Bands}, {"Thin", RS::Thin}});
+  c.Field("radarRingPixels", &NewradarSystem::radarRingPixels, kPixelsRange);
+  c.Field("radarBlipPixels", &NewradarSystem::radarBlipPixels, kPixelsRange);
+  c.Field("radarCenterPixels", &NewradarSystem::radarCenterPixels, kPixelsRange);
+  const std::vector<std::pair<std::string, BS>> shapes = {{"Square", BS::Square},
+                                                          {"Circle", BS::Circle},
+                                                          {"Triangle", BS::Triangle},
+                                                          {"Diamond", BS::Diamond},
+                                                          {"Ring", BS::Ring}};
+  c.Enum("radarCenterShape", &NewradarSystem::radarCenterShape, shapes);
+  c.Enum("radarBlip1Shape", &NewradarSystem::radarBlip1Shape, shapes);
+  c.Enum("radarBlip2Shape", &NewradarSystem::radarBlip2Shape, shapes);
+  c.Enum("radarBlip3Shape", &NewradarSystem::radarBlip3Shape, shapes);
+  c.Enum("radarBlip4Shape", &NewradarSystem::radarBlip4Shape, shapes);
 });
 
 namespace {
@@ -74,20 +92,29 @@ void NewradarSystem::OnFirstFrame() {
   _radarWidth = _radarHeight = static_cast<int>(radarSize * static_cast<float>(screen_width));
   setRadarLocation();
 
-  _radarCenterTexture = NewTexture(3, 3, "radar centre");
-  _radarBlip1Texture = NewTexture(3, 3, "radar blip 1");
-  _radarBlip2Texture = NewTexture(3, 3, "radar blip 2");
-  _radarBlip3Texture = NewTexture(3, 3, "radar blip 3");
-  _radarBlip4Texture = NewTexture(3, 3, "radar blip 4");
-  CreateBlipTexture(*_radarCenterTexture, radarCenterColor);
-  CreateBlipTexture(*_radarBlip1Texture, radarBlip1Color);
-  CreateBlipTexture(*_radarBlip2Texture, radarBlip2Color);
-  CreateBlipTexture(*_radarBlip3Texture, radarBlip3Color);
-  CreateBlipTexture(*_radarBlip4Texture, radarBlip4Color);
+  // The 3 x 3 squares, or a shaped blip of the size asked for.
+  auto blip = [&](BS shape, int n, eng::Color c, const char* name) {
+    if (shape == BS::Square && n == 3) {
+      std::shared_ptr<eng::Texture> t = NewTexture(3, 3, name);
+      CreateBlipTexture(*t, c);
+      return t;
+    }
+    return ShapedBlip(shape, n, c, name);
+  };
+  _radarCenterTexture = blip(radarCenterShape, radarCenterPixels, radarCenterColor, "radar centre");
+  _radarBlip1Texture = blip(radarBlip1Shape, radarBlipPixels, radarBlip1Color, "radar blip 1");
+  _radarBlip2Texture = blip(radarBlip2Shape, radarBlipPixels, radarBlip2Color, "radar blip 2");
+  _radarBlip3Texture = blip(radarBlip3Shape, radarBlipPixels, radarBlip3Color, "radar blip 3");
+  _radarBlip4Texture = blip(radarBlip4Shape, radarBlipPixels, radarBlip4Color, "radar blip 4");
 
   if (radarType != RT::Textured) {
-    radarTexture = NewTexture(_radarWidth, _radarHeight, "radar rings");
-    CreateRoundTexture(*radarTexture, radarBackgroundA, radarBackgroundB);
+    if (radarRingStyle == RS::Thin) {
+      radarTexture = std::make_shared<eng::Texture>(_radarWidth, _radarHeight, eng::PixelFormat::Rgba8, "radar rings");
+      CreateThinRings(*radarTexture, radarBackgroundA, radarBackgroundB);
+    } else {
+      radarTexture = NewTexture(_radarWidth, _radarHeight, "radar rings");
+      CreateRoundTexture(*radarTexture, radarBackgroundA, radarBackgroundB);
+    }
   }
 
   std::vector<eng::SceneObject*> centres = world().FindAllTagged(radarCenterTag);
@@ -137,6 +164,69 @@ void NewradarSystem::setRadarLocation() {
 void NewradarSystem::CreateBlipTexture(eng::Texture& tex, eng::Color c) {
   std::vector<eng::Color> pixels(9, c);
   (void)tex.SetTexels(pixels);
+  tex.Upload();
+}
+
+bool NewradarSystem::InShape(BlipShapes shape, int x, int y, int n) {
+  if (n <= 0 || x < 0 || y < 0 || x >= n || y >= n) return false;
+  // The pixel's centre in -1..1 across the blip, v upward.
+  const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(n) * 2 - 1;
+  const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(n) * 2 - 1;
+  const float r2 = u * u + v * v;
+  switch (shape) {
+    case BS::Square:
+      return true;
+    case BS::Circle:
+      return r2 <= 1.0f;
+    case BS::Triangle:  // point up, base along the bottom row
+      return std::abs(u) <= (1 - v) / 2 + 1e-4f;
+    case BS::Diamond:
+      return std::abs(u) + std::abs(v) <= 1.0f + 1e-4f;
+    case BS::Ring:
+      return r2 <= 1.0f && r2 >= 0.3f;
+  }
+  return false;
+}
+
+std::shared_ptr<eng::Texture> NewradarSystem::ShapedBlip(BlipShapes shape, int n, eng::Color c, const char* name) {
+  auto tex = std::make_shared<eng::Texture>(n, n, eng::PixelFormat::Rgba8, name);
+  const float light = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+  const eng::Color edge = light < 0.5f ? eng::Color(0.95f, 0.95f, 0.95f, 1) : eng::Color(0.05f, 0.05f, 0.05f, 1);
+  const eng::Color fill(c.r, c.g, c.b, 1);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      eng::Color pixel(0, 0, 0, 0);
+      if (InShape(shape, x, y, n)) {
+        const bool outline = shape != BS::Square && (!InShape(shape, x - 1, y, n) || !InShape(shape, x + 1, y, n) ||
+                                                     !InShape(shape, x, y - 1, n) || !InShape(shape, x, y + 1, n));
+        pixel = outline ? edge : fill;
+      }
+      (void)tex->SetTexel(x, y, pixel);
+    }
+  }
+  tex->Upload();
+  return tex;
+}
+
+void NewradarSystem::CreateThinRings(eng::Texture& tex, eng::Color a, eng::Color b) const {
+  const int w = _radarWidth;
+  const float radius = static_cast<float>(w) / 2;
+  const float half_line = static_cast<float>(radarRingPixels) / 2;
+  for (int y = 0; y < w; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const float dx = static_cast<float>(x) + 0.5f - radius, dy = static_cast<float>(y) + 0.5f - radius;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      eng::Color pixel(0, 0, 0, 0);
+      if (d <= radius) {
+        pixel = b;
+        for (int k = 1; k <= 4; ++k) {
+          const float ring = k == 4 ? radius - half_line : radius * static_cast<float>(k) / 4;
+          if (std::abs(d - ring) <= half_line) pixel = a;
+        }
+      }
+      (void)tex.SetTexel(x, y, pixel);
+    }
+  }
   tex.Upload();
 }
 
@@ -196,8 +286,10 @@ void NewradarSystem::OnGuiPass() {
     for (eng::SceneObject* go : world().FindAllTagged(group.tag)) drawBlip(*go, group.texture);
   }
 
-  if (radarCenterActive)
-    eng::Gui::DrawTexture({_radarCenter.x - 1.5f, _radarCenter.y - 1.5f, 3, 3}, _radarCenterTexture);
+  if (radarCenterActive) {
+    const float n = static_cast<float>(_radarCenterTexture->width());
+    eng::Gui::DrawTexture({_radarCenter.x - n / 2, _radarCenter.y - n / 2, n, n}, _radarCenterTexture);
+  }
 }
 
 void NewradarSystem::drawBlip(eng::SceneObject& go, const std::shared_ptr<eng::Texture>& blipTexture) {
@@ -207,8 +299,9 @@ void NewradarSystem::drawBlip(eng::SceneObject& go, const std::shared_ptr<eng::T
   const eng::Vec3 q = go.transform().position();
   const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
   if (std::sqrt(dx * dx + dy * dy + dz * dz) > Range()) return;
+  const float n = static_cast<float>(blipTexture->width());
   eng::Gui::DrawTexture(
-      {_radarCenter.x - (p.x - q.x) * radarZoom - 1.5f, _radarCenter.y + (p.z - q.z) * radarZoom - 1.5f, 3, 3},
+      {_radarCenter.x - (p.x - q.x) * radarZoom - n / 2, _radarCenter.y + (p.z - q.z) * radarZoom - n / 2, n, n},
       blipTexture);
 }
 

@@ -1,7 +1,9 @@
 // A small world-aligned radar drawn in every GUI pass: a background disc of
-// rings (or a designer texture, or nothing), a 3 x 3 blip for each active
-// object of up to four watched tags within range of the centre object, and
-// an optional centre mark. World +x is screen right and world +z screen up,
+// rings (broad bands, or a translucent disc with thin rings; or a designer
+// texture, or nothing), a blip for each active object of up to four watched
+// tags within range of the centre object (3 x 3 squares, or larger blips of
+// a shape per group, so groups are told apart without their colours), and an
+// optional centre mark. World +x is screen right and world +z screen up,
 // whichever way the centre object faces.
 #pragma once
 
@@ -34,6 +36,14 @@ class NewradarSystem : public eng::Component {
     Custom = 9,
   };
 
+  // The shape of a blip: its pixels outside the shape are clear. Every shape
+  // but Square gets a one-pixel outline that stands out from its colour.
+  enum class BlipShapes { Square = 0, Circle = 1, Triangle = 2, Diamond = 3, Ring = 4 };
+  // Bands: four broad bands, A and B by turns. Thin: a disc of B with thin
+  // rings of A at a quarter, a half, three quarters and the edge, clear
+  // outside it; A and B keep their alpha.
+  enum class RingStyles { Bands = 0, Thin = 1 };
+
   // ---- designer fields (colour channels above 1 saturate in the textures) ----
   RadarLocations radarLocation = RadarLocations::BottomCenter;
   eng::Vec2 radarLocationCustom{0, 0};  // centre in pixels for Custom
@@ -58,6 +68,15 @@ class NewradarSystem : public eng::Component {
   bool radarBlip4Active = false;
   eng::Color radarBlip4Color{255, 0, 255, 1};
   std::string radarBlip4Tag;
+  RingStyles radarRingStyle = RingStyles::Bands;
+  int radarRingPixels = 2;    // Thin: the rings' width
+  int radarBlipPixels = 3;    // a blip's side
+  int radarCenterPixels = 3;  // the centre mark's side
+  BlipShapes radarCenterShape = BlipShapes::Square;
+  BlipShapes radarBlip1Shape = BlipShapes::Square;
+  BlipShapes radarBlip2Shape = BlipShapes::Square;
+  BlipShapes radarBlip3Shape = BlipShapes::Square;
+  BlipShapes radarBlip4Shape = BlipShapes::Square;
 
   void OnFirstFrame() override;
   void OnGuiPass() override;
@@ -71,10 +90,15 @@ class NewradarSystem : public eng::Component {
   const std::shared_ptr<eng::Texture>& blipTexture(int group) const;  // 0: the centre mark, 1..4: groups
   // Fills a disc of radius r about (cx, cy); no apply.
   static void DrawFilledCircle(eng::Texture& tex, int cx, int cy, int r, eng::Color c);
+  // Whether pixel (x, y) of an n x n blip (y = 0 the bottom row) lies in `shape`.
+  static bool InShape(BlipShapes shape, int x, int y, int n);
 
  private:
   void setRadarLocation();
   void CreateBlipTexture(eng::Texture& tex, eng::Color c);
+  // An n x n blip of `shape` in colour c, with its outline.
+  static std::shared_ptr<eng::Texture> ShapedBlip(BlipShapes shape, int n, eng::Color c, const char* name);
+  void CreateThinRings(eng::Texture& tex, eng::Color a, eng::Color b) const;
   void CreateRoundTexture(eng::Texture& tex, eng::Color a, eng::Color b);
   void drawBlip(eng::SceneObject& go, const std::shared_ptr<eng::Texture>& blipTexture);
 

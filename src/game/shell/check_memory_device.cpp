@@ -57,7 +57,10 @@ void CheckMemoryDevice::CancelDialogue() {
   if (LowMemoryDialogue) LowMemoryDialogue->SetActiveOwn(false);
 }
 
-// The storage settings button does nothing: the game opens no system screen.
-void CheckMemoryDevice::OpenStorageSettings() {}
+// The storage button changes nothing: the game opens no system screen, and
+// says so, so that a press is not lost without a word.
+void CheckMemoryDevice::OpenStorageSettings() {
+  world().log.Line("Storage: this device has no storage settings for the game to open; free space with its own tools");
+}
 
 }  // namespace game

@@ -235,6 +235,55 @@ TEST_F(TouchTest, DragAreaHoldsFire2AndGivesScaledDeltas) {
   EXPECT_FALSE(reader->fire2);
 }
 
+// The look area lies under the whole play screen: a button there takes the
+// finger first wherever it is drawn (a canvas behind the look area's, or the
+// immediate-mode HUD), and the camera does not turn.
+class ImmediatePauseButton : public eng::Component {
+ public:
+  eng::Rect place{680, 200, 80, 80};
+  int presses = 0;
+  void OnGuiPass() override {
+    if (eng::Gui::Button(place, "II")) ++presses;
+  }
+};
+const bool kImmediateRegistered = eng::RegisterComponent<ImmediatePauseButton>("TouchTestImmediatePause", [](auto&) {});
+
+TEST_F(TouchTest, ButtonsOverTheLookAreaTakeTheFingerFirst) {
+  // A canvas drawn behind the controls' canvas, with a button over the look area.
+  eng::SceneObject* play = world.CreateObject("PlayScreen");
+  static_cast<eng::UiRoot*>(play->AttachByName("UiRoot"))->drawOrder = -1;
+  eng::SceneObject* button = world.CreateObject("Pause", play);
+  auto* rt = button->Attach<eng::UiBox>();
+  rt->anchorLow = rt->anchorHigh = {0, 0};
+  rt->offset = {500, 600 - 100};
+  rt->extraSize = {80, 80};
+  button->AttachByName("Image");
+  eng::Component* press = button->AttachByName("Button");
+  guitest::SetField(
+      *press, "onPress",
+      eng::Json::array({{{"object", "Game"}, {"component", "TouchTestPauser"}, {"operation", "TogglePause"}}}), ctx);
+  auto* immediate = world.CreateObject("HUD")->Attach<ImmediatePauseButton>();
+  Frame();
+
+  Down({500, 100});
+  EXPECT_FALSE(reader->fire2) << "the canvas button behind is under the finger, not the look area";
+  Up({500, 100});
+  EXPECT_EQ(pauser->pauses, 1) << "the canvas button behind the look area was clicked";
+
+  Down({720, 240});
+  EXPECT_FALSE(reader->fire2) << "the HUD's button is under the finger, not the look area";
+  MoveTo({730, 240});
+  EXPECT_EQ(reader->mouse_x, 0) << "the camera does not turn";
+  Up({730, 240});
+  EXPECT_EQ(immediate->presses, 1);
+
+  Down({600, 400});  // nothing else there: the look area has it
+  EXPECT_TRUE(reader->fire2);
+  Up({600, 400});
+  EXPECT_EQ(pauser->pauses, 1);
+  EXPECT_EQ(immediate->presses, 1);
+}
+
 TEST_F(TouchTest, ControlsComeFromSceneFields) {
   eng::SceneObject* o = Box("Fire", {600, 100}, {60, 60});
   eng::Component* b = o->AttachByName("TouchButton");

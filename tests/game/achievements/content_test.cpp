@@ -117,9 +117,9 @@ class AchievementsSceneTest : public ShippedContentTest {
   static eng::Vec2 ListButton(int n) {
     const int column = (n - 1) / 5;
     const int row = (n - 1) % 5;
-    return {160 + static_cast<float>(column) * 280, 140 + static_cast<float>(row) * 86};
+    return {160 + static_cast<float>(column) * 280, 130 + static_cast<float>(row) * 84};
   }
-  static eng::Vec2 ShareButton() { return {1020, 560}; }
+  static eng::Vec2 ShareButton() { return {880, 520}; }
   std::string Label() { return show->text ? show->text->text : "(no label)"; }
   std::vector<std::string> Opened() const { return LogLinesStartingWith("OpenAddress"); }
 

@@ -188,15 +188,17 @@ TEST_F(SampleTest, WithoutAMainCameraTheAimAwardsNothing) {
 // ---------------------------------------------------------------------------
 // The progress image
 
+// It sits at the top left, under the strip a banner may cover.
 TEST_F(SampleTest, TheProgressImageFollowsTheNumberAwarded) {
   for (int n = 0; n <= 10; ++n) sample->count.push_back(Picture(40 + n, 20, "progress" + std::to_string(n)));
+  world.device().SetCoveredStrips(60, 0);
   Frames(1);
   ASSERT_EQ(DrawsOf(sample->count[0]).size(), 1u);
-  EXPECT_EQ(DrawsOf(sample->count[0])[0], (eng::Rect{1280 - 40 - 360, 0, 40, 20}));
+  EXPECT_EQ(DrawsOf(sample->count[0])[0], (eng::Rect{8, 68, 40, 20}));
   Press(true, false);
   EXPECT_EQ(DrawsOf(sample->count[0]).size(), 0u);
   ASSERT_EQ(DrawsOf(sample->count[2]).size(), 1u);
-  EXPECT_EQ(DrawsOf(sample->count[2])[0], (eng::Rect{1280 - 42 - 360, 0, 42, 20}));
+  EXPECT_EQ(DrawsOf(sample->count[2])[0], (eng::Rect{8, 68, 42, 20}));
 }
 
 TEST_F(SampleTest, NoProgressImageOnceTheListIsTooShort) {

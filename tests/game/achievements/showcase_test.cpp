@@ -16,7 +16,12 @@ namespace {
 class ShowcaseTest : public test_support::OverlayWorld {
  protected:
   ShowcaseTest() { world.GetService<eng::GuiService>(); }
-  float H() { return static_cast<float>(world.device().screenHeight()); }
+  // The about button: right of the zoom slider, a finger square.
+  eng::Vec2 About() {
+    const eng::Rect slider = game::ZoomSliderPlace(world.device());
+    const float finger = game::MenuFingerPixels(world.device());
+    return {slider.x + slider.width + finger * 1.1f, slider.y + finger / 2};
+  }
 };
 
 TEST_F(ShowcaseTest, MovingTheZoomSliderAwardsNineOnceAndAnnouncesIt) {
@@ -35,7 +40,8 @@ TEST_F(ShowcaseTest, MovingTheZoomSliderAwardsNineOnceAndAnnouncesIt) {
   EXPECT_FALSE(sample->Awarded(9)) << "the slider's first pass is no change";
 
   // The slider's track near its left end, pressed and let go.
-  world.input.SetPointer({100.5f, H() - 40});
+  const eng::Rect track = game::ZoomSliderPlace(world.device());
+  world.input.SetPointer({track.x + 0.5f, track.y + track.height / 2});
   world.input.SetPointerButton(0, true);
   Frames(1);
   world.input.SetPointerButton(0, false);
@@ -55,9 +61,9 @@ TEST_F(ShowcaseTest, TheAboutButtonOpensAndClosesTheLinkWindow) {
   world.EndBatch();
   Frames(1);
   ASSERT_FALSE(window->open());
-  Tap({514, H() - 34});
+  Tap(About());
   EXPECT_TRUE(window->open());
-  Tap({514, H() - 34});
+  Tap(About());
   EXPECT_FALSE(window->open());
 }
 

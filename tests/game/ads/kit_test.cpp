@@ -140,6 +140,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, BannerOrder,
                                          BannerCase{"None", false, false, false, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The kit tells the device which edges its banners may cover, a standard
+// banner's height for the screen's density (60 pixels at least), so that
+// every screen keeps clear of the banner whichever network shows it.
+struct StripCase {
+  const char* name;
+  const char* admob;     // network A's position
+  const char* appLovin;  // network B's
+  const char* tavalo;    // network C's
+  float dots_per_inch;
+  float top, bottom;  // pixels
+};
+
+class BannerStrips : public AdsWorld, public testing::WithParamInterface<StripCase> {};
+
+TEST_P(BannerStrips, TheKitReportsTheEdgesItsBannersCover) {
+  const StripCase& c = GetParam();
+  world.device().SetDotsPerInch(c.dots_per_inch);
+  Launch(
+      std::string(
+          R"({"name": "AdCallScriptPrefab", "components": [{"type": "AdCallScriptBannerAll"}], "children": [)") +
+          R"({"name": "Admob", "components": [{"type": "AdmobAddBannerCall", "fields": {"AdmobBannerPosition": ")" +
+          c.admob + R"("}}]},)" +
+          R"({"name": "AppLovin", "components": [{"type": "AppLovinAddBannerCall", "fields": {"ApplovinBannerPosition": ")" +
+          c.appLovin + R"("}}]},)" +
+          R"({"name": "Tavalo", "components": [{"type": "TavaloAddBannerCall", "fields": {"TavaloBannerPosition": ")" +
+          c.tavalo + R"("}}]}]})",
+      /*index=*/1);
+  Frames(1);
+  EXPECT_NEAR(world.device().coveredTop(), c.top, 0.01f);
+  EXPECT_NEAR(world.device().coveredBottom(), c.bottom, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BannerStrips,
+    testing::Values(StripCase{"AllAtTheTopOnA400DpiPhone", "Top", "TopCentre", "TopLeft", 400, 125, 0},
+                    StripCase{"AllAtTheTopOnA267DpiPhone", "TopRight", "TopCentre", "TopCentre", 267, 83.4375f, 0},
+                    StripCase{"NoDensityKnown", "Top", "TopCentre", "TopCentre", 0, 60, 0},
+                    StripCase{"OneAtTheBottom", "Top", "BottomCentre", "TopCentre", 400, 125, 125},
+                    StripCase{"AllAtTheBottom", "Bottom", "BottomLeft", "BottomRight", 270, 0, 84.375f},
+                    StripCase{"CentredCoverNoEdge", "Centre", "Centred", "Centre", 400, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AdsWorld, TheFirstBannerShowsFourSecondsAfterTheKitStartsInBuildIndexZero) {
   Launch(kKit);
   Frames(39);  // 3.9 s

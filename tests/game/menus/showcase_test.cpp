@@ -43,10 +43,11 @@ class Showcase : public MenuWorld {
     Frames(1);
   }
   float CameraDistance() const { return glm::length(camera->transform().position() - target->transform().position()); }
-  // Presses the slider's track at x (screen pixels from the left) and lets go.
-  void PressSlider(float x) {
-    const float y = static_cast<float>(world.device().screenHeight()) - 40;  // inside the track
-    world.input.SetPointer({x, y});
+  // Presses the slider's track at `along` (0 its left end, 1 its right end) and lets go.
+  void PressSlider(float along) {
+    const eng::Rect track = game::ZoomSliderPlace(world.device());
+    const float x = track.x + 0.5f + along * (track.width - 1);
+    world.input.SetPointer({x, track.y + track.height / 2});
     world.input.SetPointerButton(0, true);
     Frames(1);
     world.input.SetPointerButton(0, false);
@@ -98,10 +99,10 @@ TEST_F(Showcase, TheFirstFramePlacesTheCameraAtTheZoomValueAndClampsThePitch) {
 
 TEST_F(Showcase, TheSlidersEndsPutTheCameraTenAndThreeUnitsAway) {
   Open();
-  PressSlider(100.5f);  // the left end
+  PressSlider(0);  // the left end
   EXPECT_NEAR(orbit->distance, 3, 1e-4f);
   EXPECT_NEAR(CameraDistance(), 10, 1e-3f);
-  PressSlider(352.5f);  // the right end
+  PressSlider(1);  // the right end
   EXPECT_NEAR(orbit->distance, 10, 1e-4f);
   EXPECT_NEAR(CameraDistance(), 3, 1e-3f);
 }
@@ -111,7 +112,7 @@ TEST_F(Showcase, TheSliderRemembersTheValueItLastSaw) {
   EXPECT_FLOAT_EQ(zoom->lastDistance, 6.5f) << "starts equal: the first pass earns no achievement";
   Frames(3);
   EXPECT_FLOAT_EQ(zoom->lastDistance, 6.5f);
-  PressSlider(100.5f);
+  PressSlider(0);
   EXPECT_FLOAT_EQ(zoom->lastDistance, 3);
 }
 
@@ -123,7 +124,7 @@ TEST_F(Showcase, AChangeOfTheZoomValueAwardsTheZoomAchievementButNotTheFirstPass
   Open();
   Frames(5);
   EXPECT_FALSE(sample->Awarded(9)) << "the value did not change";
-  PressSlider(100.5f);
+  PressSlider(0);
   EXPECT_TRUE(sample->Awarded(9));
   const int awarded = sample->awardedCount();      // the press may earn pointer achievements too
   world.input.SetAxis("Mouse ScrollWheel", 0.1f);  // the wheel is a change too; the zoom award stays one
@@ -150,7 +151,10 @@ TEST_F(MenuWorld, TheAboutButtonTogglesTheLinkWindow) {
   world.GetService<eng::GuiService>();
   Place([&] { Object("About")->Attach<game::GuiScripts>(); });
   Frames(1);
-  const float h = static_cast<float>(world.device().screenHeight());
+  // The about button: right of the zoom slider, a finger square.
+  const eng::Rect slider = game::ZoomSliderPlace(world.device());
+  const float finger = game::MenuFingerPixels(world.device());
+  const eng::Vec2 about{slider.x + slider.width + finger * 1.1f, slider.y + finger / 2};
   auto tap = [&](eng::Vec2 p) {
     world.input.SetPointer(p);
     world.input.SetPointerButton(0, true);
@@ -158,7 +162,7 @@ TEST_F(MenuWorld, TheAboutButtonTogglesTheLinkWindow) {
     world.input.SetPointerButton(0, false);
     Frames(1);
   };
-  tap({514, h - 34});  // no link window in the scene: nothing to call, nothing breaks
+  tap(about);  // no link window in the scene: nothing to call, nothing breaks
   game::Window* window = nullptr;
   Place([&] {
     window = Object("Window")->Attach<game::Window>();
@@ -166,11 +170,11 @@ TEST_F(MenuWorld, TheAboutButtonTogglesTheLinkWindow) {
   });
   Frames(1);
   ASSERT_FALSE(window->open());
-  tap({514, h - 34});
+  tap(about);
   EXPECT_TRUE(window->open());
-  tap({700, h - 34});  // beside the button
+  tap(about + eng::Vec2(finger * 2, 0));  // beside the button
   EXPECT_TRUE(window->open());
-  tap({514, h - 34});
+  tap(about);
   EXPECT_FALSE(window->open());
 }
 
@@ -213,7 +217,7 @@ TEST_F(Showcase, WithoutMouseControlTheCameraHoldsWhileTheSliderStillMoves) {
   Frames(2);
   EXPECT_FLOAT_EQ(orbit->distance, 6.5f) << "the wheel is ignored";
   world.input.SetAxis("Mouse ScrollWheel", 0);
-  PressSlider(100.5f);
+  PressSlider(0);
   EXPECT_NEAR(orbit->distance, 3, 1e-4f);
   EXPECT_NEAR(glm::length(camera->transform().position() - placed), 0, 1e-5f);
 }

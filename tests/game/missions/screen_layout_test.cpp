@@ -12,12 +12,14 @@
 // piece of a screen (a button's label, a slider's fill, handle and label
 // plate: one object straight under the canvas and what is below it), a
 // screen's backdrop ("Panel") and what lies on that screen, a backdrop that
-// fills the whole screen (a tint over what is behind it), the camera's drag
-// area (it draws nothing and lies under everything), and the
-// HUD's banner on its frame.
+// fills the whole screen (a tint over what is behind it; an opaque one hides
+// the screens behind it altogether), the camera's drag
+// area (it draws nothing and lies under everything), the HUD's banner on
+// its frame and its score and best on their panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -39,8 +41,10 @@ namespace {
 struct PhoneScreen {
   const char* name;
   int width, height;
+  float dotsPerInch;
 };
-constexpr PhoneScreen kScreens[] = {{"1280x720", 1280, 720}, {"1600x720", 1600, 720}, {"2400x1080", 2400, 1080}};
+constexpr PhoneScreen kScreens[] = {
+    {"1280x720", 1280, 720, 267}, {"1600x720", 1600, 720, 270}, {"2400x1080", 2400, 1080, 400}};
 const char* const kMissionScenes[] = {"Mission1", "Mission2", "Mission4", "ChallengeLight", "ChallengeHard"};
 constexpr float kSlack = 0.5f;  // pixels of rounding where two pieces meet
 
@@ -80,6 +84,18 @@ std::vector<Piece> ShownPieces(eng::World& world) {
     const bool fills = r.x <= kSlack && r.y <= kSlack && r.x + r.width >= sw - kSlack && r.y + r.height >= sh - kSlack;
     out.push_back({o->Path(), o, CanvasObject(o), r, o->name == "Panel" && fills});
   }
+  // What lies behind an opaque backdrop over the whole screen, on a screen
+  // drawn behind it, does not show.
+  int hidden_below = INT_MIN;
+  for (const Piece& p : out) {
+    const eng::Image* image = p.object->Get<eng::Image>();
+    const eng::UiRoot* root = p.canvas ? p.canvas->Get<eng::UiRoot>() : nullptr;
+    if (p.tint && image && image->color.a >= 1 && root) hidden_below = std::max(hidden_below, root->drawOrder);
+  }
+  std::erase_if(out, [&](const Piece& p) {
+    const eng::UiRoot* root = p.canvas ? p.canvas->Get<eng::UiRoot>() : nullptr;
+    return root && root->drawOrder < hidden_below;
+  });
   for (game::GamePlay* hud : world.FindAllOf<game::GamePlay>()) {
     if (!hud->isLive()) continue;
     for (const auto& p : hud->piecesDrawn())
@@ -112,7 +128,10 @@ bool MayOverlap(const Piece& a, const Piece& b) {
     const std::string tail = std::string(":") + piece;
     return p.name.size() > tail.size() && p.name.compare(p.name.size() - tail.size(), tail.size(), tail) == 0;
   };
-  return (hud(a, "banner") && hud(b, "frame")) || (hud(a, "frame") && hud(b, "banner"));
+  auto on = [&](const char* under, const char* over) {
+    return (hud(a, under) && hud(b, over)) || (hud(b, under) && hud(a, over));
+  };
+  return on("frame", "banner") || on("panel", "score") || on("panel", "best");
 }
 
 std::string Describe(const Piece& p) {
@@ -142,12 +161,17 @@ class MissionScreenLayout : public testing::TestWithParam<const char*> {
     world.log.SetCapture(true);
     world.SetPrefs(std::make_shared<eng::PrefStore>(eng::PrefStore::InMemory()));
     world.device().SetScreenSize(screen.width, screen.height);
+    world.device().SetDotsPerInch(screen.dotsPerInch);
     ASSERT_EQ(eng::InstallSceneFiles(world, {CATGAME_CONTENT_DIR}), "");
     world.GetService<eng::GuiService>();
     eng::RunWorldSetup(world);
-    const eng::SceneEntry* entry = world.FindScene(GetParam());
-    ASSERT_NE(entry, nullptr);
-    ASSERT_EQ(world.SwitchSceneNow(*entry), "");
+    // From the splash, as the game runs: its ad kit reports the banner's strip.
+    ASSERT_EQ(world.SwitchSceneNow(*world.FindScene(0)), "");
+    world.Frame(1.0f / 60);
+    ASSERT_NE(world.FindScene(GetParam()), nullptr);
+    world.SwitchScene(GetParam());  // at the end of the next frame, as a button would
+    world.Frame(1.0f / 60);
+    ASSERT_EQ(world.activeSceneName(), GetParam());
     Frames(5);
   }
   void Frames(int n) {
@@ -229,6 +253,32 @@ TEST_P(MissionScreenLayout, TheMissionScreenOwnsThePauseAndTheBackKeyOpensIt) {
     EXPECT_FALSE(pause_screen->activeInTree());
     EXPECT_TRUE(play->activeInTree());
     EXPECT_TRUE(hud->activeInTree());
+  }
+}
+
+// A tap or a click on the in-play pause button pauses, at every phone size:
+// the finger reaches the button before the camera's drag area, which lies
+// under the whole play screen.
+TEST_P(MissionScreenLayout, TappingThePauseButtonPauses) {
+  for (const PhoneScreen& screen : kScreens) {
+    SCOPED_TRACE(std::string(GetParam()) + " on " + screen.name);
+    Load(screen);
+    eng::World& world = *world_;
+    game::Pausemanager* pause = world.FindFirstOf<game::Pausemanager>();
+    ASSERT_NE(pause, nullptr);
+    const eng::SceneObject* button = world.FindByPath("PlayScreen/PauseButton");
+    ASSERT_NE(button, nullptr);
+    eng::Rect r;
+    ASSERT_TRUE(eng::ScreenRectOf(*button, r));
+    const eng::Vec2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    world.input.SetPointer(centre);
+    world.input.SetPointerButton(0, true);
+    Frames(1);
+    EXPECT_FALSE(world.input.ButtonHeld("Fire2")) << "the drag area took the finger";
+    world.input.SetPointerButton(0, false);
+    Frames(1);
+    EXPECT_TRUE(pause->gamePauseCovas.Get()->activeInTree()) << "the pause screen did not open";
+    EXPECT_EQ(world.clock.rate, 0);
   }
 }
 

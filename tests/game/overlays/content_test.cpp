@@ -2,11 +2,13 @@
 // and mission scenes that place them with the pop-up queue, and the main
 // menu's showcase with the pointer achievements, the link window and their queue.
 #include <algorithm>
+#include <set>
 
 #include "engine/scene_file.h"
 #include "game/achievements/sample.h"
 #include "game/achievements/window.h"
 #include "game/achievements/windows_manager.h"
+#include "game/menus/zoom.h"
 #include "game/missions/mission1.h"
 #include "game/overlays/game_play.h"
 #include "game/overlays/newradar_system.h"
@@ -65,9 +67,21 @@ TEST_F(OverlayContentTest, TheRadarTemplateFollowsTheCatAndShowsRatsOfEveryColou
   for (int group = 1; group <= 4; ++group) {
     const std::vector<eng::Rect> draws = DrawsOf(radar->blipTexture(group));
     ASSERT_FALSE(draws.empty()) << rats[group - 1].tag;
-    EXPECT_NEAR(draws.back().x + 1.5f, expected[group - 1].x, 1e-3) << rats[group - 1].tag;
-    EXPECT_NEAR(draws.back().y + 1.5f, expected[group - 1].y, 1e-3) << rats[group - 1].tag;
+    EXPECT_NEAR(draws.back().x + draws.back().width / 2, expected[group - 1].x, 1e-3) << rats[group - 1].tag;
+    EXPECT_NEAR(draws.back().y + draws.back().height / 2, expected[group - 1].y, 1e-3) << rats[group - 1].tag;
   }
+  // Blips a player can see, each colour in a shape of its own (told apart without colour vision).
+  std::set<std::string> shapes;
+  for (int group = 1; group <= 4; ++group) {
+    const std::shared_ptr<eng::Texture>& t = radar->blipTexture(group);
+    EXPECT_GE(t->width(), 6) << rats[group - 1].tag;
+    EXPECT_LE(t->width(), 8) << rats[group - 1].tag;
+    std::string covered;
+    for (int y = 0; y < t->height(); ++y)
+      for (int x = 0; x < t->width(); ++x) covered += t->Texel(x, y).a > 0.5f ? '#' : '.';
+    shapes.insert(covered);
+  }
+  EXPECT_EQ(shapes.size(), 4u) << "two colours share a blip shape";
 }
 
 TEST_F(OverlayContentTest, TheTestLevelHasTheHudTheRadarOnTheCatAndThePopUpQueue) {
@@ -100,17 +114,19 @@ TEST_F(OverlayContentTest, TheMainMenusZoomSliderAndAboutButtonReachTheRealTrack
   EXPECT_FALSE(sample->Awarded(9));
   EXPECT_FALSE(window->open());
 
-  const float h = static_cast<float>(world.device().screenHeight());
-  Tap({100.5f, h - 40});  // the zoom slider's track near its left end
+  const eng::Rect track = game::ZoomSliderPlace(world.device());
+  const float finger = game::MenuFingerPixels(world.device());
+  const eng::Vec2 about{track.x + track.width + finger * 1.1f, track.y + finger / 2};
+  Tap({track.x + 0.5f, track.y + track.height / 2});  // the zoom slider's track near its left end
   EXPECT_TRUE(sample->Awarded(9));
   std::vector<std::shared_ptr<eng::Texture>> shown;
   for (const auto& w : queue->waiting()) shown.push_back(w.texture);
   if (queue->active()) shown.insert(shown.begin(), queue->active()->texture);
   EXPECT_EQ(std::count(shown.begin(), shown.end(), sample->ach9Tex), 1) << "announced once";
 
-  Tap({514, h - 34});  // the about button
+  Tap(about);  // the about button, right of the slider
   EXPECT_TRUE(window->open());
-  Tap({514, h - 34});
+  Tap(about);
   EXPECT_FALSE(window->open());
   for (const std::string& line : world.log.captured()) EXPECT_EQ(line.find("unknown"), std::string::npos) << line;
 }

@@ -100,6 +100,40 @@ TEST_F(HudTest, ThePlayHudShowsScoreZeroAndTheStoredBest) {
   EXPECT_EQ(hud->guiSkin.extraStyles[1].fontSize, 1280 / 30);
 }
 
+// The score counts the rats caught since the HUD started (the catch count
+// that every caught rat raises, and a mission's start sets back to 0); the
+// stored best follows a score that beats it and stays when it is not beaten.
+TEST_F(HudTest, TheScoreCountsCatchesAndABeatenBestIsStored) {
+  struct Case {
+    const char* name;
+    int stored_best;  // -1: none stored
+    int best_after;   // after three catches
+  };
+  for (const Case& c :
+       {Case{"NoBestYet", -1, 3}, Case{"BestBeaten", 2, 3}, Case{"BestEqualled", 3, 3}, Case{"BestHigher", 10, 10}}) {
+    SCOPED_TRACE(c.name);
+    if (hud) world.DestroyAtOnce(hud->sceneObject());
+    if (c.stored_best >= 0)
+      prefs->SetInt(game::keys::kBestScore, c.stored_best);
+    else
+      prefs->DeleteKey(game::keys::kBestScore);
+    game::Mission1ManagerGameWide::deathCounter = 5;  // caught before this HUD started: not its score
+    Make();
+    EXPECT_EQ(GamePlay::score, 0);
+    game::Mission1ManagerGameWide::deathCounter += 1;
+    Frames(1);
+    game::Mission1ManagerGameWide::deathCounter = 0;  // a mission starts and sets the count back
+    Frames(1);
+    game::Mission1ManagerGameWide::deathCounter += 2;
+    Frames(2);
+    EXPECT_EQ(GamePlay::score, 3);
+    EXPECT_EQ(prefs->GetInt(game::keys::kBestScore), c.best_after);
+    const std::vector<std::string> texts = TextsDrawn();
+    EXPECT_EQ(texts, (std::vector<std::string>{"Score : 3", "Best   : " + std::to_string(c.best_after)}));
+  }
+  game::Mission1ManagerGameWide::deathCounter = 0;
+}
+
 TEST_F(HudTest, TheLabelFontFollowsTheScreenFromTheNextPass) {
   Make();
   world.device().SetScreenSize(1920, 1080);

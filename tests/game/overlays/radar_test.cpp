@@ -304,4 +304,113 @@ TEST_F(RadarTest, ObjectsThatComeGoOrChangeTagShowInTheNextPass) {
   EXPECT_EQ(Blips(1).size(), 2u);
 }
 
+// ---------------------------------------------------------------------------
+// Shaped blips and thin rings: each group's blip has a shape of its own, so
+// the rats' colours are told apart without colour vision
+
+namespace shaped {
+
+using BS = NewradarSystem::BlipShapes;
+
+// Which pixels of a 7 x 7 blip (rows from the top, as a player sees them)
+// the shape covers: '#' inside, '.' clear.
+struct ShapeCase {
+  const char* name;
+  BS shape;
+  const char* rows[7];
+};
+
+class BlipShapeTest : public RadarTest, public testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(BlipShapeTest, SevenPixelBlipsCoverTheirShape) {
+  const ShapeCase& c = GetParam();
+  Make(1280, 720, {0, 0, 0}, [&](NewradarSystem& r) {
+    r.radarBlipPixels = 7;
+    r.radarBlip1Shape = c.shape;
+    r.radarBlip1Color = {0.5f, 0.5f, 0.5f, 1};
+  });
+  const std::shared_ptr<eng::Texture>& t = radar->blipTexture(1);
+  ASSERT_EQ(t->width(), 7);
+  ASSERT_EQ(t->height(), 7);
+  for (int row = 0; row < 7; ++row) {
+    std::string seen;
+    for (int x = 0; x < 7; ++x) seen += t->Texel(x, 6 - row).a > 0.5f ? '#' : '.';
+    EXPECT_EQ(seen, c.rows[row]) << "row " << row << " from the top";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, BlipShapeTest,
+    testing::Values(
+        ShapeCase{"Square", BS::Square, {"#######", "#######", "#######", "#######", "#######", "#######", "#######"}},
+        ShapeCase{"Circle", BS::Circle, {"..###..", ".#####.", "#######", "#######", "#######", ".#####.", "..###.."}},
+        ShapeCase{
+            "Triangle", BS::Triangle, {"...#...", "...#...", "..###..", "..###..", ".#####.", ".#####.", "#######"}},
+        ShapeCase{
+            "Diamond", BS::Diamond, {"...#...", "..###..", ".#####.", "#######", ".#####.", "..###..", "...#..."}},
+        ShapeCase{"Ring", BS::Ring, {"..###..", ".#####.", "##...##", "##...##", "##...##", ".#####.", "..###.."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A shaped blip is its colour inside a one-pixel outline that stands out
+// from it: light around a dark blip, dark around a light one.
+TEST_F(RadarTest, AShapedBlipHasAnOutlineThatStandsOutFromItsColour) {
+  Make(1280, 720, {0, 0, 0}, [](NewradarSystem& r) {
+    r.radarBlipPixels = 7;
+    r.radarBlip1Shape = BS::Diamond;
+    r.radarBlip1Color = {0.05f, 0.05f, 0.05f, 1};
+    r.radarBlip2Active = true;
+    r.radarBlip2Tag = "White";
+    r.radarBlip2Shape = BS::Circle;
+    r.radarBlip2Color = {1, 1, 1, 1};
+  });
+  const eng::Color dark_middle = radar->blipTexture(1)->Texel(3, 3);
+  const eng::Color dark_edge = radar->blipTexture(1)->Texel(3, 6);
+  EXPECT_NEAR(dark_middle.r, 0.05f, 0.01f);
+  EXPECT_GT(dark_edge.r, 0.9f) << "a light outline round a black blip";
+  EXPECT_LT(radar->blipTexture(2)->Texel(3, 0).r, 0.1f) << "a dark outline round a white blip";
+  EXPECT_NEAR(radar->blipTexture(2)->Texel(3, 3).r, 1, 0.01f);
+}
+
+// A blip n pixels wide is drawn n x n about its place; so is the centre mark.
+TEST_F(RadarTest, LargerBlipsAndTheCentreMarkAreDrawnCentredOnTheirPlace) {
+  Make(1920, 1080, {0, 0, 0}, [](NewradarSystem& r) {
+    r.radarBlipPixels = 7;
+    r.radarBlip1Shape = BS::Circle;
+    r.radarCenterActive = true;
+    r.radarCenterPixels = 11;
+    r.radarCenterShape = BS::Ring;
+  });
+  Rat({10, 0, 20});
+  Frames(1);
+  // The centre (960, 888), zoom 0.6: 10 units right is 6 pixels right, 20 units north 12 pixels up.
+  EXPECT_EQ(Blips(1), (std::vector<eng::Rect>{{966 - 3.5f, 876 - 3.5f, 7, 7}}));
+  EXPECT_EQ(Blips(0), (std::vector<eng::Rect>{{960 - 5.5f, 888 - 5.5f, 11, 11}}));
+}
+
+// Thin rings: a translucent disc of B with rings of A a few pixels wide at a
+// quarter, half, three quarters of the radius and at the edge; clear outside.
+TEST_F(RadarTest, ThinRingsAreATranslucentDiscWithRingsAndClearCorners) {
+  const eng::Color ring{0.9f, 0.9f, 1, 0.4f}, disc{0.05f, 0.05f, 0.1f, 0.5f};
+  Make(1600, 720, {0, 0, 0}, [&](NewradarSystem& r) {
+    r.radarRingStyle = NewradarSystem::RingStyles::Thin;
+    r.radarRingPixels = 2;
+    r.radarBackgroundA = ring;
+    r.radarBackgroundB = disc;
+  });
+  ASSERT_EQ(radar->radarWidth(), 320);
+  const eng::Texture& t = *radar->radarTexture;
+  auto near = [](const eng::Color& a, const eng::Color& b) {
+    return std::abs(a.r - b.r) < 0.01f && std::abs(a.b - b.b) < 0.01f && std::abs(a.a - b.a) < 0.01f;
+  };
+  EXPECT_TRUE(near(t.Texel(160, 160), disc)) << "the middle";
+  EXPECT_TRUE(near(t.Texel(160 + 40, 160), ring)) << "a quarter of the radius out";
+  EXPECT_TRUE(near(t.Texel(160 + 60, 160), disc)) << "between the rings";
+  EXPECT_TRUE(near(t.Texel(160 + 80, 160), ring)) << "half the radius out";
+  EXPECT_TRUE(near(t.Texel(319, 160), ring)) << "the edge";
+  EXPECT_EQ(t.Texel(0, 0).a, 0) << "the corners are clear";
+  EXPECT_EQ(t.Texel(319, 319).a, 0);
+}
+
+}  // namespace shaped
+
 }  // namespace

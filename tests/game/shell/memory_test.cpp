@@ -56,7 +56,8 @@ TEST_F(ShellWorld, TheDialogIsHeardInLaterScenesAndItsQuitButtonQuits) {
   world.SendLowMemory();
   EXPECT_TRUE(DialogShown());
   Memory()->OpenStorageSettings();
-  EXPECT_TRUE(DialogShown()) << "the storage button does nothing";
+  EXPECT_TRUE(DialogShown()) << "the storage button changes nothing";
+  EXPECT_EQ(LinesWith("Storage: this device has no storage settings"), 1u) << "and says why";
   EXPECT_FALSE(world.device().quitRequested());
   Memory()->QuiteApplicationNow();
   EXPECT_TRUE(world.device().quitRequested());

@@ -40,6 +40,21 @@ class Device {
   float PixelsForMillimetres(float millimetres) const { return millimetres * dots_per_inch_ / kMillimetresPerInch; }
   static constexpr float kMillimetresPerInch = 25.4f;
 
+  // Strips along the top and bottom edges, in pixels, that something the
+  // game does not lay out may cover at any time (an advertising banner; the
+  // ad kit reports them). Canvases lay their screens out between them.
+  void SetCoveredStrips(float top, float bottom) {
+    covered_top_ = top > 0 ? top : 0;
+    covered_bottom_ = bottom > 0 ? bottom : 0;
+  }
+  float coveredTop() const { return covered_top_; }
+  float coveredBottom() const { return covered_bottom_; }
+  // The screen between the covered strips, pixels from the top-left corner.
+  Rect ClearArea() const {
+    const float w = static_cast<float>(screenWidth()), h = static_cast<float>(screenHeight());
+    return {0, covered_top_, w, h > covered_top_ + covered_bottom_ ? h - covered_top_ - covered_bottom_ : 0};
+  }
+
   // A person is at the screen to close full-screen ads (a window, or the
   // replay of a window's recording); headless runs close them by themselves.
   bool personAtScreen() const { return person_at_screen_; }
@@ -61,6 +76,8 @@ class Device {
  private:
   double away_seconds_ = 0;
   float dots_per_inch_ = 0;
+  float covered_top_ = 0;
+  float covered_bottom_ = 0;
   bool person_at_screen_ = false;
 };
 

@@ -273,6 +273,7 @@ class GuiService : public Service {
   std::vector<int> fontSizes() const;
 
   UiRouter& router() { return *router_; }
+  const UiRouter& router() const { return *router_; }
   World& world() { return world_; }
 
   // ---- used by the Gui:: controls ----

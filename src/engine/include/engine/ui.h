@@ -36,6 +36,8 @@
 
 namespace eng {
 
+class Device;
+
 class UiRoot : public Component {
  public:
   int drawOrder = 0;
@@ -43,9 +45,18 @@ class UiRoot : public Component {
   // screen of this size is matched, by width (0) or height (1) or between.
   Vec2 designSize{0, 0};
   float matchHeight = 0;
+  // A dialog: while it shows, a press is the dialog's alone. Immediate-mode
+  // controls take none, and what reads the pointer itself asks
+  // UiRouter::DialogShown() (the tap achievements count no press on it).
+  bool dialog = false;
 
   // Screen pixels per canvas unit for a screen of this size.
   float ScaleFor(Vec2 screen) const;
+  // The box a canvas lays its children out in, in its units (y up, (x, y)
+  // bottom-left): the screen between the device's covered strips.
+  static Rect ClearBox(const Device& device, float scale);
+  // The whole screen in its units.
+  static Rect ScreenBox(const Device& device, float scale);
   void OnSwitchOn() override;   // joins the GUI service's canvases
   void OnSwitchOff() override;  // and leaves them
 
@@ -61,6 +72,10 @@ class UiBox : public Component {
   Vec2 offset{0, 0};
   Vec2 extraSize{100, 100};
   Vec2 pivot{0.5f, 0.5f};
+  // Placed in the whole screen rather than in the parent's box: a backdrop
+  // that reaches under the covered strips (Device::SetCoveredStrips), where
+  // every other box of a canvas keeps clear of them.
+  bool screenEdges = false;
 
   // The box in the parent's box; both in canvas units, y up, (x, y) bottom-left.
   Rect Place(const Rect& parent) const;
@@ -83,6 +98,10 @@ class Widget : public Component {
   // Handles presses (buttons, sliders, touch controls).
   virtual bool HandlesPointer() const { return false; }
   virtual bool Interactable() const { return true; }
+  // Takes the pointer only where nothing else would: no other widget of any
+  // canvas and no immediate-mode control lies under it (the camera's drag
+  // area, which lies under the whole play screen).
+  virtual bool TakesPointerLast() const { return false; }
   // The pointer went down on it; then every frame while it stays held; then up.
   virtual void OnPointerDown(Vec2 /*pointer*/, const Rect& /*rect*/) {}
   virtual void OnPointerHeld(Vec2 /*pointer*/, Vec2 /*delta*/, const Rect& /*rect*/) {}
@@ -267,6 +286,7 @@ class TouchDragArea : public Widget {
 
   bool TakesPointer() const override { return true; }
   bool HandlesPointer() const override { return true; }
+  bool TakesPointerLast() const override { return true; }
   void OnPointerDown(Vec2 pointer, const Rect& rect) override;
   void OnPointerHeld(Vec2 pointer, Vec2 delta, const Rect& rect) override;
   void OnPointerUp(Vec2 pointer, bool over_it) override;
@@ -306,6 +326,9 @@ class UiRouter {
   size_t widgetCount() const { return widget_set_.size(); }
   Widget* pressed() const { return pressed_.Get(); }
   Widget* hovered() const { return hovered_.Get(); }
+  // A dialog canvas (UiRoot::dialog) was up when this frame's pointer was
+  // routed: this frame's presses are the dialog's (even one that closes it).
+  bool DialogShown() const { return dialog_shown_; }
 
  private:
   World& world_;
@@ -324,6 +347,7 @@ class UiRouter {
   Ref<Widget> hovered_;
   Rect pressed_rect_;
   Vec2 last_pointer_{0, 0};
+  bool dialog_shown_ = false;
 };
 
 // Presses the Button on the object at `object_path` ("UiRoot/Menu/Play") as a
