@@ -174,8 +174,8 @@ void PrintTo(const AppOpenReturn& c, std::ostream* os) { *os << c.name; }
 class AppOpenReturns : public Readings, public testing::WithParamInterface<AppOpenReturn> {};
 
 TEST_P(AppOpenReturns, TheLoadedAdShowsOnReturnUntilItExpires) {
-  Write("run.txt", std::string("700 focus lost\n710 focus gained\n900 focus lost\n") + GetParam().away +
-                       "910 focus gained\n");
+  Write("run.txt",
+        std::string("700 focus lost\n710 focus gained\n900 focus lost\n") + GetParam().away + "910 focus gained\n");
   auto r = RunCatgameBinary({"--headless", "--content", CATGAME_CONTENT_DIR, "--frames", "1000", "--script", "run.txt",
                              "--prefs", ":memory:", "--log", "run.log", "--quiet"},
                             root_.string());
