@@ -56,10 +56,25 @@ for i, (x, z) in enumerate(rat_spots()):
 
 CAT_START = (0, 0.05, -6)
 GIRL = (0, 0, -46)
-DOG_A = (36, 0, 36)
-DOG_B = (40, 0, 30)
-CALLER = (-38, 0, 36)
-CALLER_MAN2 = (-36, 0, -38)
+# The dogs walk the streets, one up and down each arm of the crossing, so a
+# cat that hunts rats meets them. Once they give chase they
+# run faster than the cat (6 units a second) and stay with it anywhere in the
+# city: only a person who calls them off ends an attack. Four people walk
+# the pavements near the junction, so one is a few seconds away from any
+# street.
+DOG_A = (40, 0, 2)
+DOG_B = (-40, 0, -2)
+DOG_C = (-2, 0, 40)
+DOG_D = (2, 0, -40)
+DOG_ROUTES = {"A": [(44, 2), (6, 2), (6, -2), (44, -2)], "B": [(-44, -2), (-6, -2), (-6, 2), (-44, 2)],
+              "C": [(-2, 44), (-2, 6), (2, 6), (2, 44)], "D": [(2, -44), (2, -6), (-2, -6), (-2, -44)]}
+DOG_PATROL_SPEED = 3.0
+DOG_CHASE_SPEED = 7.5
+DOG_CHASE_REACH = 75  # units from the junction: the whole city
+CALLER = (-6, 0, 14)
+CALLER_MAN2 = (12, 0, -6)
+CALLER_WEST = (-14, 0, 6)
+CALLER_SOUTH = (6, 0, -14)
 BYSTANDER = (38, 0, -38)
 
 
@@ -250,23 +265,31 @@ def creatures(with_girl):
         rats.append({"template": "Rat" + colour, "name": name, "position": [x, 0.02, z],
                      "fields": {"RatAI": {"patrolPoints": ["Rat Points/" + key + "A", "Rat Points/" + key + "B"]}}})
     objs = [{"name": "Rat Points", "children": points, "comment": "Two resting points per rat."}] + rats
-    objs.append({"name": "Dog Routes", "comment": "The dogs' rounds in the north-east corner.",
-                 "children": [{"name": n, "position": [x, 0, z]} for n, x, z in
-                              [("A1", 34, 34), ("A2", 44, 34), ("A3", 44, 44), ("A4", 34, 44),
-                               ("B1", 40, 28), ("B2", 44, 28), ("B3", 44, 40), ("B4", 36, 40)]]})
-    objs.append({"template": "Dog", "name": "Dog A", "position": [DOG_A[0], 0, DOG_A[2]],
-                 "fields": {"PatrolBehavior": {"waypoints": ["Dog Routes/A2", "Dog Routes/A3", "Dog Routes/A4", "Dog Routes/A1"]},
-                            "MarineTroopHitDownToRun": {"zombieForDist": "Dog Routes/A1"}}})
-    objs.append({"template": "Dog", "name": "Dog B", "position": [DOG_B[0], 0, DOG_B[2]],
-                 "fields": {"PatrolBehavior": {"waypoints": ["Dog Routes/B2", "Dog Routes/B3", "Dog Routes/B4", "Dog Routes/B1"]},
-                            "MarineTroopHitDownToRun": {"zombieForDist": "Dog Routes/B1"}}})
+    points = [("Junction", 0, 0)]
+    for dog, route in DOG_ROUTES.items():
+        points += [("%s%d" % (dog, i + 1), x, z) for i, (x, z) in enumerate(route)]
+    objs.append({"name": "Dog Routes", "comment": "The dogs' rounds along the streets, and the junction their chase is bound to.",
+                 "children": [{"name": n, "position": [x, 0, z]} for n, x, z in points]})
+    chase = {"zombieForDist": "Dog Routes/Junction", "zombieActivationDistance": DOG_CHASE_REACH,
+             "localSpeed": DOG_CHASE_SPEED}
+    for dog, at in (("A", DOG_A), ("B", DOG_B), ("C", DOG_C), ("D", DOG_D)):
+        route = ["Dog Routes/%s%d" % (dog, i + 1) for i in range(len(DOG_ROUTES[dog]))]
+        objs.append({"template": "Dog", "name": "Dog " + dog, "position": [at[0], 0, at[2]],
+                     "fields": {"PatrolBehavior": {"waypoints": route[1:] + route[:1], "speed": DOG_PATROL_SPEED},
+                                "MarineTroopHitDownToRun": chase}})
     objs.append({"name": "People Routes", "children": [
-        {"name": "C1", "position": [-38, 0, 36]}, {"name": "C2", "position": [-44, 0, 36]}, {"name": "C3", "position": [-44, 0, 44]},
-        {"name": "M1", "position": [-36, 0, -38]}, {"name": "M2", "position": [-44, 0, -38]}]})
+        {"name": "C1", "position": [-6, 0, 14]}, {"name": "C2", "position": [-6, 0, 30]},
+        {"name": "M1", "position": [12, 0, -6]}, {"name": "M2", "position": [28, 0, -6]},
+        {"name": "W1", "position": [-14, 0, 6]}, {"name": "W2", "position": [-30, 0, 6]},
+        {"name": "S1", "position": [6, 0, -14]}, {"name": "S2", "position": [6, 0, -30]}]})
     objs.append({"template": "Caller", "name": "Caller", "position": [CALLER[0], 0, CALLER[2]],
-                 "fields": {"PatrolBehavior": {"waypoints": ["People Routes/C2", "People Routes/C3", "People Routes/C1"]}}})
+                 "fields": {"PatrolBehavior": {"waypoints": ["People Routes/C2", "People Routes/C1"]}}})
     objs.append({"template": "CallerMan2", "name": "Caller Man2", "position": [CALLER_MAN2[0], 0, CALLER_MAN2[2]],
                  "fields": {"PatrolBehavior": {"waypoints": ["People Routes/M2", "People Routes/M1"]}}})
+    objs.append({"template": "Caller", "name": "Caller West", "position": [CALLER_WEST[0], 0, CALLER_WEST[2]],
+                 "fields": {"PatrolBehavior": {"waypoints": ["People Routes/W2", "People Routes/W1"]}}})
+    objs.append({"template": "Caller", "name": "Caller South", "position": [CALLER_SOUTH[0], 0, CALLER_SOUTH[2]],
+                 "fields": {"PatrolBehavior": {"waypoints": ["People Routes/S2", "People Routes/S1"]}}})
     objs.append({"template": "Caller2", "name": "Bystander", "position": [BYSTANDER[0], 0, BYSTANDER[2]], "rotation": [0, 180, 0]})
     if with_girl:
         objs.append({"template": "Girl", "name": "Girl", "position": list(GIRL), "comment": "The survival mission's goal."})
