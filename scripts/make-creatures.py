@@ -198,12 +198,21 @@ def people_clips():
 # Sounds (16-bit mono WAV)
 
 
+# The loudest sample of each sound, as a fraction of full scale: the level it
+# is mixed at. A bite sounds twice at once (at the dog's place and from the
+# dog's own speaker) over the music, so it sits lowest; a bite, a squeak and
+# the music together stay under the mix's ceiling.
+LEVELS = {"rat_squeak.wav": 0.3, "dog_bite.wav": 0.28, "help_me.wav": 0.4}
+
+
 def write_wav(name, samples, rate=22050):
+    samples = [max(-1, min(1, s)) for s in samples]
+    gain = LEVELS[name] / max(1e-9, max(abs(s) for s in samples))
     with wave.open(os.path.join(SOUNDS, name), "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(rate)
-        w.writeframes(b"".join(struct.pack("<h", int(max(-1, min(1, s)) * 30000)) for s in samples))
+        w.writeframes(b"".join(struct.pack("<h", int(round(s * gain * 32767))) for s in samples))
 
 
 def envelope(i, n, attack=0.02):

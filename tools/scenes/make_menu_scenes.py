@@ -276,7 +276,7 @@ def promotion_tile():
 
 def main_menu():
     m = "Menu Manager"
-    level_tune = bind("Menu Manager", "SoundManagerSwichAudio", "switchAudio", "level_music.ogg")
+    level_tune = bind("Menu Manager", "SoundManagerSwichAudio", "fadeToAudio", "level_music.ogg")
     buttons = [
         ("Play", "Play", [bind(m, "Menu", "SelectionBtn")]),
         ("QuickPlay", "Quick play", [level_tune, bind(m, "Menu", "QuickPlay")]),
@@ -382,7 +382,7 @@ def selection_cat():
         button("Next", ">", (420, 0), (110, 110), [bind(c, "SelectCat", "next"), check], font=56),
         button("Play", "Play", size=(280, 80), **bottom(0, -265), clicks=[
             bind(c, "SelectCat", "PlayBtn"),
-            bind(c, "SoundManagerSwichAudio", "switchAudio", "level_music.ogg"),
+            bind(c, "SoundManagerSwichAudio", "fadeToAudio", "level_music.ogg"),
             bind(c, "RowSceneLoader", "LoadChosenRow")]),
         # A locked cat: the rewarded chain of the reward object shows an ad; its reward unlocks the shown cat.
         button("Lock", "Locked: watch an ad to unlock", size=(460, 80),
