@@ -313,6 +313,7 @@ def from_test_level():
     cat = moved(by_name["Cat"])
     cat["position"] = list(CAT_START)
     camera = moved(by_name["Main Camera"])
+    camera["components"] = camera["components"] + [{"type": "CameraShake"}]  # after the follow camera
     sun = by_name["Sun"]
     controls = {c["name"]: moved(c) for c in by_name["UiRoot"]["children"]}
     return cat, camera, sun, controls
@@ -378,6 +379,9 @@ def scene(kind):
                                              "sliderImage": "PlayScreen/HealthSlider/Fill"}},
         {"type": "Pausemanager", "fields": {"gamePauseCovas": "PauseScreen", "gamePlayCanvas": "PlayScreen",
                                             "GameUI": game_ui, "backKeyPauses": True}},
+        # Bites flash the edges and shake the camera, catches bump the counter, low health pulses the bar.
+        {"type": "PlayFeedback", "fields": {"counter": "PlayScreen/ProgressText",
+                                            "healthFill": "PlayScreen/HealthSlider/Fill"}},
     ]
     if timed or kind == "survival":
         managers.append({"type": "PanelSwitch", "fields": {"panels": ["StartScreen"]}})
