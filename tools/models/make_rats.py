@@ -1,7 +1,11 @@
 # The rats in the four colours of their tags (Gray, Brown, Black, White),
-# told apart at a glance: each coat has its own ears, tail and belly shade.
+# told apart at a glance: each coat has its own ears, tail and belly shade,
+# and a patch on its back whose shape names the colour without it: Gray a
+# circle, Brown a square, Black a triangle pointing ahead, White a long
+# diamond (the radar draws each colour's blip in the same shape).
 # Clips: rat_walk (a scurry), rat_idle (sniffing, whiskers up) and
 # rat_death (rolls over, legs up; played once).
+import math
 import os
 import sys
 
@@ -10,7 +14,7 @@ import kit  # noqa: E402
 import quadruped  # noqa: E402
 
 # A little larger than life, so a rat reads on a phone's screen from the follow camera.
-S = 1.4
+S = 1.6
 LENGTH, HEIGHT, WIDTH, GAP, LEG_R, HEAD_R, HEAD_UP, TAIL = (v * S for v in (0.26, 0.1, 0.12, 0.04, 0.014, 0.055, 0.03,
                                                                           0.28))
 
@@ -20,6 +24,30 @@ LOOKS = {
     "rat_black": ("rat_black", "coal_light", "coal_light", "pink", "shirt_red"),
     "rat_white": ("rat_white", "pink", "white", "pink", "shirt_red"),
 }
+# The back patch of each colour: its shape and a colour that stands out from the coat.
+MARKS = {"rat_gray": ("circle", "white"), "rat_brown": ("square", "white"), "rat_black": ("triangle", "white"),
+         "rat_white": ("diamond", "coal")}
+
+
+def mark(b, shape, col):
+    """A flat patch on the middle of the back, bound to the body."""
+    r = WIDTH * 0.4
+    if shape == "circle":
+        outline = [(r * math.cos(2 * math.pi * i / 12), r * math.sin(2 * math.pi * i / 12)) for i in range(12)]
+    elif shape == "square":
+        outline = [(-r * 0.85, -r * 0.85), (r * 0.85, -r * 0.85), (r * 0.85, r * 0.85), (-r * 0.85, r * 0.85)]
+    elif shape == "triangle":  # the model faces -y: the point leads
+        outline = [(0, -r * 1.3), (r * 1.05, r * 0.75), (-r * 1.05, r * 0.75)]
+    else:  # a diamond, long along the body
+        outline = [(0, -r * 1.5), (r * 0.8, 0), (0, r * 1.5), (-r * 0.8, 0)]
+    # On the body's top (the body ball's centre is 0.05 of the length back, its top 0.45 of the width up).
+    y0, z = 0.05 * LENGTH, HEIGHT + WIDTH * 0.45 - 0.004
+    # (deep enough that its edges sink into the curved back)
+    pts = [(x, y0 + y, z - WIDTH * 0.16) for x, y in outline] + [(x, y0 + y, z + 0.008) for x, y in outline]
+    n = len(outline)
+    faces = [tuple(reversed(range(n))), tuple(n + i for i in range(n))]
+    faces += [(i, (i + 1) % n, n + (i + 1) % n, n + i) for i in range(n)]
+    b.polygon(pts, faces, col, "body")
 
 
 def clips(arm):
@@ -49,6 +77,7 @@ def build(name, cols):
     arm = quadruped.rig(name, LENGTH, HEIGHT, GAP, HEAD_UP, TAIL)
     b = kit.Builder()
     quadruped.body(b, LENGTH, HEIGHT, WIDTH, GAP, LEG_R, HEAD_R, HEAD_UP, TAIL, cols, snout=0.03, ears="round")
+    mark(b, *MARKS[name])
     obj = b.mesh_object(name + "_body")
     b.bind(obj, arm)
     clips(arm)
