@@ -276,7 +276,9 @@ def creatures(with_girl):
         route = ["Dog Routes/%s%d" % (dog, i + 1) for i in range(len(DOG_ROUTES[dog]))]
         objs.append({"template": "Dog", "name": "Dog " + dog, "position": [at[0], 0, at[2]],
                      "fields": {"PatrolBehavior": {"waypoints": route[1:] + route[:1], "speed": DOG_PATROL_SPEED},
-                                "MarineTroopHitDownToRun": chase}})
+                                "MarineTroopHitDownToRun": chase,
+                                # Half of them tan: a dark dog alone is lost on the dark road.
+                                **({"Model": {"model": "dog_tan"}} if dog in "AC" else {})}})
     objs.append({"name": "People Routes", "children": [
         {"name": "C1", "position": [-6, 0, 14]}, {"name": "C2", "position": [-6, 0, 30]},
         {"name": "M1", "position": [12, 0, -6]}, {"name": "M2", "position": [28, 0, -6]},

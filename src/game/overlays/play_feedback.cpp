@@ -50,7 +50,7 @@ std::shared_ptr<eng::Texture> MakeEdges() {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const float dx = std::fabs((x + 0.5f) / w * 2 - 1), dy = std::fabs((y + 0.5f) / h * 2 - 1);
-      const float edge = std::clamp((std::max(dx, dy) - 0.62f) / 0.38f, 0.0f, 1.0f);
+      const float edge = std::clamp((std::max(dx, dy) - 0.7f) / 0.3f, 0.0f, 1.0f);
       (void)t->SetTexel(x, y, eng::Color(0.85f, 0.02f, 0.02f, edge * edge));
     }
   t->Upload();

@@ -28,7 +28,7 @@ class PlayFeedback : public eng::Component {
   eng::Ref<eng::Text> counter;     // the rat counter that bumps on a catch
   eng::Ref<eng::Image> healthFill; // the health bar's fill, which pulses when low
   float flashSeconds = 0.4f;       // a bite's red edges fade over this
-  float flashOpacity = 0.6f;
+  float flashOpacity = 0.5f;
   float bumpSeconds = 0.3f;        // the counter's bump
   float bumpSize = 0.4f;           // how much larger the counter is at the bump's top
   float shakeSize = 0.12f;         // units the camera is thrown by a bite
