@@ -109,8 +109,8 @@ Outcome Play(const char* row, int mode, int level, float dt) {
       out.end = "won";
       return out;
     }
-    if (!timer->waitfx || timer->time > timer->timerValue + 1) return out.used = timer->time, out.end = "time up", out;
     if (game::GameManagerMyGameWide::PlayerHealth <= 0) return out.used = timer->time, out.end = "bitten down", out;
+    if (!timer->waitfx || timer->time > timer->timerValue + 1) return out.used = timer->time, out.end = "time up", out;
     // A broken colour rule blocks the completion for good.
     if (game::Mission3GameOverGameWide::isgameovertagchecker)
       return out.used = timer->time, out.end = "forbidden colour caught", out;
