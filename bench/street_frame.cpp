@@ -198,6 +198,43 @@ void BM_MissionAgainstTestLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_MissionAgainstTestLevel)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same with the cat running and turning through the streets the whole
+// time (the stick held forward and a little to the side), so the camera
+// sweeps over the city as in play: test level, mission, test level again.
+void BM_MissionRoamingAgainstTestLevel(benchmark::State& state) {
+  const char* scene = kPhoneScenes[state.range(0)];
+  state.SetLabel(scene);
+  double level = 0, mission = 0;
+  int drawn_level = 0, drawn_mission = 0;
+  for (auto _ : state) {
+    for (const char* name : {"test_level", scene, "test_level"}) {
+      auto stage = OpenStage(name, kQualities[0]);
+      if (!stage->error.empty()) {
+        state.SkipWithError(stage->error.c_str());
+        return;
+      }
+      stage->world.input.SetAxisFrom("bench", "Vertical", 1);
+      stage->world.input.SetAxisFrom("bench", "Horizontal", 0.25f);
+      (name == scene ? mission : level) += stage->MsAFrame(kRatioFrames);
+      (name == scene ? drawn_mission : drawn_level) =
+          stage->world.GetService<eng::RenderService>().lastFrame().drawCalls;
+    }
+  }
+  level /= 2.0 * static_cast<double>(state.iterations());
+  mission /= static_cast<double>(state.iterations());
+  state.counters["ms_test_level"] = level;
+  state.counters["ms_mission"] = mission;
+  state.counters["vs_test_level"] = level > 0 ? mission / level : 0;
+  state.counters["draws_test_level"] = drawn_level;
+  state.counters["draws_mission"] = drawn_mission;
+}
+BENCHMARK(BM_MissionRoamingAgainstTestLevel)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 void BM_EsAgainstDesktopScene(benchmark::State& state) {
   const char* scene = state.range(0) == 0 ? "test_level" : "Mission1";
   state.SetLabel(scene);

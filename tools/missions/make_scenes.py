@@ -8,8 +8,8 @@ forbidden-colour mission), Mission4 (survival, with the girl), ChallengeLight
 and ChallengeHard (the two rows of timed levels; the hard row also runs the
 colour rule). Each is the same small city block: two crossing streets
 between four buildings, 28 rats (seven of each colour) sleeping along the
-streets, two dogs on their rounds in the far corner, people who call the
-dogs off, the cat with its camera and on-screen controls, the health bar,
+streets, four dogs on their rounds along them, people on the pavements who
+call the dogs off, the cat with its camera and on-screen controls, the health bar,
 and the in-play, start, pause, failure, game-over and completion screens.
 
 The cat, its camera, the sun and the touch controls are copied from the test
@@ -76,6 +76,12 @@ CALLER_MAN2 = (12, 0, -6)
 CALLER_WEST = (-14, 0, 6)
 CALLER_SOUTH = (6, 0, -14)
 BYSTANDER = (38, 0, -38)
+# The people's walks along the pavements: caller, the caller who stays
+# ("Man2"), the west and the south callers.
+PEOPLE_WALKS = {"C": [(-6, 14), (-6, 30)], "M": [(12, -6), (28, -6)], "W": [(-14, 6), (-30, 6)],
+                "S": [(6, -14), (6, -30)]}
+# The dogs' rounds and the people's walks, as closed loops of (x, z).
+ROUTES = list(DOG_ROUTES.values()) + list(PEOPLE_WALKS.values())
 
 
 def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
@@ -145,17 +151,16 @@ KIT_SIZES = {  # width (x), height, depth (z) of each solid piece's collider
     "building_shop": (8, 3.6, 6), "building_low": (8, 6.8, 8), "building_mid": (10, 13.2, 8),
     "building_tall": (10, 22.8, 10), "building_narrow": (5, 10, 5), "shop_front": (6, 6, 2),
     "garage": (5, 4.0, 7), "car_red": (1.8, 1.4, 4.2), "car_blue": (1.8, 1.4, 4.2), "car_yellow": (1.8, 1.4, 4.2),
-    "park_bench": (1.8, 0.9, 0.7), "hedge": (4, 1, 0.9),
+    "park_bench": (1.8, 0.9, 0.7), "hedge": (4, 1, 0.9), "fence": (10, 1.5, 0.2), "planter": (1.6, 0.9, 0.6),
 }
 ROUND_SIZES = {"street_lamp": (0.15, 4.6), "park_tree": (0.25, 2.6), "park_tree_pine": (0.25, 2.4),
-               "street_bin": (0.3, 1)}  # radius, height
+               "street_bin": (0.3, 1), "street_sign": (0.1, 2.8)}  # radius, height
 
 # The four blocks between the streets (x, z from -50 to 50; the streets and
 # their pavements take -8..8). Each keeps a yard 4 m deep behind the
-# pavements' corner, where a rat rests at (+-10, +-10), and the corner its
-# people or dogs walk: the dogs' rounds (north-east, x and z from 28), the
-# caller (north-west, x below -34, z from 34), the second caller (south-west,
-# z below -34) and the bystander (south-east, about (38, -38)).
+# pavements' corner, where a rat rests at (+-10, +-10); the dogs walk the
+# streets and the callers the pavements (DOG_ROUTES, PEOPLE_WALKS), the
+# bystander stands in the south-east yard, about (38, -38).
 # (name, model, x, z, turn)
 BUILDINGS = [
     # north-east: doors onto the east-west street (-z) and the north-south one (-x)
@@ -175,14 +180,54 @@ BUILDINGS = [
 ]
 PARKED = [("Parked Blue", "car_blue", -40, 10, 90), ("Parked Red", "car_red", 26, 30, 0),
           ("Parked Yellow", "car_yellow", 30, -10, 90)]
-PARK_LAWNS = [(-15, -15), (-25, -15), (-15, -25), (-25, -25)]
 PARK_PIECES = [("Tree", "park_tree", -13, -22, 0), ("Tree", "park_tree", -24, -13, 0),
                ("Tree", "park_tree_pine", -27, -27, 0), ("Tree", "park_tree_pine", -18, -28, 0),
                ("Bench", "park_bench", -20, -12, 180), ("Bench", "park_bench", -12, -17, 90),
-               ("Hedge", "hedge", -25, -20.5, 0), ("Bin", "street_bin", -11, -12, 0)]
+               ("Hedge", "hedge", -25, -20.5, 0), ("Bin", "street_bin", -11, -12, 0),
+               ("Tree", "park_tree", -30, -44, 0), ("Tree", "park_tree_pine", -46, -30, 0),
+               ("Tree", "park_tree", -20, -46, 0), ("Bench", "park_bench", -26, -48, 0),
+               ("Hedge", "hedge", -47.5, -44, 90), ("Planter", "planter", -32, -31, 0)]
 STREET_TILES = [-50, -40, -30, -20, 20, 30, 40, 50]  # tile centres along each street, beside the crossings
 PAVEMENT_TILES = [13, 23, 33, 43, 53]  # pavement centres from the corner out, on both sides of a street
 LAMPS = [15, 35]  # lamp places along each pavement, out from the junction
+BLOCK_TILES = [13, 23, 33, 43, 53]  # centres of the 10 m yard or lawn squares that floor a block, from the corner out
+# Lawn squares among the paved yards of the three built blocks (the
+# south-west block is all park), by their centres.
+YARD_LAWNS = {(-33, 33), (-43, 23), (33, -43), (43, -33), (23, 43)}
+
+# What fills the yards behind the buildings and lines the boundary walls:
+# (name, model, x, z, turn). All of it keeps clear of the rats' resting
+# places, the dogs' rounds and the people's walks (checked below).
+YARD_PIECES = [
+    # north-east, the dogs' yard
+    ("Bin", "street_bin", 47.8, 22, 0), ("Bin", "street_bin", 47.8, 23.2, 0),
+    ("Bench", "park_bench", 27, 48.3, 180), ("Planter", "planter", 31, 48.6, 180),
+    ("Tree", "park_tree", 24, 47, 0), ("Tree", "park_tree", 48, 48, 0), ("Planter", "planter", 48.5, 32, -90),
+    ("Fence", "fence", 26, 23, 90), ("Sign", "street_sign", 23, 21.5, 0),
+    # north-west, behind the bakery and the market
+    ("Bench", "park_bench", -27, 48.3, 180), ("Tree", "park_tree", -24, 45, 0),
+    ("Planter", "planter", -31, 48.6, 180), ("Bin", "street_bin", -47.8, 24, 0),
+    ("Fence", "fence", -27, 26, 90), ("Tree", "park_tree_pine", -34, 27, 0),
+    ("Car", "car_red", -46.5, 28, 0),
+    # south-east, behind the cafe and the office
+    ("Fence", "fence", 29, -34, 0), ("Bench", "park_bench", 48.3, -27, -90), ("Tree", "park_tree", 47, -47, 0),
+    ("Planter", "planter", 26, -48.6, 0), ("Bin", "street_bin", 24, -23, 0), ("Bin", "street_bin", 25.2, -23, 0),
+    ("Car", "car_blue", 30, -46.5, 90), ("Tree", "park_tree_pine", 36, -28, 0),
+    # street corners: name signs at the junction's four pavements
+    ("Sign", "street_sign", 7.6, 9.2, 180), ("Sign", "street_sign", -7.6, -9.2, 0),
+    ("Bin", "street_bin", -7.6, 9.5, 0), ("Bin", "street_bin", 7.6, -9.5, 0),
+]
+# The rows of buildings beyond the boundary walls: the backdrop every street
+# and yard looks out onto. Widths along the wall, in the order they stand.
+BACKDROP = ["building_mid", "building_low", "building_tall", "building_narrow", "building_shop", "building_mid",
+            "building_low", "building_narrow", "building_tall", "building_low", "building_mid", "building_shop",
+            "building_narrow", "building_low"]
+MODEL_SIZES = {  # footprint (width along x, depth along z) of the buildings' models, unturned
+    "building_shop": (8, 6), "building_low": (8, 8), "building_mid": (10, 8), "building_tall": (10, 10),
+    "building_narrow": (5, 5)}
+# Clouds over the city, far out over the backdrop: (x, height, z, turn).
+CLOUDS = [(-150, 48, 120, 0), (40, 55, 170, 30), (160, 44, 60, 80), (170, 52, -70, 10), (60, 46, -170, 50),
+          (-90, 50, -160, 120), (-170, 45, -20, 70), (-60, 60, 190, 160), (120, 58, 140, 20), (130, 50, -150, 100)]
 
 
 def solid(name, model, x, z, turn, layer=None):
@@ -195,29 +240,74 @@ def solid(name, model, x, z, turn, layer=None):
     else:
         r, h = ROUND_SIZES[model]
         shape = {"type": "CapsuleShape", "fields": {"radius": r, "height": h, "center": [0, h / 2, 0]}}
-    obj["components"] = [shape, {"type": "MeshView", "fields": {"mesh": "model:" + model}}]
+    obj["components"] = [shape, {"type": "MeshView", "fields": {"neverMoves": True, "mesh": "model:" + model}}]
     return obj
 
 
-def tile(name, model, x, y, z, turn):
+def tile(name, model, x, y, z, turn, shadows=False):
+    fields = {"neverMoves": True, "mesh": "model:" + model}
+    if not shadows:
+        fields["castShadows"] = False
     return {"name": name, "position": [x, y, z], "rotation": [0, turn, 0],
-            "components": [{"type": "MeshView", "fields": {"mesh": "model:" + model, "castShadows": False}}]}
+            "components": [{"type": "MeshView", "fields": fields}]}
 
 
-def wall(name, x, z, sx, sz):
-    return {"name": name, "position": [x, 1, z], "scale": [sx, 2, sz],
-            "components": [{"type": "BoxShape"},
-                           {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.5, 0.45, 0.4, 1]}}}]}
+def wall(name, x, z, sx, sz, turn):
+    """A boundary wall 2 m high: its collider, and brick wall pieces along it
+    facing into the city."""
+    along_x = sx > sz
+    pieces = [tile("Brick Wall %d" % i, "brick_wall", d if along_x else 0, 0, 0 if along_x else d, turn, shadows=True)
+              for i, d in enumerate(range(-45, 50, 10))]
+    return {"name": name, "position": [x, 0, z],
+            "components": [{"type": "BoxShape", "fields": {"size": [sx, 2, sz], "center": [0, 1, 0]}}],
+            "children": pieces}
+
+
+def clear_of_walks(x, z, room):
+    """Whether a solid piece at (x, z) keeps `room` metres from every rat's
+    resting places, the dogs' rounds, the people's walks, the cat's start
+    and the girl."""
+    spots = [(r[2], r[3]) for r in RATS] + [(CAT_START[0], CAT_START[2]), (GIRL[0], GIRL[2]), (BYSTANDER[0], BYSTANDER[2])]
+    for _, _, rx, rz in RATS:  # each rat's second resting point
+        along_x = abs(rz) < 8
+        spots.append((rx + (6 if rx < 0 else -6), rz) if along_x else (rx, rz + (6 if rz < 0 else -6)))
+    if any(math.hypot(x - sx, z - sz) < room for sx, sz in spots):
+        return False
+    for route in ROUTES:
+        for (ax, az), (bx, bz) in zip(route, route[1:] + route[:1]):
+            t = max(0.0, min(1.0, ((x - ax) * (bx - ax) + (z - az) * (bz - az)) / max(1e-9, (bx - ax) ** 2 + (bz - az) ** 2)))
+            if math.hypot(x - (ax + t * (bx - ax)), z - (az + t * (bz - az))) < room:
+                return False
+    return True
+
+
+def backdrop():
+    """The buildings beyond the four boundary walls, fronts to the city, one
+    row along each wall from corner to corner."""
+    objs = []
+    for side, turn in (("N", 180), ("S", 0), ("E", -90), ("W", 90)):
+        at, i = -64.0, 0 if side in "NS" else 5
+        while at < 64:
+            model = BACKDROP[i % len(BACKDROP)]
+            width, depth = MODEL_SIZES[model]
+            along, out = at + width / 2, 51 + depth / 2
+            x, z = {"N": (along, out), "S": (-along, -out), "E": (out, -along), "W": (-out, along)}[side]
+            objs.append(tile("Backdrop %s %d" % (side, i), model, x, 0, z, turn, shadows=True))
+            at += width + 0.6
+            i += 1
+    return objs
 
 
 def city():
     """Two crossing streets with zebra crossings at the junction, pavements
-    with lamps along both, and four blocks of buildings, a park and parked
-    cars; the ground and the four walls around it are the solid floor and
-    edge the cat plays in."""
+    with lamps along both, four blocks of buildings with paved yards behind
+    them, a park, parked cars, boundary walls with rows of buildings beyond
+    and clouds over it all; the ground and the four walls are the solid
+    floor and edge the cat plays in. Everything here stands still."""
     objs = [{"name": "Ground", "tag": "Ground", "position": [0, -0.5, 0], "scale": [100, 1, 100],
              "components": [{"type": "BoxShape"},
-                            {"type": "MeshView", "fields": {"mesh": "Box", "material": {"color": [0.56, 0.55, 0.52, 1]}}}]}]
+                            {"type": "MeshView", "fields": {"neverMoves": True, "mesh": "Box",
+                                                           "material": {"color": [0.6, 0.57, 0.52, 1]}}}]}]
     street = [tile("Junction", "road_junction", 0, 0.004, 0, 0)]
     for d in (-10, 10):
         street.append(tile("Crossing EW %g" % d, "road_crossing", d, 0.004, 0, 90))
@@ -242,13 +332,32 @@ def city():
                 street.append(solid("Lamp NS %+d%+d %g" % (sx, sz, d), "street_lamp", 7.4 * sx, sz * (d + 5),
                                     -90 if sx > 0 else 90))
     objs.append({"name": "Streets", "comment": "Road tiles, crossings, pavements and lamps.", "children": street})
+    yards = []
+    for sx in (-1, 1):
+        for sz in (-1, 1):
+            for i in BLOCK_TILES:
+                for j in BLOCK_TILES:
+                    x, z = sx * i, sz * j
+                    lawn = (sx, sz) == (-1, -1) or (x, z) in YARD_LAWNS
+                    yards.append(tile("%s %+d%+d %d %d" % ("Lawn" if lawn else "Yard", sx, sz, i, j),
+                                      "park_grass" if lawn else "yard_paving", x, 0.002 if lawn else 0.0, z, 0))
+    objs.append({"name": "Yards", "comment": "The floor of the four blocks: paved yards, and lawns in the park.",
+                 "children": yards})
     objs.append({"name": "Buildings", "children": [solid(n, m, x, z, t, "Buildings") for n, m, x, z, t in BUILDINGS]})
     objs.append({"name": "Parked Cars", "children": [solid(n, m, x, z, t) for n, m, x, z, t in PARKED]})
-    park = [tile("Lawn %d" % i, "park_grass", x, 0.002, z, 0) for i, (x, z) in enumerate(PARK_LAWNS)]
-    park += [solid("%s %d" % (n, i), m, x, z, t) for i, (n, m, x, z, t) in enumerate(PARK_PIECES)]
+    for n, m, x, z, t in PARK_PIECES + YARD_PIECES:
+        assert clear_of_walks(x, z, 2.0), "%s %s at (%g, %g) stands in a creature's way" % (n, m, x, z)
+    park = [solid("%s %d" % (n, i), m, x, z, t) for i, (n, m, x, z, t) in enumerate(PARK_PIECES)]
     objs.append({"name": "Park", "comment": "The south-west block.", "children": park})
-    objs += [wall("Wall N", 0, 50, 100, 1), wall("Wall S", 0, -50, 100, 1), wall("Wall E", 50, 0, 1, 100),
-             wall("Wall W", -50, 0, 1, 100)]
+    objs.append({"name": "Yard Furniture", "comment": "Benches, bins, planters, fences, trees and signs.",
+                 "children": [solid("%s %d" % (n, i), m, x, z, t) for i, (n, m, x, z, t) in enumerate(YARD_PIECES)]})
+    objs += [wall("Wall N", 0, 50, 100, 1, 180), wall("Wall S", 0, -50, 100, 1, 0), wall("Wall E", 50, 0, 1, 100, -90),
+             wall("Wall W", -50, 0, 1, 100, 90)]
+    objs.append({"name": "Backdrop", "comment": "The city beyond the walls.", "children": backdrop()})
+    objs.append({"name": "Clouds", "children": [
+        {"name": "Cloud %d" % i, "position": [x, y, z], "rotation": [0, t, 0], "components": [
+            {"type": "MeshView", "fields": {"neverMoves": True, "mesh": "model:cloud", "castShadows": False,
+                                            "receiveShadows": False}}]} for i, (x, y, z, t) in enumerate(CLOUDS)]})
     return objs
 
 
@@ -280,10 +389,8 @@ def creatures(with_girl):
                                 # Half of them tan: a dark dog alone is lost on the dark road.
                                 **({"Model": {"model": "dog_tan"}} if dog in "AC" else {})}})
     objs.append({"name": "People Routes", "children": [
-        {"name": "C1", "position": [-6, 0, 14]}, {"name": "C2", "position": [-6, 0, 30]},
-        {"name": "M1", "position": [12, 0, -6]}, {"name": "M2", "position": [28, 0, -6]},
-        {"name": "W1", "position": [-14, 0, 6]}, {"name": "W2", "position": [-30, 0, 6]},
-        {"name": "S1", "position": [6, 0, -14]}, {"name": "S2", "position": [6, 0, -30]}]})
+        {"name": "%s%d" % (who, i + 1), "position": [x, 0, z]}
+        for who, walk in PEOPLE_WALKS.items() for i, (x, z) in enumerate(walk)]})
     objs.append({"template": "Caller", "name": "Caller", "position": [CALLER[0], 0, CALLER[2]],
                  "fields": {"PatrolBehavior": {"waypoints": ["People Routes/C2", "People Routes/C1"]}}})
     objs.append({"template": "CallerMan2", "name": "Caller Man2", "position": [CALLER_MAN2[0], 0, CALLER_MAN2[2]],
@@ -296,6 +403,20 @@ def creatures(with_girl):
     if with_girl:
         objs.append({"template": "Girl", "name": "Girl", "position": list(GIRL), "comment": "The survival mission's goal."})
     return objs
+
+
+# The follow camera of the missions: low behind the cat, so the cat stands in
+# the lower middle of the screen at about a tenth of its height, the street
+# ahead and the buildings' fronts fill the middle and the sky shows over the
+# roofs. The distance and look height start from their sliders' values
+# (copied into the camera every frame); the pitch starts at camXAngle and a
+# vertical drag tilts it within the two limits. docs/art.md says why.
+CAMERA = {
+    "follow": {"camXAngle": 16, "minCameraAngle": 5, "maxCameraAngle": 60, "startingDistance": 6,
+               "minDistance": 3, "maxDistance": 14},
+    # slider: (lowest, highest, start)
+    "sliders": {"SpeedSlider": (10, 200, 70), "DistanceSlider": (3, 14, 6), "HeightSlider": (0, 3, 0.8)},
+}
 
 
 def from_test_level():
@@ -315,10 +436,22 @@ def from_test_level():
     cat = moved(by_name["Cat"])
     cat["position"] = list(CAT_START)
     camera = moved(by_name["Main Camera"])
-    camera["components"] = camera["components"] + [{"type": "CameraShake"}]  # after the follow camera
+    camera["components"] = [dict(c, fields=dict(c["fields"], farPlane=400)) if c["type"] == "Camera" else c
+                            for c in camera["components"]]
+    follow = next(c for c in camera["components"] if c["type"] == "ARPGCameraController")
+    follow["fields"].update(CAMERA["follow"])
+    camera["components"].append({"type": "CameraShake"})  # after the follow camera, so it shakes what it placed
+    # The light is the test level's: the sun low in the afternoon (long
+    # shadows across the streets, the cat's own shadow where it will land),
+    # the sky, fog and ambient light from the sky above and the ground below
+    # (so shadows stay coloured), one look for the whole city.
     sun = by_name["Sun"]
+    look = by_name["Environment"]
     controls = {c["name"]: moved(c) for c in by_name["UiRoot"]["children"]}
-    return cat, camera, sun, controls
+    for name, (low, high, start) in CAMERA["sliders"].items():
+        slider = next(c for c in controls[name]["components"] if c["type"] == "Slider")
+        slider["fields"].update({"minValue": low, "maxValue": high, "value": start})
+    return cat, camera, sun, look, controls
 
 
 # Where the HUD draws its pieces in the mission scenes, as fractions of the
@@ -347,7 +480,7 @@ PICTURES = {
 
 def scene(kind):
     """kind: "catch", "colour", "survival", "light", "hard"."""
-    cat, camera, sun, controls = from_test_level()
+    cat, camera, sun, look, controls = from_test_level()
     timed = kind in ("light", "hard")
     rule = kind in ("colour", "hard")
     gm = "GameManager"
@@ -438,7 +571,7 @@ def scene(kind):
 
     objs = city() + creatures(kind == "survival")
     objs.append({"name": "Cat Starts", "children": [{"name": "Start", "position": list(CAT_START)}]})
-    objs += [cat, camera, sun, {"name": gm, "components": managers}]
+    objs += [cat, camera, sun, look, {"name": gm, "components": managers}]
     objs += [canvas("PlayScreen", 0, play), control_canvas]
 
     # Start screen: the timed rows and the survival race start on a tap.

@@ -49,6 +49,9 @@ PALETTE = {
     "lamp_glow": (1.00, 0.93, 0.65), "tyre": (0.10, 0.10, 0.11), "glass": (0.55, 0.70, 0.80),
     "car_red": (0.82, 0.16, 0.15), "car_blue": (0.18, 0.36, 0.78), "car_yellow": (0.95, 0.75, 0.15),
     "chrome": (0.80, 0.80, 0.82), "light_front": (1.0, 0.98, 0.85), "light_back": (0.85, 0.10, 0.10),
+    "paving": (0.60, 0.57, 0.52), "paving_dark": (0.51, 0.48, 0.44), "brick_dark": (0.50, 0.26, 0.19),
+    "fence_wood": (0.55, 0.40, 0.26), "sign_green": (0.14, 0.45, 0.30), "cloud": (0.97, 0.97, 0.98),
+    "cloud_shade": (0.84, 0.86, 0.90),
     # household props
     "plastic_blue": (0.28, 0.50, 0.88), "plastic_orange": (0.95, 0.58, 0.12),
     "cardboard": (0.66, 0.48, 0.28), "pot": (0.72, 0.38, 0.24), "soil": (0.28, 0.20, 0.14),
@@ -68,6 +71,7 @@ class Builder:
     def __init__(self):
         self.verts = []   # Vector
         self.faces = []   # (indices, colour, bone)
+        self.open_faces = set()  # faces that are no closed part's: they keep the side they were given
 
     def _add(self, pts, faces, col, bone, matrix):
         base = len(self.verts)
@@ -134,6 +138,25 @@ class Builder:
         rot = d.to_track_quat('Z', 'Y').to_euler()
         self.prism(tuple((a + b) / 2), r0, d.length, col, bone, sides, rot=(rot.x, rot.y, rot.z), top=r1)
 
+    def panel(self, centre, size, facing, col, bone=None):
+        """A flat rectangle of `size` (width, height) that shows only from the
+        side `facing` ("-y", "+y", "-x", "+x", "+z"): a window, a sign or a
+        flagstone laid on a face, two triangles instead of a box's twelve."""
+        w, h = size[0] / 2, size[1] / 2
+        cx, cy, cz = centre
+        if facing in ("-y", "+y"):
+            pts = [(cx - w, cy, cz - h), (cx + w, cy, cz - h), (cx + w, cy, cz + h), (cx - w, cy, cz + h)]
+        elif facing in ("-x", "+x"):
+            pts = [(cx, cy - w, cz - h), (cx, cy + w, cz - h), (cx, cy + w, cz + h), (cx, cy - w, cz + h)]
+        else:
+            pts = [(cx - w, cy - h, cz), (cx + w, cy - h, cz), (cx + w, cy + h, cz), (cx - w, cy + h, cz)]
+        out = Vector({"-y": (0, -1, 0), "+y": (0, 1, 0), "-x": (-1, 0, 0), "+x": (1, 0, 0), "+z": (0, 0, 1)}[facing])
+        a, b, c = (Vector(p) for p in pts[:3])
+        if (b - a).cross(c - b).dot(out) < 0:
+            pts.reverse()
+        self.open_faces.add(len(self.faces))
+        self._add(pts, [(0, 1, 2, 3)], col, bone, Matrix.Identity(4))
+
     def quad(self, corners, col, bone=None):
         """One flat face from four points (counter-clockwise seen from its front)."""
         self._add(corners, [(0, 1, 2, 3)], col, bone, Matrix.Identity(4))
@@ -144,7 +167,8 @@ class Builder:
         # Every part is a closed solid: face it outwards whatever order its corners came in.
         bm = bmesh.new()
         bm.from_mesh(me)
-        bmesh.ops.recalc_face_normals(bm, faces=bm.faces)
+        bm.faces.ensure_lookup_table()
+        bmesh.ops.recalc_face_normals(bm, faces=[f for i, f in enumerate(bm.faces) if i not in self.open_faces])
         bm.to_mesh(me)
         bm.free()
         me.update()

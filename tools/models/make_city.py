@@ -1,6 +1,7 @@
 # The city kit: street pieces (10 m tiles), pavements, crossings, buildings
 # of several heights with windows, the park (grass, trees, benches, hedge),
-# cars, street lamps and the household props of the test level.
+# yards, boundary walls, fences, signs and planters, cars, street lamps,
+# clouds and the household props of the test level.
 #
 # Street pieces, buildings, park pieces, lamps and cars are at their real
 # size with their origin on the ground at their centre, their front (a
@@ -100,14 +101,16 @@ def building(width, depth, floors, wall, door=True, shop=False, floor_h=3.2):
                     b.box((x, -depth / 2 - 0.01, 1.25), (1.4, 0.05, 2.5), "window_frame")
                     continue
                 for side in (-1, 1):
-                    b.box((x, side * (depth / 2 + 0.03), z), (1.1, 0.06, 1.4), "window")
-                    b.box((x, side * (depth / 2 + 0.01), z), (1.3, 0.04, 1.6), "window_frame")
+                    facing = "+y" if side > 0 else "-y"
+                    b.panel((x, side * (depth / 2 + 0.03), z), (1.1, 1.4), facing, "window")
+                    b.panel((x, side * (depth / 2 + 0.015), z), (1.3, 1.6), facing, "window_frame")
             m = max(1, int(depth // 2.6))
             for i in range(m):
                 y = -depth / 2 + depth * (i + 0.5) / m
                 for side in (-1, 1):
-                    b.box((side * (width / 2 + 0.03), y, z), (0.06, 1.1, 1.4), "window")
-                    b.box((side * (width / 2 + 0.01), y, z), (0.04, 1.3, 1.6), "window_frame")
+                    facing = "+x" if side > 0 else "-x"
+                    b.panel((side * (width / 2 + 0.03), y, z), (1.1, 1.4), facing, "window")
+                    b.panel((side * (width / 2 + 0.015), y, z), (1.3, 1.6), facing, "window_frame")
     return build
 
 
@@ -182,6 +185,77 @@ def car(paint):
 
 
 # ---------------------------------------------------------------------------
+# Yards, walls, fences and signs: what bounds and fills the blocks behind
+# the buildings, and the clouds over the city.
+
+def yard_paving(b):
+    """10 m square of flagstones, 0.02 m thick: a yard or a square."""
+    b.box((0, 0, 0.01), (10, 10, 0.02), "paving")
+    for i in range(8):
+        for j in range(8):
+            if (i + j) % 2 == 0:
+                b.panel((-4.375 + i * 1.25, -4.375 + j * 1.25, 0.022), (1.15, 1.15), "+z", "paving_dark")
+
+
+def brick_wall(b):
+    """A 10 m length of boundary wall, 2.2 m high and 0.8 m deep: brick
+    between pillars, a coping along the top, a plinth, and a poster and a
+    no-parking sign on its front (-Y)."""
+    b.box((0, 0, 0.15), (10, 0.9, 0.3), "concrete")
+    b.box((0, 0, 1.1), (10, 0.7, 1.9), "brick")
+    b.box((0, 0, 2.1), (10.05, 0.9, 0.12), "kerb")
+    for x in (-5, 0, 5):
+        b.box((x, 0, 1.15), (0.8, 0.95, 2.3), "brick_dark")
+        b.box((x, 0, 2.35), (0.9, 1.05, 0.1), "kerb")
+    for x in (-3.75, -1.25, 1.25, 3.75):
+        for z in (0.75, 1.45):
+            b.panel((x, -0.36, z), (2.0, 0.05), "-y", "brick_dark")
+    b.panel((-2.5, -0.365, 1.25), (1.3, 1.0), "-y", "white")
+    b.panel((-2.5, -0.375, 1.3), (1.1, 0.6), "-y", "shirt_blue")
+    b.panel((-2.5, -0.375, 0.9), (1.1, 0.12), "-y", "shirt_red")
+    b.prism((2.5, -0.38, 1.5), 0.28, 0.03, "shirt_red", sides=12, rot=(math.pi / 2, 0, 0))
+    b.prism((2.5, -0.40, 1.5), 0.2, 0.02, "shirt_blue", sides=12, rot=(math.pi / 2, 0, 0))
+
+
+def fence(b):
+    """A 10 m wooden fence, 1.4 m high, posts every 2.5 m."""
+    for x in (-5, -2.5, 0, 2.5, 5):
+        b.box((x, 0, 0.75), (0.14, 0.14, 1.5), "fence_wood")
+    for z in (0.45, 1.15):
+        b.box((0, 0.08, z), (10, 0.04, 0.12), "fence_wood")
+    for i in range(40):
+        b.box((-4.875 + i * 0.25, -0.01, 0.7), (0.16, 0.03, 1.3), "wood" if i % 2 else "fence_wood")
+
+
+def street_sign(b):
+    """A pole with two street-name plates and a round sign."""
+    b.prism((0, 0, 1.4), 0.05, 2.8, "iron", sides=8)
+    b.box((0.35, 0, 2.65), (0.8, 0.04, 0.22), "sign_green")
+    b.box((0.35, -0.025, 2.65), (0.7, 0.01, 0.05), "white")
+    b.box((0, 0.35, 2.38), (0.04, 0.8, 0.22), "sign_green")
+    b.box((-0.025, 0.35, 2.38), (0.01, 0.7, 0.05), "white")
+    b.prism((0, -0.04, 1.95), 0.25, 0.03, "white", sides=12, rot=(math.pi / 2, 0, 0))
+    b.prism((0, -0.06, 1.95), 0.2, 0.02, "shirt_blue", sides=12, rot=(math.pi / 2, 0, 0))
+
+
+def planter(b):
+    """A wooden planter box of shrubs and flowers, 1.6 x 0.6 m."""
+    b.box((0, 0, 0.25), (1.6, 0.6, 0.5), "wood")
+    b.box((0, 0, 0.5), (1.65, 0.65, 0.05), "fence_wood")
+    for i, x in enumerate((-0.5, 0, 0.5)):
+        b.ball((x, 0, 0.7), (0.32, 0.3, 0.28), "leaf" if i % 2 else "leaf_light", rings=3, segments=7)
+    for x, c in ((-0.25, "shirt_red"), (0.3, "dress_yellow"), (-0.65, "dress_purple")):
+        b.ball((x, -0.18, 0.88), (0.08, 0.08, 0.07), c, rings=3, segments=5)
+
+
+def cloud(b):
+    """A fair-weather cloud about 30 m across, lit from above."""
+    for x, y, z, r in ((0, 0, 0, 9), (-9, 2, -1.5, 6.5), (9, -1, -1, 7), (4, 5, 2, 6), (-4, -4, 1.5, 6)):
+        b.ball((x, y, z + 6), (r * 1.3, r, r * 0.55), "cloud", rings=4, segments=9)
+    b.ball((0, 0, 3.5), (18, 9, 2.2), "cloud_shade", rings=3, segments=10)
+
+
+# ---------------------------------------------------------------------------
 # Household props of the test level (each fills the unit box)
 
 def laundry_basket(b):
@@ -237,6 +311,8 @@ PIECES = {
     "park_grass": park_grass, "park_tree": park_tree, "park_tree_pine": park_tree_pine, "park_bench": park_bench,
     "hedge": hedge, "street_lamp": street_lamp, "street_bin": bin_,
     "car_red": car("car_red"), "car_blue": car("car_blue"), "car_yellow": car("car_yellow"),
+    "yard_paving": yard_paving, "brick_wall": brick_wall, "fence": fence, "street_sign": street_sign,
+    "planter": planter, "cloud": cloud,
 }
 
 PROPS = {

@@ -1,8 +1,8 @@
 # The rats in the four colours of their tags (Gray, Brown, Black, White),
 # told apart at a glance: each coat has its own ears, tail and belly shade,
-# and a patch on its back whose shape names the colour without it: Gray a
-# circle, Brown a square, Black a triangle pointing ahead, White a long
-# diamond (the radar draws each colour's blip in the same shape).
+# and a mark on its back whose shape names the colour without it: Gray a
+# circle, Brown a square, Black a triangle, White a diamond (the radar draws
+# each colour's blip in the same shape).
 # Clips: rat_walk (a scurry), rat_idle (sniffing, whiskers up) and
 # rat_death (rolls over, legs up; played once).
 import math
@@ -24,30 +24,29 @@ LOOKS = {
     "rat_black": ("rat_black", "coal_light", "coal_light", "pink", "shirt_red"),
     "rat_white": ("rat_white", "pink", "white", "pink", "shirt_red"),
 }
-# The back patch of each colour: its shape and a colour that stands out from the coat.
+# The back mark of each colour: its shape and a colour that stands out from the coat.
 MARKS = {"rat_gray": ("circle", "white"), "rat_brown": ("square", "white"), "rat_black": ("triangle", "white"),
          "rat_white": ("diamond", "coal")}
 
 
 def mark(b, shape, col):
-    """A flat patch on the middle of the back, bound to the body."""
-    r = WIDTH * 0.4
+    """The colour's mark on the middle of the back, bound to the body: a small
+    solid whose outline is the shape from above and from behind alike (a
+    ball, a cube, a three-sided pyramid, an eight-sided diamond), so it reads
+    whether the camera looks down on the rat or along the street at it."""
+    r = WIDTH * 0.34
+    # On the body's top (its highest point is 0.45 of the width up, 0.05 of the length back).
+    x, y, z = 0, -0.08 * LENGTH, HEIGHT + WIDTH * 0.42  # ahead of the middle, clear of the raised tail
     if shape == "circle":
-        outline = [(r * math.cos(2 * math.pi * i / 12), r * math.sin(2 * math.pi * i / 12)) for i in range(12)]
+        b.ball((x, y, z + r * 0.7), (r, r, r), col, "body", rings=5, segments=10)
     elif shape == "square":
-        outline = [(-r * 0.85, -r * 0.85), (r * 0.85, -r * 0.85), (r * 0.85, r * 0.85), (-r * 0.85, r * 0.85)]
-    elif shape == "triangle":  # the model faces -y: the point leads
-        outline = [(0, -r * 1.3), (r * 1.05, r * 0.75), (-r * 1.05, r * 0.75)]
-    else:  # a diamond, long along the body
-        outline = [(0, -r * 1.5), (r * 0.8, 0), (0, r * 1.5), (-r * 0.8, 0)]
-    # On the body's top (the body ball's centre is 0.05 of the length back, its top 0.45 of the width up).
-    y0, z = 0.05 * LENGTH, HEIGHT + WIDTH * 0.45 - 0.004
-    # (deep enough that its edges sink into the curved back)
-    pts = [(x, y0 + y, z - WIDTH * 0.16) for x, y in outline] + [(x, y0 + y, z + 0.008) for x, y in outline]
-    n = len(outline)
-    faces = [tuple(reversed(range(n))), tuple(n + i for i in range(n))]
-    faces += [(i, (i + 1) % n, n + (i + 1) % n, n + i) for i in range(n)]
-    b.polygon(pts, faces, col, "body")
+        b.box((x, y, z + r * 0.7), (r * 1.7, r * 1.7, r * 1.7), col, "body")
+    elif shape == "triangle":  # a pyramid pointing up, one side facing ahead
+        b.prism((x, y, z + r * 0.9), r * 1.25, r * 2.0, col, "body", sides=3, top=0.002, rot=(0, 0, math.pi / 2))
+    else:  # a diamond: two four-sided pyramids base to base, a corner ahead
+        b.prism((x, y, z + r * 1.35), r * 1.05, r * 1.1, col, "body", sides=4, top=0.002, rot=(0, 0, math.pi / 4))
+        b.prism((x, y, z + r * 0.25), r * 1.05, r * 1.1, col, "body", sides=4, top=0.002,
+                rot=(math.pi, 0, math.pi / 4))
 
 
 def clips(arm):

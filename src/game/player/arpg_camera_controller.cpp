@@ -30,6 +30,8 @@ static const bool kRegistered = eng::RegisterComponent<ARPGCameraController>("AR
   c.Field("mySlider2", &ARPGCameraController::mySlider2);
   c.Field("mySlider3", &ARPGCameraController::mySlider3);
   c.Field("camXAngle", &ARPGCameraController::camXAngle);
+  c.Field("minCameraAngle", &ARPGCameraController::minCameraAngle, eng::FieldRange{0, 90});
+  c.Field("maxCameraAngle", &ARPGCameraController::maxCameraAngle, eng::FieldRange{0, 90});
   c.Field("fadeObjects", &ARPGCameraController::fadeObjects);
   c.Field("layersToTransparent", &ARPGCameraController::layersToTransparent);
   c.Field("alpha", &ARPGCameraController::alpha);

@@ -30,6 +30,8 @@ class ARPGCameraController : public eng::Component {
   eng::Ref<eng::Slider> mySlider2;  // -> startingDistance
   eng::Ref<eng::Slider> mySlider3;  // -> targetHeight
   float camXAngle = 45;             // pitch: 0 level, 90 straight down
+  float minCameraAngle = 0;         // a drag tilts the pitch within these two
+  float maxCameraAngle = 90;
   bool fadeObjects = false;
   std::vector<int> layersToTransparent;  // layers whose objects may be faded
   float alpha = 0.3f;                    // opacity of a faded occluder
@@ -50,8 +52,6 @@ class ARPGCameraController : public eng::Component {
 
   float y = 0;  // yaw in degrees
   eng::Ref<eng::SceneObject> prevHit;
-  float minCameraAngle = 0;
-  float maxCameraAngle = 90;
 };
 
 }  // namespace game

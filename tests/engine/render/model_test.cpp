@@ -145,7 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShippedCase{"car_blue", false, {}}, ShippedCase{"car_yellow", false, {}},
         ShippedCase{"ContainerLaundry", false, {}}, ShippedCase{"Laundry_detergent", false, {}},
         ShippedCase{"Props", false, {}}, ShippedCase{"Iron_LOD_0", false, {}}, ShippedCase{"Plant_1", false, {}},
-        ShippedCase{"Plant_1_LOD_0", false, {}}, ShippedCase{"limp_person", true, {}}),
+        ShippedCase{"Plant_1_LOD_0", false, {}}, ShippedCase{"limp_person", true, {}},
+        ShippedCase{"yard_paving", false, {}}, ShippedCase{"brick_wall", false, {}}, ShippedCase{"fence", false, {}},
+        ShippedCase{"street_sign", false, {}}, ShippedCase{"planter", false, {}}, ShippedCase{"cloud", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Walking clips move the legs: each leg swings forward and back, the two

@@ -116,12 +116,16 @@ struct PitchCase {
   float start;
   float drag_y;
   float expected;
+  float low = 0;  // the scene's pitch limits
+  float high = 90;
 };
 class PitchLimitTest : public CameraTest, public testing::WithParamInterface<PitchCase> {};
 
 TEST_P(PitchLimitTest, PitchStaysBetweenLevelAndStraightDown) {
   MakeCamera();
   follow->camXAngle = GetParam().start;
+  follow->minCameraAngle = GetParam().low;
+  follow->maxCameraAngle = GetParam().high;
   Drag(0, GetParam().drag_y);
   Frames(1, 0.1f);
   EXPECT_FLOAT_EQ(follow->camXAngle, GetParam().expected);
@@ -130,7 +134,10 @@ TEST_P(PitchLimitTest, PitchStaysBetweenLevelAndStraightDown) {
 
 INSTANTIATE_TEST_SUITE_P(Limits, PitchLimitTest,
                          testing::Values(PitchCase{90, 1, 90}, PitchCase{88, 1, 90}, PitchCase{0, -1, 0},
-                                         PitchCase{3, -1, 0}, PitchCase{45, 1, 52}));
+                                         PitchCase{3, -1, 0}, PitchCase{45, 1, 52},
+                                         // a mission's own limits: a low camera that never looks straight down
+                                         PitchCase{55, 1, 60, 5, 60}, PitchCase{8, -1, 5, 5, 60},
+                                         PitchCase{20, 1, 27, 5, 60}));
 
 TEST_F(CameraTest, StraightDownTheCameraLooksAtTheCatFromAbove) {
   MakeCamera({2, 0, 2});
