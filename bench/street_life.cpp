@@ -15,8 +15,6 @@
 //   bare_ratio      us_per_person over the same cost for a bare physics
 //                   step of as many kinematic capsules walked by hand
 //                   (BM_BareBodies measures that alone)
-#include "game/creatures/street_life.h"
-
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -31,6 +29,7 @@
 #include "engine/scene_file.h"
 #include "engine/world.h"
 #include "game/core/game_wide.h"
+#include "game/creatures/street_props.h"
 
 namespace {
 

@@ -282,7 +282,7 @@ class SimTavalo : public adsdk::TavaloNetwork {
 // The networks of one world and their stepping (a World service).
 class SimAds : public eng::Service {
  public:
-  explicit SimAds(eng::World& world) : world_(world) {}
+  explicit SimAds(eng::World& /*world*/) {}
   ~SimAds() override;
   void OnAfterFrame(float dt) override;
 
@@ -290,9 +290,6 @@ class SimAds : public eng::Service {
   std::shared_ptr<SimAdmob> admob;
   std::shared_ptr<SimAppLovin> appLovin;
   std::shared_ptr<SimTavalo> tavalo;
-
- private:
-  eng::World& world_;
 };
 
 // Makes the three simulated networks the world's networks (game/core's

@@ -108,7 +108,7 @@ void ClipMachine::Step(float dt) {
   mixer_.Write(*sceneObject(), world().log, "ClipMachine on " + sceneObject()->Path());
 }
 
-static const bool kAnimatorRegistered = RegisterComponent<ClipMachine>("ClipMachine", [](auto& c) {
+static const bool kClipMachineRegistered = RegisterComponent<ClipMachine>("ClipMachine", [](auto& c) {
   c.Field("states", &ClipMachine::states);
   c.Field("speed", &ClipMachine::speed);
   c.Op("Play", &ClipMachine::PlayOp);

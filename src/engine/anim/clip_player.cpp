@@ -236,7 +236,7 @@ void ClipPlayer::WritePose() {
 
 // ---------------------------------------------------------------------------
 
-static const bool kAnimationRegistered = RegisterComponent<ClipPlayer>("ClipPlayer", [](auto& c) {
+static const bool kClipPlayerRegistered = RegisterComponent<ClipPlayer>("ClipPlayer", [](auto& c) {
   c.Field("clips", &ClipPlayer::clips);
   c.Field("clip", &ClipPlayer::clip);
   c.Field("autoPlay", &ClipPlayer::autoPlay);

@@ -75,7 +75,7 @@ void Listener::OnRemove() {
   service_ = nullptr;
 }
 
-static const bool kAudioSourceRegistered = RegisterComponent<Speaker>("Speaker", [](auto& c) {
+static const bool kSpeakerRegistered = RegisterComponent<Speaker>("Speaker", [](auto& c) {
   c.Field("clip", &Speaker::clip);
   c.Field("volume", &Speaker::volume);
   c.Field("pitch", &Speaker::pitch);
@@ -91,6 +91,6 @@ static const bool kAudioSourceRegistered = RegisterComponent<Speaker>("Speaker",
   c.Op("Resume", &Speaker::Resume);
 });
 
-static const bool kAudioListenerRegistered = RegisterComponent<Listener>("Listener", [](auto&) {});
+static const bool kListenerRegistered = RegisterComponent<Listener>("Listener", [](auto&) {});
 
 }  // namespace eng

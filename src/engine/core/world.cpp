@@ -72,8 +72,8 @@ void World::AttachComponent(SceneObject* object, std::unique_ptr<Component> comp
 }
 
 void World::Wake(Component* c) {
-  if (c->awoken_ || c->destroyed_) return;
-  c->awoken_ = true;
+  if (c->created_ || c->destroyed_) return;
+  c->created_ = true;
   c->OnCreate();
   if (c->enabled_ && c->object_->activeInTree() && !c->destroyed_) SetLiveEnabled(c, true);
 }
@@ -96,7 +96,7 @@ void World::OnActiveChanged(const std::vector<SceneObject*>& changed) {
       Component* c = o->components_[i].get();
       if (c->destroyed_) continue;
       if (active) {
-        if (!c->awoken_) {
+        if (!c->created_) {
           if (batch_depth_ == 0) Wake(c);
         } else if (c->enabled_) {
           SetLiveEnabled(c, true);
@@ -110,7 +110,7 @@ void World::OnActiveChanged(const std::vector<SceneObject*>& changed) {
 }
 
 void World::OnComponentEnabledChanged(Component* c) {
-  if (!c->awoken_ || c->destroyed_) return;
+  if (!c->created_ || c->destroyed_) return;
   SetLiveEnabled(c, c->enabled_ && c->object_->activeInTree());
 }
 
@@ -120,7 +120,7 @@ void World::ForEachComponentOf(SceneObject* object, const std::function<void(Com
   for (size_t i = 0; i < object->components_.size(); ++i) {
     if (!keep) return;
     Component* c = object->components_[i].get();
-    if (c->awoken_ && !c->destroyed_) fn(*c);
+    if (c->created_ && !c->destroyed_) fn(*c);
   }
 }
 
@@ -157,7 +157,7 @@ void World::Frame(float dt) {
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->live_enabled_) c->OnFrame();
+    if (c && c->first_frame_done_ && c->live_enabled_) c->OnFrame();
   }
 
   RunRoutines();
@@ -166,7 +166,7 @@ void World::Frame(float dt) {
   n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->live_enabled_) c->OnLateFrame();
+    if (c && c->first_frame_done_ && c->live_enabled_) c->OnLateFrame();
   }
   ForEachService([this](Service& s) { s.OnAfterLateFrame(clock.frameTime); });
 
@@ -185,7 +185,7 @@ void World::DispatchGuiPass() {
   size_t n = gui_pass_components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = gui_pass_components_[i];
-    if (c && c->started_ && c->live_enabled_) c->OnGuiPass();
+    if (c && c->first_frame_done_ && c->live_enabled_) c->OnGuiPass();
   }
 }
 
@@ -193,8 +193,8 @@ void World::RunStarts() {
   // Grows while OnFirstFrame creates objects: those start in this same pass.
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c && !c->started_ && c->live_enabled_) {
-      c->started_ = true;
+    if (c && !c->first_frame_done_ && c->live_enabled_) {
+      c->first_frame_done_ = true;
       c->OnFirstFrame();
     }
   }

@@ -118,7 +118,7 @@ void World::DestroyAtOnce(SceneObject* object) {
 void World::DestroyComponentNow(Component* c) {
   SceneObject* o = c->object_;
   SetLiveEnabled(c, false);
-  if (c->awoken_) c->OnRemove();
+  if (c->created_) c->OnRemove();
   c->destroyed_ = true;
   StopRoutines(c);
   // Its routines' frames go before it does: their locals may still look at it.
@@ -150,7 +150,7 @@ void World::DestroyNow(SceneObject* object) {
   for (auto* o : tree)
     for (size_t i = 0; i < o->components_.size(); ++i) {
       Component* c = o->components_[i].get();
-      if (c->awoken_ && !c->destroyed_) c->OnRemove();
+      if (c->created_ && !c->destroyed_) c->OnRemove();
       c->destroyed_ = true;
       StopRoutines(c);
     }

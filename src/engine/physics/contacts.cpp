@@ -28,7 +28,7 @@ void PhysicsWorld::Impl::DropPartner(uint64_t id, uint64_t other) {
   ShapeEntry* e = it->second;
   // Still a partner if the other kind of pair remains.
   PairKey key = MakeKey(id, other);
-  if (trigger_pairs.count(key) || contact_pairs.count(key)) return;
+  if (zone_pairs.count(key) || contact_pairs.count(key)) return;
   std::erase(e->partners, other);
 }
 
@@ -69,24 +69,24 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
     const ObjectInfo* ia = InfoOf(m->getBody0());
     const ObjectInfo* ib = InfoOf(m->getBody1());
     if (!ia || !ib) continue;
-    bool trig = ia->trigger || ib->trigger;
-    // For a trigger one overlapping point is enough, unless a body's parts
+    bool zone = ia->zone || ib->zone;
+    // For a zone one overlapping point is enough, unless a body's parts
     // need telling apart.
     auto single = [](const ObjectInfo* i) { return i->role != Role::Body || i->body->shape_parts.size() <= 1; };
-    bool one_point = trig && single(ia) && single(ib);
+    bool one_point = zone && single(ia) && single(ib);
     for (int j = 0; j < k; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       float d = pt.getDistance();
-      if (trig ? d >= 0 : d > kTouchDistance) continue;
+      if (zone ? d >= 0 : d > kTouchDistance) continue;
       ShapeEntry* ca = Resolve(ia, pt.m_index0);
       ShapeEntry* cb = Resolve(ib, pt.m_index1);
       if (!ca || !cb || ca == cb) continue;
       Touching t;
       t.key = MakeKey(ca->id, cb->id);
-      t.trigger = trig;
+      t.zone = zone;
       t.x = ca;
       t.y = cb;
-      if (!trig) {
+      if (!zone) {
         // m_normalWorldOnB points from body 1 towards body 0.
         Vec3 n = FromBt(pt.m_normalWorldOnB);
         if (ca->id > cb->id) n = -n;
@@ -98,9 +98,9 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
     }
   }
   std::sort(touching.begin(), touching.end(),
-            [](const Touching& x, const Touching& y) { return x.trigger != y.trigger ? x.trigger : x.key < y.key; });
+            [](const Touching& x, const Touching& y) { return x.zone != y.zone ? x.zone : x.key < y.key; });
   size_t split = 0;
-  while (split < touching.size() && touching[split].trigger) ++split;
+  while (split < touching.size() && touching[split].zone) ++split;
 
   auto velocity_of = [](ShapeEntry* e) -> Vec3 {
     if (!e->body || !e->body->body) return Vec3(0);
@@ -112,21 +112,15 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
   // ended, one only in the step has begun. Exits go out before enters.
   std::vector<Notice> enters;
   for (int which = 0; which < 2; ++which) {
-    bool trig = which == 0;
-    auto& pairs = trig ? trigger_pairs : contact_pairs;
-    size_t g = trig ? 0 : split, end = trig ? split : touching.size();
+    bool zone = which == 0;
+    auto& pairs = zone ? zone_pairs : contact_pairs;
+    size_t g = zone ? 0 : split, end = zone ? split : touching.size();
     auto it = pairs.begin();
     while (it != pairs.end() || g < end) {
       if (it != pairs.end() && (g >= end || it->first < touching[g].key)) {
         if (it->second.announced)
-          out.push_back(Notice{trig ? Notice::Kind::TriggerExit : Notice::Kind::CollisionExit,
-                               it->first,
-                               it->second,
-                               {},
-                               {},
-                               {},
-                               {},
-                               {}});
+          out.push_back(Notice{
+              zone ? Notice::Kind::ZoneExit : Notice::Kind::ContactEnd, it->first, it->second, {}, {}, {}, {}, {}});
         PairKey key = it->first;
         it = pairs.erase(it);
         DropPartner(key.a, key.b);
@@ -145,8 +139,8 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
         pairs.emplace_hint(it, key, p);
         AddPartner(x, y->id);
         AddPartner(y, x->id);
-        if (trig) {
-          enters.push_back(Notice{Notice::Kind::TriggerEnter, key, p, {}, {}, {}, {}, {}});
+        if (zone) {
+          enters.push_back(Notice{Notice::Kind::ZoneEnter, key, p, {}, {}, {}, {}, {}});
         } else {
           ContactSet cs;
           for (size_t i = g; i < g2; ++i) {
@@ -155,7 +149,7 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
           }
           ShapeEntry* lo = x->id < y->id ? x : y;
           ShapeEntry* hi = lo == x ? y : x;
-          enters.push_back(Notice{Notice::Kind::CollisionEnter, key, p, std::move(cs), velocity_of(lo), velocity_of(hi),
+          enters.push_back(Notice{Notice::Kind::ContactStart, key, p, std::move(cs), velocity_of(lo), velocity_of(hi),
                                   body_ref(lo), body_ref(hi)});
         }
       }
@@ -178,9 +172,9 @@ void PhysicsWorld::Impl::Deliver(std::vector<Notice>& notices) {
     PairState& p = n.pair;
     if (!p.a || !p.b) continue;
     switch (n.kind) {
-      case Notice::Kind::TriggerEnter:
-      case Notice::Kind::CollisionEnter: {
-        auto& pairs = n.kind == Notice::Kind::TriggerEnter ? trigger_pairs : contact_pairs;
+      case Notice::Kind::ZoneEnter:
+      case Notice::Kind::ContactStart: {
+        auto& pairs = n.kind == Notice::Kind::ZoneEnter ? zone_pairs : contact_pairs;
         auto it = pairs.find(n.key);
         if (it == pairs.end()) continue;  // ended before it could be announced
         it->second.announced = true;
@@ -190,8 +184,8 @@ void PhysicsWorld::Impl::Deliver(std::vector<Notice>& notices) {
         break;
     }
     Ref<Shape> a = p.a, b = p.b;
-    if (n.kind == Notice::Kind::TriggerEnter || n.kind == Notice::Kind::TriggerExit) {
-      bool enter = n.kind == Notice::Kind::TriggerEnter;
+    if (n.kind == Notice::Kind::ZoneEnter || n.kind == Notice::Kind::ZoneExit) {
+      bool enter = n.kind == Notice::Kind::ZoneEnter;
       ForTargets(a, p.body_object_a, [&](Component& c) {
         if (Shape* other = b.Get()) enter ? c.OnZoneEnter(*other) : c.OnZoneExit(*other);
       });
@@ -200,7 +194,7 @@ void PhysicsWorld::Impl::Deliver(std::vector<Notice>& notices) {
       });
       continue;
     }
-    bool enter = n.kind == Notice::Kind::CollisionEnter;
+    bool enter = n.kind == Notice::Kind::ContactStart;
     auto make = [&](bool for_a) {
       Contact col;
       const Ref<Shape>& self = for_a ? a : b;

@@ -26,7 +26,7 @@ struct PhysicsAccess {
   static PhysicsWorld*& World(Body& b) { return b.physics_; }
   static physics_detail::BodyEntry*& Entry(Body& b) { return b.entry_; }
   static physics_detail::BodyEntry* Entry(const Body& b) { return b.entry_; }
-  static MoveFlags& Flags(Walker& c) { return c.collision_flags_; }
+  static MoveFlags& Flags(Walker& c) { return c.move_flags_; }
   static Vec3& Velocity(Walker& c) { return c.velocity_; }
   static float& FallSpeed(Walker& c) { return c.fall_speed_; }
   static bool& HasMoved(Walker& c) { return c.has_moved_; }
@@ -51,14 +51,14 @@ std::string Where(const Component& c);
 std::string VecText(Vec3 v);
 
 // What a Bullet collision object stands for (its user pointer).
-enum class Role { Static, Body, BodyTrigger, Controller };
+enum class Role { Static, Body, CarriedZone, Walker };
 struct ObjectInfo {
   Role role = Role::Static;
-  ShapeEntry* shape = nullptr;  // Static, BodyTrigger, Controller
-  BodyEntry* body = nullptr;    // Body, BodyTrigger
+  ShapeEntry* shape = nullptr;  // Static, CarriedZone, Walker
+  BodyEntry* body = nullptr;    // Body, CarriedZone
   int layer = 0;
-  bool trigger = false;
-  bool moving = false;                   // a body of any kind, or a controller
+  bool zone = false;
+  bool moving = false;                   // a body of any kind, or a walker
   bool dynamic = false;                  // a body moved by forces
   BodyEntry* mesh_under_body = nullptr;  // a mesh shape's Body up its hierarchy (they never meet)
 };
@@ -76,16 +76,16 @@ struct ShapeEntry {
   size_t slot = 0;  // index in the world's list
   Shape* shape = nullptr;
   Ref<Shape> ref;
-  Walker* controller = nullptr;
+  Walker* walker = nullptr;
   bool is_mesh = false;
-  BodyEntry* body = nullptr;  // the Body this is part of (solid) or follows (trigger)
+  BodyEntry* body = nullptr;  // the Body this is part of (solid) or follows (zone)
   bool dirty = true;          // attachment or shape to be looked at
 
   // Shape, as last built.
   ShapeDesc desc;
   Vec3 scale{1, 1, 1};
   uint64_t revision = ~0ull;
-  bool trigger = false;
+  bool zone = false;
   bool built = false;
   std::string error;  // why there is no shape (logged once per change)
   std::unique_ptr<btCollisionShape> bt_shape;
@@ -93,22 +93,22 @@ struct ShapeEntry {
   std::vector<int> mesh_indices;
   std::unique_ptr<btTriangleIndexVertexArray> mesh_arrays;
   btTransform offset = btTransform::getIdentity();  // shape relative to the object's pivot (scaled centre)
-  // Controllers: the capsule widened by contactGap, swept by Move.
+  // Walkers: the capsule widened by contactGap, swept by Move.
   std::unique_ptr<btConvexShape> sweep_shape;
   std::unique_ptr<btCollisionObject> probe;  // the wide capsule, for overlap recovery
-  float controller_key[6] = {0, 0, 0, 0, 0, 0};
+  float walker_key[6] = {0, 0, 0, 0, 0, 0};
 
-  // Its own Bullet object (static colliders, triggers following a body, controllers).
+  // Its own Bullet object (static shapes, zones following a body, walkers).
   std::unique_ptr<btCollisionObject> object;
   bool in_world = false;
   ObjectInfo info;
   Pose pose;  // last pose read from the scene
   bool pose_known = false;
-  btTransform local = btTransform::getIdentity();  // relative to the body's object (attached colliders)
+  btTransform local = btTransform::getIdentity();  // relative to the body's object (attached shapes)
   int layer = 0;
   SceneObject* parent = nullptr;  // its object's parent when attached (a new parent may mean a new body)
 
-  std::vector<uint64_t> partners;  // ids of colliders it has a trigger or contact pair with
+  std::vector<uint64_t> partners;  // ids of shapes it has a zone or contact pair with
 };
 
 struct BodyEntry {
@@ -119,9 +119,9 @@ struct BodyEntry {
   std::unique_ptr<btRigidBody> body;
   std::unique_ptr<btCompoundShape> compound;
   btEmptyShape empty;
-  std::vector<ShapeEntry*> parts;        // solid colliders forming the body
+  std::vector<ShapeEntry*> parts;        // solid shapes forming the body
   std::vector<ShapeEntry*> shape_parts;  // parts with a shape, in child order
-  std::vector<ShapeEntry*> triggers;     // triggers carried along
+  std::vector<ShapeEntry*> zones;        // zones carried along
   bool shape_dirty = true;
   bool in_world = false;
   bool holds_meshes = false;  // some mesh shape below it keeps clear of it
@@ -187,7 +187,7 @@ struct PairState {
 
 // A notice waiting to go out once the world's books are straight.
 struct Notice {
-  enum class Kind { TriggerEnter, TriggerExit, CollisionEnter, CollisionExit } kind;
+  enum class Kind { ZoneEnter, ZoneExit, ContactStart, ContactEnd } kind;
   PairKey key;
   PairState pair;
   ContactSet contacts;
@@ -219,14 +219,14 @@ struct PhysicsWorld::Impl {
   uint32_t ignore[kLayerCount] = {};  // bit b of ignore[a]: layers a and b do not meet
 
   uint64_t next_id = 1;
-  std::vector<std::unique_ptr<physics_detail::ShapeEntry>> colliders;  // id order
-  std::vector<std::unique_ptr<physics_detail::BodyEntry>> bodies;      // id order
-  const std::vector<std::unique_ptr<physics_detail::ShapeEntry>> no_colliders;
+  std::vector<std::unique_ptr<physics_detail::ShapeEntry>> shapes;  // id order
+  std::vector<std::unique_ptr<physics_detail::BodyEntry>> bodies;   // id order
+  const std::vector<std::unique_ptr<physics_detail::ShapeEntry>> no_shapes;
   std::unordered_map<uint64_t, physics_detail::ShapeEntry*> by_id;
   bool dirty = false;  // something registered or changed since the last flush
   bool holes = false;  // entries left the lists; compacted by the flush
 
-  std::map<physics_detail::PairKey, physics_detail::PairState> trigger_pairs;
+  std::map<physics_detail::PairKey, physics_detail::PairState> zone_pairs;
   std::map<physics_detail::PairKey, physics_detail::PairState> contact_pairs;
 
   double accumulator = 0;
@@ -235,7 +235,7 @@ struct PhysicsWorld::Impl {
   // This step's touching points (kept to save allocations).
   struct Touching {
     physics_detail::PairKey key;
-    bool trigger = false;
+    bool zone = false;
     physics_detail::ShapeEntry* x = nullptr;
     physics_detail::ShapeEntry* y = nullptr;
     physics_detail::RawContact point;
@@ -244,8 +244,8 @@ struct PhysicsWorld::Impl {
   std::vector<Touching> touching;
 
   // ---- books ----
-  physics_detail::ShapeEntry* AddCollider(Shape* c);
-  void RemoveCollider(physics_detail::ShapeEntry* e, std::vector<physics_detail::Notice>& out);
+  physics_detail::ShapeEntry* AddShape(Shape* c);
+  void RemoveShape(physics_detail::ShapeEntry* e, std::vector<physics_detail::Notice>& out);
   physics_detail::BodyEntry* AddBody(Body* rb);
   void RemoveBody(physics_detail::BodyEntry* b);
   physics_detail::BodyEntry* FindBodyFor(const Shape* c) const;
@@ -253,9 +253,9 @@ struct PhysicsWorld::Impl {
 
   // ---- building ----
   void Flush();
-  void RebuildCollider(physics_detail::ShapeEntry& e);
+  void RebuildShape(physics_detail::ShapeEntry& e);
   bool BuildShape(physics_detail::ShapeEntry& e, const ShapeDesc& d, Vec3 scale);
-  void BuildControllerShapes(physics_detail::ShapeEntry& e);
+  void BuildWalkerShapes(physics_detail::ShapeEntry& e);
   void PlaceOwnObject(physics_detail::ShapeEntry& e);
   void RemoveOwnObject(physics_detail::ShapeEntry& e);
   void ReleaseBodyShape(physics_detail::BodyEntry& b);
@@ -266,7 +266,7 @@ struct PhysicsWorld::Impl {
   void RemoveBodyFromWorld(physics_detail::BodyEntry& b);
   void ReaddObject(physics_detail::ShapeEntry& e);
   bool ShapeChanged(const physics_detail::ShapeEntry& e) const;
-  btTransform ColliderWorldTransform(const physics_detail::ShapeEntry& e) const;
+  btTransform ShapeWorldTransform(const physics_detail::ShapeEntry& e) const;
 
   // ---- stepping ----
   void SyncFromScene();
@@ -285,11 +285,11 @@ struct PhysicsWorld::Impl {
   // ---- queries ----
   bool RaycastImpl(Vec3 origin, Vec3 direction, float max_distance, int mask, ZoneHits q, RayHit* hit,
                    std::vector<RayHit>* all);
-  bool HitsTriggers(ZoneHits q) const;
+  bool HitsZones(ZoneHits q) const;
   float RayLength(Vec3 origin, Vec3 direction, float max_distance);
   void Log(const std::string& text) { world.log.Line(text); }
 
-  // ---- controller ----
+  // ---- walker ----
   MoveFlags Move(physics_detail::ShapeEntry& e, Vec3 motion);
 
   // ---- joints (joints.cpp) ----

@@ -7,17 +7,17 @@
 // How it works:
 //   * Every shape and Body has an entry, kept in the order it joined.
 //     Joining only marks things dirty; Flush() (before each step, query and
-//     body access) attaches colliders to the nearest Body up their
+//     body access) attaches shapes to the nearest Body up their
 //     hierarchy, builds shapes and puts Bullet objects into the world. A body
-//     is one btRigidBody whose shape is its solid colliders (a compound when
-//     there are several or one sits off the pivot); its triggers are separate
-//     objects carried along with it. Static colliders, controllers and
-//     carried triggers are plain btCollisionObjects.
+//     is one btRigidBody whose shape is its solid shapes (a compound when
+//     there are several or one sits off the pivot); its zones are separate
+//     objects carried along with it. Static shapes, walkers and
+//     carried zones are plain btCollisionObjects.
 //   * A custom broadphase filter keeps only pairs worth looking at: one side
-//     must move (a body or a controller), solid pairs need a dynamic body,
+//     must move (a body or a walker), solid pairs need a dynamic body,
 //     and the layer table must let the layers meet.
 //   * OnPhysics accumulates scaled time and runs fixed steps. Before the
-//     steps, static and controller poses, shape edits, layer and property
+//     steps, static and walker poses, shape edits, layer and property
 //     changes are read from the scene; kinematic bodies travel to their
 //     target across the frame's steps, so what they push sees a velocity.
 //     After each step dynamic bodies write their pose back, and the contact
@@ -109,21 +109,21 @@ PhysicsWorld::Impl::~Impl() {
   joints.clear();  // constraints let go of the bodies first
   for (auto& b : bodies)
     if (b && b->in_world) dynamics.removeRigidBody(b->body.get());
-  for (auto& c : colliders)
+  for (auto& c : shapes)
     if (c && c->in_world) dynamics.removeCollisionObject(c->object.get());
-  bodies.clear();  // compounds refer to the colliders' shapes
-  colliders.clear();
+  bodies.clear();  // compounds refer to the shapes' Bullet shapes
+  shapes.clear();
 }
 
 bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   const ObjectInfo* a = InfoOf(static_cast<btCollisionObject*>(p0->m_clientObject));
   const ObjectInfo* b = InfoOf(static_cast<btCollisionObject*>(p1->m_clientObject));
   if (!a || !b) return false;
-  if (a->body && a->body == b->body) return false;                        // a body and the triggers it carries
+  if (a->body && a->body == b->body) return false;                        // a body and the zones it carries
   if (a->mesh_under_body && a->mesh_under_body == b->body) return false;  // nor its own mesh
   if (b->mesh_under_body && b->mesh_under_body == a->body) return false;
   if (!a->moving && !b->moving) return false;
-  if (!a->trigger && !b->trigger && !a->dynamic && !b->dynamic) return false;
+  if (!a->zone && !b->zone && !a->dynamic && !b->dynamic) return false;
   return impl->Meets(a->layer, b->layer);
 }
 
@@ -136,7 +136,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
 PhysicsWorld::~PhysicsWorld() {
   // Components still in the world forget it (the World destroys objects
   // before services, so this only happens to ones kept alive elsewhere).
-  for (auto& c : impl_->colliders)
+  for (auto& c : impl_->shapes)
     if (c && c->shape) {
       PhysicsAccess::Entry(*c->shape) = nullptr;
       PhysicsAccess::World(*c->shape) = nullptr;
@@ -202,7 +202,7 @@ bool PhysicsWorld::LayersSeparated(int a, int b) const {
 
 size_t PhysicsWorld::shapeCount() const {
   size_t n = 0;
-  for (auto& c : impl_->colliders)
+  for (auto& c : impl_->shapes)
     if (c) ++n;
   return n;
 }
@@ -214,7 +214,7 @@ size_t PhysicsWorld::bodyCount() const {
   return n;
 }
 
-size_t PhysicsWorld::zonePairCount() const { return impl_->trigger_pairs.size(); }
+size_t PhysicsWorld::zonePairCount() const { return impl_->zone_pairs.size(); }
 size_t PhysicsWorld::contactPairCount() const { return impl_->contact_pairs.size(); }
 
 // ---------------------------------------------------------------------------
@@ -222,7 +222,7 @@ size_t PhysicsWorld::contactPairCount() const { return impl_->contact_pairs.size
 
 void PhysicsWorld::Register(Shape* c) {
   if (!c || PhysicsAccess::Entry(*c)) return;
-  impl_->AddCollider(c);
+  impl_->AddShape(c);
 }
 
 void PhysicsWorld::Unregister(Shape* c) {
@@ -230,7 +230,7 @@ void PhysicsWorld::Unregister(Shape* c) {
   ShapeEntry* e = PhysicsAccess::Entry(*c);
   if (!e) return;
   std::vector<Notice> notices;
-  impl_->RemoveCollider(e, notices);
+  impl_->RemoveShape(e, notices);
   impl_->Deliver(notices);
 }
 
@@ -245,12 +245,12 @@ void PhysicsWorld::Unregister(Body* rb) {
   if (b) impl_->RemoveBody(b);
 }
 
-ShapeEntry* PhysicsWorld::Impl::AddCollider(Shape* c) {
+ShapeEntry* PhysicsWorld::Impl::AddShape(Shape* c) {
   auto e = std::make_unique<ShapeEntry>();
   e->id = next_id++;
   e->shape = c;
   e->ref = c;
-  e->controller = dynamic_cast<Walker*>(c);
+  e->walker = dynamic_cast<Walker*>(c);
   e->is_mesh = dynamic_cast<MeshShape*>(c) != nullptr;
   e->info.shape = e.get();
   e->layer = c->sceneObject()->layer;
@@ -258,23 +258,22 @@ ShapeEntry* PhysicsWorld::Impl::AddCollider(Shape* c) {
   PhysicsAccess::Entry(*c) = raw;
   PhysicsAccess::World(*c) = &owner;
   by_id[raw->id] = raw;
-  raw->slot = colliders.size();
-  colliders.push_back(std::move(e));
+  raw->slot = shapes.size();
+  shapes.push_back(std::move(e));
   dirty = true;
   return raw;
 }
 
-void PhysicsWorld::Impl::RemoveCollider(ShapeEntry* e, std::vector<Notice>& out) {
+void PhysicsWorld::Impl::RemoveShape(ShapeEntry* e, std::vector<Notice>& out) {
   // Pairs end now; exits for the ones that were announced.
   for (uint64_t other : e->partners) {
     PairKey key = MakeKey(e->id, other);
     for (int which = 0; which < 2; ++which) {
-      auto& pairs = which == 0 ? trigger_pairs : contact_pairs;
+      auto& pairs = which == 0 ? zone_pairs : contact_pairs;
       auto it = pairs.find(key);
       if (it == pairs.end()) continue;
       if (it->second.announced) {
-        Notice n{
-            which == 0 ? Notice::Kind::TriggerExit : Notice::Kind::CollisionExit, key, it->second, {}, {}, {}, {}, {}};
+        Notice n{which == 0 ? Notice::Kind::ZoneExit : Notice::Kind::ContactEnd, key, it->second, {}, {}, {}, {}, {}};
         out.push_back(std::move(n));
       }
       pairs.erase(it);
@@ -284,11 +283,11 @@ void PhysicsWorld::Impl::RemoveCollider(ShapeEntry* e, std::vector<Notice>& out)
   e->partners.clear();
 
   if (BodyEntry* b = e->body) {
-    if (!e->trigger) {
+    if (!e->zone) {
       ReleaseBodyShape(*b);
       std::erase(b->parts, e);
     } else {
-      std::erase(b->triggers, e);
+      std::erase(b->zones, e);
     }
     e->body = nullptr;
   }
@@ -299,7 +298,7 @@ void PhysicsWorld::Impl::RemoveCollider(ShapeEntry* e, std::vector<Notice>& out)
   }
   by_id.erase(e->id);
   holes = true;
-  colliders[e->slot].reset();  // compacted at the next flush
+  shapes[e->slot].reset();  // compacted at the next flush
   dirty = true;
 }
 
@@ -332,17 +331,17 @@ void PhysicsWorld::Impl::RemoveBody(BodyEntry* b) {
     e->body = nullptr;
     e->dirty = true;
   }
-  for (ShapeEntry* e : b->triggers) {
+  for (ShapeEntry* e : b->zones) {
     e->body = nullptr;
     e->dirty = true;
   }
-  for (auto& c : b->holds_meshes ? colliders : no_colliders)
+  for (auto& c : b->holds_meshes ? shapes : no_shapes)
     if (c && c->info.mesh_under_body == b) {
       c->info.mesh_under_body = nullptr;
       c->dirty = true;
     }
   b->parts.clear();
-  b->triggers.clear();
+  b->zones.clear();
   if (rb) {
     PhysicsAccess::Entry(*rb) = nullptr;
     PhysicsAccess::World(*rb) = nullptr;
@@ -353,7 +352,7 @@ void PhysicsWorld::Impl::RemoveBody(BodyEntry* b) {
 }
 
 BodyEntry* PhysicsWorld::Impl::FindBodyFor(const Shape* c) const {
-  if (const auto* e = PhysicsAccess::Entry(*c); e && (e->controller || e->is_mesh)) return nullptr;
+  if (const auto* e = PhysicsAccess::Entry(*c); e && (e->walker || e->is_mesh)) return nullptr;
   for (SceneObject* o = c->sceneObject(); o; o = o->parent())
     for (Body* rb : o->GetAll<Body>())
       if (BodyEntry* b = PhysicsAccess::Entry(*rb)) return b;
@@ -372,7 +371,7 @@ void PhysicsWorld::Impl::RefilterAll() {
       RemoveBodyFromWorld(*b);
       AddBodyToWorld(*b);
     }
-  for (auto& c : colliders)
+  for (auto& c : shapes)
     if (c) ReaddObject(*c);
 }
 

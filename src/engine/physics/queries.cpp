@@ -49,13 +49,13 @@ bool InsideConvex(const btCollisionShape* bt_shape, const btTransform& t, const 
 struct QueryFilter {
   const PhysicsWorld::Impl* impl;
   int mask;
-  bool triggers;
+  bool zones;
   Vec3 origin;
 
   bool Wants(const btCollisionObject* o) const {
     const ObjectInfo* info = InfoOf(o);
     if (!info) return false;
-    if (info->trigger && !triggers) return false;
+    if (info->zone && !zones) return false;
     return true;
   }
   // The shape a ray result is about, or null to skip it.
@@ -136,7 +136,7 @@ SceneObject* RayHit::sceneObject() const { return shape ? shape->sceneObject() :
 Transform* RayHit::transform() const { return shape ? &shape->transform() : nullptr; }
 Body* RayHit::body() const { return shape ? shape->body() : nullptr; }
 
-bool PhysicsWorld::Impl::HitsTriggers(ZoneHits q) const {
+bool PhysicsWorld::Impl::HitsZones(ZoneHits q) const {
   if (q == ZoneHits::Skip) return false;
   if (q == ZoneHits::Report) return true;
   return owner.settings_.raysHitZones;
@@ -168,7 +168,7 @@ bool PhysicsWorld::Impl::RaycastImpl(Vec3 origin, Vec3 direction, float max_dist
   Vec3 dir = direction / len;
   float reach = RayLength(origin, dir, max_distance);
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
-  QueryFilter filter{this, mask, HitsTriggers(q), origin};
+  QueryFilter filter{this, mask, HitsZones(q), origin};
   if (all) {
     AllRays cb(from, to, filter);
     dynamics.rayTest(from, to, cb);
@@ -222,13 +222,13 @@ bool PhysicsWorld::CastBall(Vec3 origin, float radius, Vec3 direction, RayHit* h
   struct Sweep : btCollisionWorld::ClosestConvexResultCallback {
     const Impl* impl;
     int mask;
-    bool triggers;
+    bool zones;
     ShapeEntry* entry = nullptr;
     Sweep(const btVector3& a, const btVector3& b, const Impl* i, int m, bool t)
-        : ClosestConvexResultCallback(a, b), impl(i), mask(m), triggers(t) {}
+        : ClosestConvexResultCallback(a, b), impl(i), mask(m), zones(t) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       const ObjectInfo* info = InfoOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-      return info && (triggers || !info->trigger);
+      return info && (zones || !info->zone);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
       int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -237,7 +237,7 @@ bool PhysicsWorld::CastBall(Vec3 origin, float radius, Vec3 direction, RayHit* h
       entry = e;
       return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
     }
-  } cb(from.getOrigin(), to.getOrigin(), &m, mask, m.HitsTriggers(q));
+  } cb(from.getOrigin(), to.getOrigin(), &m, mask, m.HitsZones(q));
   m.dynamics.convexSweepTest(&sphere, from, to, cb);
   if (!cb.hasHit() || !cb.entry) return false;
   if (hit) {
@@ -266,12 +266,12 @@ std::vector<Shape*> PhysicsWorld::ShapesInBall(Vec3 center, float radius, int ma
   struct Touch : btCollisionWorld::ContactResultCallback {
     const Impl* impl;
     int mask;
-    bool triggers;
+    bool zones;
     const btCollisionObject* probe;
     std::vector<ShapeEntry*> found;
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       const ObjectInfo* info = InfoOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-      return info && (triggers || !info->trigger);
+      return info && (zones || !info->zone);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -286,7 +286,7 @@ std::vector<Shape*> PhysicsWorld::ShapesInBall(Vec3 center, float radius, int ma
   } cb;
   cb.impl = &m;
   cb.mask = mask;
-  cb.triggers = m.HitsTriggers(q);
+  cb.zones = m.HitsZones(q);
   cb.probe = &probe;
   m.dynamics.contactTest(&probe, cb);
   std::sort(cb.found.begin(), cb.found.end(), [](auto* a, auto* b) { return a->id < b->id; });
@@ -305,7 +305,7 @@ bool ShapePlace(const ShapeEntry* e, btTransform& t) {
     t = e->object->getWorldTransform();
     return true;
   }
-  if (e->body && e->body->body && !e->trigger) {
+  if (e->body && e->body->body && !e->zone) {
     t = e->body->body->getWorldTransform() * e->local;
     return true;
   }

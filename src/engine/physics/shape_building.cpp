@@ -7,7 +7,7 @@
 // Shapes take the object's lossy scale (absolute values: a mirrored object
 // collides like the unmirrored one): boxes per axis, spheres by the largest
 // axis, capsules by the largest cross axis for the radius and their own axis
-// for the height. Mesh colliders bake the scale into a copy of their
+// for the height. Mesh shapes bake the scale into a copy of their
 // triangles. A shape that cannot be built (a size that is not a number, a
 // zero radius, an index past the vertices) is logged with the object's path
 // and left out of the world; nothing else changes.
@@ -156,8 +156,8 @@ bool PhysicsWorld::Impl::BuildShape(ShapeEntry& e, const ShapeDesc& d, Vec3 scal
   return true;
 }
 
-void PhysicsWorld::Impl::BuildControllerShapes(ShapeEntry& e) {
-  Walker& cc = *e.controller;
+void PhysicsWorld::Impl::BuildWalkerShapes(ShapeEntry& e) {
+  Walker& cc = *e.walker;
   Vec3 scale = ReadPose(cc.transform()).scale;
   e.bt_shape.reset();
   e.sweep_shape.reset();
@@ -166,7 +166,7 @@ void PhysicsWorld::Impl::BuildControllerShapes(ShapeEntry& e) {
   e.desc = cc.Describe();
   e.scale = scale;
   e.revision = cc.shapeRevision();
-  e.controller_key[0] = cc.contactGap;
+  e.walker_key[0] = cc.contactGap;
   e.offset = btTransform::getIdentity();
 
   Vec3 s = glm::abs(scale);
@@ -203,15 +203,15 @@ bool PhysicsWorld::Impl::ShapeChanged(const ShapeEntry& e) const {
   const Shape* c = e.shape;
   if (c->Describe() != e.desc) return true;
   if (c->shapeRevision() != e.revision) return true;
-  if (e.controller && e.controller_key[0] != e.controller->contactGap) return true;
+  if (e.walker && e.walker_key[0] != e.walker->contactGap) return true;
   return false;
 }
 
-btTransform PhysicsWorld::Impl::ColliderWorldTransform(const ShapeEntry& e) const {
-  if (e.info.role == Role::BodyTrigger && e.body && e.body->body) return e.body->body->getWorldTransform() * e.local;
+btTransform PhysicsWorld::Impl::ShapeWorldTransform(const ShapeEntry& e) const {
+  if (e.info.role == Role::CarriedZone && e.body && e.body->body) return e.body->body->getWorldTransform() * e.local;
   Pose p = ReadPose(e.shape->transform());
-  if (e.controller) {
-    Vec3 c = p.position + p.rotation * (e.controller->center * p.scale);
+  if (e.walker) {
+    Vec3 c = p.position + p.rotation * (e.walker->center * p.scale);
     return btTransform(btQuaternion::getIdentity(), ToBt(c));  // upright whatever the object's turn
   }
   return ToBt(p.position, p.rotation) * e.offset;
@@ -243,62 +243,62 @@ void PhysicsWorld::Impl::PlaceOwnObject(ShapeEntry& e) {
   o->setCollisionShape(e.bt_shape.get());
   e.info.shape = &e;
   e.info.body = e.body;
-  e.info.role = e.controller ? Role::Controller : (e.body ? Role::BodyTrigger : Role::Static);
+  e.info.role = e.walker ? Role::Walker : (e.body ? Role::CarriedZone : Role::Static);
   e.info.layer = e.layer;
-  e.info.trigger = e.trigger;
+  e.info.zone = e.zone;
   e.info.moving = e.info.role != Role::Static;
   e.info.dynamic = false;
   int flags =
       e.info.role == Role::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
-  if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  if (e.zone) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   o->setCollisionFlags(flags);
   o->setUserPointer(&e.info);
-  o->setWorldTransform(ColliderWorldTransform(e));
+  o->setWorldTransform(ShapeWorldTransform(e));
   o->setInterpolationWorldTransform(o->getWorldTransform());
   dynamics.addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
   // Static objects sleep so that sleeping bodies resting on them are left alone.
-  // Static solids sleep; triggers never do, or a body that came to rest inside
-  // (or under) a trigger would never be seen entering or leaving it.
-  o->forceActivationState(e.info.role == Role::Static && !e.trigger ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+  // Static solids sleep; zones never do, or a body that came to rest inside
+  // (or under) a zone would never be seen entering or leaving it.
+  o->forceActivationState(e.info.role == Role::Static && !e.zone ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
   e.in_world = true;
   e.pose = ReadPose(e.shape->transform());
   e.pose_known = true;
 }
 
-void PhysicsWorld::Impl::RebuildCollider(ShapeEntry& e) {
+void PhysicsWorld::Impl::RebuildShape(ShapeEntry& e) {
   e.dirty = false;
   Shape* c = e.shape;
   BodyEntry* nb = FindBodyFor(c);
-  bool trig = !e.controller && c->isZone;
+  bool zone = !e.walker && c->isZone;
   bool shape_change = ShapeChanged(e) || ReadPose(c->transform()).scale != e.scale;
   e.layer = c->sceneObject()->layer;
   e.parent = c->sceneObject()->parent();
-  if (nb != e.body || trig != e.trigger || shape_change) {
+  if (nb != e.body || zone != e.zone || shape_change) {
     if (BodyEntry* ob = e.body) {
-      if (!e.trigger) {
+      if (!e.zone) {
         ReleaseBodyShape(*ob);
         std::erase(ob->parts, &e);
       } else {
-        std::erase(ob->triggers, &e);
+        std::erase(ob->zones, &e);
       }
     }
     RemoveOwnObject(e);
     if (shape_change) {
-      if (e.controller)
-        BuildControllerShapes(e);
+      if (e.walker)
+        BuildWalkerShapes(e);
       else
         BuildShape(e, c->Describe(), ReadPose(c->transform()).scale);
     }
     e.body = nb;
-    e.trigger = trig;
+    e.zone = zone;
     if (nb) {
-      if (!trig) {
+      if (!zone) {
         nb->parts.push_back(&e);
         std::sort(nb->parts.begin(), nb->parts.end(), [](auto* x, auto* y) { return x->id < y->id; });
         ReleaseBodyShape(*nb);
       } else {
-        nb->triggers.push_back(&e);
-        ReleaseBodyShape(*nb);  // the rebuild works out where the trigger sits on the body
+        nb->zones.push_back(&e);
+        ReleaseBodyShape(*nb);  // the rebuild works out where the zone sits on the body
       }
     }
   }
@@ -317,7 +317,7 @@ void PhysicsWorld::Impl::RebuildCollider(ShapeEntry& e) {
       if (e.in_world) ReaddObject(e);
     }
   }
-  if (!e.body || e.trigger) {
+  if (!e.body || e.zone) {
     if (e.body && e.body->shape_dirty) return;  // placed once its body is rebuilt
     PlaceOwnObject(e);
   } else {
@@ -401,7 +401,7 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
   b.written_rotation = bp.rotation;
   ApplyBodyProperties(b, true);
   AddBodyToWorld(b);
-  for (ShapeEntry* t : b.triggers) {
+  for (ShapeEntry* t : b.zones) {
     Pose tp = ReadPose(t->shape->transform());
     t->local = inv * (ToBt(tp.position, tp.rotation) * t->offset);
     PlaceOwnObject(*t);
@@ -411,15 +411,15 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b) {
 void PhysicsWorld::Impl::Flush() {
   if (!dirty) return;
   dirty = false;
-  for (size_t i = 0; i < colliders.size(); ++i)
-    if (auto& e = colliders[i]; e && e->dirty) RebuildCollider(*e);
+  for (size_t i = 0; i < shapes.size(); ++i)
+    if (auto& e = shapes[i]; e && e->dirty) RebuildShape(*e);
   for (auto& b : bodies)
     if (b && b->shape_dirty) RebuildBody(*b);
   if (holes) {
     holes = false;
-    std::erase_if(colliders, [](const std::unique_ptr<ShapeEntry>& p) { return !p; });
+    std::erase_if(shapes, [](const std::unique_ptr<ShapeEntry>& p) { return !p; });
     std::erase_if(bodies, [](const std::unique_ptr<BodyEntry>& p) { return !p; });
-    for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->slot = i;
+    for (size_t i = 0; i < shapes.size(); ++i) shapes[i]->slot = i;
     for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->slot = i;
   }
   if (!joints.empty()) SyncJoints();

@@ -201,30 +201,30 @@ std::string GenerateMesh(const std::string& description, std::vector<Vec3>& vert
 namespace {
 
 template <class T>
-void ColliderFields(ClassBuilder<T>& c) {
+void ShapeFields(ClassBuilder<T>& c) {
   c.Field("isZone", static_cast<bool T::*>(&Shape::isZone));
 }
 
 const bool kRegistered = [] {
   RegisterComponent<BoxShape>("BoxShape", [](auto& c) {
-    ColliderFields(c);
+    ShapeFields(c);
     c.Field("center", &BoxShape::center);
     c.Field("size", &BoxShape::size);
   });
   RegisterComponent<BallShape>("BallShape", [](auto& c) {
-    ColliderFields(c);
+    ShapeFields(c);
     c.Field("center", &BallShape::center);
     c.Field("radius", &BallShape::radius);
   });
   RegisterComponent<CapsuleShape>("CapsuleShape", [](auto& c) {
-    ColliderFields(c);
+    ShapeFields(c);
     c.Field("center", &CapsuleShape::center);
     c.Field("radius", &CapsuleShape::radius);
     c.Field("height", &CapsuleShape::height);
     c.Field("direction", &CapsuleShape::direction);
   });
   RegisterComponent<MeshShape>("MeshShape", [](auto& c) {
-    ColliderFields(c);
+    ShapeFields(c);
     c.Field("vertices", &MeshShape::vertices);
     c.Field("indices", &MeshShape::indices);
     c.Field("mesh", &MeshShape::mesh);

@@ -22,11 +22,11 @@ void PhysicsWorld::Refresh(Body& rb) {
 
 void PhysicsWorld::ReadPlacements() {
   impl_->Flush();
-  for (auto& e : impl_->colliders) {
-    if (!e || !e->in_world || e->info.role == Role::BodyTrigger) continue;
+  for (auto& e : impl_->shapes) {
+    if (!e || !e->in_world || e->info.role == Role::CarriedZone) continue;
     Pose p = ReadPose(e->shape->transform());
     if (e->pose_known && p == e->pose) continue;
-    e->object->setWorldTransform(impl_->ColliderWorldTransform(*e));
+    e->object->setWorldTransform(impl_->ShapeWorldTransform(*e));
     impl_->dynamics.updateSingleAabb(e->object.get());
     e->pose = p;
     e->pose_known = true;
@@ -35,12 +35,12 @@ void PhysicsWorld::ReadPlacements() {
 
 void PhysicsWorld::Impl::SyncFromScene() {
   Flush();
-  for (auto& up : colliders) {
+  for (auto& up : shapes) {
     if (!up) continue;
     ShapeEntry& e = *up;
     Shape* c = e.shape;
     Pose p = ReadPose(c->transform());
-    if (p.scale != e.scale || ShapeChanged(e) || (!e.controller && c->isZone != e.trigger) ||
+    if (p.scale != e.scale || ShapeChanged(e) || (!e.walker && c->isZone != e.zone) ||
         c->sceneObject()->parent() != e.parent) {
       e.dirty = true;
       dirty = true;
@@ -52,8 +52,8 @@ void PhysicsWorld::Impl::SyncFromScene() {
       e.info.layer = layer;
       ReaddObject(e);
     }
-    if (e.in_world && e.info.role != Role::BodyTrigger && (!e.pose_known || !(p == e.pose))) {
-      e.object->setWorldTransform(ColliderWorldTransform(e));
+    if (e.in_world && e.info.role != Role::CarriedZone && (!e.pose_known || !(p == e.pose))) {
+      e.object->setWorldTransform(ShapeWorldTransform(e));
       dynamics.updateSingleAabb(e.object.get());
       e.pose = p;
       e.pose_known = true;
@@ -110,7 +110,7 @@ void PhysicsWorld::Impl::StepOnce(int index, int count) {
       b.velocity_before = FromBt(b.body->getLinearVelocity());
       b.before_step = b.body->getWorldTransform();
     }
-    for (ShapeEntry* t : b.triggers)
+    for (ShapeEntry* t : b.zones)
       if (t->in_world) t->object->setWorldTransform(b.body->getWorldTransform() * t->local);
   }
   float dt = owner.settings_.stepSeconds;
@@ -194,12 +194,12 @@ void PhysicsWorld::OnSceneUnloaded() {
   Impl& m = *impl_;
   // Every shape and body of the unloaded scene left in its OnSwitchOff; an
   // entry whose component is gone would be a leak, so report and drop it.
-  for (auto& c : m.colliders) {
+  for (auto& c : m.shapes) {
     if (!c || c->ref) continue;
     m.Log("physics: a shape was still in the world after its object was destroyed; removed");
     std::vector<Notice> ignored;
     c->shape = nullptr;  // gone; do not touch it
-    m.RemoveCollider(c.get(), ignored);
+    m.RemoveShape(c.get(), ignored);
   }
   for (auto& b : m.bodies) {
     if (!b || b->ref) continue;
@@ -207,7 +207,7 @@ void PhysicsWorld::OnSceneUnloaded() {
     b->rb = nullptr;
     m.RemoveBody(b.get());
   }
-  std::erase_if(m.trigger_pairs, [](auto& kv) { return !kv.second.a || !kv.second.b; });
+  std::erase_if(m.zone_pairs, [](auto& kv) { return !kv.second.a || !kv.second.b; });
   std::erase_if(m.contact_pairs, [](auto& kv) { return !kv.second.a || !kv.second.b; });
   m.Flush();
 }

@@ -20,8 +20,8 @@
 // moved into the capsule) are pushed out.
 //
 // Every shape touched is reported once per move, after the move, through
-// OnWalkerHit on every component of the controller's object.
-// Triggers never block the capsule (they see it at the next step), dynamic
+// OnWalkerHit on every component of the walker's object.
+// Zones never block the capsule (they see it at the next step), dynamic
 // bodies block it but are not pushed.
 #include <algorithm>
 #include <cmath>
@@ -68,7 +68,7 @@ class MoveRun {
   MoveRun(PhysicsWorld::Impl& impl, ShapeEntry& e)
       : impl_(impl),
         e_(e),
-        cc_(*e.controller),
+        cc_(*e.walker),
         self_(cc_.sceneObject()),
         cos_limit_(std::cos(glm::radians(std::clamp(cc_.maxSlope, 0.0f, 180.0f)))) {}
 
@@ -137,7 +137,7 @@ class MoveRun {
   bool Blocks(const btCollisionObject* o) const {
     if (o == e_.object.get() || o == e_.probe.get()) return false;
     const ObjectInfo* info = InfoOf(o);
-    if (!info || info->trigger) return false;
+    if (!info || info->zone) return false;
     if (!impl_.Meets(e_.layer, info->layer)) return false;
     return !SelfOrBelow(OwnerObject(info), self_);
   }
@@ -325,7 +325,7 @@ class MoveRun {
       bool stands = under && Stands(r, h);
       if (under) {
         // Anything under the capsule counts as ground, a steep slope too: the
-        // game's own slide on steep ground needs the controller grounded there.
+        // game's own slide on steep ground needs the walker grounded there.
         r.steep_under = !stands;
         r.flags = r.flags | MoveFlags::Below | (stands ? MoveFlags::None : MoveFlags::Sides);
       }
@@ -349,7 +349,7 @@ MoveFlags Walker::Move(Vec3 motion) {
   PhysicsWorld* physics = PhysicsAccess::World(*this);
   if (!physics || !PhysicsAccess::Entry(*this)) {
     if (!warned_inactive_)
-      world().log.Line("Walker on " + Where(*this) + ": Move while the controller is disabled or inactive; ignored");
+      world().log.Line("Walker on " + Where(*this) + ": Move while the walker is disabled or inactive; ignored");
     warned_inactive_ = true;
     return MoveFlags::None;
   }
@@ -377,7 +377,7 @@ MoveFlags PhysicsWorld::MoveWalker(Walker& cc, Vec3 motion) {
 }
 
 MoveFlags PhysicsWorld::Impl::Move(ShapeEntry& e, Vec3 motion) {
-  Walker& cc = *e.controller;
+  Walker& cc = *e.walker;
   if (!Finite(motion)) {
     Log("Walker on " + Where(cc) + ": Move got a displacement that is not finite; ignored");
     return PhysicsAccess::Flags(cc);
@@ -385,7 +385,7 @@ MoveFlags PhysicsWorld::Impl::Move(ShapeEntry& e, Vec3 motion) {
   Flush();
   Transform& t = cc.transform();
   Pose p = ReadPose(t);
-  if (p.scale != e.scale || ShapeChanged(e)) RebuildCollider(e);
+  if (p.scale != e.scale || ShapeChanged(e)) RebuildShape(e);
   Vec3 offset = p.rotation * (cc.center * p.scale);
   Vec3 start = p.position + offset;
   float dt = world.clock.frameTime;
@@ -436,7 +436,7 @@ MoveFlags PhysicsWorld::Impl::Move(ShapeEntry& e, Vec3 motion) {
     if (std::find(seen.begin(), seen.end(), touch.id) != seen.end() || !touch.shape) continue;
     seen.push_back(touch.id);
     WalkerHit h;
-    h.controller = self;
+    h.walker = self;
     h.shape = touch.shape;
     h.sceneObject = touch.shape->sceneObject();
     h.body = touch.body;
@@ -449,7 +449,7 @@ MoveFlags PhysicsWorld::Impl::Move(ShapeEntry& e, Vec3 motion) {
   MoveFlags flags = r.flags;
   Ref<SceneObject> object = cc.sceneObject();
   for (const WalkerHit& h : hits) {
-    if (!self || !object) break;  // a handler destroyed the controller
+    if (!self || !object) break;  // a handler destroyed the walker
     world.ForEachComponentOf(object.Get(), [&](Component& c) { c.OnWalkerHit(h); });
   }
   return flags;

@@ -42,7 +42,7 @@ void SceneLook::OnSwitchOff() {
   c.Field("shadowBias", &Light::shadowBias);
 });
 
-[[maybe_unused]] static const bool kRenderSettingsRegistered = RegisterComponent<SceneLook>("SceneLook", [](auto& c) {
+[[maybe_unused]] static const bool kSceneLookRegistered = RegisterComponent<SceneLook>("SceneLook", [](auto& c) {
   using R = SceneLook;
   c.template Field<Color>("ambientLight", &R::ambientLight);
   c.template Enum<AmbientMode>("ambientMode", &R::ambientMode,

@@ -117,7 +117,7 @@ void FieldCodec<std::shared_ptr<Material>>::Copy(const std::shared_ptr<Material>
     dst = src;
 }
 
-[[maybe_unused]] static const bool kMeshRendererRegistered = RegisterComponent<MeshView>("MeshView", [](auto& c) {
+[[maybe_unused]] static const bool kMeshViewRegistered = RegisterComponent<MeshView>("MeshView", [](auto& c) {
   c.Field("mesh", &MeshView::mesh);
   c.Field("material", &MeshView::baseMaterial);
   c.Field("castShadows", &MeshView::castShadows);

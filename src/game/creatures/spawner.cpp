@@ -4,11 +4,12 @@
 // long as the scene runs. Nothing limits the number of people: DESTROYER
 // volumes placed in the street remove them. Draws come from the world's
 // seeded random numbers in a fixed order (template, offset, yaw, look, wait).
+#include "game/creatures/spawner.h"
+
 #include "engine/animation.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
 #include "game/creatures/look_maker.h"
-#include "game/creatures/street_life.h"
 
 namespace game {
 

@@ -1,12 +1,13 @@
 // The street's small pieces: the destroyer volume, the poses, the limp
 // people, the random girl, the cat's start places and the strolling walk.
+#include "game/creatures/street_props.h"
+
 #include <algorithm>
 
 #include "engine/animation.h"
 #include "engine/physics.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
-#include "game/creatures/street_life.h"
 
 namespace game {
 

@@ -90,7 +90,7 @@ TEST_P(Devices, PlayIsRecordedAndEndsWithItsClip) {
   EXPECT_TRUE(audio().PlayingSources().empty());
 }
 
-TEST_P(Devices, LoopingSourceWrapsAndPlaysOn) {
+TEST_P(Devices, LoopingSpeakerWrapsAndPlaysOn) {
   Speaker* src = AddSource(cat_, "beep.wav");
   src->loop = true;
   src->Play();
@@ -178,7 +178,7 @@ TEST_P(Devices, DestroyingTheObjectStopsItsSounds) {
   EXPECT_EQ(audio().voiceCount(), audio().hasDevice() ? 1u : 0u);  // OpenAL let go of the cat's sounds
 }
 
-TEST_P(Devices, EnablingPlaysOnAwakeAndDisablingStops) {
+TEST_P(Devices, SwitchingOnAutoPlaysAndSwitchingOffStops) {
   eng::SceneObject* dog = world_.CreateObject("Dog");
   dog->SetActiveOwn(false);
   auto* bark = dog->Attach<Speaker>();
@@ -214,7 +214,7 @@ TEST_P(Devices, PauseHoldsTimeAndPlayRestarts) {
   EXPECT_EQ(src->time(), 0);
 }
 
-TEST_P(Devices, SoundRunsOnUnscaledTime) {
+TEST_P(Devices, SoundRunsOnRealTime) {
   Speaker* src = AddSource(cat_, "beep.wav");
   src->Play();
   world_.clock.rate = 0;  // the game is paused; the beep still ends
@@ -309,9 +309,9 @@ struct Placement {
   eng::Vec3 heard_at;  // in the game's coordinates
 };
 
-class SpatialBlend : public AudioWorld, public ::testing::WithParamInterface<Placement> {};
+class PlacedSound : public AudioWorld, public ::testing::WithParamInterface<Placement> {};
 
-TEST_P(SpatialBlend, SourceIsHeardWhereItShouldBe) {
+TEST_P(PlacedSound, SpeakerIsHeardWhereItShouldBe) {
   Open(AudioDeviceMode::Silent);
   eng::SceneObject* cam = world_.CreateObject("Camera");
   cam->Attach<eng::Listener>();
@@ -353,7 +353,7 @@ TEST_P(SpatialBlend, SourceIsHeardWhereItShouldBe) {
   EXPECT_EQ(state, AL_STOPPED);
 }
 
-INSTANTIATE_TEST_SUITE_P(Audio, SpatialBlend,
+INSTANTIATE_TEST_SUITE_P(Audio, PlacedSound,
                          ::testing::Values(Placement{"TwoD", 0, {1, 0, 0}}, Placement{"Half", 0.5f, {5, 1, -2}},
                                            Placement{"ThreeD", 1, {9, 2, -4}}),
                          [](const auto& info) { return std::string(info.param.label); });
@@ -382,7 +382,7 @@ TEST_F(AudioWorld, SceneFilesNameClipsByFileName) {
             (dir_.path() / "sounds" / "loud.wav").string() + ": is a folder, not a file");
 }
 
-TEST_F(AudioWorld, AudioSourceFieldsLoadByName) {
+TEST_F(AudioWorld, SpeakerFieldsLoadByName) {
   Open(AudioDeviceMode::None);
   NoScene ctx(world_, dir_.path().string());
   const eng::ClassInfo* info = eng::Registry::Get().Find("Speaker");

@@ -17,7 +17,7 @@ const bool kTickerRegistered = eng::RegisterComponent<Ticker>("TestTicker", [](a
   c.Op("Ping", &Ticker::Ping);
 });
 
-struct TimeTest : ::testing::Test {
+struct ClockTest : ::testing::Test {
   eng::World world;
   Ticker* ticker = nullptr;
   void SetUp() override {
@@ -29,7 +29,7 @@ struct TimeTest : ::testing::Test {
   }
 };
 
-TEST_F(TimeTest, InvokeCallsTheNamedOperationOnceAfterItsDelay) {
+TEST_F(ClockTest, CallLaterCallsTheNamedOperationOnceAfterItsDelay) {
   ticker->CallLater("Tick", 0.45f);
   Run(4);
   EXPECT_EQ(ticker->ticks, 0);
@@ -41,7 +41,7 @@ TEST_F(TimeTest, InvokeCallsTheNamedOperationOnceAfterItsDelay) {
   EXPECT_FALSE(ticker->IsCallPending("Tick"));
 }
 
-TEST_F(TimeTest, InvokeRepeatingFiresFirstThenEveryInterval) {
+TEST_F(ClockTest, CallEveryFiresFirstThenEveryInterval) {
   ticker->CallEvery("Tick", 0.2f, 0.5f);
   Run(2);  // t = 0.2
   EXPECT_EQ(ticker->ticks, 1);
@@ -63,7 +63,7 @@ struct CancelCase {
   int ticks, pings;
 };
 void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
-class CancelTest : public TimeTest, public ::testing::WithParamInterface<CancelCase> {};
+class CancelTest : public ClockTest, public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(CancelTest, CancelledCallsNeitherRunNorShowAsPending) {
   const CancelCase& c = GetParam();
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Cancels, CancelTest,
                                            CancelCase{"All", nullptr, false, false, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TimeTest, CancellingAllCallsLeavesOtherComponentsCalls) {
+TEST_F(ClockTest, CancellingAllCallsLeavesOtherComponentsCalls) {
   auto* other = world.CreateObject("other")->Attach<Ticker>();
   ticker->CallLater("Tick", 0.1f);
   other->CallLater("Tick", 0.1f);
@@ -101,7 +101,7 @@ TEST_F(TimeTest, CancellingAllCallsLeavesOtherComponentsCalls) {
   EXPECT_EQ(other->ticks, 1);
 }
 
-TEST_F(TimeTest, TimeScaleZeroHoldsScheduledCallsAndRoutines) {
+TEST_F(ClockTest, RateZeroHoldsScheduledCallsAndRoutines) {
   ticker->CallLater("Tick", 0.1f);
   bool resumed = false;
   auto routine = [](bool* flag) -> eng::Routine {
@@ -119,7 +119,7 @@ TEST_F(TimeTest, TimeScaleZeroHoldsScheduledCallsAndRoutines) {
   EXPECT_TRUE(resumed);
 }
 
-TEST_F(TimeTest, RealTimeWaitsIgnoreTheTimeScale) {
+TEST_F(ClockTest, RealTimeWaitsIgnoreTheRate) {
   bool resumed = false;
   auto routine = [](bool* flag) -> eng::Routine {
     co_await eng::WaitRealSeconds{0.25f};
@@ -133,7 +133,7 @@ TEST_F(TimeTest, RealTimeWaitsIgnoreTheTimeScale) {
   EXPECT_TRUE(resumed);
 }
 
-TEST_F(TimeTest, ARoutineRunsAtOnceToItsFirstWaitAndThenFrameByFrame) {
+TEST_F(ClockTest, ARoutineRunsAtOnceToItsFirstWaitAndThenFrameByFrame) {
   std::vector<uint64_t> frames;
   auto routine = [](eng::World* w, std::vector<uint64_t>* out) -> eng::Routine {
     out->push_back(w->clock.frames);
@@ -149,7 +149,7 @@ TEST_F(TimeTest, ARoutineRunsAtOnceToItsFirstWaitAndThenFrameByFrame) {
   EXPECT_EQ(world.RoutineCount(), 0u) << "a finished routine is dropped";
 }
 
-TEST_F(TimeTest, DestroyingTheOwnerEndsItsCallsAndRoutines) {
+TEST_F(ClockTest, DestroyingTheOwnerEndsItsCallsAndRoutines) {
   int resumed = 0;
   auto routine = [](int* n) -> eng::Routine {
     while (true) {
@@ -169,7 +169,7 @@ TEST_F(TimeTest, DestroyingTheOwnerEndsItsCallsAndRoutines) {
   EXPECT_EQ(world.RoutineCount(), 0u);
 }
 
-TEST_F(TimeTest, DeactivatingTheObjectEndsItsRoutinesButNotItsCalls) {
+TEST_F(ClockTest, SwitchingTheObjectOffEndsItsRoutinesButNotItsCalls) {
   int resumed = 0;
   auto routine = [](int* n) -> eng::Routine {
     while (true) {
@@ -188,13 +188,13 @@ TEST_F(TimeTest, DeactivatingTheObjectEndsItsRoutinesButNotItsCalls) {
   EXPECT_EQ(ticker->pings, pings + 3);
 }
 
-TEST_F(TimeTest, AnUnknownOperationIsLoggedNotCalled) {
+TEST_F(ClockTest, AnUnknownOperationIsLoggedNotCalled) {
   ticker->CallLater("NoSuchThing", 0);
   Run(1);
   EXPECT_TRUE(world.log.Contains("CallLater: TestTicker has no operation NoSuchThing"));
 }
 
-TEST_F(TimeTest, FrameTimeIsScaledAndCounted) {
+TEST_F(ClockTest, FrameTimeIsScaledAndCounted) {
   world.clock.rate = 0.5f;
   Run(4, 0.2f);
   EXPECT_FLOAT_EQ(world.clock.frameTime, 0.1f);

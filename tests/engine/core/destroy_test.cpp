@@ -22,7 +22,7 @@ struct Doomed : eng::Component {
   }
 };
 
-TEST(DestroyTest, OnDestroyThatDestroysAnotherObjectAtTeardown) {
+TEST(DestroyTest, OnRemoveThatDestroysAnotherObjectAtTeardown) {
   std::vector<std::string> removed;
   auto world = std::make_unique<eng::World>();
   eng::SceneObject* a = world->CreateObject("a");
@@ -39,15 +39,15 @@ TEST(DestroyTest, OnDestroyThatDestroysAnotherObjectAtTeardown) {
   EXPECT_EQ(removed, (std::vector<std::string>{"a", "b", "child of b"}));
 }
 
-struct SelfDestructOnWake : eng::Component {
+struct SelfDestructOnCreate : eng::Component {
   void OnCreate() override { world().Destroy(sceneObject()); }
 };
 
-TEST(DestroyTest, DestroyInAwakeWhileTheSceneIsBuiltTakesEffectAtTheEndOfTheFrame) {
+TEST(DestroyTest, DestroyInOnCreateWhileTheSceneIsBuiltTakesEffectAtTheEndOfTheFrame) {
   eng::World world;
   world.BeginBatch();  // as a scene file builds its objects
   eng::SceneObject* o = world.CreateObject("short-lived");
-  o->Attach<SelfDestructOnWake>();
+  o->Attach<SelfDestructOnCreate>();
   world.EndBatch();
   eng::Ref<eng::SceneObject> ref = o;
   EXPECT_TRUE(ref) << "still there until the end of the frame";
@@ -117,17 +117,17 @@ struct Immediate : eng::Component {
     while (auto* v = world().FindNamed("victim")) world().DestroyAtOnce(v);
   }
 };
-struct CountsUpdates : eng::Component {
+struct CountsFrames : eng::Component {
   int* updates = nullptr;
   void OnFrame() override { ++*updates; }
 };
 
-TEST(DestroyTest, DestroyImmediateDuringUpdateLeavesTheRestOfTheFrameRunning) {
+TEST(DestroyTest, DestroyAtOnceDuringOnFrameLeavesTheRestOfTheFrameRunning) {
   eng::World world;
   int updates = 0;
   world.CreateObject("killer")->Attach<Immediate>();
-  for (int i = 0; i < 3; ++i) world.CreateObject("victim")->Attach<CountsUpdates>()->updates = &updates;
-  auto* survivor = world.CreateObject("survivor")->Attach<CountsUpdates>();
+  for (int i = 0; i < 3; ++i) world.CreateObject("victim")->Attach<CountsFrames>()->updates = &updates;
+  auto* survivor = world.CreateObject("survivor")->Attach<CountsFrames>();
   survivor->updates = &updates;
   world.Frame(0.1f);
   world.Frame(0.1f);

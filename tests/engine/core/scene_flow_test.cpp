@@ -88,7 +88,7 @@ TEST_F(SceneFlowTest, UnknownScenesAreLoggedAndIgnored) {
   EXPECT_TRUE(world.log.Contains("SwitchScene: no scene has build index 9"));
 }
 
-TEST_F(SceneFlowTest, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
+TEST_F(SceneFlowTest, BackgroundLoadHoldsAtNinetyPercentUntilItMayFinish) {
   auto op = world.PrepareScene(1);
   op->mayFinish = false;
   EXPECT_FLOAT_EQ(op->progress, 0.0f);
@@ -124,7 +124,7 @@ TEST_F(SceneFlowTest, DuplicateBuildIndicesAreRejected) {
   EXPECT_EQ(world.buildList().size(), 3u) << "a rejected list leaves the old one";
 }
 
-TEST_F(SceneFlowTest, InstantiateCopiesFieldsAndPointsInnerReferencesIntoTheCopy) {
+TEST_F(SceneFlowTest, ACopyKeepsFieldsAndPointsInnerReferencesIntoTheCopy) {
   eng::SceneObject* rat = world.CreateObject("Rat");
   rat->tag = "Gray";
   eng::SceneObject* eye = world.CreateObject("Eye", rat);
@@ -164,7 +164,7 @@ TEST_F(SceneFlowTest, ACopyKeepsEachComponentsOwnOnOffFlag) {
   EXPECT_FALSE(copied_eye->Get<Counter>()->isLive());
 }
 
-TEST_F(SceneFlowTest, TemplatesAreNeverFoundOrUpdatedButCanBeCopied) {
+TEST_F(SceneFlowTest, TemplatesAreNeverFoundOrRunButCanBeCopied) {
   struct Spy : eng::Component {
     int updates = 0;
     void OnFrame() override { ++updates; }

@@ -32,9 +32,9 @@ struct ForceCase {
   float expected;    // velocity along x after the step
 };
 
-class ForceModes : public PhysicsFixture, public ::testing::WithParamInterface<ForceCase> {};
+class PushKinds : public PhysicsFixture, public ::testing::WithParamInterface<ForceCase> {};
 
-TEST_P(ForceModes, GiveTheDesignersVelocityChange) {
+TEST_P(PushKinds, GiveTheDesignersVelocityChange) {
   const ForceCase& c = GetParam();
   Body* rb = Crate(world, "Crate", {0, 5, 0}, 2);
   rb->falls = false;
@@ -52,7 +52,7 @@ TEST_P(ForceModes, GiveTheDesignersVelocityChange) {
   EXPECT_NEAR(rb->velocity().x, c.expected, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ForceModes,
+INSTANTIATE_TEST_SUITE_P(Cases, PushKinds,
                          ::testing::Values(ForceCase{"Force", PushKind::Force, false, 10 * 0.02f / 2},
                                            ForceCase{"Acceleration", PushKind::Acceleration, false, 10 * 0.02f},
                                            ForceCase{"Impulse", PushKind::Impulse, false, 10 / 2.0f},
@@ -201,7 +201,7 @@ TEST_F(PhysicsFixture, FreezeAllHoldsABodyThatIsHit) {
 // ---------------------------------------------------------------------------
 // The step
 
-TEST_F(PhysicsFixture, TimeScaleZeroFreezesBodies) {
+TEST_F(PhysicsFixture, RateZeroFreezesBodies) {
   Body* rb = Crate(world, "Crate", {0, 10, 0});
   Frames(5);
   rb->SetVelocity({2, 0, 0});
@@ -264,17 +264,17 @@ TEST(PhysicsDeterminism, TheSameInputsGiveTheSameMotion) {
 // ---------------------------------------------------------------------------
 // Contacts and poses
 
-TEST_F(PhysicsFixture, ALandingBodyReportsOneEnterAndLiftingItOneExit) {
+TEST_F(PhysicsFixture, ALandingBodyReportsOneContactStartAndLiftingItOneEnd) {
   eng::SceneObject* ground = Ground();
   auto* ground_rec = ground->Attach<Recorder>();
   Body* rb = Crate(world, "Crate", {0, 3, 0});
   auto* rec = rb->sceneObject()->Attach<Recorder>();
   Frames(100);
   EXPECT_NEAR(rb->transform().position().y, 0.5f, 0.02f);
-  EXPECT_EQ(rec->All(), "[CollisionEnter Ground]");
-  EXPECT_EQ(ground_rec->All(), "[CollisionEnter Crate]");
-  ASSERT_EQ(rec->collisions.size(), 1u);
-  const eng::Contact& hit = rec->collisions[0];
+  EXPECT_EQ(rec->All(), "[ContactStart Ground]");
+  EXPECT_EQ(ground_rec->All(), "[ContactStart Crate]");
+  ASSERT_EQ(rec->contact_starts.size(), 1u);
+  const eng::Contact& hit = rec->contact_starts[0];
   EXPECT_EQ(hit.shape.Get(), ground->Get<eng::BoxShape>());
   EXPECT_EQ(hit.body.Get(), nullptr);
   ASSERT_FALSE(hit.contacts.empty());
@@ -283,18 +283,18 @@ TEST_F(PhysicsFixture, ALandingBodyReportsOneEnterAndLiftingItOneExit) {
   // Fell 2.5 m: about 7 m/s, the ground rising towards it.
   EXPECT_NEAR(hit.relativeVelocity.y, 7.0f, 0.3f);
   EXPECT_GT(hit.impulse.y, 0);
-  ASSERT_EQ(ground_rec->collisions.size(), 1u);
-  EXPECT_EQ(ground_rec->collisions[0].body.Get(), rb);
-  EXPECT_NEAR(ground_rec->collisions[0].contacts[0].normal.y, -1, 1e-3f);
+  ASSERT_EQ(ground_rec->contact_starts.size(), 1u);
+  EXPECT_EQ(ground_rec->contact_starts[0].body.Get(), rb);
+  EXPECT_NEAR(ground_rec->contact_starts[0].contacts[0].normal.y, -1, 1e-3f);
 
   rb->transform().localPosition = {0, 3, 0};  // picked up by game code: the body follows
   world.Frame(0.02f);
-  EXPECT_EQ(rec->All(), "[CollisionEnter Ground, CollisionExit Ground]");
-  EXPECT_EQ(ground_rec->Count("CollisionExit Crate"), 1);
+  EXPECT_EQ(rec->All(), "[ContactStart Ground, ContactEnd Ground]");
+  EXPECT_EQ(ground_rec->Count("ContactEnd Crate"), 1);
   EXPECT_GT(rb->position().y, 2.9f);
 }
 
-TEST_F(PhysicsFixture, ABodyIsMadeOfTheCollidersOfItsChildrenToo) {
+TEST_F(PhysicsFixture, ABodyIsMadeOfTheShapesOfItsChildrenToo) {
   Ground();
   eng::SceneObject* dog = world.CreateObject("Dog");
   dog->transform().localPosition = {0, 2, 0};
@@ -310,7 +310,7 @@ TEST_F(PhysicsFixture, ABodyIsMadeOfTheCollidersOfItsChildrenToo) {
   // Resting on its body box and head: the box's bottom (0.3 below the pivot) on the floor.
   EXPECT_NEAR(dog->transform().position().y, 0.3f, 0.03f);
   EXPECT_NEAR(head->transform().position().z, dog->transform().position().z + 1, 0.01f);
-  EXPECT_GE(rec->Count("CollisionEnter Ground"), 1);
+  EXPECT_GE(rec->Count("ContactStart Ground"), 1);
 
   // A ray finds the head, not the body, where the head is.
   eng::RayHit hit;
@@ -320,7 +320,7 @@ TEST_F(PhysicsFixture, ABodyIsMadeOfTheCollidersOfItsChildrenToo) {
   EXPECT_EQ(hit.body(), rb);
 }
 
-TEST_F(PhysicsFixture, AColliderParentedUnderABodyBecomesPartOfIt) {
+TEST_F(PhysicsFixture, AShapeParentedUnderABodyBecomesPartOfIt) {
   eng::SceneObject* dog = world.CreateObject("Dog");
   dog->transform().localPosition = {0, 10, 0};
   auto* rb = dog->Attach<Body>();
@@ -339,7 +339,7 @@ TEST_F(PhysicsFixture, AColliderParentedUnderABodyBecomesPartOfIt) {
   EXPECT_GT(collar->transform().position().z, 0.8f);
 }
 
-TEST_F(PhysicsFixture, DisablingTheRigidbodyLeavesItsCollidersStatic) {
+TEST_F(PhysicsFixture, SwitchingTheBodyOffLeavesItsShapesStatic) {
   Ground();
   Body* rb = Crate(world, "Crate", {0, 5, 0});
   Frames(10);
@@ -379,13 +379,13 @@ TEST_F(PhysicsFixture, BadBodyInputIsReportedNotApplied) {
 // ---------------------------------------------------------------------------
 // Scene files
 
-struct ConstraintText {
+struct LocksText {
   const char* json;
   int bits;           // expected, when no error
   const char* error;  // part of the error, or "" when it loads
 };
 
-class ConstraintsField : public ::testing::TestWithParam<ConstraintText> {};
+class LocksField : public ::testing::TestWithParam<LocksText> {};
 
 struct NoContext : eng::LoadContext {
   eng::World* w = nullptr;
@@ -396,8 +396,8 @@ struct NoContext : eng::LoadContext {
   eng::World& GetWorld() override { return *w; }
 };
 
-TEST_P(ConstraintsField, LoadsNamesListsAndBits) {
-  const ConstraintText& c = GetParam();
+TEST_P(LocksField, LoadsNamesListsAndBits) {
+  const LocksText& c = GetParam();
   NoContext ctx;
   BodyLocks v = BodyLocks::LockMoveZ;
   std::string err = eng::FieldCodec<BodyLocks>::Load(v, eng::Json::parse(c.json), ctx);
@@ -414,18 +414,18 @@ TEST_P(ConstraintsField, LoadsNamesListsAndBits) {
   EXPECT_EQ(again, v);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ConstraintsField,
-    ::testing::Values(ConstraintText{R"("LockTurn")", 112, ""}, ConstraintText{R"("None")", 0, ""},
-                      ConstraintText{R"(["LockMoveY", "LockTurn"])", 116, ""},
-                      ConstraintText{R"(["LockMoveX", "LockTurnZ"])", 66, ""}, ConstraintText{"126", 126, ""},
-                      ConstraintText{"20", 20, ""},
-                      ConstraintText{R"("FreezeRotationW")", 0, "unknown constraint 'FreezeRotationW'"},
-                      ConstraintText{R"(["LockMoveX", 3])", 0, "item 1: expected a constraint name"},
-                      ConstraintText{"1", 0, "not a mix of the freeze flags"},
-                      ConstraintText{"true", 0, "expected a constraint name, a list of names or a number"}));
+INSTANTIATE_TEST_SUITE_P(Cases, LocksField,
+                         ::testing::Values(LocksText{R"("LockTurn")", 112, ""}, LocksText{R"("None")", 0, ""},
+                                           LocksText{R"(["LockMoveY", "LockTurn"])", 116, ""},
+                                           LocksText{R"(["LockMoveX", "LockTurnZ"])", 66, ""},
+                                           LocksText{"126", 126, ""}, LocksText{"20", 20, ""},
+                                           LocksText{R"("FreezeRotationW")", 0, "unknown constraint 'FreezeRotationW'"},
+                                           LocksText{R"(["LockMoveX", 3])", 0, "item 1: expected a constraint name"},
+                                           LocksText{"1", 0, "not a mix of the freeze flags"},
+                                           LocksText{"true", 0,
+                                                     "expected a constraint name, a list of names or a number"}));
 
-TEST(RigidbodyRegistration, FieldsAreKnownByName) {
+TEST(BodyRegistration, FieldsAreKnownByName) {
   const eng::ClassInfo* info = eng::Registry::Get().Find("Body");
   ASSERT_NE(info, nullptr);
   for (const char* f : {"mass", "linearDamping", "angularDamping", "falls", "kinematic", "locks", "sweep"})

@@ -22,20 +22,20 @@ struct Recorder : eng::Component {
   std::vector<std::string> events;
   std::vector<std::string>* sink = nullptr;
   std::vector<eng::WalkerHit> hits;
-  std::vector<eng::Contact> collisions;
+  std::vector<eng::Contact> contact_starts;
 
   void Note(const std::string& e) {
     events.push_back(e);
     if (sink) sink->push_back(e);
   }
-  void OnZoneEnter(eng::Shape& o) override { Note("TriggerEnter " + o.sceneObject()->name); }
-  void OnZoneExit(eng::Shape& o) override { Note("TriggerExit " + o.sceneObject()->name); }
+  void OnZoneEnter(eng::Shape& o) override { Note("ZoneEnter " + o.sceneObject()->name); }
+  void OnZoneExit(eng::Shape& o) override { Note("ZoneExit " + o.sceneObject()->name); }
   void OnContactStart(const eng::Contact& c) override {
-    Note("CollisionEnter " + c.sceneObject->name);
-    collisions.push_back(c);
+    Note("ContactStart " + c.sceneObject->name);
+    contact_starts.push_back(c);
   }
   void OnContactEnd(const eng::Contact& c) override {
-    Note("CollisionExit " + (c.sceneObject ? c.sceneObject->name : std::string("?")));
+    Note("ContactEnd " + (c.sceneObject ? c.sceneObject->name : std::string("?")));
   }
   void OnWalkerHit(const eng::WalkerHit& h) override { hits.push_back(h); }
 
@@ -105,7 +105,7 @@ class PhysicsFixture : public ::testing::Test {
   eng::World world;
 };
 
-// Walks a controller with gravity the way game code does: falling speed
+// Walks a walker with gravity the way game code does: falling speed
 // grows while in the air and resets on the ground.
 struct Walker {
   eng::Walker* cc;

@@ -66,9 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
-// Triggers, distance, and where rays start
+// Zones, distance, and where rays start
 
-TEST_F(PhysicsFixture, RaysHitTriggersUnlessToldNot) {
+TEST_F(PhysicsFixture, RaysHitZonesUnlessToldNot) {
   eng::SceneObject* zone = Box("Zone", {0, 0, 3}, {2, 2, 0.2f});
   zone->Get<eng::BoxShape>()->isZone = true;
   Box("Back", {0, 0, 8}, {2, 2, 0.2f});
@@ -118,7 +118,7 @@ TEST_F(PhysicsFixture, RaysWithBadNumbersHitNothingAndSaySo) {
   EXPECT_TRUE(Logged("ShapesInBall at (Infinity, 0, 0)")) << LogText();
 }
 
-TEST_F(PhysicsFixture, RaycastAllListsEveryColliderNearestFirst) {
+TEST_F(PhysicsFixture, CastRayAllListsEveryShapeNearestFirst) {
   Box("C", {0, 0, 9}, {2, 2, 0.2f});
   Box("A", {0, 0, 3}, {2, 2, 0.2f});
   Box("B", {0, 0, 6}, {2, 2, 0.2f})->layer = eng::kRayBlindLayer;
@@ -132,7 +132,7 @@ TEST_F(PhysicsFixture, RaycastAllListsEveryColliderNearestFirst) {
   EXPECT_EQ(names, (std::vector<std::string>{"A", "C"}));
 }
 
-TEST_F(PhysicsFixture, AColliderCanBeRayCastOnItsOwn) {
+TEST_F(PhysicsFixture, AShapeCanBeRayCastOnItsOwn) {
   Box("Front", {0, 0, 3}, {2, 2, 0.2f});
   eng::SceneObject* back = Box("Back", {0, 0, 8}, {2, 2, 0.2f});
   auto* shape = back->Get<eng::BoxShape>();
@@ -146,7 +146,7 @@ TEST_F(PhysicsFixture, AColliderCanBeRayCastOnItsOwn) {
   EXPECT_FALSE(shape->CastRay({{0, 0, 0}, {0, 0, 1}}, hit, 100));
 }
 
-TEST_F(PhysicsFixture, QueriesSeeCollidersMovedSinceTheLastStepAfterTheNextStep) {
+TEST_F(PhysicsFixture, QueriesSeeShapesMovedSinceTheLastStepAfterTheNextStep) {
   eng::SceneObject* wall = Box("Wall", {0, 0, 3}, {2, 2, 0.2f});
   ASSERT_TRUE(physics().CastRay({0, 0, 0}, {0, 0, 1}));
   wall->transform().localPosition = {10, 0, 3};

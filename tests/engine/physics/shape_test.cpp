@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScaledShapes,
                                            ScaleCase{"CapsuleWide", 2, {2, 1, 1}, {0, 0, 0}, 1.0f, 1.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PhysicsFixture, EditsAtRunTimeReshapeTheCollider) {
+TEST_F(PhysicsFixture, EditsAtRunTimeReshapeTheShape) {
   eng::SceneObject* o = Box("Crate", {0, 0, 0}, {1, 1, 1});
   auto* box = o->Get<eng::BoxShape>();
   RayHit hit;
@@ -71,7 +71,7 @@ TEST_F(PhysicsFixture, EditsAtRunTimeReshapeTheCollider) {
   EXPECT_FALSE(physics().CastRay({0, 10, 0}, {0, -1, 0}));
 }
 
-TEST_F(PhysicsFixture, TurningASolidIntoATriggerLetsBodiesThrough) {
+TEST_F(PhysicsFixture, TurningASolidIntoAZoneLetsBodiesThrough) {
   eng::SceneObject* floor = Ground();
   auto* rec = floor->Attach<Recorder>();
   eng::SceneObject* crate = Box("Crate", {0, 2, 0}, {1, 1, 1});
@@ -81,17 +81,17 @@ TEST_F(PhysicsFixture, TurningASolidIntoATriggerLetsBodiesThrough) {
   floor->Get<eng::BoxShape>()->isZone = true;
   Frames(30);
   EXPECT_LT(crate->transform().position().y, 0.0f);
-  EXPECT_EQ(rec->All(), "[CollisionEnter Crate, CollisionExit Crate, TriggerEnter Crate]");
+  EXPECT_EQ(rec->All(), "[ContactStart Crate, ContactEnd Crate, ZoneEnter Crate]");
 }
 
-TEST_F(PhysicsFixture, ADisabledColliderIsOutOfTheWorldUntilEnabled) {
+TEST_F(PhysicsFixture, ADisabledShapeIsOutOfTheWorldUntilEnabled) {
   eng::SceneObject* floor = Ground();
   eng::SceneObject* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
   crate->Attach<eng::Body>();
   auto* rec = crate->Attach<Recorder>();
   Frames(10);
   floor->Get<eng::BoxShape>()->SetEnabled(false);
-  EXPECT_EQ(rec->All(), "[CollisionEnter Ground, CollisionExit Ground]");
+  EXPECT_EQ(rec->All(), "[ContactStart Ground, ContactEnd Ground]");
   EXPECT_FALSE(physics().CastRay({5, 10, 5}, {0, -1, 0}));
   Frames(10);
   EXPECT_LT(crate->transform().position().y, 0.3f);
@@ -100,7 +100,7 @@ TEST_F(PhysicsFixture, ADisabledColliderIsOutOfTheWorldUntilEnabled) {
 }
 
 // ---------------------------------------------------------------------------
-// Mesh colliders
+// Mesh shapes
 
 struct MeshCase {
   const char* name;
@@ -234,7 +234,7 @@ TEST_F(PhysicsFixture, ASceneLoadEmptiesTheWorldOfTheOldScene) {
   Frames(3);
   EXPECT_EQ(physics().shapeCount(), 6u);
   EXPECT_EQ(physics().bodyCount(), 3u);
-  EXPECT_EQ(rec->All(), "[TriggerEnter Zone]");
+  EXPECT_EQ(rec->All(), "[ZoneEnter Zone]");
 
   world.SwitchScene("Park");
   world.Frame(0.02f);
@@ -243,7 +243,7 @@ TEST_F(PhysicsFixture, ASceneLoadEmptiesTheWorldOfTheOldScene) {
   EXPECT_EQ(physics().bodyCount(), 0u);
   EXPECT_EQ(physics().zonePairCount(), 0u);
   EXPECT_EQ(physics().contactPairCount(), 0u);
-  EXPECT_EQ(rec->All(), "[TriggerEnter Zone, TriggerExit Zone]");
+  EXPECT_EQ(rec->All(), "[ZoneEnter Zone, ZoneExit Zone]");
   EXPECT_FALSE(Logged("still in the world")) << LogText();
   EXPECT_FALSE(physics().CastRay({0, 10, 0}, {0, -1, 0}));  // the street's ground is gone
   EXPECT_TRUE(physics().CastRay({0, 10, 20}, {0, -1, 0}));

@@ -22,9 +22,9 @@ struct GroundCase {
   bool gravity;  // game code adds a falling speed each frame
 };
 
-class ControllerOnGround : public PhysicsFixture, public ::testing::WithParamInterface<GroundCase> {};
+class WalkerOnGround : public PhysicsFixture, public ::testing::WithParamInterface<GroundCase> {};
 
-TEST_P(ControllerOnGround, StaysGroundedAtRestHeight) {
+TEST_P(WalkerOnGround, StaysGroundedAtRestHeight) {
   const GroundCase& c = GetParam();
   Ground();
   eng::Walker* cc = Cat(0, 0, 1.05f);
@@ -43,14 +43,14 @@ TEST_P(ControllerOnGround, StaysGroundedAtRestHeight) {
   EXPECT_NEAR(cc->velocity().x, c.speed, 1e-2f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ControllerOnGround,
+INSTANTIATE_TEST_SUITE_P(Cases, WalkerOnGround,
                          ::testing::Values(GroundCase{"WalkingWithGravity", 4, true},
                                            GroundCase{"WalkingWithoutGravity", 4, false},
                                            GroundCase{"StandingWithGravity", 0, true},
                                            GroundCase{"StandingWithoutGravity", 0, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PhysicsFixture, ControllerFallsUntilItLands) {
+TEST_F(PhysicsFixture, WalkerFallsUntilItLands) {
   Ground();
   eng::Walker* cc = Cat(0, 0, 3);
   Walker w{cc};
@@ -76,9 +76,9 @@ struct SlopeCase {
   bool climbs;
 };
 
-class ControllerOnSlope : public PhysicsFixture, public ::testing::WithParamInterface<SlopeCase> {};
+class WalkerOnSlope : public PhysicsFixture, public ::testing::WithParamInterface<SlopeCase> {};
 
-TEST_P(ControllerOnSlope, ClimbsOnlySlopesWithinTheLimit) {
+TEST_P(WalkerOnSlope, ClimbsOnlySlopesWithinTheLimit) {
   const SlopeCase& c = GetParam();
   Ground();
   Ramp(c.degrees, 2, c.mesh);
@@ -105,7 +105,7 @@ TEST_P(ControllerOnSlope, ClimbsOnlySlopesWithinTheLimit) {
   }
 }
 
-TEST_P(ControllerOnSlope, SlidesDownOnlySlopesBeyondTheLimit) {
+TEST_P(WalkerOnSlope, SlidesDownOnlySlopesBeyondTheLimit) {
   const SlopeCase& c = GetParam();
   Ground();
   Ramp(c.degrees, 2, c.mesh);
@@ -134,7 +134,7 @@ TEST_P(ControllerOnSlope, SlidesDownOnlySlopesBeyondTheLimit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ControllerOnSlope,
+INSTANTIATE_TEST_SUITE_P(Cases, WalkerOnSlope,
                          ::testing::Values(SlopeCase{"Box20", 20, false, true}, SlopeCase{"Mesh20", 20, true, true},
                                            SlopeCase{"Box40", 40, false, true}, SlopeCase{"Mesh60", 60, true, false},
                                            SlopeCase{"Box60", 60, false, false}, SlopeCase{"Mesh75", 75, true, false}),
@@ -149,9 +149,9 @@ struct StepCase {
   bool climbs;
 };
 
-class ControllerAtStep : public PhysicsFixture, public ::testing::WithParamInterface<StepCase> {};
+class WalkerAtStep : public PhysicsFixture, public ::testing::WithParamInterface<StepCase> {};
 
-TEST_P(ControllerAtStep, ClimbsStepsUpToStepOffset) {
+TEST_P(WalkerAtStep, ClimbsStepsUpToStepOffset) {
   const StepCase& c = GetParam();
   Ground();
   Box("Step", {0, c.height / 2, 4}, {6, c.height, 4});  // front face at z = 2
@@ -172,12 +172,12 @@ TEST_P(ControllerAtStep, ClimbsStepsUpToStepOffset) {
   EXPECT_TRUE(cc->onGround());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ControllerAtStep,
+INSTANTIATE_TEST_SUITE_P(Cases, WalkerAtStep,
                          ::testing::Values(StepCase{"Low", 0.2f, true}, StepCase{"AtTheLimit", 0.28f, true},
                                            StepCase{"TooHigh", 0.5f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PhysicsFixture, ControllerDoesNotStepUpWhileInTheAir) {
+TEST_F(PhysicsFixture, WalkerDoesNotStepUpWhileInTheAir) {
   Ground();
   Box("Ledge", {0, 1.6f, 4}, {6, 0.2f, 4});  // a shelf whose top is 1.7 up, front at z = 2
   eng::Walker* cc = Cat(0, 1.0f, 2.5f);      // in the air, its feet 0.2 below the top
@@ -188,7 +188,7 @@ TEST_F(PhysicsFixture, ControllerDoesNotStepUpWhileInTheAir) {
 // ---------------------------------------------------------------------------
 // Walls
 
-TEST_F(PhysicsFixture, ControllerStopsAtAWallAndSlidesAlongIt) {
+TEST_F(PhysicsFixture, WalkerStopsAtAWallAndSlidesAlongIt) {
   Ground();
   Box("Wall", {0, 1.5f, 3}, {20, 3, 0.2f});  // face at z = 2.9
   eng::Walker* cc = Cat(0, 0);
@@ -215,7 +215,7 @@ TEST_F(PhysicsFixture, ControllerStopsAtAWallAndSlidesAlongIt) {
   EXPECT_TRUE(cc->onGround());
 }
 
-TEST_F(PhysicsFixture, ControllerIsStoppedInACorner) {
+TEST_F(PhysicsFixture, WalkerIsStoppedInACorner) {
   Ground();
   Box("WallA", {0, 1.5f, 3}, {20, 3, 0.2f});
   Box("WallB", {3, 1.5f, 0}, {0.2f, 3, 20});
@@ -248,7 +248,7 @@ TEST_F(PhysicsFixture, HitNoticesNameWhatWasTouchedAndTheMoveDirection) {
   for (auto& h : rec->hits) (h.sceneObject->name == "Wall" ? wall_hit : ground_hit) = &h;
   ASSERT_TRUE(wall_hit && ground_hit);
   EXPECT_EQ(wall_hit->shape.Get(), wall->Get<eng::BoxShape>());
-  EXPECT_EQ(wall_hit->controller.Get(), cc);
+  EXPECT_EQ(wall_hit->walker.Get(), cc);
   EXPECT_EQ(wall_hit->body.Get(), nullptr);
   Vec3 dir = glm::normalize(motion);
   EXPECT_NEAR(glm::length(wall_hit->moveDirection - dir), 0, 1e-5f);
@@ -259,7 +259,7 @@ TEST_F(PhysicsFixture, HitNoticesNameWhatWasTouchedAndTheMoveDirection) {
   EXPECT_NEAR(ground_hit->point.y, 0, 0.02f);
 }
 
-TEST_F(PhysicsFixture, ControllerIsBlockedByABodyButDoesNotPushIt) {
+TEST_F(PhysicsFixture, WalkerIsBlockedByABodyButDoesNotPushIt) {
   Ground();
   eng::SceneObject* crate = Box("Crate", {0, 0.5f, 2}, {1, 1, 1});
   auto* rb = crate->Attach<eng::Body>();
@@ -280,7 +280,7 @@ TEST_F(PhysicsFixture, ControllerIsBlockedByABodyButDoesNotPushIt) {
   EXPECT_EQ(it->body.Get(), rb);
 }
 
-TEST_F(PhysicsFixture, AFallingBodyLandsOnTheController) {
+TEST_F(PhysicsFixture, AFallingBodyLandsOnTheWalker) {
   Ground();
   eng::Walker* cc = Cat(0, 0);
   eng::SceneObject* ball = world.CreateObject("Ball");
@@ -294,10 +294,10 @@ TEST_F(PhysicsFixture, AFallingBodyLandsOnTheController) {
   }
   // Resting on the capsule's top (2 + skin up), not fallen through to the ground.
   EXPECT_GT(ball->transform().position().y, 2.0f);
-  EXPECT_EQ(rec->Count("CollisionEnter Cat"), 1) << rec->All();
+  EXPECT_EQ(rec->Count("ContactStart Cat"), 1) << rec->All();
 }
 
-TEST_F(PhysicsFixture, ControllerIgnoresItsOwnChildCollidersAndTriggers) {
+TEST_F(PhysicsFixture, WalkerIgnoresItsOwnChildShapesAndZones) {
   Ground();
   eng::Walker* cc = Cat(0, 0);
   eng::SceneObject* whiskers = world.CreateObject("Whiskers", cc->sceneObject());
@@ -313,7 +313,7 @@ TEST_F(PhysicsFixture, ControllerIgnoresItsOwnChildCollidersAndTriggers) {
   EXPECT_NEAR(cc->transform().position().z, 30 * kDt * 3, 1e-3f);
 }
 
-TEST_F(PhysicsFixture, ControllerRecoversFromOverlapAndReportsBadInput) {
+TEST_F(PhysicsFixture, WalkerRecoversFromOverlapAndReportsBadInput) {
   Ground();
   eng::Walker* cc = Cat(0, 0, 0.8f);  // sunk 0.2 into the floor
   cc->Move(Vec3(0, -0.01f, 0));
@@ -330,7 +330,7 @@ TEST_F(PhysicsFixture, ControllerRecoversFromOverlapAndReportsBadInput) {
 
   cc->SetEnabled(false);
   EXPECT_EQ(cc->Move(Vec3(0.1f, 0, 0)), MoveFlags::None);
-  EXPECT_TRUE(Logged("Move while the controller is disabled")) << LogText();
+  EXPECT_TRUE(Logged("Move while the walker is disabled")) << LogText();
 }
 
 TEST_F(PhysicsFixture, SimpleMoveAppliesGravityAndWalks) {

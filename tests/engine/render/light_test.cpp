@@ -4,7 +4,7 @@
 
 using eng::Color;
 
-TEST(Environment, TheFirstActiveRenderSettingsWinsOverTheRenderersOwn) {
+TEST(Environment, TheFirstLiveSceneLookWinsOverTheRenderersOwn) {
   eng::World world;
   auto& renderer = world.GetService<eng::RenderService>();
   renderer.environment.ambientLight = {0.1f, 0.2f, 0.3f, 1};

@@ -9,7 +9,7 @@ using eng::MeshView;
 
 namespace {
 
-MeshView* MakeRenderer(eng::World& world, const std::string& name, eng::Vec3 at = {0, 0, 0}) {
+MeshView* MakeMeshView(eng::World& world, const std::string& name, eng::Vec3 at = {0, 0, 0}) {
   auto* o = world.CreateObject(name);
   o->transform().localPosition = at;
   return o->Attach<MeshView>();
@@ -22,8 +22,8 @@ TEST(MaterialInstances, ChangingOneObjectsMaterialLeavesTheOthersThatSharedIt) {
   auto shared = std::make_shared<Material>();
   shared->name = "fur";
   shared->color = Color::Red();
-  auto* a = MakeRenderer(world, "a");
-  auto* b = MakeRenderer(world, "b");
+  auto* a = MakeMeshView(world, "a");
+  auto* b = MakeMeshView(world, "b");
   a->baseMaterial = shared;
   b->baseMaterial = shared;
   EXPECT_FALSE(a->hasOwnMaterial());
@@ -54,19 +54,19 @@ TEST(MaterialInstances, ChangingOneObjectsMaterialLeavesTheOthersThatSharedIt) {
   EXPECT_EQ(copy.color, Color::Green());
 
   // Without any material, material() gives a new white one.
-  auto* c = MakeRenderer(world, "c");
+  auto* c = MakeMeshView(world, "c");
   EXPECT_EQ(c->drawMaterial().color, Color::White());
   EXPECT_EQ(c->material().color, Color::White());
   EXPECT_TRUE(c->hasOwnMaterial());
 }
 
-TEST(MaterialInstances, InstantiateSharesSharedMaterialsButNeverAnObjectsOwn) {
+TEST(MaterialInstances, ACopySharesABaseMaterialButNeverAnObjectsOwn) {
   eng::World world;
   auto shared = std::make_shared<Material>();
   shared->color = {0.5f, 0.5f, 0.5f, 1};
-  auto* plain = MakeRenderer(world, "rat");
+  auto* plain = MakeMeshView(world, "rat");
   plain->baseMaterial = shared;
-  auto* faded = MakeRenderer(world, "ghost");
+  auto* faded = MakeMeshView(world, "ghost");
   faded->baseMaterial = shared;
   faded->material().color.a = 0.25f;
 
@@ -90,7 +90,7 @@ TEST(MaterialInstances, InstantiateSharesSharedMaterialsButNeverAnObjectsOwn) {
 TEST(MaterialFields, SceneFilesDescribeTheMaterialInline) {
   eng::World world;
   render_test::TestContext ctx(world, ".");
-  auto* r = MakeRenderer(world, "box");
+  auto* r = MakeMeshView(world, "box");
   eng::Json good = {{"color", {1, 0, 0, 0.5}}, {"tiling", {2, 3}},  {"offset", {0.5, 0}}, {"lit", false},
                     {"name", "glass"},         {"texture", nullptr}};
   ASSERT_EQ(render_test::LoadField(*r, "material", good, ctx), "");
@@ -134,20 +134,20 @@ TEST(DrawList, OpaqueNearToFarThenSeeThroughFarToNearOnlyWhatTheCameraSees) {
   auto* cam = cam_obj->Attach<eng::Camera>();
   auto& renderer = world.GetService<eng::RenderService>();
 
-  MakeRenderer(world, "near", {0, 0, 5});
-  MakeRenderer(world, "far", {1, 0, 20});
-  auto* faded_near = MakeRenderer(world, "faded near", {-1, 0, 6});
+  MakeMeshView(world, "near", {0, 0, 5});
+  MakeMeshView(world, "far", {1, 0, 20});
+  auto* faded_near = MakeMeshView(world, "faded near", {-1, 0, 6});
   faded_near->material().color.a = 0.5f;
-  auto* faded_far = MakeRenderer(world, "faded far", {0, 1, 15});
+  auto* faded_far = MakeMeshView(world, "faded far", {0, 1, 15});
   faded_far->material().color.a = 0.1f;
-  MakeRenderer(world, "behind", {0, 0, -10});
-  MakeRenderer(world, "off to the side", {100, 0, 5});
-  MakeRenderer(world, "beyond far plane", {0, 0, 2000});
-  MakeRenderer(world, "disabled", {0, 0, 7})->SetEnabled(false);
-  MakeRenderer(world, "inactive", {0, 0, 8})->sceneObject()->SetActiveOwn(false);
-  MakeRenderer(world, "no mesh", {0, 0, 9})->mesh = nullptr;
+  MakeMeshView(world, "behind", {0, 0, -10});
+  MakeMeshView(world, "off to the side", {100, 0, 5});
+  MakeMeshView(world, "beyond far plane", {0, 0, 2000});
+  MakeMeshView(world, "disabled", {0, 0, 7})->SetEnabled(false);
+  MakeMeshView(world, "inactive", {0, 0, 8})->sceneObject()->SetActiveOwn(false);
+  MakeMeshView(world, "no mesh", {0, 0, 9})->mesh = nullptr;
   // Partly in view: a big object whose centre is just off screen still draws.
-  MakeRenderer(world, "big", {13, 0, 10})->sceneObject()->transform().localScale = {6, 6, 6};
+  MakeMeshView(world, "big", {13, 0, 10})->sceneObject()->transform().localScale = {6, 6, 6};
 
   auto names = [&] {
     std::vector<std::string> out;

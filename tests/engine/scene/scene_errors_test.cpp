@@ -40,7 +40,7 @@ TEST_P(SceneErrorTest, NamesFileObjectAndFieldAndLeavesWorldAlone) {
   eng::SceneObject* keep = world.CreateObject("Keep");
   keep->Attach<Mover>();
   std::vector<eng::SceneObject*> before = world.AllObjects();
-  int awakes_before = Mover::awakes;
+  int creations_before = Mover::creations;
 
   std::string err = files.Load({-1, "broken", file});
   ASSERT_FALSE(err.empty()) << "a broken file loaded";
@@ -50,7 +50,7 @@ TEST_P(SceneErrorTest, NamesFileObjectAndFieldAndLeavesWorldAlone) {
   for (auto& part : c.expect) EXPECT_NE(err.find(part), std::string::npos) << "missing \"" << part << "\" in: " << err;
 
   EXPECT_EQ(world.AllObjects(), before) << err;
-  EXPECT_EQ(Mover::awakes, awakes_before) << "a component of the broken file woke";
+  EXPECT_EQ(Mover::creations, creations_before) << "a component of the broken file was created";
   EXPECT_TRUE(files.LoadedTemplates().empty());
   // The world still runs.
   world.Frame(1 / 60.0f);

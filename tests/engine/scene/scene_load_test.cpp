@@ -83,7 +83,7 @@ TEST_F(SceneLoadTest, ReferencesResolveForwardAndBackward) {
   EXPECT_EQ(b->target.Get(), Obj("A"));
   EXPECT_EQ(b->buddy.Get(), a);
   // Forward references were already in place when A woke.
-  EXPECT_EQ(a->target_at_awake, Obj("B/Child"));
+  EXPECT_EQ(a->target_at_create, Obj("B/Child"));
   EXPECT_TRUE(a->onPress.Call());
   EXPECT_EQ(b->added, 3);
 }
@@ -102,7 +102,7 @@ TEST_F(SceneLoadTest, SamePathTwiceTakesTheFirst) {
   EXPECT_EQ(MoverOf("Cat")->target->tag, "first");
 }
 
-TEST_F(SceneLoadTest, FieldsAreSetBeforeAwakeAndFlagsAreKept) {
+TEST_F(SceneLoadTest, FieldsAreSetBeforeOnCreateAndFlagsAreKept) {
   Load(R"({"objects": [
     {"name": "On", "components": [{"type": "Mover", "fields": {"speed": 4.5, "count": 7, "flag": true, "label": "hi",
                                                                  "dir": [1, 2, 3], "tint": [0.5, 0.25, 0]}}]},
@@ -111,7 +111,7 @@ TEST_F(SceneLoadTest, FieldsAreSetBeforeAwakeAndFlagsAreKept) {
     {"name": "Fast", "components": [{"type": "FastMover", "fields": {"speed": 2, "boost": 5}}]}
   ]})");
   Mover* on = MoverOf("On");
-  EXPECT_EQ(on->speed_at_awake, 4.5f);
+  EXPECT_EQ(on->speed_at_create, 4.5f);
   EXPECT_EQ(on->count, 7);
   EXPECT_TRUE(on->flag);
   EXPECT_EQ(on->label, "hi");
@@ -124,9 +124,9 @@ TEST_F(SceneLoadTest, FieldsAreSetBeforeAwakeAndFlagsAreKept) {
     if (o->name == "Sleeping") sleeping = o;
   ASSERT_NE(sleeping, nullptr);
   Mover* m = sleeping->Get<Mover>();
-  EXPECT_EQ(m->speed_at_awake, -1);
+  EXPECT_EQ(m->speed_at_create, -1);
   sleeping->SetActiveOwn(true);
-  EXPECT_EQ(m->speed_at_awake, 9);
+  EXPECT_EQ(m->speed_at_create, 9);
   // Fields of a registered base class are set by name too.
   auto* fast = dynamic_cast<FastMover*>(Obj("Fast")->Get<Mover>());
   ASSERT_NE(fast, nullptr);
@@ -161,7 +161,7 @@ TEST_F(TemplateTest, PlacementsAreCopiesWithTheirOwnInnerReferences) {
   EXPECT_EQ(rat1->transform().position(), eng::Vec3(1, 0, 0));
   EXPECT_EQ(rat2->transform().position(), eng::Vec3(0, 0.5f, 0));  // the template's own place
   EXPECT_EQ(rat1->speed, 5);
-  EXPECT_EQ(rat1->speed_at_awake, 5);  // overrides are in place before OnCreate
+  EXPECT_EQ(rat1->speed_at_create, 5);  // overrides are in place before OnCreate
   EXPECT_EQ(rat2->speed, 3);
   EXPECT_EQ(rat1->target.Get(), Obj("Rat1/Eyes"));
   EXPECT_EQ(rat1->buddy.Get(), MoverOf("Rat1/Eyes"));
@@ -183,7 +183,7 @@ TEST_F(TemplateTest, TemplateIsDormantAndReachedByReference) {
   EXPECT_TRUE(rat->isTemplate());
   EXPECT_EQ(rat->name, "Rat");
   EXPECT_EQ(rat->sceneHandle(), -1);
-  EXPECT_EQ(rat->Get<Mover>()->speed_at_awake, -1) << "a template's components never wake";
+  EXPECT_EQ(rat->Get<Mover>()->speed_at_create, -1) << "a template's components never wake";
   EXPECT_EQ(world.FindNamed("Rat"), nullptr);
   EXPECT_EQ(world.FindFirstOf<Mover>(), spawner);
   EXPECT_EQ(spawner->buddy.Get(), rat->children()[0]->Get<Mover>());
@@ -192,7 +192,7 @@ TEST_F(TemplateTest, TemplateIsDormantAndReachedByReference) {
   EXPECT_EQ(eng::FieldCodec<eng::Ref<eng::SceneObject>>::Save(spawner->waypoints[0]), "template:Rat/Eyes");
 }
 
-TEST_F(TemplateTest, InstantiateCopiesFieldsAndRemapsInnerReferences) {
+TEST_F(TemplateTest, ACopyKeepsFieldsAndRemapsInnerReferences) {
   eng::SceneObject* rat = files.Template("Rat");
   ASSERT_NE(rat, nullptr);
   eng::SceneObject* copy = world.Copy(rat, {4, 0, 4}, eng::Quat(1, 0, 0, 0));
@@ -201,7 +201,7 @@ TEST_F(TemplateTest, InstantiateCopiesFieldsAndRemapsInnerReferences) {
   EXPECT_TRUE(copy->activeInTree());
   Mover* m = copy->Get<Mover>();
   EXPECT_EQ(m->speed, 3);
-  EXPECT_EQ(m->speed_at_awake, 3);
+  EXPECT_EQ(m->speed_at_create, 3);
   ASSERT_EQ(copy->children().size(), 1u);
   EXPECT_EQ(m->target.Get(), copy->children()[0]);
   EXPECT_EQ(m->buddy.Get(), copy->children()[0]->Get<Mover>());

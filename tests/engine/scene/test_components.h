@@ -23,17 +23,17 @@ struct Mover : eng::Component {
   eng::Binding onPress;
 
   // What the fields held when OnCreate ran (-1: never woke).
-  float speed_at_awake = -1;
-  eng::SceneObject* target_at_awake = nullptr;
+  float speed_at_create = -1;
+  eng::SceneObject* target_at_create = nullptr;
   int pokes = 0;
   int added = 0;
 
-  static inline int awakes = 0;
+  static inline int creations = 0;
 
   void OnCreate() override {
-    ++awakes;
-    speed_at_awake = speed;
-    target_at_awake = target.Get();
+    ++creations;
+    speed_at_create = speed;
+    target_at_create = target.Get();
   }
   void Poke() { ++pokes; }
   void Add(int n) { added += n; }

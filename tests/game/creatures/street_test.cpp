@@ -12,7 +12,8 @@
 #include "engine/joints.h"
 #include "engine/model.h"
 #include "game/creatures/look_maker.h"
-#include "game/creatures/street_life.h"
+#include "game/creatures/spawner.h"
+#include "game/creatures/street_props.h"
 
 namespace {
 

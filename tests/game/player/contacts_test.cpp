@@ -1,5 +1,5 @@
 // The cat's contacts on real physics: which props are pushed and how, coins
-// for every entry into a prop's trigger, the car that leaves copies, and the
+// for every entry into a prop's zone, the car that leaves copies, and the
 // cube that turns to the camera.
 #include <algorithm>
 #include <cmath>
@@ -15,15 +15,15 @@ using eng::Vec3;
 
 class ContactsTest : public CatWorld {
  protected:
-  // A prop: a solid box with a kinematic body and, around it, a trigger volume.
+  // A prop: a solid box with a kinematic body and, around it, a zone.
   eng::SceneObject* Prop(const std::string& name, Vec3 at, bool with_body = true) {
     eng::SceneObject* p = world.CreateObject(name);
     p->transform().SetPosition(at);
     world.BeginBatch();
     p->Attach<eng::BoxShape>()->size = {0.6f, 0.6f, 0.6f};
-    auto* trigger = p->Attach<eng::BoxShape>();
-    trigger->isZone = true;
-    trigger->size = {1.6f, 1.6f, 1.6f};
+    auto* zone = p->Attach<eng::BoxShape>();
+    zone->isZone = true;
+    zone->size = {1.6f, 1.6f, 1.6f};
     if (with_body) p->Attach<eng::Body>()->kinematic = true;
     world.EndBatch();
     return p;
@@ -31,7 +31,7 @@ class ContactsTest : public CatWorld {
   // What the cat's move reports when it touches `prop`.
   eng::WalkerHit HitOn(eng::SceneObject* prop, Vec3 move_direction) {
     eng::WalkerHit hit;
-    hit.controller = controller_cc;
+    hit.walker = controller_cc;
     hit.shape = prop->Get<eng::BoxShape>();
     hit.sceneObject = prop;
     hit.body = prop->Get<eng::Body>();
@@ -151,7 +151,7 @@ TEST_F(ContactsTest, TheWalkingCatShovesAProp) {
 
 class CoinTest : public ContactsTest, public testing::WithParamInterface<NameCase> {};
 
-TEST_P(CoinTest, EachEntryIntoAPropsTriggerPaysOneCoin) {
+TEST_P(CoinTest, EachEntryIntoAPropsZonePaysOneCoin) {
   const NameCase& c = GetParam();
   AddGround();
   MakeCat({0, 0.1f, -5});
@@ -221,7 +221,7 @@ TEST_F(CarTest, EveryBodyThatHitsTheCarLeavesACopyWhereTheCarIs) {
   EXPECT_EQ(CountNamed("Kitty"), 3u);
 }
 
-TEST_F(CarTest, WithNothingToCopyACollisionDoesNothing) {
+TEST_F(CarTest, WithNothingToCopyAContactDoesNothing) {
   hit_car->cat = nullptr;
   const size_t before = world.AllObjects().size();
   DropBall({5, 3, 0});

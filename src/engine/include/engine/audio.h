@@ -278,7 +278,7 @@ class AudioService : public Service {
   float listener_volume_ = 1;
   float mix_load_ = 0;
   float limiter_gain_ = 1;
-  std::vector<Ref<Speaker>> sources_;  // awake and not destroyed
+  std::vector<Ref<Speaker>> sources_;  // created and not destroyed
   std::vector<Ref<Listener>> listeners_;
   std::vector<OneShot> one_shots_;
   std::vector<PlayRecord> play_log_;

@@ -102,13 +102,13 @@ class Component {
   SceneObject* object_ = nullptr;
   const ClassInfo* info_ = nullptr;
   bool enabled_ = true;
-  bool awoken_ = false;
-  bool started_ = false;
-  bool destroyed_ = false;      // destroy requested (takes effect at end of frame)
-  bool live_enabled_ = false;   // OnSwitchOn delivered and OnSwitchOff not yet
-  bool ran_routines_ = false;   // started a routine once: its teardown looks for them
-  size_t world_slot_ = 0;       // its place in the world's dispatch list
-  size_t gui_slot_ = SIZE_MAX;  // its place in the world's GUI-pass list (SIZE_MAX: not in it)
+  bool created_ = false;           // OnCreate delivered
+  bool first_frame_done_ = false;  // OnFirstFrame delivered
+  bool destroyed_ = false;         // destroy requested (takes effect at end of frame)
+  bool live_enabled_ = false;      // OnSwitchOn delivered and OnSwitchOff not yet
+  bool ran_routines_ = false;      // started a routine once: its teardown looks for them
+  size_t world_slot_ = 0;          // its place in the world's dispatch list
+  size_t gui_slot_ = SIZE_MAX;     // its place in the world's GUI-pass list (SIZE_MAX: not in it)
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
 };
 

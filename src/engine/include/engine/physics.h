@@ -1,22 +1,23 @@
-// Physics: colliders, rigid bodies and the character controller on scene
-// objects, stepped by Bullet inside the PhysicsWorld service.
+// Physics: shapes, zones, bodies and the walker on scene objects, stepped by
+// Bullet inside the PhysicsWorld service.
 //
 //   * A shape without a Body (on its object or a parent) is static.
 //     It may still be moved by its transform; static and kinematic poses are
 //     read from the scene before each internal step.
-//   * A Body gathers the solid colliders of its object and children into
-//     one body; dynamic bodies write their pose back after each step.
+//   * A Body gathers the solid shapes of its object and children into
+//     one body; dynamic bodies write their pose back after each step. A zone
+//     (a shape with isZone) is passed through; a body carries its zones along.
 //   * The world steps on the frame's scaled time in fixed steps (1/50 s, at
 //     most 5 per frame); a frame time of 0 moves nothing.
 //   * Notices (OnZoneEnter/Exit, OnContactStart/End) go to every
 //     component of both objects concerned after each internal step. A pair is
-//     only watched when one side has a Body or is a Walker
-//     (two static shapes never meet: nothing would move them into each
-//     other, and the level's walls would fill the pair lists). Disabling or destroying one side ends its pairs at once
-//     with exit notices.
+//     only watched when one side has a Body or is a Walker (two static
+//     shapes never meet: nothing would move them into each other, and the
+//     level's walls would fill the pair lists). Switching off or destroying
+//     one side ends its pairs at once with exit and end notices.
 //   * Layers are SceneObject::layer (0..31); layer 2 is left out of ray casts
 //     by default. SeparateLayers takes pairs of layers out of contacts,
-//     triggers and controller sweeps.
+//     zones and walker sweeps.
 //
 // Angles are degrees, except angular velocity, which is radians per second
 // (torques and spins, as the scene files give them).
@@ -63,7 +64,7 @@ enum class PushKind { Force, Acceleration, Impulse, VelocityChange };
 // The names scene files use, for ClassBuilder::Enum on a game field.
 const std::vector<std::pair<std::string, PushKind>>& PushKindNames();
 
-// Whether a query reports triggers: as the world's setting, never, always.
+// Whether a query reports zones: as the world's setting, never, always.
 enum class ZoneHits { AsWorld, Skip, Report };
 
 // Axes a Body may not move along or turn about. The bit values are fixed:
@@ -157,18 +158,18 @@ struct Contact {
 
 // What OnWalkerHit receives for each shape a Move touched.
 struct WalkerHit {
-  Ref<Walker> controller;
+  Ref<Walker> walker;
   Ref<Shape> shape;
   Ref<SceneObject> sceneObject;
   Ref<Body> body;
   Vec3 point{0, 0, 0};
-  Vec3 normal{0, 1, 0};         // of the surface touched, facing the controller
+  Vec3 normal{0, 1, 0};         // of the surface touched, facing the walker
   Vec3 moveDirection{0, 0, 0};  // unit direction of the requested move
-  float moveLength = 0;         // how far the controller had travelled when it touched
+  float moveLength = 0;         // how far the walker had travelled when it touched
 };
 
 // ---------------------------------------------------------------------------
-// Colliders
+// Shapes
 
 // What a shape's shape is, in its object's local space before scale.
 struct ShapeDesc {
@@ -200,7 +201,7 @@ class Shape : public Component {
   // World-space box around the shape; empty (at the object) while the
   // shape is not in the world.
   WorldBox bounds() const;
-  // Casts a ray against this shape only (triggers included).
+  // Casts a ray against this shape only (zones included).
   bool CastRay(const Ray& ray, RayHit& hit, float maxDistance) const;
 
   void OnSwitchOn() override;
@@ -208,7 +209,7 @@ class Shape : public Component {
 
   // ---- used by the physics world ----
   virtual ShapeDesc Describe() const = 0;
-  // For mesh colliders: the triangles in local space; "" or what is wrong.
+  // For mesh shapes: the triangles in local space; "" or what is wrong.
   virtual std::string MeshData(const std::vector<Vec3>*& vertices, const std::vector<int>*& indices) const;
   // Bumped when the shape's data changes in a way Describe() does not show.
   virtual uint64_t shapeRevision() const { return 0; }
@@ -336,12 +337,12 @@ struct FieldCodec<BodyLocks> {
 };
 
 // ---------------------------------------------------------------------------
-// Character controller
+// The walker
 
 // An upright capsule moved by Move() with collide-and-slide: it climbs steps
 // up to stepHeight, walks up slopes up to maxSlope and treats steeper ones
 // as walls, slides along what it touches and keeps contactGap away from it.
-// It takes part in triggers like any shape, blocks dynamic bodies that
+// It takes part in zones like any shape, blocks dynamic bodies that
 // fall on it, but does not push them by walking into them.
 class Walker : public Shape {
  public:
@@ -366,8 +367,8 @@ class Walker : public Shape {
   // True when the last move touched something under the capsule: walkable
   // ground, a step's edge, or a slope steeper than maxSlope (which it
   // cannot walk up; the game's motor slides the cat off such ground).
-  bool onGround() const { return Any(collision_flags_ & MoveFlags::Below); }
-  MoveFlags moveFlags() const { return collision_flags_; }
+  bool onGround() const { return Any(move_flags_ & MoveFlags::Below); }
+  MoveFlags moveFlags() const { return move_flags_; }
   // How fast the last move went (its distance over the frame time).
   Vec3 velocity() const { return velocity_; }
 
@@ -376,7 +377,7 @@ class Walker : public Shape {
  private:
   friend class PhysicsWorld;
   friend struct PhysicsAccess;
-  MoveFlags collision_flags_ = MoveFlags::None;
+  MoveFlags move_flags_ = MoveFlags::None;
   Vec3 velocity_{0, 0, 0};
   float fall_speed_ = 0;    // Walk's gravity
   bool has_moved_ = false;  // no move yet: stepping is allowed at once
@@ -421,14 +422,14 @@ class PhysicsWorld : public Service {
   Vec3 gravity() const { return settings_.gravity; }
   void SetGravity(Vec3 g);
 
-  // Takes contacts, triggers and controller sweeps between two layers out (or back in).
+  // Takes contacts, zones and walker sweeps between two layers out (or back in).
   void SeparateLayers(int layer_a, int layer_b, bool ignore = true);
   bool LayersSeparated(int layer_a, int layer_b) const;
 
   void OnPhysics(float dt) override;
   void OnSceneUnloaded() override;
 
-  // Brings colliders and bodies that joined, left or changed into the Bullet
+  // Brings shapes and bodies that joined, left or changed into the Bullet
   // world now (queries and body accessors do this themselves).
   void Flush();
   // Reads static and kinematic poses and shape changes from the scene now
@@ -437,31 +438,31 @@ class PhysicsWorld : public Service {
 
   // ---- queries ----
   bool CastRay(Vec3 origin, Vec3 direction, float maxDistance = kInfinity, int layerMask = kRayLayers,
-               RayHit* hit = nullptr, ZoneHits triggers = ZoneHits::AsWorld);
+               RayHit* hit = nullptr, ZoneHits zones = ZoneHits::AsWorld);
   bool CastRay(Vec3 origin, Vec3 direction, RayHit& hit, float maxDistance = kInfinity, int layerMask = kRayLayers,
-               ZoneHits triggers = ZoneHits::AsWorld) {
-    return CastRay(origin, direction, maxDistance, layerMask, &hit, triggers);
+               ZoneHits zones = ZoneHits::AsWorld) {
+    return CastRay(origin, direction, maxDistance, layerMask, &hit, zones);
   }
   bool CastRay(const Ray& ray, RayHit& hit, float maxDistance = kInfinity, int layerMask = kRayLayers,
-               ZoneHits triggers = ZoneHits::AsWorld) {
-    return CastRay(ray.origin, ray.direction, maxDistance, layerMask, &hit, triggers);
+               ZoneHits zones = ZoneHits::AsWorld) {
+    return CastRay(ray.origin, ray.direction, maxDistance, layerMask, &hit, zones);
   }
   // Every shape along the ray, nearest first.
   std::vector<RayHit> CastRayAll(Vec3 origin, Vec3 direction, float maxDistance = kInfinity, int layerMask = kRayLayers,
-                                 ZoneHits triggers = ZoneHits::AsWorld);
+                                 ZoneHits zones = ZoneHits::AsWorld);
   // True when anything lies on the segment from `start` to `end`.
   bool CastSegment(Vec3 start, Vec3 end, RayHit* hit = nullptr, int layerMask = kRayLayers,
-                   ZoneHits triggers = ZoneHits::AsWorld);
+                   ZoneHits zones = ZoneHits::AsWorld);
   // Sweeps a sphere; the hit point is on the surface touched.
   bool CastBall(Vec3 origin, float radius, Vec3 direction, RayHit* hit, float maxDistance = kInfinity,
-                int layerMask = kRayLayers, ZoneHits triggers = ZoneHits::AsWorld);
-  // Colliders touching or inside the sphere, in the order they joined the world.
+                int layerMask = kRayLayers, ZoneHits zones = ZoneHits::AsWorld);
+  // Shapes touching or inside the sphere, in the order they joined the world.
   std::vector<Shape*> ShapesInBall(Vec3 center, float radius, int layerMask = kAllLayers,
-                                   ZoneHits triggers = ZoneHits::AsWorld);
+                                   ZoneHits zones = ZoneHits::AsWorld);
 
   // ---- counts, for tools and tests ----
-  size_t shapeCount() const;  // colliders in the world (controllers included)
-  size_t bodyCount() const;   // rigid bodies in the world
+  size_t shapeCount() const;  // shapes in the world (walkers included)
+  size_t bodyCount() const;   // bodies in the world
   size_t zonePairCount() const;
   size_t contactPairCount() const;
   uint64_t stepCount() const { return step_count_; }
@@ -489,9 +490,9 @@ class PhysicsWorld : public Service {
 // Shortcuts that find the world's physics service.
 namespace Physics {
 bool CastRay(World& world, Vec3 origin, Vec3 direction, float maxDistance = kInfinity, int layerMask = kRayLayers,
-             RayHit* hit = nullptr, ZoneHits triggers = ZoneHits::AsWorld);
+             RayHit* hit = nullptr, ZoneHits zones = ZoneHits::AsWorld);
 std::vector<RayHit> CastRayAll(World& world, Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
-                               int layerMask = kRayLayers, ZoneHits triggers = ZoneHits::AsWorld);
+                               int layerMask = kRayLayers, ZoneHits zones = ZoneHits::AsWorld);
 }  // namespace Physics
 
 }  // namespace eng

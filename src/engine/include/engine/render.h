@@ -487,8 +487,9 @@ class RenderService : public Service {
   const FrameStats& lastFrame() const { return stats_; }
 
  private:
-  struct Gpu;
-  struct Still;
+  struct Gpu;    // the GL objects of one context
+  struct Still;  // the merged never-moving pieces
+  struct Frame;  // one frame's drawing state and its passes
   template <class T>
   static void JoinInOrder(std::vector<T*>& list, T* member, uint64_t& next_order);
   static bool WantsMerge(const MeshView& view);

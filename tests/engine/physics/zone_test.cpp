@@ -1,4 +1,4 @@
-// Trigger notices: once on entering, once on leaving, however the visitor
+// Zone notices: once on entering, once on leaving, however the visitor
 // gets in and however the pair ends.
 
 #include "physics_fixture.h"
@@ -9,18 +9,18 @@ using eng::Vec3;
 using physics_test::PhysicsFixture;
 using physics_test::Recorder;
 
-enum class Visitor { Kinematic, Controller, Dynamic };
-enum class Leave { WalkOut, DisableCollider, DeactivateObject, DestroyObject, DisableTrigger };
+enum class Visitor { Kinematic, Walker, Dynamic };
+enum class Leave { WalkOut, DisableShape, DeactivateObject, DestroyObject, DisableZone };
 
-using TriggerCase = std::tuple<Visitor, Leave>;
+using ZoneCase = std::tuple<Visitor, Leave>;
 
-std::string CaseName(const ::testing::TestParamInfo<TriggerCase>& info) {
-  const char* v[] = {"Kinematic", "Controller", "Dynamic"};
-  const char* l[] = {"WalkOut", "DisableCollider", "DeactivateObject", "DestroyObject", "DisableTrigger"};
+std::string CaseName(const ::testing::TestParamInfo<ZoneCase>& info) {
+  const char* v[] = {"Kinematic", "Walker", "Dynamic"};
+  const char* l[] = {"WalkOut", "DisableShape", "DeactivateObject", "DestroyObject", "DisableZone"};
   return std::string(v[static_cast<int>(std::get<0>(info.param))]) + l[static_cast<int>(std::get<1>(info.param))];
 }
 
-class TriggerPairs : public PhysicsFixture, public ::testing::WithParamInterface<TriggerCase> {
+class ZonePairs : public PhysicsFixture, public ::testing::WithParamInterface<ZoneCase> {
  protected:
   Visitor visitor() const { return std::get<0>(GetParam()); }
   Leave leave() const { return std::get<1>(GetParam()); }
@@ -34,18 +34,18 @@ class TriggerPairs : public PhysicsFixture, public ::testing::WithParamInterface
     visitor_->transform().localPosition = {0, 1, 0};
     switch (visitor()) {
       case Visitor::Kinematic:
-        collider_ = visitor_->Attach<eng::BoxShape>();
+        shape_ = visitor_->Attach<eng::BoxShape>();
         visitor_->Attach<eng::Body>()->kinematic = true;
         break;
-      case Visitor::Controller: {
+      case Visitor::Walker: {
         auto* cc = visitor_->Attach<eng::Walker>();
         cc->height = 1;
         cc->radius = 0.3f;
-        collider_ = cc;
+        shape_ = cc;
         break;
       }
       case Visitor::Dynamic:
-        collider_ = visitor_->Attach<eng::BallShape>();
+        shape_ = visitor_->Attach<eng::BallShape>();
         visitor_->Attach<eng::Body>()->falls = false;
         break;
     }
@@ -66,8 +66,8 @@ class TriggerPairs : public PhysicsFixture, public ::testing::WithParamInterface
         case Visitor::Kinematic:
           if (go) visitor_->transform().localPosition.z += 0.1f;
           break;
-        case Visitor::Controller:
-          if (go) static_cast<eng::Walker*>(collider_)->Move({0, 0, 0.1f});
+        case Visitor::Walker:
+          if (go) static_cast<eng::Walker*>(shape_)->Move({0, 0, 0.1f});
           break;
         case Visitor::Dynamic:
           visitor_->Get<eng::Body>()->SetVelocity({0, 0, go ? 5.0f : 0.0f});
@@ -86,24 +86,24 @@ class TriggerPairs : public PhysicsFixture, public ::testing::WithParamInterface
   eng::SceneObject* zone_ = nullptr;
   Recorder* zone_rec_ = nullptr;
   eng::SceneObject* visitor_ = nullptr;
-  eng::Shape* collider_ = nullptr;
+  eng::Shape* shape_ = nullptr;
   eng::Ref<Recorder> visitor_rec_;
   std::vector<std::string> visitor_events_;
 };
 
-TEST_P(TriggerPairs, EnterOnceAndExitOnce) {
+TEST_P(ZonePairs, EnterOnceAndExitOnce) {
   Walk(70, 5);
   ASSERT_NEAR(visitor_->transform().position().z, 5, 0.11f);
-  EXPECT_EQ(zone_rec_->All(), "[TriggerEnter Visitor]");
-  EXPECT_EQ(VisitorEvents(), "[TriggerEnter Zone]");
+  EXPECT_EQ(zone_rec_->All(), "[ZoneEnter Visitor]");
+  EXPECT_EQ(VisitorEvents(), "[ZoneEnter Zone]");
 
   bool visitor_hears_exit = true;
   switch (leave()) {
     case Leave::WalkOut:
       Walk(40);
       break;
-    case Leave::DisableCollider:
-      collider_->SetEnabled(false);
+    case Leave::DisableShape:
+      shape_->SetEnabled(false);
       break;
     case Leave::DeactivateObject:
       visitor_->SetActiveOwn(false);
@@ -113,7 +113,7 @@ TEST_P(TriggerPairs, EnterOnceAndExitOnce) {
       world.Destroy(visitor_);  // at the end of this frame; the exit comes before it goes
       visitor_ = nullptr;
       break;
-    case Leave::DisableTrigger:
+    case Leave::DisableZone:
       zone_->Get<eng::BoxShape>()->SetEnabled(false);
       break;
   }
@@ -121,37 +121,36 @@ TEST_P(TriggerPairs, EnterOnceAndExitOnce) {
     Walk(5, 5);
   else
     Frames(5);
-  EXPECT_EQ(zone_rec_->All(), "[TriggerEnter Visitor, TriggerExit Visitor]");
-  EXPECT_EQ(VisitorEvents(), visitor_hears_exit ? "[TriggerEnter Zone, TriggerExit Zone]" : "[TriggerEnter Zone]");
+  EXPECT_EQ(zone_rec_->All(), "[ZoneEnter Visitor, ZoneExit Visitor]");
+  EXPECT_EQ(VisitorEvents(), visitor_hears_exit ? "[ZoneEnter Zone, ZoneExit Zone]" : "[ZoneEnter Zone]");
   EXPECT_EQ(physics().zonePairCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TriggerPairs,
-    ::testing::Combine(::testing::Values(Visitor::Kinematic, Visitor::Controller, Visitor::Dynamic),
-                       ::testing::Values(Leave::WalkOut, Leave::DisableCollider, Leave::DeactivateObject,
-                                         Leave::DestroyObject, Leave::DisableTrigger)),
-    CaseName);
-
-// Each visitor, switched off and on again inside the zone.
-class TriggerReentry : public TriggerPairs {};
-
-TEST_P(TriggerReentry, ReenablingInsideEntersAgain) {
-  Walk(70, 5);
-  collider_->SetEnabled(false);
-  Frames(3);
-  collider_->SetEnabled(true);
-  Frames(3);
-  EXPECT_EQ(zone_rec_->All(), "[TriggerEnter Visitor, TriggerExit Visitor, TriggerEnter Visitor]");
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, TriggerReentry,
-                         ::testing::Combine(::testing::Values(Visitor::Kinematic, Visitor::Controller,
-                                                              Visitor::Dynamic),
-                                            ::testing::Values(Leave::DisableCollider)),
+INSTANTIATE_TEST_SUITE_P(Cases, ZonePairs,
+                         ::testing::Combine(::testing::Values(Visitor::Kinematic, Visitor::Walker, Visitor::Dynamic),
+                                            ::testing::Values(Leave::WalkOut, Leave::DisableShape,
+                                                              Leave::DeactivateObject, Leave::DestroyObject,
+                                                              Leave::DisableZone)),
                          CaseName);
 
-TEST_F(PhysicsFixture, ABodyAtRestIsSeenByATriggerSwitchedOnAroundItAndMovedAway) {
+// Each visitor, switched off and on again inside the zone.
+class ZoneReentry : public ZonePairs {};
+
+TEST_P(ZoneReentry, ReenablingInsideEntersAgain) {
+  Walk(70, 5);
+  shape_->SetEnabled(false);
+  Frames(3);
+  shape_->SetEnabled(true);
+  Frames(3);
+  EXPECT_EQ(zone_rec_->All(), "[ZoneEnter Visitor, ZoneExit Visitor, ZoneEnter Visitor]");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZoneReentry,
+                         ::testing::Combine(::testing::Values(Visitor::Kinematic, Visitor::Walker, Visitor::Dynamic),
+                                            ::testing::Values(Leave::DisableShape)),
+                         CaseName);
+
+TEST_F(PhysicsFixture, ABodyAtRestIsSeenByAZoneSwitchedOnAroundItAndMovedAway) {
   Ground();
   eng::SceneObject* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
   auto* body = crate->Attach<eng::Body>();
@@ -161,10 +160,10 @@ TEST_F(PhysicsFixture, ABodyAtRestIsSeenByATriggerSwitchedOnAroundItAndMovedAway
   zone->Get<eng::BoxShape>()->isZone = true;
   auto* rec = zone->Attach<Recorder>();
   Frames(5);
-  EXPECT_EQ(rec->Count("TriggerEnter Crate"), 1) << rec->All();
+  EXPECT_EQ(rec->Count("ZoneEnter Crate"), 1) << rec->All();
   zone->transform().localPosition.z = 20;
   Frames(5);
-  EXPECT_EQ(rec->Count("TriggerExit Crate"), 1) << rec->All();
+  EXPECT_EQ(rec->Count("ZoneExit Crate"), 1) << rec->All();
 }
 
 // Physics notices reach a component whose own flag is off (component.h).
@@ -177,10 +176,10 @@ TEST_F(PhysicsFixture, ASwitchedOffComponentStillHearsItsObjectsZone) {
   auto* rec = zone->Attach<Recorder>();
   rec->SetEnabled(false);
   Frames(5);
-  EXPECT_EQ(rec->Count("TriggerEnter Crate"), 1) << rec->All();
+  EXPECT_EQ(rec->Count("ZoneEnter Crate"), 1) << rec->All();
 }
 
-TEST_F(PhysicsFixture, TwoStaticCollidersNeverMeet) {
+TEST_F(PhysicsFixture, TwoStaticShapesNeverMeet) {
   eng::SceneObject* zone = Box("Zone", {0, 1, 5}, {3, 2, 3});
   zone->Get<eng::BoxShape>()->isZone = true;
   auto* rec = zone->Attach<Recorder>();
@@ -192,7 +191,7 @@ TEST_F(PhysicsFixture, TwoStaticCollidersNeverMeet) {
   EXPECT_EQ(rec->All(), "[]");
 }
 
-TEST_F(PhysicsFixture, ATriggerCarriedByABodyReportsToTheBodysObjectToo) {
+TEST_F(PhysicsFixture, AZoneCarriedByABodyReportsToTheBodysObjectToo) {
   eng::SceneObject* bowl = Box("Bowl", {0, 0.5f, 3}, {1, 1, 1});
   auto* bowl_rec = bowl->Attach<Recorder>();
   eng::SceneObject* dog = world.CreateObject("Dog");
@@ -210,9 +209,9 @@ TEST_F(PhysicsFixture, ATriggerCarriedByABodyReportsToTheBodysObjectToo) {
     dog->transform().localPosition.z += 0.1f;
     world.Frame(0.02f);
   }
-  EXPECT_EQ(nose_rec->All(), "[TriggerEnter Bowl]");
-  EXPECT_EQ(dog_rec->All(), "[TriggerEnter Bowl]");
-  EXPECT_EQ(bowl_rec->All(), "[TriggerEnter Nose]");
+  EXPECT_EQ(nose_rec->All(), "[ZoneEnter Bowl]");
+  EXPECT_EQ(dog_rec->All(), "[ZoneEnter Bowl]");
+  EXPECT_EQ(bowl_rec->All(), "[ZoneEnter Nose]");
   EXPECT_EQ(sniff->body(), dog->Get<eng::Body>());
 }
 
@@ -239,13 +238,13 @@ TEST_F(PhysicsFixture, AHandlerMayDeactivateWhatItCaught) {
   }
   Frames(3);
   EXPECT_EQ(catcher->caught, 3);
-  EXPECT_EQ(rec->Count("TriggerEnter Rat"), 3);
-  EXPECT_EQ(rec->Count("TriggerExit Rat"), 3);
+  EXPECT_EQ(rec->Count("ZoneEnter Rat"), 3);
+  EXPECT_EQ(rec->Count("ZoneExit Rat"), 3);
   for (auto* r : rats) EXPECT_FALSE(r->activeInTree());
   EXPECT_EQ(physics().zonePairCount(), 0u);
 }
 
-TEST_F(PhysicsFixture, IgnoredLayerPairsNeitherTouchNorTrigger) {
+TEST_F(PhysicsFixture, IgnoredLayerPairsNeitherTouchNorMeetInZones) {
   eng::SceneObject* ground = Ground();
   ground->layer = 9;
   eng::SceneObject* zone = Box("Zone", {0, 3, 0}, {4, 1, 4});
@@ -266,7 +265,7 @@ TEST_F(PhysicsFixture, IgnoredLayerPairsNeitherTouchNorTrigger) {
   ghost->Get<eng::Body>()->SetVelocity({0, 0, 0});
   Frames(80);
   EXPECT_NEAR(ghost->transform().position().y, 0.5f, 0.02f);
-  EXPECT_EQ(rec->All(), "[TriggerEnter Ghost, TriggerExit Ghost]");
+  EXPECT_EQ(rec->All(), "[ZoneEnter Ghost, ZoneExit Ghost]");
 
   physics().SeparateLayers(40, 1);
   EXPECT_TRUE(Logged("SeparateLayers: layers must be 0..31 (got 40 and 1)")) << LogText();

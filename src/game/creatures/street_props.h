@@ -1,7 +1,6 @@
-// Small components that make the streets look alive and different from one
-// play to the next. None of them touches the mission rules.
+// The street's small pieces, which make it look alive and touch none of the
+// mission rules:
 //
-//   SPAWNER            sends walking people of random look from a point
 //   DESTROYER          removes whatever walks into its volume
 //   poses              a standing person holds one of seventeen poses
 //   RagDoll            a person goes limp after a random 1 to 4 s
@@ -18,24 +17,6 @@
 #include "engine/ref.h"
 
 namespace game {
-
-class SPAWNER : public eng::Component {
- public:
-  // ---- designer fields ----
-  std::vector<eng::Ref<eng::SceneObject>> characters;  // 8 templates: 0-3 women, 4-7 men
-  float deviation = 0;                                 // largest yaw off the spawner's facing, degrees
-
-  void OnFrame() override;
-
-  int lastPicked() const { return coin; }
-  float nextIn() const { return randomTime; }
-
- private:
-  float randomTime = 0;   // seconds to wait before the next person
-  float timeCounter = 0;  // seconds since the last person
-  int coin = 0;           // the template picked last
-  bool warned_ = false;
-};
 
 class DESTROYER : public eng::Component {
  public:
@@ -95,9 +76,5 @@ class StrollAhead : public eng::Component {
 
   void OnFrame() override;
 };
-
-// The walk clips the spawner starts on women and men.
-inline constexpr const char* kFemaleWalkClip = "TPF_walk";
-inline constexpr const char* kMaleWalkClip = "TPM_walk";
 
 }  // namespace game

@@ -1,0 +1,63 @@
+// Installing the simulated networks in a world: the SimAds service that
+// steps them after each frame, and the world setup that makes every desktop
+// and headless run use them.
+#include "engine/app.h"
+#include "engine/json_file.h"
+#include "engine/scene_file.h"
+#include "engine/window.h"
+#include "sdk/sim_networks.h"
+
+namespace game::sdk {
+
+using namespace adsdk;
+
+SimAds::~SimAds() {
+  if (core) core->Detach();
+  // Network A's thread ends (after what it was handed) before the World goes.
+  if (admob) admob->Stop();
+}
+
+void SimAds::OnAfterFrame(float) {
+  if (core) core->Step();
+}
+
+SimAds& InstallSimNetworks(eng::World& world, const SimSettings& settings) {
+  SimAds& sim = world.GetService<SimAds>();
+  sim.core = std::make_shared<SimCore>(world);
+  sim.core->headlessPlayer = settings.headlessPlayer;
+  sim.admob = std::make_shared<SimAdmob>(sim.core, settings.admob, settings.seed * 3 + 1);
+  sim.admob->waits = settings.admobWaits;
+  sim.appLovin = std::make_shared<SimAppLovin>(sim.core, settings.appLovin, settings.seed * 3 + 2);
+  sim.tavalo = std::make_shared<SimTavalo>(sim.core, settings.tavalo, settings.seed * 3 + 3);
+  auto& nets = adsdk::NetworksOf(world);
+  nets.admob = sim.admob;
+  nets.appLovin = sim.appLovin;
+  nets.tavalo = sim.tavalo;
+  return sim;
+}
+
+// The desktop and headless runs use the simulated networks, set from
+// content/ads/networks.json when it is there. In a window the ads are drawn,
+// the player closes full-screen ads with their close button, and focus
+// changes are the app's trips to the background and back.
+static const bool kSetup = [] {
+  eng::RegisterWorldSetup([](eng::World& world) {
+    SimSettings settings = DefaultSimSettings();
+    const std::string path = eng::DefaultSceneFileSettings().contentRoot + "/ads/networks.json";
+    std::string text;
+    if (eng::ReadTextFile(path, text).empty())
+      if (auto e = ParseSimSettings(text, path, settings); !e.empty())
+        world.log.Line("Simulated ad networks: " + e + "; using the defaults");
+    const bool window = dynamic_cast<eng::DesktopDevice*>(&world.device()) != nullptr;
+    settings.headlessPlayer = !window;
+    InstallSimNetworks(world, settings);
+    // Headless runs draw nothing, and their scenes hold only their own objects.
+    if (!window) return;
+    eng::SceneObject* screen = world.CreateObject("SimAdScreen");
+    screen->Attach<SimAdScreen>();
+    world.KeepAcrossLoads(screen);
+  });
+  return true;
+}();
+
+}  // namespace game::sdk
