@@ -16,15 +16,15 @@
 //   build/dev/balance_bot [--dt S] [--missions-only]   (writes Markdown tables to stdout)
 //
 // docs/balance.md holds the table and how to remake it.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
-#include <algorithm>
 #include <cstring>
 #include <deque>
-#include <random>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,8 +37,8 @@
 #include "game/core/game_wide.h"
 #include "game/creatures/human_refuge.h"
 #include "game/creatures/marine_troop_hit_down_to_run.h"
-#include "game/missions/game_manager_my.h"
 #include "game/missions/forbidden_colour.h"
+#include "game/missions/game_manager_my.h"
 #include "game/missions/timed_mission.h"
 
 namespace {
@@ -152,9 +152,9 @@ struct MissionOutcome {
 };
 
 constexpr float kReactionSeconds = 0.25f;
-constexpr float kSightRange = 45;         // farther than this a rat is a dot a player does not pick out
-constexpr float kHalfViewDegrees = 42;    // half the picture's width, a 60 degree tall view on a wide phone
-constexpr float kSteerWanderDegrees = 18; // how far off the line a thumb on the stick drifts
+constexpr float kSightRange = 45;          // farther than this a rat is a dot a player does not pick out
+constexpr float kHalfViewDegrees = 42;     // half the picture's width, a 60 degree tall view on a wide phone
+constexpr float kSteerWanderDegrees = 18;  // how far off the line a thumb on the stick drifts
 constexpr float kSteerJitterDegrees = 10;
 constexpr float kMissionSeconds = 600;
 
@@ -216,8 +216,8 @@ MissionOutcome PlayMission(const char* scene, bool flees, float dt) {
   for (int f = 0; f < frames; ++f) {
     out.seconds = f * dt;
     out.healthLost = start_health - game::GameManagerMyGameWide::PlayerHealth;
-    out.caught = name == "Mission2" ? game::Mission3ManagerGameWide::deathCounter
-                                    : game::Mission1ManagerGameWide::deathCounter;
+    out.caught =
+        name == "Mission2" ? game::Mission3ManagerGameWide::deathCounter : game::Mission1ManagerGameWide::deathCounter;
     for (const auto& p : audio.playLog())
       if (p.clip == "dog_bite.wav" && p.object == "One shot audio") ++out.bites;  // once per bite sound
     audio.ClearPlayLog();
@@ -245,7 +245,8 @@ MissionOutcome PlayMission(const char* scene, bool flees, float dt) {
     now.saved = game::TriggerCallManGameWide::helpMe;
     for (auto* dog : world.FindAllTagged("Dog"))
       now.nearestDog = std::min(now.nearestDog, eng::Length(Flat(dog->transform().position() - at)));
-    if (girl && InView(*camera, girl->transform().position())) now.goal = girl->transform().position(), now.hasGoal = true;
+    if (girl && InView(*camera, girl->transform().position()))
+      now.goal = girl->transform().position(), now.hasGoal = true;
     best = 1e30f;
     for (auto* p : world.FindAllOf<game::TriggerCallMan>()) {
       eng::Vec3 q = p->sceneObject()->transform().position();
@@ -328,7 +329,8 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else {
-      std::cerr << "balance_bot: unknown argument '" << argv[i] << "' (usage: balance_bot [--dt S] [--missions-only])\n";
+      std::cerr << "balance_bot: unknown argument '" << argv[i]
+                << "' (usage: balance_bot [--dt S] [--missions-only])\n";
       return 2;
     }
   }

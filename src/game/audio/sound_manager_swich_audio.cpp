@@ -9,11 +9,10 @@
 
 namespace game {
 
-static const bool kRegistered = eng::RegisterComponent<SoundManagerSwichAudio>(
-    "SoundManagerSwichAudio", [](auto& c) {
-      c.Op("switchAudio", &SoundManagerSwichAudio::switchAudioByName);
-      c.Op("fadeToAudio", &SoundManagerSwichAudio::fadeToAudio);
-    });
+static const bool kRegistered = eng::RegisterComponent<SoundManagerSwichAudio>("SoundManagerSwichAudio", [](auto& c) {
+  c.Op("switchAudio", &SoundManagerSwichAudio::switchAudioByName);
+  c.Op("fadeToAudio", &SoundManagerSwichAudio::fadeToAudio);
+});
 
 void SoundManagerSwichAudio::switchAudio(std::shared_ptr<eng::Sound> clip) {
   eng::SceneObject* music = world().FindNamed("SoundManager");

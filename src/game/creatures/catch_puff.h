@@ -10,10 +10,10 @@ namespace game {
 class CatchPuff : public eng::Component {
  public:
   // ---- designer fields ----
-  float seconds = 0.45f;   // from the catch until it is gone
-  float startSize = 0.35f; // scale at the catch
-  float endSize = 1.3f;    // scale when it has faded out
-  float opacity = 0.85f;   // at the catch
+  float seconds = 0.45f;    // from the catch until it is gone
+  float startSize = 0.35f;  // scale at the catch
+  float endSize = 1.3f;     // scale when it has faded out
+  float opacity = 0.85f;    // at the catch
 
   void OnFirstFrame() override;
   void OnFrame() override;

@@ -25,14 +25,14 @@ class CameraShake;
 class PlayFeedback : public eng::Component {
  public:
   // ---- designer fields ----
-  eng::Ref<eng::Text> counter;     // the rat counter that bumps on a catch
-  eng::Ref<eng::Image> healthFill; // the health bar's fill, which pulses when low
-  float flashSeconds = 0.4f;       // a bite's red edges fade over this
+  eng::Ref<eng::Text> counter;      // the rat counter that bumps on a catch
+  eng::Ref<eng::Image> healthFill;  // the health bar's fill, which pulses when low
+  float flashSeconds = 0.4f;        // a bite's red edges fade over this
   float flashOpacity = 0.5f;
-  float bumpSeconds = 0.3f;        // the counter's bump
-  float bumpSize = 0.4f;           // how much larger the counter is at the bump's top
-  float shakeSize = 0.12f;         // units the camera is thrown by a bite
-  float pulsePerSecond = 2.2f;     // the low-health pulse
+  float bumpSeconds = 0.3f;     // the counter's bump
+  float bumpSize = 0.4f;        // how much larger the counter is at the bump's top
+  float shakeSize = 0.12f;      // units the camera is thrown by a bite
+  float pulsePerSecond = 2.2f;  // the low-health pulse
 
   void OnFirstFrame() override;
   void OnLateFrame() override;
@@ -44,10 +44,10 @@ class PlayFeedback : public eng::Component {
 
  private:
   int health_ = 0, catches_ = 0, start_health_ = 0;
-  int counter_font_ = 0;       // the counter's own size
-  float flash_ = 0, bump_ = 0; // 1 at the event, falling to 0
-  float calm_ = 1e9f;          // seconds since health last fell
-  float since_kick_ = 1e9f;    // seconds since the camera was last thrown
+  int counter_font_ = 0;        // the counter's own size
+  float flash_ = 0, bump_ = 0;  // 1 at the event, falling to 0
+  float calm_ = 1e9f;           // seconds since health last fell
+  float since_kick_ = 1e9f;     // seconds since the camera was last thrown
   float pulse_time_ = 0;
   bool pulsing_ = false;
   std::shared_ptr<eng::Texture> edges_;  // red towards the edges, clear in the middle

@@ -95,7 +95,8 @@ void ExpectFadedChange(const std::vector<Heard>& heard, const std::string& from,
   ASSERT_LT(full, heard.size()) << "the new tune never reached full volume";
   // (The fade-out's last step may still land on the first frame of the new
   // tune and take back the fade-in's first, inaudible step.)
-  for (size_t i = k + 1; i <= full; ++i) EXPECT_GE(heard[i].volume, heard[i - 1].volume - 0.01f) << "at " << heard[i].at;
+  for (size_t i = k + 1; i <= full; ++i)
+    EXPECT_GE(heard[i].volume, heard[i - 1].volume - 0.01f) << "at " << heard[i].at;
   const float fade_in = heard[full].at - heard[k].at;
   EXPECT_GT(fade_in, 2.8f) << "a fade-in from silence takes about 3.3 s";
   EXPECT_LT(fade_in, 3.8f);

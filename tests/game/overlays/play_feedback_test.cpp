@@ -1,10 +1,11 @@
 // Play feedback: a bite's red edges and camera throw (none while paused,
 // and the camera comes back to where the follow camera put it), the rat
 // counter's bump on a catch, and the health bar's pulse below a third.
+#include "game/overlays/play_feedback.h"
+
 #include <cmath>
 
 #include "engine/ui.h"
-#include "game/overlays/play_feedback.h"
 #include "support/overlay_world.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The fade between scenes, on the shipped scenes: every scene comes in from
 // dark and clears in 0.35 s of real time, the splash still moves on after
 // its 3 s, a reloaded scene fades again, and one fade serves the whole run.
+#include "game/shell/scene_fade.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,7 +16,6 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "game/core/game_wide.h"
-#include "game/shell/scene_fade.h"
 
 namespace {
 

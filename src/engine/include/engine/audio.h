@@ -71,7 +71,7 @@ class Sound {
   friend class AudioService;
   std::string name_;
   PcmData data_;
-  mutable float peak_ = -1;  // not yet read
+  mutable float peak_ = -1;              // not yet read
   unsigned buffer_ = 0;                  // the device's copy, made on first play with a device
   std::shared_ptr<SoundDevice> device_;  // keeps the device open while the buffer exists
 };
