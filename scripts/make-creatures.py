@@ -199,10 +199,11 @@ def people_clips():
 
 
 # The loudest sample of each sound, as a fraction of full scale: the level it
-# is mixed at. A bite sounds twice at once (at the dog's place and from the
-# dog's own speaker) over the music, so it sits lowest; a bite, a squeak and
-# the music together stay under the mix's ceiling.
-LEVELS = {"rat_squeak.wav": 0.3, "dog_bite.wav": 0.28, "help_me.wav": 0.4}
+# is mixed at. A bite and a catch's squeak each sound twice at once (at the
+# creature's place and from its own speaker), the squeak with the catch
+# chime, all over the music, so they sit lowest: together they stay under
+# the mix's ceiling.
+LEVELS = {"rat_squeak.wav": 0.2, "dog_bite.wav": 0.24, "help_me.wav": 0.4}
 
 
 def write_wav(name, samples, rate=22050):
