@@ -1,7 +1,9 @@
 // Scene teardown: switching from a scene of N objects (each a parent with one
 // child, three components in all) to an empty one. The cost per object should
-// stay flat from 1,000 to 16,000 objects: taking a component out must not walk
-// every other component. Compare ns_per_object across the sizes (within 1.5x).
+// stay flat from 1,000 to 64,000 objects: taking a component out must not walk
+// every other component, and freeing a scene should read its memory in order
+// (objects and components come from the block pool). Compare ns_per_object
+// across the sizes (goal: within 1.5x).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -52,7 +54,7 @@ void BM_UnloadScene(benchmark::State& state) {
   state.counters["ns_per_object"] =
       benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_UnloadScene)->RangeMultiplier(2)->Range(1000, 16000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnloadScene)->RangeMultiplier(2)->Range(1000, 64000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Destroying objects one by one in play, with the rest of the scene still there.
 void BM_DestroyHalf(benchmark::State& state) {

@@ -4,6 +4,10 @@
 // 2,000 plain scene objects. Everything but the GUI is idle, so the frame
 // time is the GUI's: layout, routing, the passes and the ImGui draw lists.
 // Goal (release build, desktop): at most 100 us a frame, leaving room for phones.
+// Run with the vertex lists (/1, what a window builds for its renderer) and
+// without (/0, a headless run: the same layout, routing and record, nothing
+// built that nobody draws); the ratio of the two is the headless saving.
+// The goal, on the same machine in one run: /0 clearly below /1.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -38,7 +42,7 @@ eng::SceneObject* Box(eng::World& world, eng::SceneObject* parent, const std::st
 void BM_MissionHudFrame(benchmark::State& state) {
   eng::World world;
   world.device().SetScreenSize(800, 600);
-  world.GetService<eng::GuiService>();
+  world.GetService<eng::GuiService>().BuildVertexListsAlways(state.range(0) != 0);
   for (int i = 0; i < 2000; ++i) world.CreateObject("Prop" + std::to_string(i));
 
   eng::SceneObject* hud = world.CreateObject("HUD");
@@ -72,6 +76,6 @@ void BM_MissionHudFrame(benchmark::State& state) {
     world.Frame(1.0f / 60);
   }
 }
-BENCHMARK(BM_MissionHudFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MissionHudFrame)->ArgName("vertexLists")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

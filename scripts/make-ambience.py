@@ -6,6 +6,15 @@ import random
 import struct
 import wave
 from pathlib import Path
+import sys
+import os
+
+# --check: compare the committed output with what this makes (tools/generated_check.py).
+if "--check" in sys.argv[1:]:
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../tools"))
+    import generated_check  # noqa: E402
+
+    sys.exit(generated_check.run(__file__))
 
 RATE = 11025
 SECONDS = 4.0

@@ -29,13 +29,26 @@ if(CATGAME_XVFB_RUN)
   set_tests_properties(menu_flow_window PROPERTIES TIMEOUT 300 LABELS "window" RESOURCE_LOCK virtual_display)
 endif()
 
+# What a window draws and what its player did, against headless runs: the
+# same GUI rectangles at two screen sizes, and a recorded window session
+# replayed headless to the same log and dump (docs/script-format.md).
+if(CATGAME_XVFB_RUN)
+  add_test(NAME watch_window COMMAND ${CMAKE_SOURCE_DIR}/tests/watch_window.sh $<TARGET_FILE:catgame>)
+  set_tests_properties(watch_window PROPERTIES TIMEOUT 600 LABELS "window" RESOURCE_LOCK virtual_display)
+endif()
+
 # The wall between the game and the engine's back ends: back-end includes in
-# game code fail to compile, and the public headers name no back-end type.
+# game code fail to compile, the game's objects read no engine-internal or
+# back-end header, and the public headers name no back-end type.
 find_program(CATGAME_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(CATGAME_PYTHON3 AND TARGET game)
   add_test(NAME game_engine_boundary
            COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/game_boundary_check.py
-                   ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+                   ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${CMAKE_MAKE_PROGRAM})
+  # And no game object calls a back end's function (SDL_, gl, al, bt, sqlite3_ ...).
+  add_test(NAME game_backend_symbols
+           COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/game_symbol_check.py
+                   ${CMAKE_BINARY_DIR} ${CMAKE_NM})
 endif()
 
 # Every mission scene opens in a window and its winning script wins it there.
@@ -59,6 +72,37 @@ endif()
 if(CATGAME_PYTHON3)
   add_test(NAME creature_content_matches_generator
            COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/make-creatures.py --check ${CMAKE_SOURCE_DIR}/content)
+endif()
+
+# The other generated content likewise: each generator's --check makes its
+# output in a temporary copy of the tree and compares it with what is
+# committed, byte for byte (tools/generated_check.py).
+if(CATGAME_PYTHON3)
+  foreach(check
+      "mission_scenes_match_generator|tools/missions/make_scenes.py"
+      "menu_scenes_match_generator|tools/scenes/make_menu_scenes.py"
+      "achievements_scene_matches_generator|tools/scenes/make_achievements_scene.py"
+      "playthrough_matches_generator|tools/shell/make_playthrough.py"
+      "ambience_matches_generator|scripts/make-ambience.py")
+    string(REPLACE "|" ";" parts "${check}")
+    list(GET parts 0 name)
+    list(GET parts 1 generator)
+    add_test(NAME ${name} COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/${generator} --check)
+  endforeach()
+  # ImageMagick draws the overlay pictures: skipped with a message without it.
+  add_test(NAME overlay_pictures_match_generator
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tools/draw-overlay-pictures.sh --check)
+  set_tests_properties(overlay_pictures_match_generator PROPERTIES SKIP_RETURN_CODE 77)
+endif()
+
+# The models against the glTF 2.0 rules (node and the validator that
+# scripts/setup installs; skipped with a message without them).
+add_test(NAME model_files_validate COMMAND bash ${CMAKE_SOURCE_DIR}/tests/model_check.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(model_files_validate PROPERTIES SKIP_RETURN_CODE 77)
+
+# The icons and pictures (content/textures/ui/, promo/) are what their generator draws.
+if(CATGAME_PYTHON3)
+  add_test(NAME icons_match_generator COMMAND ${CATGAME_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/icons/make_icons.py --check)
 endif()
 
 # The game on both rendering paths: desktop GL 3.3 and the phone's OpenGL ES

@@ -6,8 +6,13 @@
    in the table must fail to compile with the reason given, and the engine's
    public headers must still compile.
 2. The engine's public headers name no back-end type, handle or call.
+3. Every header the build actually read for a game source file (the
+   dependencies ninja recorded when it compiled the game library) is the
+   game's own, an engine public header or a plain library: no engine-internal
+   header, however it was reached (a relative path such as
+   "../../engine/core/object_access.h" included), and no back-end header.
 
-Usage: game_boundary_check.py BUILD_DIR SOURCE_DIR
+Usage: game_boundary_check.py BUILD_DIR SOURCE_DIR [NINJA]
 """
 import json
 import os
@@ -37,6 +42,11 @@ CASES = [
     ("<bullet/btBulletDynamicsCommon.h>", False, FENCE),
     ("<imgui.h>", False, MISSING),
     ("<imgui/imgui.h>", False, FENCE),
+    ("<sqlite3.h>", False, FENCE),
+    ("<stb/stb_image_write.h>", False, FENCE),
+    ("<stb_image_write.h>", False, MISSING),
+    ("<tiny_gltf.h>", False, FENCE),
+    ("<CLI/CLI.hpp>", False, FENCE),
     ('"render/gl.h"', False, MISSING),
     ('"physics/internal.h"', False, MISSING),
     ('"audio/al_device.h"', False, MISSING),
@@ -90,6 +100,56 @@ def check_includes(build_dir):
     return failures
 
 
+# Headers of the back ends, wherever they were found (a path or a file name).
+BACKEND_HEADER = re.compile(
+    r"/(SDL2|GL|GLES\w*|EGL|AL|bullet|imgui|stb|CLI)/|/(sqlite3\w*|tiny_gltf|stb_\w+|btBullet\w*)\.h(pp)?$"
+)
+
+
+def game_objects_deps(build_dir, ninja):
+    """{object: [header, ...]} for every object of the game library, as recorded by ninja."""
+    r = subprocess.run([ninja, "-C", build_dir, "-t", "deps"], capture_output=True, text=True)
+    if r.returncode != 0:
+        sys.exit("ninja -t deps failed in %s: %s" % (build_dir, r.stderr[:500]))
+    deps, current = {}, None
+    for line in r.stdout.split("\n"):
+        if line and not line.startswith(" "):
+            target = line.split(":")[0]
+            current = target if "/game.dir/" in target else None
+            if current:
+                deps[current] = []
+        elif current and line.strip():
+            deps[current].append(line.strip())
+    return deps
+
+
+def dependency_problem(header, build_dir, source_dir):
+    """Why a game object may not depend on `header`, or None."""
+    real = os.path.realpath(os.path.join(build_dir, header))
+    engine = os.path.realpath(os.path.join(source_dir, "src", "engine")) + os.sep
+    public = os.path.realpath(os.path.join(source_dir, "src", "engine", "include")) + os.sep
+    generated = os.path.realpath(os.path.join(build_dir, "generated")) + os.sep
+    if (real.startswith(engine) and not real.startswith(public)) or real.startswith(generated):
+        return "an engine-internal header"
+    if BACKEND_HEADER.search(real) or BACKEND_HEADER.search(header):
+        return "a back end's header"
+    return None
+
+
+def check_dependencies(build_dir, source_dir, ninja):
+    failures = []
+    deps = game_objects_deps(build_dir, ninja)
+    if not deps:
+        return ["no game objects in ninja's records: is the game built (with Ninja)?"]
+    for obj, headers in sorted(deps.items()):
+        for h in headers:
+            why = dependency_problem(h, build_dir, source_dir)
+            if why:
+                source = headers[0] if headers else obj
+                failures.append("%s reads %s: %s" % (os.path.normpath(os.path.join(build_dir, source)), why, h))
+    return failures
+
+
 def strip_comments(text):
     text = re.sub(r"/\*.*?\*/", lambda m: "\n" * m.group(0).count("\n"), text, flags=re.S)
     return re.sub(r"//[^\n]*", "", text)
@@ -109,9 +169,11 @@ def check_public_headers(source_dir):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
-    failures = check_includes(sys.argv[1]) + check_public_headers(sys.argv[2])
+    ninja = sys.argv[3] if len(sys.argv) == 4 else "ninja"
+    failures = (check_includes(sys.argv[1]) + check_public_headers(sys.argv[2]) +
+                check_dependencies(sys.argv[1], sys.argv[2], ninja))
     for f in failures:
         print("FAIL " + f)
     print("%d problem(s) at the game-engine boundary" % len(failures))

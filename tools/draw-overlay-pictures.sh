@@ -3,17 +3,30 @@
 # notice sound into content/sounds/: the twenty achievement pop-ups, the
 # progress images of the pointer achievements, the HUD's buttons and banners,
 # and the link window. The results are committed, so playing needs no tool;
-# run this again after changing a picture here.
+# run this again after changing a picture here. With --check it only
+# compares (ctest overlay_pictures_match_generator).
 #
-# Needs ImageMagick and the DejaVu fonts (installed here when missing) and
+# Needs ImageMagick (installed here when missing), the game's font and
 # /usr/bin/python3 (standard library only) for the sound.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+
+# --check: compare the committed pictures and sound with what this draws
+# (tools/generated_check.py), installing nothing.
+if [ "${1:-}" = "--check" ]; then
+  if [ ! -x /usr/bin/convert ] || [ ! -f /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf ]; then
+    echo "draw-overlay-pictures.sh --check: skipped: needs ImageMagick and the DejaVu fonts" \
+      "(apt-get install imagemagick fonts-dejavu-core)"
+    exit 77
+  fi
+  exec /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import generated_check; sys.exit(generated_check.run(sys.argv[2]))' \
+    "$root/tools" "$0"
+fi
 tex="$root/content/textures"
 snd="$root/content/sounds"
 
-packages=(imagemagick fonts-dejavu-core)
+packages=(imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -27,8 +40,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 convert=/usr/bin/convert
-bold=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-regular=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+# One font on every screen: the game's own (content/fonts/ui.ttf), in the pictures too.
+bold="$root/content/fonts/ui.ttf"
+regular="$root/content/fonts/ui.ttf"
 # Same pictures on every run: no dates or names in the PNG files.
 strip=(-strip -define png:exclude-chunks=date,time)
 

@@ -42,13 +42,15 @@ class SimAdmobBanner : public AdmobBannerView, public std::enable_shared_from_th
     for (auto& k : request.keywords) words += " " + k;
     net_->core()->Note("Admob LoadBanner " + b_->unit + words);
     const bool fill = net_->DrawFill();
+    net_->core()->TrailLoad("Admob", "banner", b_->unit, fill, net_->settings);
     std::weak_ptr<SimAdmobBanner> self = shared_from_this();
     net_->core()->After(net_->settings.loadSeconds, [self, fill] {
       auto me = self.lock();
       if (!me || me->destroyed_) return;
       if (fill) {
         // The network shows a banner as soon as it has one.
-        me->b_->loaded = me->b_->visible = true;
+        me->b_->loaded = true;
+        me->net_->core()->SetBannerVisible(*me->b_, true);
         if (me->onLoaded) me->onLoaded();
       } else if (me->onFailedToLoad) {
         me->onFailedToLoad(me->net_->Error());
@@ -56,12 +58,13 @@ class SimAdmobBanner : public AdmobBannerView, public std::enable_shared_from_th
     });
   }
   void Show() override {
-    if (!destroyed_) b_->visible = true;
+    if (!destroyed_) net_->core()->SetBannerVisible(*b_, true);
   }
-  void Hide() override { b_->visible = false; }
+  void Hide() override { net_->core()->SetBannerVisible(*b_, false); }
   void Destroy() override {
     destroyed_ = true;
-    b_->visible = b_->loaded = false;
+    net_->core()->SetBannerVisible(*b_, false);
+    b_->loaded = false;
   }
 
  private:
@@ -77,6 +80,7 @@ class SimAdmobInterstitial : public AdmobInterstitial, public std::enable_shared
   void Load(const AdmobRequest&) override {
     net_->core()->Note("Admob LoadInterstitial " + unit_);
     const bool fill = net_->DrawFill();
+    net_->core()->TrailLoad("Admob", "interstitial", unit_, fill, net_->settings);
     std::weak_ptr<SimAdmobInterstitial> self = shared_from_this();
     net_->core()->After(net_->settings.loadSeconds, [self, fill] {
       auto me = self.lock();
@@ -112,6 +116,7 @@ class SimAdmobRewarded : public AdmobRewarded, public std::enable_shared_from_th
   void Load(const AdmobRequest&) override {
     net_->core()->Note("Admob LoadRewarded " + unit_);
     const bool fill = net_->DrawFill();
+    net_->core()->TrailLoad("Admob", "rewarded", unit_, fill, net_->settings);
     std::weak_ptr<SimAdmobRewarded> self = shared_from_this();
     net_->core()->After(net_->settings.loadSeconds, [self, fill] {
       if (auto me = self.lock()) me->loaded_ = fill;
@@ -283,6 +288,7 @@ void SimAdmob::LoadAppOpen(const std::string& unit, ScreenOrientation orientatio
   core_->Note("Admob LoadAppOpen " + unit +
               (orientation == ScreenOrientation::Portrait ? " Portrait" : " LandscapeLeft"));
   const bool fill = DrawFill();
+  core_->TrailLoad("Admob", "app-open", unit, fill, settings);
   std::weak_ptr<SimAdmob> self = weak_from_this();
   core_->After(settings.loadSeconds, [self, unit, fill, done = std::move(done)] {
     auto me = self.lock();

@@ -76,6 +76,7 @@ void SimAppLovin::CreateBanner(const std::string& unit, AppLovinBannerPosition p
   }
   core_->Note("AppLovin CreateBanner " + unit + " " + b->position);
   const bool fill = initialised_ && DrawFill();
+  core_->TrailLoad("AppLovin", "banner", unit, fill, settings);
   core_->After(settings.loadSeconds, [this, b, unit, fill] {
     b->loaded = fill;
     AppLovinAdInfo info{unit, "SimulatedDemand", 0.001};
@@ -87,15 +88,16 @@ void SimAppLovin::CreateBanner(const std::string& unit, AppLovinBannerPosition p
 }
 
 void SimAppLovin::ShowBanner(const std::string& unit) {
-  if (auto b = BannerOf(unit)) b->visible = true;
+  if (auto b = BannerOf(unit)) core_->SetBannerVisible(*b, true);
 }
 void SimAppLovin::HideBanner(const std::string& unit) {
-  if (auto b = BannerOf(unit)) b->visible = false;
+  if (auto b = BannerOf(unit)) core_->SetBannerVisible(*b, false);
 }
 
 void SimAppLovin::LoadInterstitial(const std::string& unit) {
   core_->Note("AppLovin LoadInterstitial " + unit);
   const bool fill = initialised_ && DrawFill();
+  core_->TrailLoad("AppLovin", "interstitial", unit, fill, settings);
   core_->After(settings.loadSeconds, [this, unit, fill] {
     if (fill) {
       if (!Has(interstitial_ready_, unit)) interstitial_ready_.push_back(unit);
@@ -130,6 +132,7 @@ void SimAppLovin::ShowInterstitial(const std::string& unit, const std::string&, 
 void SimAppLovin::LoadRewarded(const std::string& unit) {
   core_->Note("AppLovin LoadRewarded " + unit);
   const bool fill = initialised_ && DrawFill();
+  core_->TrailLoad("AppLovin", "rewarded", unit, fill, settings);
   core_->After(settings.loadSeconds, [this, unit, fill] {
     if (fill) {
       if (!Has(rewarded_ready_, unit)) rewarded_ready_.push_back(unit);

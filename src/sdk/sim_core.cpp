@@ -46,11 +46,36 @@ void SimCore::Step() {
   const double up = t - full_->openedAt;
   if (full_->rewardable && !full_->granted && up >= full_->rewardSeconds) {
     full_->granted = true;
+    Trail(full_->network, full_->kind, "reward");
     if (full_->grant) full_->grant();
   }
   if (!full_ || !headlessPlayer) return;
   const float close_at = full_player_ == SimPlayer::Skips ? full_->rewardSeconds * 0.5f : full_ad_seconds_;
   if (up >= close_at) CloseFullScreen();
+}
+
+void SimCore::Trail(const std::string& network, const std::string& format, const std::string& what) {
+  if (!world_) return;
+  const char* letter = network == "Admob" ? "A" : network == "AppLovin" ? "B" : network == "Tavalo" ? "C" : "?";
+  world_->log.Line(std::string("Ads ") + letter + " " + format + ": " + what);
+  if (what == "fill")
+    loaded_[network][format] = true;
+  else if (what.rfind("failed", 0) == 0 || (what.rfind("show ", 0) == 0 && format != "banner"))
+    loaded_[network][format] = false;  // a full-screen ad is used up by its show
+}
+
+void SimCore::TrailLoad(const std::string& network, const std::string& format, const std::string& unit, bool fill,
+                        const SimNetworkSettings& settings) {
+  Trail(network, format, "request " + unit);
+  const std::string failed = "failed, code " + std::to_string(settings.errorCode) + " (" + settings.errorMessage + ")";
+  After(settings.loadSeconds,
+        [this, network, format, fill, failed] { Trail(network, format, fill ? std::string("fill") : failed); });
+}
+
+void SimCore::SetBannerVisible(SimBanner& b, bool on) {
+  if (b.visible == on) return;
+  b.visible = on;
+  Trail(b.network, "banner", on ? "show " + b.unit : std::string("hide"));
 }
 
 bool SimCore::Open(SimFullScreen ad, const SimNetworkSettings& settings) {
@@ -60,6 +85,7 @@ bool SimCore::Open(SimFullScreen ad, const SimNetworkSettings& settings) {
   full_player_ = settings.player;
   full_ad_seconds_ = std::max(settings.adSeconds, ad.rewardable ? settings.rewardSeconds : 0.0f);
   Note(ad.network + " shows " + ad.kind + " " + ad.unit);
+  Trail(ad.network, ad.kind, "show " + ad.unit);
   full_ = std::move(ad);
   Hold(true);
   return true;
@@ -71,6 +97,7 @@ void SimCore::CloseFullScreen() {
   full_.reset();
   Hold(false);
   Note(ad.network + " closes " + ad.kind);
+  Trail(ad.network, ad.kind, "close");
   if (ad.closed) ad.closed(ad.granted || !ad.rewardable);
 }
 

@@ -37,9 +37,12 @@ SimAds& InstallSimNetworks(eng::World& world, const SimSettings& settings) {
 }
 
 // The desktop and headless runs use the simulated networks, set from
-// content/ads/networks.json when it is there. In a window the ads are drawn,
-// the player closes full-screen ads with their close button, and focus
-// changes are the app's trips to the background and back.
+// content/ads/networks.json when it is there. In every run the ads are drawn
+// (a headless run keeps the GUI's record of them) and focus changes are the
+// app's trips to the background and back, a headless script's `focus` lines
+// too. With a person at the screen (a window, or the replay of a window's
+// recording) full-screen ads wait for their close button; headless runs
+// close them by themselves.
 static const bool kSetup = [] {
   eng::RegisterWorldSetup([](eng::World& world) {
     SimSettings settings = DefaultSimSettings();
@@ -49,10 +52,8 @@ static const bool kSetup = [] {
       if (auto e = ParseSimSettings(text, path, settings); !e.empty())
         world.log.Line("Simulated ad networks: " + e + "; using the defaults");
     const bool window = dynamic_cast<eng::DesktopDevice*>(&world.device()) != nullptr;
-    settings.headlessPlayer = !window;
+    settings.headlessPlayer = !window && !world.device().personAtScreen();
     InstallSimNetworks(world, settings);
-    // Headless runs draw nothing, and their scenes hold only their own objects.
-    if (!window) return;
     eng::SceneObject* screen = world.CreateObject("SimAdScreen");
     screen->Attach<SimAdScreen>();
     world.KeepAcrossLoads(screen);

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,7 @@
 #include "engine/component.h"
 #include "engine/world.h"
 #include "game/core/ad_sdk.h"
+#include "sdk/ad_look.h"
 
 namespace game::sdk {
 
@@ -134,10 +136,24 @@ class SimCore {
 
   std::vector<std::shared_ptr<SimBanner>> Banners() const;
   void AddBanner(const std::shared_ptr<SimBanner>& b) { banners_.push_back(b); }
+  // What each network holds loaded now, by format ("interstitial": true), as the trail told it.
+  const std::map<std::string, std::map<std::string, bool>>& loadedByNetwork() const { return loaded_; }
+  // Shows or hides a banner, with a trail line when that changes what is on screen.
+  void SetBannerVisible(SimBanner& b, bool on);
 
   // What the networks were asked, in order ("Admob LoadInterstitial <unit>").
   std::vector<std::string> journal;
   void Note(std::string line) { journal.push_back(std::move(line)); }
+
+  // The trail in the game's log, one line per step of an ad: "Ads B
+  // interstitial: request UNIT", "... fill", "... failed, code 3 (No fill.)",
+  // "... show", "... close", "... reward". `network` is the network's name
+  // ("Admob", "AppLovin", "Tavalo": A, B, C in the log).
+  void Trail(const std::string& network, const std::string& format, const std::string& what);
+  // A load's request now and its answer when it comes (just before the
+  // network's own answer, which is due at the same time and asked after it).
+  void TrailLoad(const std::string& network, const std::string& format, const std::string& unit, bool fill,
+                 const SimNetworkSettings& settings);
 
   bool headlessPlayer = true;
 
@@ -158,6 +174,7 @@ class SimCore {
   float saved_volume_ = 1;
   bool muted_ = false;
   std::vector<std::weak_ptr<SimBanner>> banners_;
+  std::map<std::string, std::map<std::string, bool>> loaded_;
 };
 
 // ---------------------------------------------------------------------------
@@ -266,6 +283,7 @@ class SimTavalo : public adsdk::TavaloNetwork {
   const std::string& gameId() const { return game_id_; }
 
  private:
+  std::string LoadFailedText() const;
   bool DrawFill();
   std::shared_ptr<SimCore> core_;
   eng::Random random_;
@@ -305,6 +323,9 @@ class SimAdScreen : public eng::Component {
  public:
   void OnGuiPass() override;
   void OnFocusChange(bool has_focus) override;
+
+ private:
+  AdLook look_{*this};
 };
 
 }  // namespace game::sdk

@@ -54,11 +54,19 @@ void SimTavalo::Initialise(const std::string& gameId, bool testMode, std::weak_p
   });
 }
 
+// A failed load in the trail: the settings' code, or not started up yet.
+std::string SimTavalo::LoadFailedText() const {
+  if (!initialised_) return "failed, not initialised";
+  return "failed, code " + std::to_string(settings.errorCode) + " (" + settings.errorMessage + ")";
+}
+
 void SimTavalo::Load(const std::string& placement, std::weak_ptr<TavaloLoadListener> listener) {
   core_->Note("Tavalo Load " + placement);
   const bool fill = DrawFill();
+  core_->Trail("Tavalo", "video", "request " + placement);
   core_->After(settings.loadSeconds, [this, placement, listener, fill] {
     const bool ok = initialised_ && fill;
+    core_->Trail("Tavalo", "video", ok ? "fill" : LoadFailedText());
     if (ok && !Has(loaded_, placement)) loaded_.push_back(placement);
     if (!ok) Drop(loaded_, placement);
     auto l = listener.lock();
@@ -107,10 +115,12 @@ void SimTavalo::LoadBanner(const std::string& placement, TavaloBannerLoad callba
   banner_->unit = placement;
   banner_->position = banner_position_;
   const bool fill = DrawFill();
+  core_->Trail("Tavalo", "banner", "request " + placement);
   core_->After(settings.loadSeconds, [this, fill, callbacks = std::move(callbacks)] {
     const bool ok = initialised_ && fill;
+    core_->Trail("Tavalo", "banner", ok ? "fill" : LoadFailedText());
     banner_->loaded = ok;
-    if (!ok) banner_->visible = false;
+    if (!ok) core_->SetBannerVisible(*banner_, false);
     if (ok && callbacks.loaded) callbacks.loaded();
     if (!ok && callbacks.error) callbacks.error(initialised_ ? settings.errorMessage : "Tavalo Ads is not initialised");
   });
@@ -118,12 +128,12 @@ void SimTavalo::LoadBanner(const std::string& placement, TavaloBannerLoad callba
 
 void SimTavalo::ShowBanner(const std::string& placement, TavaloBannerShow callbacks) {
   if (!banner_ || !banner_->loaded || banner_->unit != placement) return;
-  banner_->visible = true;
+  core_->SetBannerVisible(*banner_, true);
   if (callbacks.shown) callbacks.shown();
 }
 
 void SimTavalo::HideBanner() {
-  if (banner_) banner_->visible = false;
+  if (banner_) core_->SetBannerVisible(*banner_, false);
 }
 
 }  // namespace game::sdk

@@ -26,6 +26,14 @@ import os
 import re
 import struct
 import wave
+import sys
+
+# --check: compare the committed output with what this makes (tools/generated_check.py).
+if "--check" in sys.argv[1:]:
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    import generated_check  # noqa: E402
+
+    sys.exit(generated_check.run(__file__))
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CONTENT = os.path.join(ROOT, "content")
@@ -94,18 +102,49 @@ def fill_rect():
     return rect((0, 0), (1, 1))
 
 
+# The skin shared with the menus (tools/scenes/make_menu_scenes.py): rounded
+# buttons with an edge under them, cards for briefings and results, text by
+# the engine's type scale (in millimetres) rather than by pixel size.
+BUTTON = (1.0, 0.62, 0.16, 1)
+BUTTON_EDGE = (0.78, 0.4, 0.06, 1)
+CARD = (0.13, 0.16, 0.27, 0.95)
+SHADOW = (0.05, 0.04, 0.1, 0.35)
+INK = (0.16, 0.12, 0.1, 1)
+
+
+def role_for(size):
+    return "Title" if size >= 48 else "Heading" if size >= 34 else "Body" if size >= 26 else "Caption"
+
+
 def text(name, value, size, rt, colour=(1, 1, 1, 1), align="MidCenter", extra=None):
-    fields = {"text": value, "fontSize": size, "alignment": align, "color": list(colour)}
+    fields = {"text": value, "fontSize": size, "textRole": role_for(size), "alignment": align,
+              "color": list(colour)}
     if extra:
         fields.update(extra)
     return {"name": name, "components": [rt, {"type": "Text", "fields": fields}]}
 
 
-def button(name, label, bindings, rt, colour=(0.95, 0.6, 0.25, 0.95)):
+def card(name, rt, colour=CARD):
+    """A rounded panel with a soft shadow: briefings and result screens."""
+    return {"name": name, "components": [rt, {"type": "Image", "fields": {
+        "color": list(colour), "rounding": 0.06, "shadowColor": list(SHADOW), "shadowDepth": 8}}]}
+
+
+def button(name, label, bindings, rt, colour=BUTTON, picture=None):
+    """A rounded button with its darker edge; `picture` (content/textures/ui/) shows an icon instead of text."""
+    edge = BUTTON_EDGE if tuple(colour) == BUTTON else tuple(c * 0.6 for c in colour[:3]) + (colour[3],)
+    children = [text("Label", label, 30, fill_rect(), INK)]
+    if picture:
+        children = [{"name": "Icon", "components": [rect((0.2, 0.2), (0.8, 0.8)), {"type": "Image", "fields": {
+            "texture": "ui/" + picture, "catchesPointer": False}}]},
+            text("Label", "", 30, fill_rect(), INK)]
     return {"name": name,
-            "components": [rt, {"type": "Image", "fields": {"color": list(colour)}},
-                           {"type": "Button", "fields": {"onPress": bindings}}],
-            "children": [text("Label", label, 30, fill_rect(), (0.1, 0.08, 0.06, 1))]}
+            "components": [rt, {"type": "Image", "fields": {"color": list(colour), "rounding": 0.28,
+                                                            "shadowColor": list(edge), "shadowDepth": 6}},
+                           {"type": "Button", "fields": {"onPress": bindings, "hoverColor": [0.95, 0.95, 0.95, 1],
+                                                         "pressedColor": [0.8, 0.8, 0.8, 1],
+                                                         "disabledColor": [0.7, 0.7, 0.72, 0.6]}}],
+            "children": children}
 
 
 def bind(obj, component, operation):
@@ -122,10 +161,12 @@ def canvas(name, order, children, active=True):
     return obj
 
 
-def result_screen(name, order, title, subtitle, buttons, tint, title_band=(0.6, 0.8), buttons_at=0.25):
-    """A full-screen panel with a title and a row of buttons (label, bindings)."""
+def result_screen(name, order, title, subtitle, buttons, tint, title_band=(0.6, 0.8), buttons_at=0.25, with_card=True):
+    """A full-screen veil with a card holding a title and a row of buttons (label, bindings)."""
     children = [
-        {"name": "Panel", "components": [fill_rect(), {"type": "Image", "fields": {"color": list(tint)}}]},
+        # The veil over the game and, on it, the card the screen's words and buttons sit on (both backdrops).
+        {"name": "Panel", "components": [fill_rect(), {"type": "Image", "fields": {"color": list(tint)}}],
+         "children": [card("Panel", rect((0.16, buttons_at - 0.1), (0.84, title_band[1] + 0.03)))] if with_card else []},
         text("Title", title, 64, rect((0, title_band[0]), (1, title_band[1]))),
     ]
     if subtitle:
@@ -451,6 +492,15 @@ def from_test_level():
     for name, (low, high, start) in CAMERA["sliders"].items():
         slider = next(c for c in controls[name]["components"] if c["type"] == "Slider")
         slider["fields"].update({"minValue": low, "maxValue": high, "value": start})
+    # In the skin's look: the jump buttons round, their labels by the type scale.
+    for name in ("JumpButton", "HighJumpButton"):
+        for comp in controls[name]["components"]:
+            if comp["type"] == "Image":
+                comp["fields"]["rounding"] = 0.5
+        for child in controls[name].get("children", []):
+            for comp in child["components"]:
+                if comp["type"] == "Text":
+                    comp["fields"]["textRole"] = "Caption"
     return cat, camera, sun, look, controls
 
 
@@ -547,15 +597,16 @@ def scene(kind):
     play = [
         {"name": "HealthSlider", "components": [
             rect((0.5, 1), (0.5, 1), (0, -24), (420, 30), (0.5, 1)),
-            {"type": "Image", "fields": {"color": [0.1, 0.1, 0.12, 0.7]}},
+            {"type": "Image", "fields": {"color": [0.1, 0.1, 0.12, 0.7], "rounding": 0.5}},
             {"type": "Slider", "fields": {"minValue": 0, "maxValue": 1000, "value": 1000, "integersOnly": True,
                                           "interactable": False, "fill": "PlayScreen/HealthSlider/Fill"}}],
-         "children": [{"name": "Fill", "components": [fill_rect(), {"type": "Image", "fields": {"color": [0, 1, 0, 1], "catchesPointer": False}}]}]},
+         "children": [{"name": "Fill", "components": [fill_rect(), {"type": "Image", "fields": {"color": [0.36, 0.82, 0.38, 1], "rounding": 0.5, "catchesPointer": False}}]}]},
         text("HealthLabel", "Health", 20, rect((0.5, 1), (0.5, 1), (-260, -24), (100, 30), (0.5, 1))),
         text("ProgressText", "", 40, rect((1, 1), (1, 1), (-30, -20), (260, 60), (1, 1)), align="TopRight"),
         text("RatsLabel", "Rats", 20, rect((1, 1), (1, 1), (-30, -80), (260, 30), (1, 1)), align="TopRight"),
         # Right of the health bar: the top left holds the camera's sliders.
-        button("PauseButton", "II", [bind(gm, "Pausemanager", "Pause")], rect((0.5, 1), (0.5, 1), (265, -20), (64, 64), (0.5, 1))),
+        button("PauseButton", "", [bind(gm, "Pausemanager", "Pause")], rect((0.5, 1), (0.5, 1), (265, -20), (64, 64), (0.5, 1)),
+               colour=(0.1, 0.1, 0.14, 0.7), picture="pause.png"),
     ]
     for slider in ("SpeedSlider", "DistanceSlider", "HeightSlider"):
         play.append(controls[slider])
@@ -587,16 +638,17 @@ def scene(kind):
         if timed:
             brief["components"].append({"type": "StartText", "fields": {"mytimer": "Cat"}})
         objs.append(canvas("StartScreen", 4, [
-            {"name": "Panel", "components": [rect((0.25, 0.38), (0.75, 0.74)), {"type": "Image", "fields": {"color": [0, 0, 0, 0.6]}}]},
+            card("Panel", rect((0.25, 0.38), (0.75, 0.74))),
             brief,
             button("StartButton", "Start", [bind("Cat", starter, "IsStartFtn"), bind(gm, "PanelSwitch", "Hide")],
                    rect((0.5, 0.43), (0.5, 0.43), (0, 0), (240, 80)))]))
 
     # The pause can come up over the start screen: its title and buttons keep
-    # above and below the briefing's panel.
+    # above and below the briefing's card, so it has no card of its own.
     objs.append(result_screen("PauseScreen", 5, "Paused", "", [
         ("Resume", [bind(gm, "Pausemanager", "resume")]), ("Restart", [bind(gm, "Pausemanager", "Restart")]),
-        ("Menu", [bind(gm, "Pausemanager", "Menu")])], (0, 0, 0, 0.6), title_band=(0.78, 0.92), buttons_at=0.2))
+        ("Menu", [bind(gm, "Pausemanager", "Menu")])], (0, 0, 0, 0.6), title_band=(0.78, 0.92), buttons_at=0.2,
+        with_card=False))
 
     over_buttons = lambda comp, obj, about="AboutMission": [
         ("Restart", [bind(obj, comp, "Restart")]), ("Menu", [bind(obj, comp, "Menu")]),

@@ -15,6 +15,15 @@ belongs to (see `top` and friends).
 """
 import json
 from pathlib import Path
+import sys
+import os
+
+# --check: compare the committed output with what this makes (tools/generated_check.py).
+if "--check" in sys.argv[1:]:
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    import generated_check  # noqa: E402
+
+    sys.exit(generated_check.run(__file__))
 
 ROOT = Path(__file__).resolve().parent.parent.parent
 SCENES = ROOT / "content" / "scenes"
@@ -23,13 +32,34 @@ TEMPLATES = ROOT / "content" / "templates"
 # ---------------------------------------------------------------------------
 # Colours
 
-INK = [0.13, 0.13, 0.16, 1]
-PAPER = [0.97, 0.95, 0.9, 1]
-BUTTON = [0.98, 0.72, 0.3, 1]
-BUTTON_DARK = [0.35, 0.55, 0.75, 1]
-PANEL = [0.1, 0.12, 0.18, 0.82]
-LOCK = [0.08, 0.08, 0.1, 0.85]
+# The skin: one palette for every menu screen. Buttons are rounded, with a
+# darker edge under them that stays when the face darkens on a press; cards
+# (panels) are rounded and opaque enough to read on anything behind them.
+INK = [0.16, 0.12, 0.1, 1]
+PAPER = [0.98, 0.96, 0.92, 1]
+BUTTON = [1.0, 0.62, 0.16, 1]
+BUTTON_EDGE = [0.78, 0.4, 0.06, 1]
+BUTTON_DARK = [0.2, 0.42, 0.72, 1]
+BUTTON_DARK_EDGE = [0.1, 0.24, 0.46, 1]
+PANEL = [0.13, 0.16, 0.27, 0.95]
+SHADOW = [0.05, 0.04, 0.1, 0.35]
+LOCK = [0.1, 0.08, 0.14, 0.45]
+SWITCH_ON = [0.3, 0.72, 0.36, 1]
+SWITCH_OFF = [0.62, 0.6, 0.64, 1]
 SKY = [0.55, 0.75, 0.92, 1]
+BUTTON_ROUNDING = 0.28
+CARD_ROUNDING = 0.06
+EDGE_DEPTH = 6  # units of a button's edge under its face
+PRESSED = [0.82, 0.82, 0.82, 1]
+HOVER = [0.95, 0.95, 0.95, 1]
+DISABLED = [0.7, 0.7, 0.72, 0.6]
+
+# The type scale (the engine's, in millimetres): text is given a role rather than a size. The splash's
+# title is a logo and keeps its own size.
+def role_for(size):
+    return "Title" if size >= 48 else "Heading" if size >= 34 else "Body" if size >= 26 else "Caption"
+
+EDGES = {tuple(BUTTON): BUTTON_EDGE, tuple(BUTTON_DARK): BUTTON_DARK_EDGE}
 
 # The cats, in carousel order: body colour and the darker colour of ears, legs and tail.
 CATS = [
@@ -93,8 +123,30 @@ def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), stret
                                                 "pivot": list(pivot)}}
 
 
-def text_comp(text, size=24, align="MidCenter", color=INK):
-    return {"type": "Text", "fields": {"text": text, "fontSize": size, "alignment": align, "color": color}}
+def text_comp(text, size=24, align="MidCenter", color=INK, role=None):
+    fields = {"text": text, "fontSize": size, "alignment": align, "color": color}
+    if role != "None":
+        fields["textRole"] = role or role_for(size)
+    return {"type": "Text", "fields": fields}
+
+
+def image(color, rounding=0.0, shadow=None, depth=0, texture=None):
+    fields = {"color": color}
+    if texture:
+        fields["texture"] = texture
+    if rounding:
+        fields["rounding"] = rounding
+    if shadow:
+        fields["shadowColor"] = shadow
+        fields["shadowDepth"] = depth
+    return {"type": "Image", "fields": fields}
+
+
+def icon(name, picture, pos=(0, 0), size=(64, 64), color=PAPER, anchor=(0.5, 0.5)):
+    """One of the generated icons (content/textures/ui/), tinted."""
+    o = {"name": name, "components": [rect(pos, size, anchor), image(color, texture="ui/" + picture)]}
+    o["components"][1]["fields"]["catchesPointer"] = False
+    return o
 
 
 def label(name, text, pos=(0, 0), size=(400, 40), font=24, align="MidCenter", color=INK, anchor=(0.5, 0.5)):
@@ -102,7 +154,8 @@ def label(name, text, pos=(0, 0), size=(400, 40), font=24, align="MidCenter", co
 
 
 def panel(name, pos, size, color=PANEL, children=(), active=True, anchor=(0.5, 0.5)):
-    o = {"name": name, "components": [rect(pos, size, anchor), {"type": "Image", "fields": {"color": color}}],
+    """A card: rounded, with a soft shadow under it."""
+    o = {"name": name, "components": [rect(pos, size, anchor), image(color, CARD_ROUNDING, SHADOW, 8)],
          "children": list(children)}
     if not active:
         o["active"] = False
@@ -117,13 +170,16 @@ def bind(obj, component, operation, arg=None):
 
 
 def button(name, text, pos, size, clicks, color=BUTTON, font=26, active=True, children=(), text_color=INK,
-           anchor=(0.5, 0.5)):
+           anchor=(0.5, 0.5), picture=None):
+    """A rounded button with its edge under it; `picture` puts an icon in place of the text."""
+    edge = EDGES.get(tuple(color), [c * 0.7 for c in color[:3]] + [color[3]])
+    label = {"name": "Label", "components": [rect(stretch=True), text_comp(text, font, "MidCenter", text_color)]}
+    glyph = [icon("Icon", picture, size=(min(size) * 0.6,) * 2, color=text_color)] if picture else []
     o = {"name": name,
-         "components": [rect(pos, size, anchor), {"type": "Image", "fields": {"color": color}},
-                        {"type": "Button", "fields": {"onPress": clicks}}],
-         "children": [{"name": "Label", "components": [rect(stretch=True), text_comp(text, font, "MidCenter",
-                                                                                     text_color)]}]
-         + list(children)}
+         "components": [rect(pos, size, anchor), image(color, BUTTON_ROUNDING, edge, EDGE_DEPTH),
+                        {"type": "Button", "fields": {"onPress": clicks, "hoverColor": HOVER,
+                                                      "pressedColor": PRESSED, "disabledColor": DISABLED}}],
+         "children": glyph + [label] + list(children)}
     if not active:
         o["active"] = False
     return o
@@ -136,8 +192,11 @@ def canvas(children, order=0):
             "children": children}
 
 
-def backdrop(color=SKY):
-    return {"name": "Backdrop", "components": [rect(stretch=True), {"type": "Image", "fields": {"color": color}}]}
+def backdrop(color=None):
+    """The menus' backdrop picture, or a plain colour (a dialog's veil)."""
+    if color is None:
+        return {"name": "Backdrop", "components": [rect(stretch=True), image(PAPER, texture="ui/backdrop.png")]}
+    return {"name": "Backdrop", "components": [rect(stretch=True), image(color)]}
 
 
 # ---------------------------------------------------------------------------
@@ -255,7 +314,8 @@ def splash():
                     "LowMemoryDialogue": mem + "/LowMemoryDialogue"}}], "children": [dialog]},
                 canvas([
                     backdrop([0.98, 0.72, 0.3, 1]),
-                    label("Title", "Cat City", (0, 90), (900, 140), 96),
+                    {"name": "Title", "components": [rect((0, 90), (900, 140)),
+                                                     text_comp("Cat City", 96, role="None")]},
                     label("Tagline", "A cat, a city and a lot of rats", (0, -10), (900, 50), 30),
                     {"name": "VersionText", "components": [
                         rect((-20, 20), (300, 40), (1, 0), (1, 0)),
@@ -282,6 +342,42 @@ def promotion_tile():
                                "ImageObj": "UiRoot/MenuPanel/CrossPromotion:Image",
                                "AllSprites": [t["picture"] for t in tiles],
                                "AllURL": [t["link"] for t in tiles]}}]}
+
+
+def kit(name, model, position, turn=0, extra=(), shadows=True):
+    """A piece of the city kit (content/models/, tools/models/make_city.py), as the missions place them."""
+    fields = {"mesh": "model:" + model}
+    if not shadows:
+        fields["castShadows"] = False
+    return {"name": name, "position": list(position), "rotation": [0, turn, 0],
+            "components": [{"type": "MeshView", "fields": fields}] + list(extra)}
+
+
+def street_corner():
+    """The main menu's backdrop: a street corner of the city kit seen from the road. The cats walk along the
+    pavement in front of a row of shops and houses, with lamps, a bench, a bin and a parked car; the plant by
+    the shop door turns on its stand (the menu's turning prop)."""
+    pieces = [box("Ground", (0, -0.05, 0), [60, 0.1, 40], [0.33, 0.33, 0.36, 1])]
+    for x in (-20, -10, 0, 10, 20):
+        pieces.append(kit(f"Road {x}", "road_straight", (x, 0.004, -7), 90, shadows=False))
+        pieces.append(kit(f"Pavement {x}", "pavement", (x, -0.12, -0.5), 180, shadows=False))
+    pieces += [
+        kit("Shop", "building_shop", (0, 0, 4), 180),
+        kit("Bakery", "building_low", (-8.5, 0, 5), 180),
+        kit("Flats", "building_mid", (9.5, 0, 5), 180),
+        kit("Narrow House", "building_narrow", (-15.5, 0, 3.5), 180),
+        kit("Tower", "building_tall", (19.5, 0, 6), 180),
+        kit("Lamp West", "street_lamp", (-3.6, 0, 0.6), 180),
+        kit("Lamp East", "street_lamp", (5.6, 0, 0.6), 180),
+        kit("Bench", "park_bench", (-1.8, 0, 0.75), 180),
+        kit("Bin", "street_bin", (3.4, 0, 0.7)),
+        kit("Parked Car", "car_red", (-6.5, 0, -3.4), 90),
+        kit("Hedge", "hedge", (-11, 0, 0.6)),
+        kit("Plant Stand", "Plant_1", (2.2, 0, 0.9), 0, [{"type": "Rotate"}]),
+        {"name": "WalkTo1", "position": [-4.5, 0, -1.4]},
+        {"name": "WalkTo2", "position": [5, 0, -1.8]},
+    ]
+    return pieces
 
 
 def main_menu():
@@ -327,17 +423,7 @@ def main_menu():
                     {"type": "SoundManagerSwichAudio"},
                     {"type": "Zoom", "fields": {"guiSkin": "Menu"}},
                     {"type": "GuiScripts", "fields": {"guiSkin": "Menu"}}]},
-                {"name": "Showcase", "children": [
-                    {"name": "Point", "position": [0.8, 0.6, 0]},
-                    box("Ground", (0, -0.05, 0), [14, 0.1, 10], [0.45, 0.6, 0.38, 1]),
-                    box("Street", (0, 0.0, -1.6), [14, 0.1, 1.6], [0.35, 0.35, 0.38, 1]),
-                    box("Fountain", (2.6, 0.3, 1.2), [1.4, 0.6, 1.4], [0.7, 0.75, 0.8, 1], "Cylinder",
-                        extra=[{"type": "Rotate"}]),
-                    box("Shop", (-2.5, 1.5, 3), [3, 3, 1.5], [0.8, 0.72, 0.55, 1]),
-                    box("House", (4.5, 2, 3.5), [3, 4, 2], [0.75, 0.55, 0.45, 1]),
-                    {"name": "WalkTo1", "position": [-4.5, 0, -1.4]},
-                    {"name": "WalkTo2", "position": [5, 0, -1.8]},
-                ]},
+                {"name": "Showcase", "children": [{"name": "Point", "position": [0.8, 0.6, 0]}] + street_corner()},
                 model_cat("Show Cat", 0, (0.8, 0, 0), (0, 210, 0)),
                 model_cat("Walker 1", 1, (2.5, 0, -1.4), (0, 270, 0), extra=[
                     {"type": "CatSelectionMovement", "fields": {"target": "Showcase/WalkTo1", "speed": 0.25}}]),
@@ -364,10 +450,13 @@ def selection_mission():
         for i in range(LEVELS_PER_ROW):
             col, line = i % 5, i // 5
             name = f"Level {i + 1}"
-            lock = {"name": "Lock", "components": [rect(stretch=True), {"type": "Image", "fields": {"color": LOCK}}],
-                    "children": [label("Label", "locked", (0, 0), (90, 34), 22, color=PAPER)]}
+            # Locked: a light veil and a lock badge on the corner; the number stays large and readable.
+            lock = {"name": "Lock", "components": [rect(stretch=True), image(LOCK, BUTTON_ROUNDING)],
+                    "children": [{"name": "Badge", "components": [rect((-4, -4), (40, 40), (1, 1), (0.5, 0.5)),
+                                                                  image(INK, 0.5)],
+                                  "children": [icon("Icon", "lock.png", size=(26, 26), color=PAPER)]}]}
             block.append(button(name, str(i + 1), (-220 + col * 110, 110 - line * 110), (96, 96),
-                                [bind(s, "SelectionMission", op, i)], BUTTON if row == 0 else BUTTON_DARK, 34,
+                                [bind(s, "SelectionMission", op, i)], BUTTON if row == 0 else BUTTON_DARK, 48,
                                 children=[lock], text_color=INK if row == 0 else PAPER))
             store.append(f"UiRoot/{mode_name}/{name}/Lock")
         children.append({"name": mode_name, "components": [rect((x0, -40), (600, 460))], "children": block})
@@ -388,8 +477,10 @@ def selection_cat():
         label("Title", "Choose your cat", size=(800, 70), font=48, **top(0, 310)),
         button("Menu", "Menu", size=(160, FINGER), clicks=[bind(c, "SelectCat", "menu")], color=BUTTON_DARK,
                font=24, text_color=PAPER, **top_left(-540, 310)),
-        button("Back", "<", (-420, 0), (110, 110), [bind(c, "SelectCat", "Back"), check], font=56, active=False),
-        button("Next", ">", (420, 0), (110, 110), [bind(c, "SelectCat", "next"), check], font=56),
+        button("Back", "", (-420, 0), (110, 110), [bind(c, "SelectCat", "Back"), check], font=56, active=False,
+               picture="arrow_left.png"),
+        button("Next", "", (420, 0), (110, 110), [bind(c, "SelectCat", "next"), check], font=56,
+               picture="arrow_right.png"),
         button("Play", "Play", size=(280, 80), **bottom(0, -265), clicks=[
             bind(c, "SelectCat", "PlayBtn"),
             bind(c, "SoundManagerSwichAudio", "fadeToAudio", "level_music.ogg"),
@@ -400,8 +491,9 @@ def selection_cat():
                color=[0.55, 0.55, 0.58, 1], font=24, active=False, **bottom(0, -265)),
         label("StatusRewardOneClick", "", size=(600, 40), font=22, **bottom(0, -195)),
         panel("Coins", size=(200, 60), color=PANEL, children=[
-            label("Caption", "Coins", (-45, 0), (90, 40), 22, color=PAPER),
-            {"name": "CoinsText", "components": [rect((45, 0), (90, 40)), text_comp("100", 26, "MidCenter",
+            icon("Icon", "coin.png", (-62, 0), (44, 44), color=[1, 1, 1, 1]),
+            label("Caption", "Coins", (-10, 0), (70, 40), 22, color=PAPER),
+            {"name": "CoinsText", "components": [rect((58, 0), (80, 40)), text_comp("100", 26, "MidCenter",
                                                                                       PAPER)]}], **bottom_right(520, -300)),
     ]
     return {"comment": "Build index 3 (and \"SelectionCat\"): the cat carousel with back, next, play and lock; the "
@@ -436,16 +528,20 @@ def selection_cat():
 def settings():
     s = "Settings"
 
-    def toggle(name, text, y):
+    def toggle(name, text, y, picture):
+        """A row with a switch: the grey "off" switch, covered while on by the green "on" one (the toggle's
+        graphic, shown while on): two pictures of content/textures/ui/."""
         return {"name": name,
-                "components": [rect((0, y), (420, 80)), {"type": "Image", "fields": {"color": PAPER}},
-                               {"type": "Toggle", "fields": {"isOn": True, "graphic": f"UiRoot/{name}/Box/Check"}}],
+                "components": [rect((0, y), (460, 90)), image(PAPER, 0.2, SHADOW, 6),
+                               {"type": "Toggle", "fields": {"isOn": True, "graphic": f"UiRoot/{name}/Box/Check",
+                                                             "pressedColor": PRESSED, "hoverColor": HOVER}}],
                 "children": [
-                    label("Label", text, (40, 0), (300, 60), 32, "MidLeft"),
-                    {"name": "Box", "components": [rect((-160, 0), (56, 56)),
-                                                   {"type": "Image", "fields": {"color": INK}}],
-                     "children": [{"name": "Check", "components": [rect((0, 0), (40, 40)),
-                                                                   {"type": "Image", "fields": {"color": BUTTON}}]}]}]}
+                    icon("Icon", picture, (-180, 0), (52, 52), color=INK),
+                    label("Label", text, (-30, 0), (200, 60), 32, "MidLeft"),
+                    {"name": "Box", "components": [rect((150, 0), (110, 56)),
+                                                   image([1, 1, 1, 1], texture="ui/switch_off.png")],
+                     "children": [{"name": "Check", "components": [rect(stretch=True),
+                                                                   image([1, 1, 1, 1], texture="ui/switch_on.png")]}]}]}
 
     return {"comment": "Build index 4: the music and sound switches; both are stored in every frame from the toggles. "
                        "(Generated by tools/scenes/make_menu_scenes.py.)",
@@ -453,7 +549,7 @@ def settings():
                         {"name": s, "components": [{"type": "Soundmanager", "fields": {
                             "music": "UiRoot/Music", "sound": "UiRoot/Sound"}}]},
                         canvas([backdrop(), label("Title", "Settings", (0, 250), (800, 80), 56),
-                                toggle("Music", "Music", 80), toggle("Sound", "Sound", -30),
+                                toggle("Music", "Music", 80, "music.png"), toggle("Sound", "Sound", -30, "sound.png"),
                                 button("Back", "Back", (0, -220), (240, FINGER), [bind(s, "Soundmanager", "Menu")])])]}
 
 

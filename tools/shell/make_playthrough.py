@@ -12,6 +12,15 @@ after a mission script changes:
 """
 import json
 from pathlib import Path
+import sys
+import os
+
+# --check: compare the committed output with what this makes (tools/generated_check.py).
+if "--check" in sys.argv[1:]:
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    import generated_check  # noqa: E402
+
+    sys.exit(generated_check.run(__file__))
 
 ROOT = Path(__file__).resolve().parent.parent.parent
 MISSIONS = ROOT / "tests" / "data" / "missions"

@@ -4,8 +4,8 @@
 // Assumes clip files are small (a few parts, tens of keys), so a clip is read
 // whole and kept for the rest of the run. Keys are sorted by time when read
 // (an out-of-order key is an error, so a typo never silently reorders a
-// motion); sampling is a binary search plus a linear blend between the two
-// keys around the time.
+// motion); sampling finds the two keys around the time (where the last
+// sample found them, else by a binary search) and blends linearly between them.
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -13,6 +13,7 @@
 
 #include "engine/animation.h"
 #include "engine/content_root.h"
+#include "engine/file_budget.h"
 #include "engine/json_file.h"
 #include "engine/world.h"
 
@@ -161,15 +162,15 @@ std::shared_ptr<Clip> Clip::FromJson(const Json& j, const std::string& source, s
 
 std::shared_ptr<Clip> Clip::LoadFile(const std::string& path, const std::string& name, const std::string& source,
                                      std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
     error = source + ": cannot open the file";
     return nullptr;
   }
-  std::stringstream text;
-  text << in.rdbuf();
+  std::string text;
+  if (error = ReadBudgeted(path, FileKind::Clip, text); !error.empty()) return nullptr;
   Json j;
-  if (error = ParseJsonText(text.str(), source, j); !error.empty()) return nullptr;
+  if (error = ParseJsonText(text, source, j); !error.empty()) return nullptr;
   auto clip = FromJson(j, source, error);
   if (clip && clip->name.empty()) clip->name = name;
   return clip;
@@ -190,24 +191,59 @@ const ClipCurve* Clip::FindCurve(const std::string& path) const {
   return nullptr;
 }
 
+namespace {
+
+// The first key after `t` (the keys' end if none), as a binary search finds
+// it; `hint` is tried first, then the key after it.
+template <class Key>
+size_t NextKey(const std::vector<Key>& keys, float t, uint32_t& hint) {
+  const size_t n = keys.size();
+  auto fits = [&](size_t next) {
+    return (next == 0 || keys[next - 1].time <= t) && (next == n || t < keys[next].time);
+  };
+  size_t next = hint;
+  if (next > n || !fits(next)) {
+    if (next < n && fits(next + 1))
+      ++next;
+    else
+      next = static_cast<size_t>(
+          std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Key& k) { return v < k.time; }) -
+          keys.begin());
+  }
+  hint = static_cast<uint32_t>(next);
+  return next;
+}
+
+}  // namespace
+
 Vec3 Clip::SampleKeys(const std::vector<VecKey>& keys, float t) {
+  uint32_t hint = 0;
+  return SampleKeys(keys, t, hint);
+}
+
+Quat Clip::SampleKeys(const std::vector<QuatKey>& keys, float t) {
+  uint32_t hint = 0;
+  return SampleKeys(keys, t, hint);
+}
+
+Vec3 Clip::SampleKeys(const std::vector<VecKey>& keys, float t, uint32_t& hint) {
   if (keys.empty()) return {0, 0, 0};
-  auto next = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const VecKey& k) { return v < k.time; });
-  if (next == keys.begin()) return keys.front().value;
-  if (next == keys.end()) return keys.back().value;
-  const VecKey& a = *(next - 1);
-  const VecKey& b = *next;
+  const size_t next = NextKey(keys, t, hint);
+  if (next == 0) return keys.front().value;
+  if (next == keys.size()) return keys.back().value;
+  const VecKey& a = keys[next - 1];
+  const VecKey& b = keys[next];
   float f = (t - a.time) / (b.time - a.time);  // b.time > t >= a.time, so no division by zero
   return a.value + (b.value - a.value) * f;
 }
 
-Quat Clip::SampleKeys(const std::vector<QuatKey>& keys, float t) {
+Quat Clip::SampleKeys(const std::vector<QuatKey>& keys, float t, uint32_t& hint) {
   if (keys.empty()) return {1, 0, 0, 0};
-  auto next = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const QuatKey& k) { return v < k.time; });
-  if (next == keys.begin()) return keys.front().value;
-  if (next == keys.end()) return keys.back().value;
-  const QuatKey& a = *(next - 1);
-  const QuatKey& b = *next;
+  const size_t next = NextKey(keys, t, hint);
+  if (next == 0) return keys.front().value;
+  if (next == keys.size()) return keys.back().value;
+  const QuatKey& a = keys[next - 1];
+  const QuatKey& b = keys[next];
   return Nlerp(a.value, b.value, (t - a.time) / (b.time - a.time));
 }
 

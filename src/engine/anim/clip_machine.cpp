@@ -75,8 +75,16 @@ bool ClipMachine::Play(const std::string& state, float normalized_time) {
     time_ = normalized_time * (c ? c->length : 0);
   }
   current_ = state;
+  current_index_ = static_cast<size_t>(def - states.data());
   fresh_ = true;
   return true;
+}
+
+const MachineState* ClipMachine::CurrentDef() {
+  if (current_index_ < states.size() && states[current_index_].state == current_) return &states[current_index_];
+  const MachineState* def = FindDef(current_);
+  if (def) current_index_ = static_cast<size_t>(def - states.data());
+  return def;
 }
 
 float ClipMachine::progress() const {
@@ -91,21 +99,28 @@ void ClipMachine::Step(float dt) {
   if (states.empty()) return;
   if (current_.empty()) {
     current_ = states.front().state;
+    current_index_ = 0;
     time_ = 0;
     fresh_ = true;
   }
-  const MachineState* def = FindDef(current_);
+  const MachineState* def = CurrentDef();
   if (!def) return;  // the state list was changed under us; Play() picks a new state
-  auto c = ClipFor(*def);
+  if (!bound_ || def->clip != bound_clip_name_) {
+    auto c = ClipFor(*def);
+    bound_clip_ = c.get();
+    bound_binding_ = c ? mixer_.Bind(c) : -1;
+    bound_clip_name_ = def->clip;
+    bound_ = true;
+  }
   if (!fresh_) time_ += dt * def->speed * speed;
   fresh_ = false;
-  if (!c) return;
-  WrappedTime t = WrapClipTime(def->loop ? ClipWrap::Loop : ClipWrap::HoldLast, time_, c->length);
+  if (!bound_clip_) return;
+  WrappedTime t = WrapClipTime(def->loop ? ClipWrap::Loop : ClipWrap::HoldLast, time_, bound_clip_->length);
   mixer_.Begin();
   mixer_.BeginLayer();
-  mixer_.Add(*c, t.time, 1);
+  mixer_.Add(bound_binding_, t.time, 1);
   mixer_.EndLayer();
-  mixer_.Write(*sceneObject(), world().log, "ClipMachine on " + sceneObject()->Path());
+  mixer_.Write(*sceneObject(), world().log, "ClipMachine");
 }
 
 static const bool kClipMachineRegistered = RegisterComponent<ClipMachine>("ClipMachine", [](auto& c) {

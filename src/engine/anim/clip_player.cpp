@@ -52,6 +52,7 @@ void ClipPlayer::OnSwitchOn() {
 }
 
 void ClipPlayer::SyncClips() {
+  if (synced_ && clips == synced_clips_ && clip == synced_clip_) return;
   auto want = [this](const std::string& name) {
     if (name.empty() || FindNamed(name) || failed_.count(name)) return;
     std::string err;
@@ -65,16 +66,21 @@ void ClipPlayer::SyncClips() {
   };
   for (auto& n : clips) want(n);
   want(clip);
+  synced_clips_ = clips;
+  synced_clip_ = clip;
+  synced_ = true;
 }
 
 void ClipPlayer::AddClip(std::shared_ptr<const Clip> c, const std::string& name) {
   if (!c) return;
   if (ClipTrack* s = FindNamed(name)) {
+    s->binding_ = mixer_.Bind(c);
     s->clip_ = std::move(c);
     return;
   }
   auto s = std::make_unique<ClipTrack>();
   s->name = name;
+  s->binding_ = mixer_.Bind(c);
   s->clip_ = std::move(c);
   states_.push_back(std::move(s));
   failed_.erase(name);
@@ -216,22 +222,26 @@ void ClipPlayer::Sample() {
 }
 
 void ClipPlayer::WritePose() {
-  std::vector<ClipTrack*> playing;
+  playing_.clear();
   for (auto& s : states_)
-    if (s->enabled && s->weight > 0 && s->clip_) playing.push_back(s.get());
-  if (playing.empty()) return;
-  std::stable_sort(playing.begin(), playing.end(), [](auto* a, auto* b) { return a->layer > b->layer; });
+    if (s->enabled && s->weight > 0 && s->clip_) playing_.push_back(s.get());
+  if (playing_.empty()) return;
+  // Highest layer first, clips of one layer in the order they were named (a
+  // stable insertion sort: a handful of states, and no buffer to allocate).
+  for (size_t i = 1; i < playing_.size(); ++i)
+    for (size_t j = i; j > 0 && playing_[j - 1]->layer < playing_[j]->layer; --j)
+      std::swap(playing_[j - 1], playing_[j]);
   mixer_.Begin();
-  for (size_t i = 0; i < playing.size();) {
-    int layer = playing[i]->layer;
+  for (size_t i = 0; i < playing_.size();) {
+    int layer = playing_[i]->layer;
     mixer_.BeginLayer();
-    for (; i < playing.size() && playing[i]->layer == layer; ++i) {
-      ClipTrack& s = *playing[i];
-      mixer_.Add(*s.clip_, WrapClipTime(s.EffectiveWrapMode(), s.time, s.length()).time, s.weight);
+    for (; i < playing_.size() && playing_[i]->layer == layer; ++i) {
+      ClipTrack& s = *playing_[i];
+      mixer_.Add(s.binding_, WrapClipTime(s.EffectiveWrapMode(), s.time, s.length()).time, s.weight);
     }
     mixer_.EndLayer();
   }
-  mixer_.Write(*sceneObject(), world().log, "ClipPlayer on " + sceneObject()->Path());
+  mixer_.Write(*sceneObject(), world().log, "ClipPlayer");
 }
 
 // ---------------------------------------------------------------------------

@@ -10,24 +10,64 @@
 // Rotations are mixed as quaternions (each key is made from its Euler angles,
 // which are interpolated per angle first, so a clip can spin a part through
 // 360 degrees).
+//
+// Clips are bound once: a curve knows its part by index, and the parts sit in
+// one flat list, written in the order of their paths (the order a missing
+// part is reported in).
 #include <algorithm>
 
 #include "engine/animation.h"
 
 namespace eng {
 
+int PoseMixer::Bind(std::shared_ptr<const Clip> clip) {
+  for (size_t b = 0; b < bindings_.size(); ++b)
+    if (bindings_[b].clip == clip) return static_cast<int>(b);
+  Binding binding;
+  bool new_parts = false;
+  for (const ClipCurve& c : clip->curves) {
+    int index = -1;
+    for (size_t p = 0; p < parts_.size(); ++p)
+      if (parts_[p].path == c.path) {
+        index = static_cast<int>(p);
+        break;
+      }
+    if (index < 0) {
+      index = static_cast<int>(parts_.size());
+      parts_.push_back({});
+      parts_.back().path = c.path;
+      new_parts = true;
+    }
+    binding.part_of_curve.push_back(index);
+  }
+  if (new_parts) {
+    write_order_.resize(parts_.size());
+    for (size_t p = 0; p < parts_.size(); ++p) write_order_[p] = static_cast<int>(p);
+    std::sort(write_order_.begin(), write_order_.end(), [this](int a, int b) {
+      return parts_[static_cast<size_t>(a)].path < parts_[static_cast<size_t>(b)].path;
+    });
+  }
+  binding.hints.resize(binding.part_of_curve.size());
+  binding.clip = std::move(clip);
+  bindings_.push_back(std::move(binding));
+  return static_cast<int>(bindings_.size() - 1);
+}
+
 void PoseMixer::Begin() {
-  parts_.clear();
+  for (Part& part : parts_) part.position = part.rotation = part.scale = Property{};
   layer_.clear();
 }
 
 void PoseMixer::BeginLayer() { layer_.clear(); }
 
-void PoseMixer::Add(const Clip& clip, float time, float weight) {
+void PoseMixer::Add(int binding, float time, float weight) {
   if (!(weight > 0)) return;
-  layer_.push_back({&clip, time, weight});
-  for (auto& c : clip.curves) {
-    Part& part = parts_[c.path];
+  layer_.push_back({binding, time, weight});
+  const Binding& b = bindings_[static_cast<size_t>(binding)];
+  const std::vector<ClipCurve>& curves = b.clip->curves;
+  for (size_t i = 0; i < curves.size(); ++i) {
+    const ClipCurve& c = curves[i];
+    Part& part = parts_[static_cast<size_t>(b.part_of_curve[i])];
     if (!c.position.empty()) part.position.layer_sum += weight;
     if (!c.rotation.empty() || !c.orientation.empty()) part.rotation.layer_sum += weight;
     if (!c.scale.empty()) part.scale.layer_sum += weight;
@@ -48,17 +88,22 @@ void PoseMixer::Accumulate(Property& p, const Entry& e, Quat q) {
 }
 
 void PoseMixer::EndLayer() {
-  for (auto& e : layer_)
-    for (auto& c : e.clip->curves) {
-      Part& part = parts_[c.path];
-      if (!c.position.empty()) Accumulate(part.position, e, Clip::SampleKeys(c.position, e.time));
+  for (const Entry& e : layer_) {
+    Binding& b = bindings_[static_cast<size_t>(e.binding)];
+    const std::vector<ClipCurve>& curves = b.clip->curves;
+    for (size_t i = 0; i < curves.size(); ++i) {
+      const ClipCurve& c = curves[i];
+      Part& part = parts_[static_cast<size_t>(b.part_of_curve[i])];
+      KeyHints& h = b.hints[i];
+      if (!c.position.empty()) Accumulate(part.position, e, Clip::SampleKeys(c.position, e.time, h.position));
       if (!c.rotation.empty())
-        Accumulate(part.rotation, e, Euler(Clip::SampleKeys(c.rotation, e.time)));
+        Accumulate(part.rotation, e, Euler(Clip::SampleKeys(c.rotation, e.time, h.rotation)));
       else if (!c.orientation.empty())
-        Accumulate(part.rotation, e, Clip::SampleKeys(c.orientation, e.time));
-      if (!c.scale.empty()) Accumulate(part.scale, e, Clip::SampleKeys(c.scale, e.time));
+        Accumulate(part.rotation, e, Clip::SampleKeys(c.orientation, e.time, h.rotation));
+      if (!c.scale.empty()) Accumulate(part.scale, e, Clip::SampleKeys(c.scale, e.time, h.scale));
     }
-  for (auto& [path, part] : parts_)
+  }
+  for (Part& part : parts_)
     for (Property* p : {&part.position, &part.rotation, &part.scale}) {
       p->remaining -= p->remaining * std::min(p->layer_sum, 1.0f);
       p->layer_sum = 0;
@@ -66,26 +111,29 @@ void PoseMixer::EndLayer() {
   layer_.clear();
 }
 
-void PoseMixer::Write(SceneObject& root, Log& log, const std::string& who) {
-  for (auto& [path, part] : parts_) {
+void PoseMixer::Write(SceneObject& root, Log& log, const char* who) {
+  for (int index : write_order_) {
+    Part& part = parts_[static_cast<size_t>(index)];
     float pos_w = 1 - part.position.remaining;
     float rot_w = 1 - part.rotation.remaining;
     float scale_w = 1 - part.scale.remaining;
     if (pos_w <= 0 && rot_w <= 0 && scale_w <= 0) continue;
 
     SceneObject* target = nullptr;
-    if (path.empty()) {
+    if (part.path.empty()) {
       target = &root;
     } else {
-      auto it = resolved_.find(path);
-      if (it != resolved_.end()) target = it->second.Get();
+      target = part.target.Get();
       if (!target) {
-        target = root.FindChild(path);
+        target = root.FindChild(part.path);
         if (target) {
-          resolved_[path] = target;
+          part.target = target;
         } else {
-          if (missing_reported_.insert(path).second)
-            log.Line(who + ": no part \"" + path + "\" under " + root.name + " to animate");
+          if (!part.reported_missing) {
+            part.reported_missing = true;
+            log.Line(std::string(who) + " on " + root.Path() + ": no part \"" + part.path + "\" under " + root.name +
+                     " to animate");
+          }
           continue;
         }
       }

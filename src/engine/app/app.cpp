@@ -44,6 +44,18 @@ std::string VecText(Vec3 v) { return "(" + DemoNumber(v.x) + ", " + DemoNumber(v
 }  // namespace
 
 int Session::OnFirstFrame() {
+  if (!s_.record.empty()) {
+    // The start as the device has it now: the screen, the density, the network.
+    RecordingHeader h;
+    h.seed = s_.seed;
+    h.frameTime = s_.dt;
+    h.width = world_.device().screenWidth();
+    h.height = world_.device().screenHeight();
+    h.dotsPerInch = world_.device().dotsPerInch();
+    h.scene = s_.scene.empty() ? "0" : s_.scene;
+    h.watched = world_.device().personAtScreen();
+    if (auto e = recorder_.Open(s_.record, h, world_); !e.empty()) return Failed(err_, e);
+  }
   // The GUI passes run in every scene, not only in those with a canvas: a
   // HUD drawn with the immediate calls alone must show and take presses.
   world_.GetService<GuiService>();
@@ -75,6 +87,7 @@ int Session::AfterFrame() {
 }
 
 int Session::Finish() {
+  if (auto e = recorder_.Finish(static_cast<uint64_t>(frames_ran_)); !e.empty()) return Failed(err_, e);
   if (auto e = saves_->SaveAtExit(); !e.empty()) return Failed(err_, e);
   if (!s_.dump.empty())
     if (auto e = WriteDump(world_, s_.dump); !e.empty()) return Failed(err_, e);
@@ -84,6 +97,7 @@ int Session::Finish() {
 }
 
 int Session::Stopped(int sig) {
+  if (auto re = recorder_.Finish(static_cast<uint64_t>(frames_ran_)); !re.empty()) err_ << "catgame: " << re << "\n";
   std::string e = saves_->SaveAtExit();
   world_.log.FlushFile();
   err_ << "catgame: stopped by " << StopSignalName(sig) << (e.empty() ? "; progress saved" : "; " + e) << "\n";
@@ -92,10 +106,13 @@ int Session::Stopped(int sig) {
 
 int Session::Loop(int64_t frames, const FrameSteps& steps, int64_t& ran) {
   for (uint64_t f = 0; frames < 0 || f < static_cast<uint64_t>(frames); ++f) {
+    recorder_.BeforeInput(world_);
     if (steps.before) steps.before();
     if (int code = BeforeFrame(f); code >= 0) return code;
+    recorder_.AfterInput(world_, f, player_ ? &player_->script() : nullptr);
     world_.Frame(s_.dt);
     ++ran;
+    frames_ran_ = ran;
     int code = AfterFrame();
     if (code > 0) return code;
     bool last = code == 0 || (frames >= 0 && f + 1 >= static_cast<uint64_t>(frames));
@@ -108,6 +125,10 @@ int Session::Loop(int64_t frames, const FrameSteps& steps, int64_t& ran) {
 
 int Session::RunHeadless() {
   if (s_.offline) world_.device().SetReachable(false);
+  // The GUI is laid out on the screen a window of this size would have.
+  world_.device().SetScreenSize(s_.screenWidth, s_.screenHeight);
+  world_.device().SetDotsPerInch(s_.phoneScreen.dotsPerInch);
+  world_.device().SetPersonAtScreen(s_.personAtScreen);
   if (int code = OnFirstFrame(); code >= 0) return code;
   int64_t ran = 0;
   if (int code = Loop(s_.frames, {}, ran); code >= 0) return code;
@@ -123,12 +144,16 @@ int Session::RunWindow() {
     ws.height = s_.phoneScreen.height;
     ws.resizable = false;
     ws.phoneControls = true;
+  } else if (!s_.size.empty()) {
+    ws.width = s_.screenWidth;
+    ws.height = s_.screenHeight;
   }
   if (auto e = window.Open(ws); !e.empty()) return Failed(err_, "cannot open the window: " + e);
   auto device = std::make_unique<DesktopDevice>(world_, &window);
   device->SetOffline(s_.offline);
   device->SetScreenSize(window.drawableWidth(), window.drawableHeight());
   device->SetDotsPerInch(s_.phoneScreen.dotsPerInch);
+  device->SetPersonAtScreen(true);
   if (s_.phoneScreen.width > 0)
     world_.log.Line("Phone screen: " + std::to_string(device->screenWidth()) + " x " +
                     std::to_string(device->screenHeight()) + " pixels at " +

@@ -10,6 +10,9 @@
 #include <fstream>
 
 #include "engine/app.h"
+#include "engine/audio.h"
+#include "engine/gui.h"
+#include "engine/output_file.h"
 
 namespace eng {
 
@@ -59,7 +62,7 @@ Json DumpWorld(World& world) {
     if (o->isTemplate() || o->IsDestroyed()) continue;
     Json j;
     j["path"] = o->Path();
-    j["tag"] = o->tag;
+    j["tag"] = o->tag.text();
     j["layer"] = o->layer;
     j["active"] = o->activeOwn();
     j["activeInTree"] = o->activeInTree();
@@ -84,34 +87,22 @@ Json DumpWorld(World& world) {
     ++n;
   }
   out["gameWide"] = game;
+  // What the last frame's GUI drew; empty lists before the first GUI frame.
+  const GuiService* gui = world.FindService<GuiService>();
+  out["frameDrawn"] = FrameShownJson(gui ? gui->frameShown() : GuiFrameShown{});
+  // What was heard since the previous dump (and the listener's volume now).
+  if (auto* audio = world.FindService<AudioService>())
+    out["heard"] = audio->HeardSinceLastLook();
+  else
+    out["heard"] = {{"listenerVolume", FieldCodec<float>::Save(1.0f)}, {"started", Json::array()}};
   return out;
 }
 
 std::string WriteDump(World& world, const std::string& path) { return WriteDump(world, path, "--dump " + path); }
 
 std::string WriteDump(World& world, const std::string& path, const std::string& who) {
-  std::string text = DumpWorld(world).dump(2) + "\n";
-  std::string tmp = path + ".writing";
-  std::error_code ec;
   // A half-written file is never left behind: the old dump (if any) stays as it was.
-  auto fail = [&](const std::string& why) {
-    std::filesystem::remove(tmp, ec);
-    return who + ": " + why;
-  };
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return fail("cannot write " + tmp);
-    f << text;
-    f.flush();
-    if (!f) return fail("writing failed (disk full?)");
-    f.close();
-    if (!f) return fail("writing failed (disk full?)");
-  }
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::string why = ec.message();
-    return fail("cannot replace the file (" + why + ")");
-  }
+  if (auto e = ReplaceFile(path, DumpWorld(world).dump(2) + "\n"); !e.empty()) return who + ": " + e;
   return "";
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/session.h"
+#include "engine/json_file.h"
 #include "engine/number_text.h"
 
 namespace eng {
@@ -109,6 +110,17 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
        "(the mouse is one finger, the keyboard is off); @DPI gives its density in dots per inch "
        "(100 to 1000; by default 400, 270 and 267)",
        nullptr, &s.phone, "WxH[@DPI]"},
+      {"--size",
+       "The screen in pixels, WIDTHxHEIGHT: headless, what the GUI is laid out on (default 1280x720); "
+       "with a window, its size",
+       nullptr, &s.size, "WxH"},
+      {"--record",
+       "Write what the player does, frame by frame, to FILE as a script with the run's settings (window or "
+       "headless; docs/script-format.md)",
+       nullptr, &s.record, "FILE"},
+      {"--replay",
+       "Run a recording headless with its seed, frame time, screen, scene and frames; --log and --dump as usual",
+       nullptr, &s.replay, "FILE"},
       {"--quiet", "Do not print log lines on stdout (--log still gets them)", &s.quiet},
   };
   for (const Flag& f : flags) {
@@ -176,8 +188,40 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
   for (const Flag& f : flags)
     if (f.value && app.count(f.name) > 0 && f.value->empty())
       return Usage(err, std::string(f.name) + ": needs a value");
-  if (app.count("--phone") > 0)
+  if (app.count("--phone") > 0) {
     if (auto e = ReadPhoneScreen(s.phone, s.phoneScreen); !e.empty()) return Usage(err, e);
+    s.screenWidth = s.phoneScreen.width;
+    s.screenHeight = s.phoneScreen.height;
+  }
+  if (app.count("--size") > 0) {
+    if (app.count("--phone") > 0) return Usage(err, "--size: leave it out with --phone, which gives the screen");
+    if (!ReadScreenSize(s.size, s.screenWidth, s.screenHeight))
+      return Usage(err, "--size: '" + s.size + "' is not WIDTHxHEIGHT in pixels (each from 1 to 100000)");
+  }
+  if (!s.replay.empty()) {
+    for (const char* f : {"--script", "--scene", "--frames", "--seed", "--dt", "--size", "--phone", "--offline"})
+      if (app.count(f) > 0) return Usage(err, std::string("--replay: leave out ") + f + "; the recording gives it");
+    if (s.replay == s.record) return Usage(err, "--record and --replay name the same file '" + s.replay + "'");
+    std::string text;
+    if (auto e = ReadTextFile(s.replay, text); !e.empty()) return Usage(err, "--replay: " + e);
+    RecordingHeader h;
+    if (auto e = ReadRecordingHeader(text, s.replay, h); !e.empty()) return Usage(err, e);
+    Script script;
+    if (auto e = ParseScript(text, s.replay, script); !e.empty()) return Usage(err, e);
+    s.headless = true;
+    s.script = s.replay;
+    s.seed = h.seed;
+    s.dt = h.frameTime;
+    s.screenWidth = h.width;
+    s.screenHeight = h.height;
+    s.phoneScreen.dotsPerInch = h.dotsPerInch;
+    s.scene = h.scene;
+    s.offline = !h.networkOn;
+    s.personAtScreen = h.watched;
+    // A recording cut short runs to its last line's frame.
+    s.frames = h.frames >= 0 ? h.frames
+                             : (script.commands.empty() ? 1 : static_cast<int64_t>(script.commands.back().frame) + 1);
+  }
   if (s.headless && s.frames < 0) return Usage(err, "--headless needs --frames N");
   if (!s.screenshot.empty()) {
     if (s.headless || s.demo) return Usage(err, "--screenshot needs a window; leave out --headless and --demo");

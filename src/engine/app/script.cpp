@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/app.h"
+#include "engine/file_budget.h"
 #include "engine/message_text.h"
 #include "engine/number_text.h"
 #include "engine/reflect.h"
@@ -196,7 +197,7 @@ std::string ParseScript(const std::string& text, const std::string& label, Scrip
 
 std::string ReadScript(const std::string& path, Script& out) {
   std::string text;
-  if (auto e = ReadTextFile(path, text); !e.empty()) return e;
+  if (auto e = ReadBudgeted(path, FileKind::Script, text); !e.empty()) return e;
   return ParseScript(text, path, out);
 }
 

@@ -94,6 +94,8 @@ class Session {
   std::shared_ptr<PrefStore> prefs_;
   std::unique_ptr<SavePoints> saves_;
   std::unique_ptr<ScriptPlayer> player_;
+  InputRecorder recorder_;  // open with --record
+  int64_t frames_ran_ = 0;
   SceneEntry scene_;
 };
 

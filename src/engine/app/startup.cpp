@@ -91,6 +91,7 @@ int Session::CheckOutputs(const Script& script) {
   if (!s_.log.empty()) outputs.emplace_back("--log", s_.log);
   if (!s_.dump.empty()) outputs.emplace_back("--dump", s_.dump);
   if (!s_.screenshot.empty()) outputs.emplace_back("--screenshot", s_.screenshot);
+  if (!s_.record.empty()) outputs.emplace_back("--record", s_.record);
   for (auto& c : script.commands)
     if (c.op == ScriptOp::Dump) outputs.emplace_back(script.file + ":" + std::to_string(c.line) + ": dump", c.name);
   std::vector<std::pair<std::string, std::string>> inputs;

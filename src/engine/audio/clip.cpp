@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 #include "audio/al_device.h"
 #include "engine/audio.h"
+#include "engine/file_budget.h"
 
 namespace eng {
 
@@ -41,16 +41,13 @@ float Sound::peak() const {
 }
 
 std::shared_ptr<Sound> Sound::LoadFile(const std::string& path, const std::string& name, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
     error = path + ": cannot open the file";
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = path + ": read error";
-    return nullptr;
-  }
+  std::vector<uint8_t> bytes;
+  if (error = ReadBudgeted(path, FileKind::Sound, bytes); !error.empty()) return nullptr;
   std::string lower = path;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
   auto ends_with = [&](const char* ext) { return lower.ends_with(ext); };

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "engine/audio.h"
+#include "engine/file_budget.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -141,6 +142,10 @@ std::string DecodeOgg(std::span<const uint8_t> data, PcmData& out) {
     int frames =
         stb_vorbis_get_samples_short_interleaved(v, info.channels, chunk.data(), static_cast<int>(chunk.size()));
     if (frames <= 0) break;
+    if ((pcm.size() + static_cast<size_t>(frames) * info.channels) * sizeof(short) > kDecodedSoundBudget) {
+      stb_vorbis_close(v);
+      return "decodes to more than the " + BudgetText(kDecodedSoundBudget) + " of samples a sound may have";
+    }
     pcm.insert(pcm.end(), chunk.begin(), chunk.begin() + frames * info.channels);
   }
   int decode_err = stb_vorbis_get_error(v);

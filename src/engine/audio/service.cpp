@@ -187,15 +187,41 @@ std::vector<Speaker*> AudioService::PlayingSources() const {
   return out;
 }
 
-void AudioService::Record(const std::string& clip, const std::string& object, float volume, Vec3 position,
-                          bool one_shot) {
+void AudioService::Record(PlayRecord play) {
   if (play_log_.size() >= 2 * kPlayLogKept) {
     // Drop the older half at once: amortised O(1) per play.
     const size_t drop = play_log_.size() - kPlayLogKept;
     play_log_.erase(play_log_.begin(), play_log_.begin() + static_cast<std::ptrdiff_t>(drop));
     play_log_dropped_ += drop;
   }
-  play_log_.push_back({clip, object, volume, position, one_shot, world_.clock.frames});
+  play.frame = world_.clock.frames;
+  play_log_.push_back(std::move(play));
+}
+
+Json AudioService::HeardSinceLastLook() {
+  uint64_t total = playsSoFar();
+  const uint64_t kept_from = total - play_log_.size();
+  uint64_t from = std::max(plays_looked_at_, kept_from);
+  Json plays = Json::array();
+  for (uint64_t i = from; i < total; ++i) {
+    const PlayRecord& p = play_log_[static_cast<size_t>(i - kept_from)];
+    Json j;
+    j["frame"] = p.frame;
+    j["object"] = p.object;
+    j["sound"] = p.clip;
+    j["volume"] = FieldCodec<float>::Save(p.volume);
+    j["pitch"] = FieldCodec<float>::Save(p.pitch);
+    j["looping"] = p.looping;
+    j["oneShot"] = p.oneShot;
+    if (p.muted) j["muted"] = true;
+    plays.push_back(std::move(j));
+  }
+  Json out;
+  out["listenerVolume"] = FieldCodec<float>::Save(listener_volume_);
+  out["started"] = plays;
+  if (from > plays_looked_at_) out["missed"] = from - plays_looked_at_;
+  plays_looked_at_ = total;
+  return out;
 }
 
 void AudioService::PlaceVoice(unsigned id, const Speaker* s, Vec3 position, float gain) {
@@ -225,7 +251,15 @@ void AudioService::StartSource(Speaker& s) {
   s.state_ = Speaker::State::Playing;
   s.time_ = 0;
   s.fresh_ = true;
-  Record(s.playing_->name(), who, s.volume, s.transform().position(), false);
+  PlayRecord play;
+  play.clip = s.playing_->name();
+  play.object = who;
+  play.volume = s.volume;
+  play.position = s.transform().position();
+  play.pitch = s.pitch;
+  play.looping = s.loop;
+  play.muted = s.mute;
+  Record(std::move(play));
   UpdateLimiter(0);
   if (!EnsureBuffer(*s.playing_)) return;
   if (!s.voice_) s.voice_ = NewVoice();
@@ -272,7 +306,15 @@ void AudioService::AddOneShot(Speaker* owner, std::shared_ptr<Sound> c, float vo
   float pitch = owner && owner->pitch > 0.01f ? owner->pitch : 1.0f;
   os.remaining = c->length() / pitch;
   float volume = (owner ? owner->volume : 1.0f) * volume_scale;
-  Record(c->name(), owner ? owner->sceneObject()->Path() : "", volume, position, true);
+  PlayRecord play;
+  play.clip = c->name();
+  play.object = owner ? owner->sceneObject()->Path() : "";
+  play.volume = volume;
+  play.position = position;
+  play.oneShot = true;
+  play.pitch = owner ? owner->pitch : 1.0f;
+  play.muted = owner && owner->mute;
+  Record(std::move(play));
   if (EnsureBuffer(*c) && (os.voice = NewVoice())) {
     alSourcei(os.voice, AL_BUFFER, static_cast<ALint>(c->buffer_));
     alSourcei(os.voice, AL_LOOPING, AL_FALSE);

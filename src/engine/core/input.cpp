@@ -99,6 +99,27 @@ float Input::Axis(const std::string& name) const {
   return best;
 }
 
+float Input::AxisExcept(const std::string& name, const std::string& except) const {
+  float best = 0;
+  if (auto it = axes_.find(name); it != axes_.end())
+    for (auto& [src, v] : it->second)
+      if (src != except && std::fabs(v) > std::fabs(best)) best = v;
+  return best;
+}
+
+bool Input::ButtonHeldExcept(const std::string& name, const std::string& except) const {
+  auto it = buttons_.find(name);
+  if (it == buttons_.end()) return false;
+  for (const std::string& src : it->second)
+    if (src != except) return true;
+  return false;
+}
+
+float Input::AxisDelta(const std::string& name) const {
+  auto it = deltas_.find(name);
+  return it == deltas_.end() ? 0.0f : it->second;
+}
+
 bool Input::ButtonHeld(const std::string& name) const {
   if (held_) return false;
   auto it = buttons_.find(name);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/file_budget.h"
 #include "engine/message_text.h"
 
 namespace eng {
@@ -18,16 +19,7 @@ namespace eng {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-std::string ReadTextFile(const std::string& path, std::string& out) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return path + ": is a folder, not a file";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return path + ": cannot read file (" + (fs::exists(path, ec) ? "no permission?" : "it does not exist") + ")";
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return "";
-}
+std::string ReadTextFile(const std::string& path, std::string& out) { return ReadBudgeted(path, FileKind::Scene, out); }
 
 std::string ContentFilePath(const std::string& root, const std::string& folder, const std::string& name,
                             std::string& out) {

@@ -1,14 +1,26 @@
 // The log and the random source. The random source is PCG32 with our own
 // mapping to ranges, so a seed gives the same sequence on every machine and
 // standard library.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
+#include "engine/message_text.h"
+#include "engine/output_file.h"
 #include "engine/world.h"
 
 namespace eng {
 
-void Log::Line(const std::string& text) {
+void Log::Line(const std::string& raw) {
+  // A line may echo text from outside (a content link, a name, an ad
+  // network's message): a newline in it would forge a second line, an escape
+  // byte would reach the terminal. Such a line is written with its control
+  // bytes (and, so that it reads one way, its backslashes) escaped.
+  const bool control =
+      std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+  std::string escaped;
+  if (control) escaped = EscapeForMessage(raw);
+  const std::string& text = control ? escaped : raw;
   std::lock_guard lock(mutex_);
   if (to_stdout_) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -20,6 +32,8 @@ void Log::Line(const std::string& text) {
 
 bool Log::OpenFile(const std::string& path) {
   std::lock_guard lock(mutex_);
+  // Only a regular file (or a new one) is written: never through a link, never a device or a FIFO.
+  if (!CheckOutputTarget(path).empty()) return false;
   file_.open(path, std::ios::out | std::ios::trunc);
   return file_.is_open();
 }

@@ -93,8 +93,10 @@ void SceneObject::NotifyActiveChange() {
 
 void SceneObject::RefreshActive(std::vector<SceneObject*>& changed) {
   bool now = active_self_ && (!parent_ || parent_->active_in_hierarchy_);
-  if (now != active_in_hierarchy_) changed.push_back(this);
+  const bool flipped = now != active_in_hierarchy_;
+  if (flipped) changed.push_back(this);
   active_in_hierarchy_ = now;
+  if (flipped) world_->RefileByTag(this);
   for (auto* c : children_) c->RefreshActive(changed);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/object.h"
+#include "engine/world.h"
 
 namespace eng {
 
@@ -13,6 +14,7 @@ struct SceneObjectAccess {
   static void MarkTemplate(SceneObject& o) {
     o.is_template_ = true;
     o.scene_handle_ = -1;
+    o.world().RefileByTag(&o);
   }
 };
 

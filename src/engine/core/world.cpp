@@ -185,8 +185,12 @@ void World::DispatchGuiPass() {
   size_t n = gui_pass_components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = gui_pass_components_[i];
-    if (c && c->first_frame_done_ && c->live_enabled_) c->OnGuiPass();
+    if (c && c->first_frame_done_ && c->live_enabled_) {
+      gui_pass_current_ = c;
+      c->OnGuiPass();
+    }
   }
+  gui_pass_current_ = nullptr;
 }
 
 void World::RunStarts() {

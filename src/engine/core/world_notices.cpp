@@ -6,6 +6,7 @@
 namespace eng {
 
 void World::SendFocusChange(bool has_focus) {
+  if (notice_watcher_) notice_watcher_(Notice::Focus, has_focus);
   for (auto* o : AllObjects())
     if (!o->is_template_)
       ForEachComponentOf(o, [&](Component& c) {
@@ -15,6 +16,7 @@ void World::SendFocusChange(bool has_focus) {
 }
 
 void World::SendPauseChange(bool paused) {
+  if (notice_watcher_) notice_watcher_(Notice::Pause, paused);
   for (auto* o : AllObjects())
     if (!o->is_template_)
       ForEachComponentOf(o, [&](Component& c) {
@@ -24,6 +26,7 @@ void World::SendPauseChange(bool paused) {
 }
 
 void World::SendLowMemory() {
+  if (notice_watcher_) notice_watcher_(Notice::LowMemory, true);
   for (auto* o : AllObjects())
     if (!o->is_template_)
       ForEachComponentOf(o, [&](Component& c) {

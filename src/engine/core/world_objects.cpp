@@ -1,6 +1,7 @@
 // The World's object store: making, copying and destroying objects and
 // components, the dispatch list's slots, and the look-ups (FindNamed,
-// FindTagged, FindByPath, AllObjects...).
+// FindTagged, FindByPath, AllObjects...), and the tag lists behind
+// FindTagged and FindAllTagged.
 //
 // A destroy asked for during play waits for the end of the frame (scene
 // flow, world_scenes.cpp); DestroyNow is the destroy itself. Entries of
@@ -14,13 +15,72 @@ namespace eng {
 SceneObject* World::CreateObject(const std::string& name, SceneObject* parent) {
   objects_.push_back(std::make_unique<SceneObject>(this, name));
   SceneObject* o = objects_.back().get();
+  o->made_ = ++objects_made_;
   o->scene_handle_ = current_scene_handle_;
   if (parent) {
     o->is_template_ = parent->is_template_;
     o->SetParent(parent, false);
   }
+  RefileByTag(o);
   return o;
 }
+
+// ---------------------------------------------------------------------------
+// Tag lists: an object is filed under its tag while it is active in the tree,
+// no template and not being destroyed, which is what the tag look-ups ask.
+// Every write of those states (and of the tag) refiles the object.
+
+void World::RefileByTag(SceneObject* o) {
+  const bool want = o->active_in_hierarchy_ && !o->is_template_ && !o->destroy_pending_;
+  if (want == (o->tag_list_ != nullptr)) return;
+  if (!want) {
+    LeaveTagList(o);
+    return;
+  }
+  TagList& list = tag_lists_[o->tag.text_];  // a map's entries stay where they are
+  o->tag_list_ = &list;
+  std::vector<TagList::Slot>& slots = list.slots;
+  if (slots.empty() || slots.back().made < o->made_) {
+    slots.push_back({o->made_, o});
+    return;
+  }
+  auto at = std::lower_bound(slots.begin(), slots.end(), o->made_,
+                             [](const TagList::Slot& s, uint64_t made) { return s.made < made; });
+  if (at != slots.end() && at->made == o->made_) {
+    at->object = o;  // back into its own gap
+    --list.gaps;
+  } else {
+    slots.insert(at, {o->made_, o});
+  }
+}
+
+void World::LeaveTagList(SceneObject* o) {
+  TagList* list = o->tag_list_;
+  if (!list) return;
+  o->tag_list_ = nullptr;
+  auto at = std::lower_bound(list->slots.begin(), list->slots.end(), o->made_,
+                             [](const TagList::Slot& s, uint64_t made) { return s.made < made; });
+  if (at == list->slots.end() || at->object != o) return;
+  at->object = nullptr;
+  if (++list->gaps * 2 > list->slots.size()) {
+    std::erase_if(list->slots, [](const TagList::Slot& s) { return s.object == nullptr; });
+    list->gaps = 0;
+  }
+}
+
+void World::Retag(SceneObject* o, const std::string& text) {
+  LeaveTagList(o);
+  o->tag.text_ = text;
+  RefileByTag(o);
+}
+
+ObjectTag& ObjectTag::operator=(const std::string& text) {
+  if (text != text_) owner_->world().Retag(owner_, text);
+  return *this;
+}
+
+// ---------------------------------------------------------------------------
+// Copies
 
 SceneObject* World::CopyTree(const SceneObject* src, SceneObject* parent, CopyMap& map) {
   SceneObject* copy = CreateObject(src->name, nullptr);
@@ -78,6 +138,7 @@ SceneObject* World::Copy(const SceneObject* original, Vec3 position, Quat rotati
   for (auto& [src, dst] : map.objects) {
     dst->is_template_ = false;
     dst->active_in_hierarchy_ = false;  // recomputed below
+    RefileByTag(dst);
   }
   if (parent) copy->SetParent(parent, false);
   copy->transform_.SetPosition(position);
@@ -144,7 +205,10 @@ void World::DestroyNow(SceneObject* object) {
     tree.push_back(o);
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
   }
-  for (auto* o : tree) o->destroy_pending_ = true;
+  for (auto* o : tree) {
+    o->destroy_pending_ = true;
+    LeaveTagList(o);
+  }
   for (auto* o : tree)
     for (size_t i = 0; i < o->components_.size(); ++i) SetLiveEnabled(o->components_[i].get(), false);
   for (auto* o : tree)
@@ -219,15 +283,20 @@ SceneObject* World::FindNamed(const std::string& name) const {
 }
 
 SceneObject* World::FindTagged(const std::string& tag) const {
-  for (auto& o : objects_)
-    if (o->tag == tag && o->activeInTree() && !o->destroy_pending_ && !o->is_template_) return o.get();
+  auto list = tag_lists_.find(tag);
+  if (list == tag_lists_.end()) return nullptr;
+  for (const TagList::Slot& s : list->second.slots)
+    if (s.object) return s.object;
   return nullptr;
 }
 
 std::vector<SceneObject*> World::FindAllTagged(const std::string& tag) const {
   std::vector<SceneObject*> out;
-  for (auto& o : objects_)
-    if (o->tag == tag && o->activeInTree() && !o->destroy_pending_ && !o->is_template_) out.push_back(o.get());
+  auto list = tag_lists_.find(tag);
+  if (list == tag_lists_.end()) return out;
+  out.reserve(list->second.slots.size() - list->second.gaps);
+  for (const TagList::Slot& s : list->second.slots)
+    if (s.object) out.push_back(s.object);
   return out;
 }
 

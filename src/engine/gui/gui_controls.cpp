@@ -42,6 +42,7 @@ void DrawBackground(GuiService& gui, const Rect& r, const Style& style, Look loo
   } else if (state->backgroundColor.a > 0) {
     op.kind = GuiDrawOp::Kind::Fill;
     op.color = Mul(state->backgroundColor, Gui::color);
+    op.rounding = style.rounding * std::min(r.width, r.height);
   } else {
     return;
   }
@@ -74,11 +75,36 @@ void DrawContent(GuiService& gui, const Rect& r, const Style& style, Look look, 
     op.rect = inner;
     op.text = *text;
     op.color = Mul(state.textColor, Gui::color);
-    op.fontSize = style.fontSize > 0 ? static_cast<float>(style.fontSize) : gui.DefaultFontSize();
+    op.fontSize = style.textRole != TextRole::None ? gui.TextPixels(style.textRole)
+                  : style.fontSize > 0             ? static_cast<float>(style.fontSize)
+                                                   : gui.DefaultFontSize();
     op.alignment = style.alignment;
     op.wordWrap = style.wordWrap;
     gui.AddImmediateOp(std::move(op));
   }
+}
+
+const StateLook& StateOf(const Style& style, Look look) {
+  return look == Look::Active ? style.active : look == Look::Hover ? style.hover : style.normal;
+}
+
+// The background texture a control drew in `look` ("" for none), as DrawBackground picks it.
+std::string BackgroundName(const Style& style, Look look) {
+  const StateLook* state = &StateOf(style, look);
+  if (!HasBackground(*state)) state = &style.normal;
+  return gui_detail::TextureName(state->background);
+}
+
+// Notes a call that drew text (and perhaps a background) in the frame's record.
+void NoteShown(GuiService& gui, GuiItemShown::Kind kind, const Rect& r, const Style& style, Look look,
+               const std::string* text, const TexturePtr* image) {
+  GuiItemShown item;
+  item.kind = kind;
+  item.rect = r;
+  if (text) item.text = *text;
+  item.color = text && !text->empty() ? Mul(StateOf(style, look).textColor, Gui::color) : Gui::color;
+  item.texture = image && *image ? gui_detail::TextureName(*image) : BackgroundName(style, look);
+  gui.NoteItemShown(std::move(item));
 }
 
 // The pointer is over the control and nothing in front of it covers it.
@@ -120,6 +146,7 @@ bool ButtonImpl(const Rect& r, const std::string* text, const TexturePtr* image,
       Look look = LookOf(*gui, id, r);
       DrawBackground(*gui, r, style, look);
       DrawContent(*gui, r, style, look, text, image);
+      NoteShown(*gui, GuiItemShown::Kind::Button, r, style, look, text, image);
       break;
     }
     default:
@@ -157,18 +184,36 @@ void Gui::DrawTexture(const Rect& position, const TexturePtr& texture) {
   op.texture = texture;
   op.color = color;
   gui->AddImmediateOp(std::move(op));
+  GuiItemShown item;
+  item.kind = GuiItemShown::Kind::Texture;
+  item.rect = position;
+  item.color = color;
+  item.texture = gui_detail::TextureName(texture);
+  gui->NoteItemShown(std::move(item));
 }
 
-void Gui::Label(const Rect& position, const std::string& text) { Label(position, text, CurrentSkin().label); }
-void Gui::Label(const Rect& position, const std::string& text, const Style& style) {
+namespace {
+
+// A label and a box draw alike; the record tells them apart.
+void TextItem(GuiItemShown::Kind kind, const Rect& position, const std::string& text, const Style& style) {
   GuiService* gui = GuiService::Current();
   if (!gui || gui->currentEvent() != GuiEvent::Repaint) return;
   DrawBackground(*gui, position, style, Look::Normal);
   DrawContent(*gui, position, style, Look::Normal, &text, nullptr);
+  NoteShown(*gui, kind, position, style, Look::Normal, &text, nullptr);
+}
+
+}  // namespace
+
+void Gui::Label(const Rect& position, const std::string& text) { Label(position, text, CurrentSkin().label); }
+void Gui::Label(const Rect& position, const std::string& text, const Style& style) {
+  TextItem(GuiItemShown::Kind::Label, position, text, style);
 }
 
 void Gui::Box(const Rect& position, const std::string& text) { Box(position, text, CurrentSkin().box); }
-void Gui::Box(const Rect& position, const std::string& text, const Style& style) { Label(position, text, style); }
+void Gui::Box(const Rect& position, const std::string& text, const Style& style) {
+  TextItem(GuiItemShown::Kind::Box, position, text, style);
+}
 
 bool Gui::Button(const Rect& position, const std::string& text) { return Button(position, text, CurrentSkin().button); }
 bool Gui::Button(const Rect& position, const std::string& text, const Style& style) {
@@ -230,6 +275,13 @@ float Gui::SlideBar(const Rect& r, float value, float left, float right, const S
       float th = thumb.fixedHeight > 0 ? thumb.fixedHeight : r.height;
       Rect knob{r.x + t * std::max(0.0f, r.width - tw), r.y + (r.height - th) * 0.5f, tw, th};
       DrawBackground(*gui, knob, thumb, look);
+      GuiItemShown item;
+      item.kind = GuiItemShown::Kind::SlideBar;
+      item.rect = r;
+      item.color = color;
+      item.texture = BackgroundName(slider, look == Look::Active ? Look::Hover : look);
+      item.value = value;
+      gui->NoteItemShown(std::move(item));
       break;
     }
     default:

@@ -2,20 +2,23 @@
 // the renderer's textures (the only place that knows what a Texture is).
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/gui.h"
+#include "gui/gui_fonts.h"
 
-struct ImFont;
 struct ImGuiContext;
 
 namespace eng {
 
-// What the GUI service holds of the immediate-mode back end.
+// What the GUI service holds of the immediate-mode back end: its own ImGui
+// context and the font's faces in that context's atlas.
 struct GuiBackend {
   ImGuiContext* context = nullptr;
-  ImFont* font = nullptr;
+  std::unique_ptr<GuiFonts> fonts;
   static ImGuiContext* ContextOf(const GuiService& gui) { return gui.backend_->context; }
+  static GuiFonts& FontsOf(const GuiService& gui) { return *gui.backend_->fonts; }
 };
 
 }  // namespace eng
@@ -29,6 +32,9 @@ Vec2 AlignedTextOrigin(const Rect& box, Vec2 size, TextAlign a);
 void* ImGuiTextureOf(Texture& t);
 // Pixel size of a texture.
 Vec2 TextureSize(const Texture& t);
+// The name the record of a frame gives a texture: its content name, else the
+// name it was made with; "" for none.
+std::string TextureName(const TexturePtr& t);
 // A texture field as the renderer's codec reads and writes it.
 std::string LoadTexture(TexturePtr& out, const Json& j, LoadContext& ctx);
 Json SaveTexture(const TexturePtr& t);

@@ -8,12 +8,17 @@
 // Every frame: the layout pass (interactive controls note their rectangle and
 // depth), one pass per pointer event (down / drag / up, in the order they
 // happened this frame), the repaint pass (controls add draw ops). UiRoot
-// widgets add theirs after the passes. The ops are then put into the ImGui
-// background draw list back to front: canvases by sorting order, then the
-// immediate GUI from the largest depth to the smallest. The render module's
-// ImGui renderer draws them from a RenderService overlay (after the scene),
-// and draws nothing without a window; headless runs build the draw data and
-// drop it. The ImGui context is our own, one per world, with its font atlas
+// widgets add theirs after the passes. Then the font atlas gets a face at
+// every text size the frame draws that it lacks (gui_fonts.cpp), and only
+// then does the ImGui frame begin: the ops go into the ImGui background draw
+// list back to front, canvases by sorting order, then the immediate GUI from
+// the largest depth to the smallest, each text with the face rasterised at
+// its own size. The render module draws them from a RenderService overlay
+// (after the scene) with ImGui's OpenGL 3 renderer, and draws nothing
+// without a window. Headless runs (no renderer) lay out,
+// route and record exactly as a window does, and keep the frame's list of
+// draw ops, but build no ImGui frame or vertex lists: nothing would draw
+// them. The ImGui context is our own, one per world, with its font atlas
 // built at once so that text can be measured without a window.
 #include <imgui.h>
 
@@ -23,6 +28,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/file_budget.h"
 #include "engine/gui.h"
 #include "engine/render.h"
 #include "engine/ui.h"
@@ -35,7 +41,6 @@ namespace {
 
 // The UI font, when the content has one; ImGui's own otherwise.
 constexpr const char* kUiFont = "fonts/ui.ttf";
-constexpr float kUiFontBaseSize = 32.0f;
 
 // Checks the parts of a font file that ImGui's font reader trusts: a known
 // format tag, a table directory inside the file, every table inside the file,
@@ -80,6 +85,7 @@ GuiService::GuiService(World& world)
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
+  backend_->fonts = std::make_unique<GuiFonts>(io.Fonts);
   ImGui::SetCurrentContext(previous ? previous : backend_->context);
   std::string font_path = world_.contentRoot() + "/" + kUiFont;
   std::error_code ec;
@@ -91,28 +97,19 @@ std::string GuiService::UseFont(const std::string& ttf_path) {
   if (event_ != GuiEvent::None) return "UseFont: the font cannot change during a GUI pass";
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(backend_->context);
-  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-  atlas->Clear();
   std::string err;
-  bool custom = false;
-  if (!ttf_path.empty()) {
-    if (!LooksLikeFont(ttf_path))
-      err = ttf_path + ": not a TrueType or OpenType font, damaged, or unreadable";
-    else
-      custom = atlas->AddFontFromFileTTF(ttf_path.c_str(), kUiFontBaseSize) != nullptr;
+  std::string path = ttf_path;
+  if (!path.empty()) {
+    if (auto e = CheckFileToRead(path, FileKind::Font); !e.empty()) {
+      err = e;
+      path.clear();
+    } else if (!LooksLikeFont(path)) {
+      err = path + ": not a TrueType or OpenType font, damaged, or unreadable";
+      path.clear();
+    }
   }
-  if (!custom) atlas->AddFontDefault();
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  atlas->GetTexDataAsRGBA32(&pixels, &w, &h);  // builds the atlas
-  if (!pixels && custom) {
-    err = ttf_path + ": the font cannot be built (damaged file?)";
-    atlas->Clear();
-    atlas->AddFontDefault();
-    atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
-  }
-  backend_->font = atlas->Fonts[0];
-  font_texture_ = ImGuiCreateFontTexture();  // on the GPU at the first windowed draw
+  if (std::string e = backend_->fonts->Load(path); !e.empty() && err.empty()) err = e;
+  ImGuiFontsChanged();  // on the GPU at the next windowed draw
   ImGui::SetCurrentContext(previous ? previous : backend_->context);
   return err;
 }
@@ -121,18 +118,33 @@ GuiService::~GuiService() {
   if (current_ == this) current_ = nullptr;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(backend_->context);
-  ImGuiDestroyFontTexture();
+  ImGuiReleaseRenderer();
+  backend_->fonts.reset();
   ImGui::DestroyContext(backend_->context);
   if (previous != backend_->context) ImGui::SetCurrentContext(previous);
 }
 
 float GuiService::DefaultFontSize() const {
   const Skin& s = Gui::skin ? *Gui::skin : Skin::Default();
+  if (s.textRole != TextRole::None) return TextPixels(s.textRole);
   return s.fontSize > 0 ? static_cast<float>(s.fontSize) : 16.0f;
 }
 
+float GuiService::TextPixels(TextRole role) const {
+  const Device& device = world_.device();
+  float dpi = device.dotsPerInch();
+  if (dpi <= 0)
+    dpi =
+        static_cast<float>(std::max(1, device.screenHeight())) / kPhoneHeightMillimetres * Device::kMillimetresPerInch;
+  return TypeScale::Default().Millimetres(role) * dpi / Device::kMillimetresPerInch;
+}
+
+std::vector<int> GuiService::fontSizes() const { return backend_->fonts->sizes(); }
+
 Vec2 GuiService::TextSize(const std::string& text, float font_size, float wrap_width) const {
-  ImVec2 s = backend_->font->CalcTextSizeA(font_size, FLT_MAX, wrap_width, text.data(), text.data() + text.size());
+  ImFont* face = backend_->fonts->FaceFor(font_size);
+  if (!face) return {0, 0};
+  ImVec2 s = face->CalcTextSizeA(font_size, FLT_MAX, wrap_width, text.data(), text.data() + text.size());
   return {s.x, s.y};
 }
 
@@ -150,6 +162,20 @@ bool GuiService::Covered(Vec2 p, int depth) const {
 
 void GuiService::AddImmediateOp(GuiDrawOp op) {
   if (event_ == GuiEvent::Repaint) immediate_ops_.push_back({Gui::order, std::move(op)});
+}
+
+void GuiService::NoteItemShown(GuiItemShown item) {
+  if (event_ != GuiEvent::Repaint) return;
+  const Component* drawer = world_.guiPassComponent();
+  if (drawer != last_drawer_) {
+    last_drawer_ = drawer;
+    last_drawer_class_ = drawer ? drawer->ClassName() : "";
+    last_drawer_path_ = drawer && drawer->sceneObject() ? drawer->sceneObject()->Path() : "";
+  }
+  item.order = Gui::order;
+  item.component = last_drawer_class_;
+  item.object = last_drawer_path_;
+  building_.items.push_back(std::move(item));
 }
 
 void GuiService::RunPass(GuiEvent type, Vec2 pointer) {
@@ -185,7 +211,15 @@ bool GuiService::OnGuiPasses() {
   Vec2 p = in.pointerPosition();
   io.MousePos = ImVec2(p.x, p.y);
   io.MouseDown[0] = in.PointerHeld(0);
-  ImGui::NewFrame();
+  backend_->fonts->BeginFrame();
+  if (int w = world_.device().screenWidth(), h = world_.device().screenHeight();
+      w != screen_w_ || h != screen_h_ || world_.device().dotsPerInch() != screen_dpi_) {
+    screen_w_ = w;
+    screen_h_ = h;
+    screen_dpi_ = world_.device().dotsPerInch();
+    backend_->fonts->ScreenChanged();
+  }
+  const bool vertex_lists = always_vertex_lists_ || world_.FindService<RenderService>() != nullptr;
 
   // This frame's pointer events, in the order they must have happened.
   std::vector<PointerEvent> events;
@@ -213,6 +247,8 @@ bool GuiService::OnGuiPasses() {
   frame_passes_.clear();
   immediate_ops_.clear();
   canvas_ops_.clear();
+  building_ = {};
+  last_drawer_ = nullptr;
   RunPass(GuiEvent::Layout, p);
   for (auto& e : events) RunPass(e.type, e.position);
   RunPass(GuiEvent::Repaint, p);
@@ -222,24 +258,40 @@ bool GuiService::OnGuiPasses() {
   Gui::color = Color::White();
 
   router_->Draw(*this);
-  EmitDrawList();
-  ImGui::Render();
-  drew_this_frame_ = true;
-  HookOverlay();
+  // Back to front as the ops are drawn: the largest depth first, call order within a depth.
+  std::stable_sort(building_.items.begin(), building_.items.end(),
+                   [](const GuiItemShown& a, const GuiItemShown& b) { return a.order > b.order; });
+  frame_shown_ = std::move(building_);
+  building_ = {};
+  if (vertex_lists) {
+    // Every text size of this frame rasterised before the ImGui frame locks the atlas.
+    for (const GuiDrawOp& op : canvas_ops_)
+      if (op.kind == GuiDrawOp::Kind::Text) backend_->fonts->FaceFor(op.fontSize);
+    for (const ImmediateOp& op : immediate_ops_)
+      if (op.op.kind == GuiDrawOp::Kind::Text) backend_->fonts->FaceFor(op.op.fontSize);
+    if (backend_->fonts->Rebuild()) ImGuiFontsChanged();
+    ImGui::NewFrame();
+  }
+  EmitDrawList(vertex_lists);
+  if (vertex_lists) {
+    ImGui::Render();
+    drew_this_frame_ = true;
+    HookOverlay();
+  }
 
   ImGui::SetCurrentContext(previous ? previous : backend_->context);
   current_ = outer;
   return true;
 }
 
-void GuiService::EmitDrawList() {
+void GuiService::EmitDrawList(bool vertex_lists) {
   draw_list_ = canvas_ops_;
   std::stable_sort(immediate_ops_.begin(), immediate_ops_.end(),
                    [](const ImmediateOp& a, const ImmediateOp& b) { return a.depth > b.depth; });
   for (auto& op : immediate_ops_) draw_list_.push_back(op.op);
+  if (!vertex_lists) return;
 
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
-  ImFont* font = backend_->font;
   for (const GuiDrawOp& op : draw_list_) {
     // A NaN from game code (a slider fed NaN) would upset ImGui's geometry: skip it.
     if (!std::isfinite(op.rect.x) || !std::isfinite(op.rect.y) || !std::isfinite(op.rect.width) ||
@@ -249,21 +301,24 @@ void GuiService::EmitDrawList() {
     ImU32 col = ToImColor(op.color);
     switch (op.kind) {
       case GuiDrawOp::Kind::Fill:
-        dl->AddRectFilled(a, b, col);
+        dl->AddRectFilled(a, b, col, std::max(0.0f, op.rounding));
         break;
       case GuiDrawOp::Kind::Image:
-        // Our uvs count from the texture's bottom-left, ImGui's from its top-left.
+        // Our uvs count from the texture's bottom-left, as its rows do: the
+        // top-left corner shows the texture's top row.
         if (op.texture)
-          dl->AddImage(gui_detail::ImGuiTextureOf(*op.texture), a, b, ImVec2(op.uv.x, 1 - (op.uv.y + op.uv.height)),
-                       ImVec2(op.uv.x + op.uv.width, 1 - op.uv.y), col);
+          dl->AddImage(gui_detail::ImGuiTextureOf(*op.texture), a, b, ImVec2(op.uv.x, op.uv.y + op.uv.height),
+                       ImVec2(op.uv.x + op.uv.width, op.uv.y), col);
         else
-          dl->AddRectFilled(a, b, col);
+          dl->AddRectFilled(a, b, col, std::max(0.0f, op.rounding));
         break;
       case GuiDrawOp::Kind::Text: {
         float wrap = op.wordWrap ? std::max(op.rect.width, 1.0f) : 0.0f;
         Vec2 size = TextSize(op.text, op.fontSize, wrap);
         Vec2 at = gui_detail::AlignedTextOrigin(op.rect, size, op.alignment);
         ImVec4 clip(a.x, a.y, b.x, b.y);
+        ImFont* font = backend_->fonts->FaceFor(op.fontSize);
+        if (!font) break;
         dl->AddText(font, op.fontSize, ImVec2(at.x, at.y), col, op.text.data(), op.text.data() + op.text.size(), wrap,
                     &clip);
         break;

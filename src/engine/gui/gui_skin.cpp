@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/file_budget.h"
 #include "engine/gui.h"
 #include "engine/json_file.h"
 #include "gui/gui_internal.h"
@@ -68,12 +69,26 @@ std::string LoadNumber(float& out, const Json& j) {
   return "";
 }
 
+// A "textRole" value: one of the type scale's names.
+std::string LoadTextRole(TextRole& out, const Json& j) {
+  if (j.is_string() && ParseTextRole(j.get<std::string>(), out)) return "";
+  std::string names;
+  for (auto& [n, v] : TextRoleNames()) names += (names.empty() ? "" : ", ") + n;
+  return "textRole: expected one of " + names;
+}
+
 std::string LoadStyle(Style& s, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) return "expected a style object";
-  if (auto e = CheckKeys(j, {"name", "fontSize", "alignment", "wordWrap", "padding", "fixedWidth", "fixedHeight",
-                             "normal", "hover", "active"});
+  if (auto e = CheckKeys(j, {"name", "fontSize", "textRole", "rounding", "alignment", "wordWrap", "padding",
+                             "fixedWidth", "fixedHeight", "normal", "hover", "active"});
       !e.empty())
     return e;
+  if (j.contains("textRole"))
+    if (auto e = LoadTextRole(s.textRole, j["textRole"]); !e.empty()) return e;
+  if (j.contains("rounding")) {
+    if (auto e = LoadNumber(s.rounding, j["rounding"]); !e.empty()) return Prefixed("rounding", e);
+    if (!(s.rounding >= 0 && s.rounding <= 0.5f)) return "rounding: expected a fraction of the smaller side, 0 to 0.5";
+  }
   if (j.contains("name"))
     if (auto e = FieldCodec<std::string>::Load(s.name, j["name"], ctx); !e.empty()) return Prefixed("name", e);
   if (j.contains("fontSize")) {
@@ -115,6 +130,8 @@ std::string LoadStyle(Style& s, const Json& j, LoadContext& ctx) {
 Json SaveStyle(const Style& s) {
   return {{"name", s.name},
           {"fontSize", s.fontSize},
+          {"textRole", TextRoleName(s.textRole)},
+          {"rounding", FieldCodec<float>::Save(s.rounding)},
           {"alignment", TextAlignName(s.alignment)},
           {"wordWrap", s.wordWrap},
           {"padding", {s.padding.left, s.padding.right, s.padding.top, s.padding.bottom}},
@@ -137,21 +154,29 @@ Style MakeStyle(const char* name, TextAlign align, Color normal_bg, Color hover_
   return s;
 }
 
+// The built-in look is the game's: deep blue cards and buttons with rounded
+// corners, a lighter blue under the pointer and a darker one held down; the
+// slider a pill with an orange thumb.
 Skin MakeDefaultSkin() {
   Skin s;
   s.name = "Default";
   s.fontSize = 16;
   Color clear = Color::Clear();
-  s.box = MakeStyle("box", TextAlign::TopCenter, {0, 0, 0, 0.55f}, {0, 0, 0, 0.55f}, {0, 0, 0, 0.55f}, {4, 4, 4, 4});
-  s.button = MakeStyle("button", TextAlign::MidCenter, {0.25f, 0.25f, 0.25f, 0.9f}, {0.35f, 0.35f, 0.35f, 0.9f},
-                       {0.15f, 0.15f, 0.15f, 0.95f}, {6, 6, 3, 3});
+  const Color card{0.13f, 0.16f, 0.27f, 0.92f};
+  s.box = MakeStyle("box", TextAlign::TopCenter, card, card, card, {4, 4, 4, 4});
+  s.box.rounding = 0.08f;
+  s.button = MakeStyle("button", TextAlign::MidCenter, {0.2f, 0.42f, 0.72f, 1}, {0.28f, 0.5f, 0.8f, 1},
+                       {0.1f, 0.3f, 0.56f, 1}, {6, 6, 3, 3});
+  s.button.rounding = 0.28f;
   s.label = MakeStyle("label", TextAlign::TopLeft, clear, clear, clear, {2, 2, 2, 2});
   s.label.wordWrap = true;
-  s.slider = MakeStyle("slider", TextAlign::MidLeft, {0.2f, 0.2f, 0.2f, 0.9f}, {0.25f, 0.25f, 0.25f, 0.9f},
-                       {0.25f, 0.25f, 0.25f, 0.9f}, {});
-  s.sliderThumb =
-      MakeStyle("sliderThumb", TextAlign::MidCenter, {0.75f, 0.75f, 0.75f, 1}, {0.9f, 0.9f, 0.9f, 1}, {1, 1, 1, 1}, {});
+  s.slider = MakeStyle("slider", TextAlign::MidLeft, {0.13f, 0.16f, 0.27f, 0.85f}, {0.16f, 0.2f, 0.32f, 0.85f},
+                       {0.16f, 0.2f, 0.32f, 0.85f}, {});
+  s.slider.rounding = 0.5f;
+  s.sliderThumb = MakeStyle("sliderThumb", TextAlign::MidCenter, {1, 0.62f, 0.16f, 1}, {1, 0.7f, 0.3f, 1},
+                            {0.82f, 0.5f, 0.12f, 1}, {});
   s.sliderThumb.fixedWidth = 12;
+  s.sliderThumb.rounding = 0.5f;
   return s;
 }
 
@@ -180,6 +205,50 @@ const char* TextAlignName(TextAlign a) {
   for (auto& [n, v] : TextAlignNames())
     if (v == a) return n.c_str();
   return "TopLeft";
+}
+
+const std::vector<std::pair<std::string, TextRole>>& TextRoleNames() {
+  static const std::vector<std::pair<std::string, TextRole>> names = {{"None", TextRole::None},
+                                                                      {"Title", TextRole::Title},
+                                                                      {"Heading", TextRole::Heading},
+                                                                      {"Body", TextRole::Body},
+                                                                      {"Caption", TextRole::Caption}};
+  return names;
+}
+
+bool ParseTextRole(const std::string& name, TextRole& out) {
+  for (auto& [n, r] : TextRoleNames())
+    if (n == name) {
+      out = r;
+      return true;
+    }
+  return false;
+}
+
+const char* TextRoleName(TextRole r) {
+  for (auto& [n, v] : TextRoleNames())
+    if (v == r) return n.c_str();
+  return "None";
+}
+
+float TypeScale::Millimetres(TextRole r) const {
+  switch (r) {
+    case TextRole::Title:
+      return titleMillimetres;
+    case TextRole::Heading:
+      return headingMillimetres;
+    case TextRole::Caption:
+      return captionMillimetres;
+    case TextRole::Body:
+    case TextRole::None:
+      break;
+  }
+  return bodyMillimetres;
+}
+
+const TypeScale& TypeScale::Default() {
+  static const TypeScale scale;
+  return scale;
 }
 
 const char* GuiEventName(GuiEvent e) {
@@ -215,9 +284,12 @@ const Style* Skin::FindStyle(const std::string& style_name) const {
 
 std::string LoadSkinJson(Skin& skin, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) return "expected a skin object";
-  if (auto e = CheckKeys(j, {"name", "fontSize", "box", "button", "label", "slider", "sliderThumb", "extraStyles"});
+  if (auto e = CheckKeys(
+          j, {"name", "fontSize", "textRole", "box", "button", "label", "slider", "sliderThumb", "extraStyles"});
       !e.empty())
     return e;
+  if (j.contains("textRole"))
+    if (auto e = LoadTextRole(skin.textRole, j["textRole"]); !e.empty()) return e;
   if (j.contains("name"))
     if (auto e = FieldCodec<std::string>::Load(skin.name, j["name"], ctx); !e.empty()) return Prefixed("name", e);
   if (j.contains("fontSize")) {
@@ -249,6 +321,7 @@ Json SaveSkinJson(const Skin& skin) {
   for (auto& s : skin.extraStyles) custom.push_back(SaveStyle(s));
   return {{"name", skin.name},
           {"fontSize", skin.fontSize},
+          {"textRole", TextRoleName(skin.textRole)},
           {"box", SaveStyle(skin.box)},
           {"button", SaveStyle(skin.button)},
           {"label", SaveStyle(skin.label)},
@@ -263,7 +336,7 @@ std::string LoadSkinFile(Skin& skin, const std::string& name, LoadContext& ctx) 
   std::string path;
   if (auto e = ContentFilePath(ctx.ContentRoot(), "skins", file, path); !e.empty()) return "skin " + e;
   std::string text;
-  if (auto e = ReadTextFile(path, text); !e.empty()) return e;
+  if (auto e = ReadBudgeted(path, FileKind::Settings, text); !e.empty()) return e;
   Json j;
   if (auto e = ParseJsonText(text, path, j); !e.empty()) return e;
   Skin loaded = Skin::Default();

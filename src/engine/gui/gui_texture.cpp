@@ -11,6 +11,11 @@ void* ImGuiTextureOf(Texture& t) { return ImGuiTextureId(&t); }
 
 Vec2 TextureSize(const Texture& t) { return {static_cast<float>(t.width()), static_cast<float>(t.height())}; }
 
+std::string TextureName(const TexturePtr& t) {
+  if (!t) return "";
+  return t->contentName().empty() ? t->name() : t->contentName();
+}
+
 std::string LoadTexture(TexturePtr& out, const Json& j, LoadContext& ctx) {
   return FieldCodec<std::shared_ptr<Texture>>::Load(out, j, ctx);
 }

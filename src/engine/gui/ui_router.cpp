@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "engine/ui.h"
+#include "gui/gui_internal.h"
 
 namespace eng {
 
@@ -198,7 +199,16 @@ void UiRouter::Route() {
 }
 
 void UiRouter::Draw(GuiService& gui) {
-  for (auto& pl : Collect()) pl.widget->Draw(gui, pl.rect, pl.scale);
+  for (auto& pl : Collect()) {
+    pl.widget->Draw(gui, pl.rect, pl.scale);
+    WidgetShown shown;
+    shown.object = pl.widget->sceneObject()->Path();
+    shown.type = pl.widget->ClassName();
+    shown.rect = pl.rect;
+    if (auto* text = dynamic_cast<const Text*>(pl.widget)) shown.text = text->text;
+    if (auto* image = dynamic_cast<const Image*>(pl.widget)) shown.texture = gui_detail::TextureName(image->texture);
+    gui.NoteWidgetShown(std::move(shown));
+  }
 }
 
 bool PressButton(World& world, const std::string& object_path, std::string* why) {

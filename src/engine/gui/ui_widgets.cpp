@@ -50,6 +50,7 @@ constexpr FieldRange kFractionRange{0, 1};
 constexpr FieldRange kBoxUnitsRange{-1000000, 1000000};  // canvas units
 constexpr FieldRange kAnchorRange{-100, 100};            // fractions of the parent box
 constexpr FieldRange kFontSizeRange{1, 1000, true};
+constexpr FieldRange kRoundingRange{0, 0.5f};  // of the smaller side
 
 const bool kRegistered = [] {
   RegisterComponent<UiRoot>("UiRoot", [](auto& c) {
@@ -69,11 +70,15 @@ const bool kRegistered = [] {
     c.Field("texture", &Image::texture);
     c.Field("texRect", &Image::texRect);
     c.Field("filled", &Image::filled);
+    c.Field("rounding", &Image::rounding, kRoundingRange);
+    c.Field("shadowColor", &Image::shadowColor);
+    c.Field("shadowDepth", &Image::shadowDepth, kBoxUnitsRange);
   });
   RegisterComponent<Text>("Text", [](auto& c) {
     GraphicFields(c);
     c.Field("text", &Text::text);
     c.Field("fontSize", &Text::fontSize, kFontSizeRange);
+    c.Enum("textRole", &Text::textRole, TextRoleNames());
     c.Enum("alignment", &Text::alignment, TextAlignNames());
     c.Field("wordWrap", &Text::wordWrap);
   });
@@ -107,15 +112,24 @@ const bool kRegistered = [] {
 
 // ---------------------------------------------------------------------------
 
-void Image::Draw(GuiService& gui, const Rect& rect, float /*scale*/) {
+void Image::Draw(GuiService& gui, const Rect& rect, float scale) {
   float fill_amount = Clamp01(filled);
   if (fill_amount <= 0) return;
+  if (!texture && shadowColor.a > 0 && shadowDepth != 0) {
+    GuiDrawOp shadow;
+    shadow.kind = GuiDrawOp::Kind::Fill;
+    shadow.rect = {rect.x, rect.y + shadowDepth * scale, rect.width * fill_amount, rect.height};
+    shadow.color = {shadowColor.r, shadowColor.g, shadowColor.b, shadowColor.a * color.a * stateTint.a};
+    shadow.rounding = Clamp01(rounding) * std::min(shadow.rect.width, rect.height);
+    gui.AddCanvasOp(std::move(shadow));
+  }
   GuiDrawOp op;
   op.kind = texture ? GuiDrawOp::Kind::Image : GuiDrawOp::Kind::Fill;
   op.rect = {rect.x, rect.y, rect.width * fill_amount, rect.height};
   op.texture = texture;
   op.uv = {texRect.x, texRect.y, texRect.width * fill_amount, texRect.height};
   op.color = Mul(color, stateTint);
+  if (!texture) op.rounding = Clamp01(rounding) * std::min(op.rect.width, rect.height);
   gui.AddCanvasOp(std::move(op));
 }
 
@@ -125,7 +139,8 @@ void Text::Draw(GuiService& gui, const Rect& rect, float scale) {
   op.kind = GuiDrawOp::Kind::Text;
   op.rect = rect;
   op.text = text;
-  op.fontSize = static_cast<float>(std::max(1, fontSize)) * scale;
+  op.fontSize =
+      textRole != TextRole::None ? gui.TextPixels(textRole) : static_cast<float>(std::max(1, fontSize)) * scale;
   op.alignment = alignment;
   op.wordWrap = wordWrap;
   op.color = Mul(color, stateTint);

@@ -1,6 +1,9 @@
 // Contact tracking and notices: after each step the contact manifolds are
 // compared with the last step's pairs to send enter and exit notices (exits
-// first, then enters, each in id order). Leaving the world ends a shape's
+// first, then enters, each in id order). The books are kept as the steps go:
+// each touching point marks its pair as still touching (a look-up by key),
+// one sweep of the flat books finds the pairs no point marked, and only the
+// pairs that began or ended are sorted. Leaving the world ends a shape's
 // pairs at once; the exits go out after the books are straight, so a
 // handler may disable or destroy anything.
 #include <algorithm>
@@ -28,7 +31,7 @@ void PhysicsWorld::Impl::DropPartner(uint64_t id, uint64_t other) {
   ShapeEntry* e = it->second;
   // Still a partner if the other kind of pair remains.
   PairKey key = MakeKey(id, other);
-  if (zone_pairs.count(key) || contact_pairs.count(key)) return;
+  if (zone_pairs.Has(key) || contact_pairs.Has(key)) return;
   std::erase(e->partners, other);
 }
 
@@ -58,9 +61,11 @@ PairState PhysicsWorld::Impl::MakePair(ShapeEntry* x, ShapeEntry* y) const {
 }
 
 void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
-  // Every touching point of the step, as (kind, pair) -> point; sorted, the
-  // points of a pair sit together and pairs come in key order, as in the books.
-  touching.clear();
+  // Every touching point of the step: a pair in the books is marked as still
+  // touching; the points of pairs not in the books yet are kept for their
+  // enter notices.
+  const uint64_t step = ++pair_step;
+  begun.clear();
   int count = dispatcher.getNumManifolds();
   for (int i = 0; i < count; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -70,6 +75,7 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
     const ObjectInfo* ib = InfoOf(m->getBody1());
     if (!ia || !ib) continue;
     bool zone = ia->zone || ib->zone;
+    PairBook& book = zone ? zone_pairs : contact_pairs;
     // For a zone one overlapping point is enough, unless a body's parts
     // need telling apart.
     auto single = [](const ObjectInfo* i) { return i->role != Role::Body || i->body->shape_parts.size() <= 1; };
@@ -81,26 +87,31 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
       ShapeEntry* ca = Resolve(ia, pt.m_index0);
       ShapeEntry* cb = Resolve(ib, pt.m_index1);
       if (!ca || !cb || ca == cb) continue;
-      Touching t;
-      t.key = MakeKey(ca->id, cb->id);
-      t.zone = zone;
-      t.x = ca;
-      t.y = cb;
-      if (!zone) {
-        // m_normalWorldOnB points from body 1 towards body 0.
-        Vec3 n = FromBt(pt.m_normalWorldOnB);
-        if (ca->id > cb->id) n = -n;
-        t.point = {(FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f, n, d};
-        t.impulse = n * pt.getAppliedImpulse();
+      PairKey key = MakeKey(ca->id, cb->id);
+      if (PairBook::Entry* e = book.Find(key)) {
+        e->seen = step;
+      } else {
+        Touching t;
+        t.key = key;
+        t.zone = zone;
+        t.x = ca;
+        t.y = cb;
+        if (!zone) {
+          // m_normalWorldOnB points from body 1 towards body 0.
+          Vec3 n = FromBt(pt.m_normalWorldOnB);
+          if (ca->id > cb->id) n = -n;
+          t.point = {(FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f, n, d};
+          t.impulse = n * pt.getAppliedImpulse();
+        }
+        begun.push_back(t);
       }
-      touching.push_back(t);
       if (one_point) break;
     }
   }
-  std::sort(touching.begin(), touching.end(),
-            [](const Touching& x, const Touching& y) { return x.zone != y.zone ? x.zone : x.key < y.key; });
-  size_t split = 0;
-  while (split < touching.size() && touching[split].zone) ++split;
+  // New pairs in key order, zones first, each pair's points together in the
+  // order the manifolds gave them.
+  std::stable_sort(begun.begin(), begun.end(),
+                   [](const Touching& x, const Touching& y) { return x.zone != y.zone ? x.zone : x.key < y.key; });
 
   auto velocity_of = [](ShapeEntry* e) -> Vec3 {
     if (!e->body || !e->body->body) return Vec3(0);
@@ -108,50 +119,48 @@ void PhysicsWorld::Impl::UpdatePairs(std::vector<Notice>& out) {
   };
   auto body_ref = [](ShapeEntry* e) -> Ref<Body> { return e->body ? Ref<Body>(e->body->rb) : Ref<Body>(); };
 
-  // Walk each book alongside this step's pairs: a pair only in the book has
-  // ended, one only in the step has begun. Exits go out before enters.
+  // Per book: the pairs no point found have ended (exits, in key order), then
+  // the new ones begin. Exits go out before enters.
   std::vector<Notice> enters;
+  size_t g = 0;
   for (int which = 0; which < 2; ++which) {
     bool zone = which == 0;
-    auto& pairs = zone ? zone_pairs : contact_pairs;
-    size_t g = zone ? 0 : split, end = zone ? split : touching.size();
-    auto it = pairs.begin();
-    while (it != pairs.end() || g < end) {
-      if (it != pairs.end() && (g >= end || it->first < touching[g].key)) {
-        if (it->second.announced)
-          out.push_back(Notice{
-              zone ? Notice::Kind::ZoneExit : Notice::Kind::ContactEnd, it->first, it->second, {}, {}, {}, {}, {}});
-        PairKey key = it->first;
-        it = pairs.erase(it);
-        DropPartner(key.a, key.b);
-        DropPartner(key.b, key.a);
-        continue;
-      }
-      PairKey key = touching[g].key;
+    PairBook& book = zone ? zone_pairs : contact_pairs;
+    ended.clear();
+    for (const PairBook::Entry& e : book.entries())
+      if (e.seen != step) ended.push_back(e.key);
+    std::sort(ended.begin(), ended.end());
+    for (const PairKey& key : ended) {
+      PairBook::Entry* e = book.Find(key);
+      if (e->state.announced)
+        out.push_back(
+            Notice{zone ? Notice::Kind::ZoneExit : Notice::Kind::ContactEnd, key, e->state, {}, {}, {}, {}, {}});
+      book.Remove(key);
+      DropPartner(key.a, key.b);
+      DropPartner(key.b, key.a);
+    }
+    while (g < begun.size() && begun[g].zone == zone) {
+      PairKey key = begun[g].key;
       size_t g2 = g;
-      while (g2 < end && touching[g2].key == key) ++g2;
-      if (it != pairs.end() && it->first == key) {
-        ++it;  // still touching
+      while (g2 < begun.size() && begun[g2].zone == zone && begun[g2].key == key) ++g2;
+      ShapeEntry* x = begun[g].x;
+      ShapeEntry* y = begun[g].y;
+      PairState p = MakePair(x, y);
+      book.Add(key, p, step);
+      AddPartner(x, y->id);
+      AddPartner(y, x->id);
+      if (zone) {
+        enters.push_back(Notice{Notice::Kind::ZoneEnter, key, p, {}, {}, {}, {}, {}});
       } else {
-        ShapeEntry* x = touching[g].x;
-        ShapeEntry* y = touching[g].y;
-        PairState p = MakePair(x, y);
-        pairs.emplace_hint(it, key, p);
-        AddPartner(x, y->id);
-        AddPartner(y, x->id);
-        if (zone) {
-          enters.push_back(Notice{Notice::Kind::ZoneEnter, key, p, {}, {}, {}, {}, {}});
-        } else {
-          ContactSet cs;
-          for (size_t i = g; i < g2; ++i) {
-            cs.points.push_back(touching[i].point);
-            cs.impulse += touching[i].impulse;
-          }
-          ShapeEntry* lo = x->id < y->id ? x : y;
-          ShapeEntry* hi = lo == x ? y : x;
-          enters.push_back(Notice{Notice::Kind::ContactStart, key, p, std::move(cs), velocity_of(lo), velocity_of(hi),
-                                  body_ref(lo), body_ref(hi)});
+        ContactSet cs;
+        for (size_t i = g; i < g2; ++i) {
+          cs.points.push_back(begun[i].point);
+          cs.impulse += begun[i].impulse;
         }
+        ShapeEntry* lo = x->id < y->id ? x : y;
+        ShapeEntry* hi = lo == x ? y : x;
+        enters.push_back(Notice{Notice::Kind::ContactStart, key, p, std::move(cs), velocity_of(lo), velocity_of(hi),
+                                body_ref(lo), body_ref(hi)});
       }
       g = g2;
     }
@@ -174,10 +183,10 @@ void PhysicsWorld::Impl::Deliver(std::vector<Notice>& notices) {
     switch (n.kind) {
       case Notice::Kind::ZoneEnter:
       case Notice::Kind::ContactStart: {
-        auto& pairs = n.kind == Notice::Kind::ZoneEnter ? zone_pairs : contact_pairs;
-        auto it = pairs.find(n.key);
-        if (it == pairs.end()) continue;  // ended before it could be announced
-        it->second.announced = true;
+        PairBook& pairs = n.kind == Notice::Kind::ZoneEnter ? zone_pairs : contact_pairs;
+        PairBook::Entry* e = pairs.Find(n.key);
+        if (!e) continue;  // ended before it could be announced
+        e->state.announced = true;
         break;
       }
       default:

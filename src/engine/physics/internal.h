@@ -185,6 +185,102 @@ struct PairState {
   bool announced = false;                         // the enter notice went out
 };
 
+// The pairs of one kind that touch now (zone pairs or contact pairs): a flat
+// list, swept once a step for the pairs that stopped touching, and an index by
+// key (open addressing: a key's slot is found by probing on from its hash, and
+// a removal shifts the probe run back, so no slot is ever left dead). Nothing
+// is kept in key order; the notices of a step are sorted by key when they go
+// out, and they are few.
+class PairBook {
+ public:
+  struct Entry {
+    PairKey key;
+    PairState state;
+    uint64_t seen = 0;  // the last step that found it touching
+  };
+  Entry* Find(const PairKey& key) {
+    const size_t slot = SlotOf(key);
+    return slot == kNone ? nullptr : &entries_[index_[slot].entry];
+  }
+  bool Has(const PairKey& key) const { return SlotOf(key) != kNone; }
+  // Adds a pair that is not in the book.
+  Entry& Add(const PairKey& key, const PairState& state, uint64_t seen) {
+    if ((entries_.size() + 1) * 2 > index_.size()) Grow();
+    size_t slot = Home(key);
+    while (index_[slot].key.a != 0) slot = (slot + 1) & (index_.size() - 1);
+    index_[slot] = {key, entries_.size()};
+    entries_.push_back({key, state, seen});
+    return entries_.back();
+  }
+  // Takes the pair out (the last entry moves into its place).
+  bool Remove(const PairKey& key) {
+    size_t slot = SlotOf(key);
+    if (slot == kNone) return false;
+    const size_t at = index_[slot].entry;
+    EmptySlot(slot);
+    if (at + 1 != entries_.size()) {
+      entries_[at] = std::move(entries_.back());
+      index_[SlotOf(entries_[at].key)].entry = at;
+    }
+    entries_.pop_back();
+    return true;
+  }
+  template <class F>
+  void RemoveIf(F&& drop) {
+    for (size_t i = 0; i < entries_.size();)
+      if (drop(entries_[i].state))
+        Remove(entries_[i].key);
+      else
+        ++i;
+  }
+  size_t size() const { return entries_.size(); }
+  const std::vector<Entry>& entries() const { return entries_; }
+
+ private:
+  static constexpr size_t kNone = ~size_t{0};
+  struct Slot {
+    PairKey key;  // a == 0: empty (ids start at 1)
+    size_t entry = 0;
+  };
+  size_t Home(const PairKey& k) const {
+    uint64_t h = (k.a * 0x9E3779B97F4A7C15ull) ^ (k.b * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<size_t>(h ^ (h >> 29)) & (index_.size() - 1);
+  }
+  size_t SlotOf(const PairKey& key) const {
+    if (index_.empty()) return kNone;
+    for (size_t slot = Home(key);; slot = (slot + 1) & (index_.size() - 1)) {
+      if (index_[slot].key.a == 0) return kNone;
+      if (index_[slot].key == key) return slot;
+    }
+  }
+  // Empties `slot` and moves later keys of its probe run back into the hole.
+  void EmptySlot(size_t slot) {
+    const size_t mask = index_.size() - 1;
+    size_t hole = slot;
+    for (size_t next = (hole + 1) & mask; index_[next].key.a != 0; next = (next + 1) & mask) {
+      const size_t home = Home(index_[next].key);
+      // Movable when its home is not within (hole, next], cyclically.
+      const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+      if (stays) continue;
+      index_[hole] = index_[next];
+      hole = next;
+    }
+    index_[hole] = Slot{};
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(index_);
+    index_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    for (const Slot& s : old) {
+      if (s.key.a == 0) continue;
+      size_t slot = Home(s.key);
+      while (index_[slot].key.a != 0) slot = (slot + 1) & (index_.size() - 1);
+      index_[slot] = s;
+    }
+  }
+  std::vector<Entry> entries_;
+  std::vector<Slot> index_;
+};
+
 // A notice waiting to go out once the world's books are straight.
 struct Notice {
   enum class Kind { ZoneEnter, ZoneExit, ContactStart, ContactEnd } kind;
@@ -226,13 +322,15 @@ struct PhysicsWorld::Impl {
   bool dirty = false;  // something registered or changed since the last flush
   bool holes = false;  // entries left the lists; compacted by the flush
 
-  std::map<physics_detail::PairKey, physics_detail::PairState> zone_pairs;
-  std::map<physics_detail::PairKey, physics_detail::PairState> contact_pairs;
+  physics_detail::PairBook zone_pairs;
+  physics_detail::PairBook contact_pairs;
+  uint64_t pair_step = 0;  // steps whose pairs were brought up to date
 
   double accumulator = 0;
   bool warned_dt = false;
 
-  // This step's touching points (kept to save allocations).
+  // This step's touching points of pairs not in the books yet, and the pairs
+  // that ended (kept to save allocations).
   struct Touching {
     physics_detail::PairKey key;
     bool zone = false;
@@ -241,7 +339,8 @@ struct PhysicsWorld::Impl {
     physics_detail::RawContact point;
     Vec3 impulse{0, 0, 0};
   };
-  std::vector<Touching> touching;
+  std::vector<Touching> begun;
+  std::vector<physics_detail::PairKey> ended;
 
   // ---- books ----
   physics_detail::ShapeEntry* AddShape(Shape* c);

@@ -269,14 +269,14 @@ void PhysicsWorld::Impl::RemoveShape(ShapeEntry* e, std::vector<Notice>& out) {
   for (uint64_t other : e->partners) {
     PairKey key = MakeKey(e->id, other);
     for (int which = 0; which < 2; ++which) {
-      auto& pairs = which == 0 ? zone_pairs : contact_pairs;
-      auto it = pairs.find(key);
-      if (it == pairs.end()) continue;
-      if (it->second.announced) {
-        Notice n{which == 0 ? Notice::Kind::ZoneExit : Notice::Kind::ContactEnd, key, it->second, {}, {}, {}, {}, {}};
+      PairBook& pairs = which == 0 ? zone_pairs : contact_pairs;
+      PairBook::Entry* pair = pairs.Find(key);
+      if (!pair) continue;
+      if (pair->state.announced) {
+        Notice n{which == 0 ? Notice::Kind::ZoneExit : Notice::Kind::ContactEnd, key, pair->state, {}, {}, {}, {}, {}};
         out.push_back(std::move(n));
       }
-      pairs.erase(it);
+      pairs.Remove(key);
     }
     DropPartner(other, e->id);
   }

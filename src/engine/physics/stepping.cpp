@@ -207,8 +207,8 @@ void PhysicsWorld::OnSceneUnloaded() {
     b->rb = nullptr;
     m.RemoveBody(b.get());
   }
-  std::erase_if(m.zone_pairs, [](auto& kv) { return !kv.second.a || !kv.second.b; });
-  std::erase_if(m.contact_pairs, [](auto& kv) { return !kv.second.a || !kv.second.b; });
+  m.zone_pairs.RemoveIf([](const PairState& p) { return !p.a || !p.b; });
+  m.contact_pairs.RemoveIf([](const PairState& p) { return !p.a || !p.b; });
   m.Flush();
 }
 

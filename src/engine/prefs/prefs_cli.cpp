@@ -10,16 +10,20 @@
 //
 // `set` and `delete` take the store's lock first (engine/store_lock.h), so
 // they are refused while a game runs on the store; `dump` and `get` only
-// look. A store that cannot be opened at all fails every command with exit 1.
+// look: they open the store read-only, never create it, and report a file
+// that is not a store without moving or mending it. A store that cannot be
+// opened at all fails every command with exit 1.
 
 #include "engine/prefs_cli.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <system_error>
 
+#include "engine/number_text.h"
 #include "engine/prefs.h"
 #include "engine/store_lock.h"
 
@@ -95,28 +99,45 @@ std::string EscapeForDump(const std::string& s) {
   return out;
 }
 
-// Reads the whole of `text` as a number of type T; on failure says why.
-template <class T>
-std::optional<PrefStore::Value> ParseNumber(const std::string& text, const char* type, const char* expected,
-                                            std::string* error) {
-  T v{};
-  const char* last = text.data() + text.size();
-  auto [end, ec] = std::from_chars(text.data(), last, v);
-  if (ec == std::errc::result_out_of_range) {
-    *error = "'" + text + "' is out of range for type " + type;
-  } else if (ec != std::errc() || end != last) {
-    *error = "'" + text + "' is not a valid value for type " + type + " (expected " + expected + ")";
+// An int as the engine reads whole numbers: an optional '-' or '+', digits.
+std::optional<PrefStore::Value> ParseInt(const std::string& text, std::string* error) {
+  std::string_view digits = text;
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+  const bool all_digits =
+      !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  uint64_t v = 0;
+  if (!all_digits) {
+    *error = "'" + text + "' is not a valid value for type int (expected a whole number like 42 or -7)";
+  } else if (!ParseWhole(digits, v, 64) || v > (negative ? 2147483648u : 2147483647u)) {
+    *error = "'" + text + "' is out of range for type int";
   } else {
-    return PrefStore::Value(v);
+    return PrefStore::Value(static_cast<int>(negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v)));
   }
+  return std::nullopt;
+}
+
+// A float as the engine reads numbers: finite only (nan and the infinities
+// would be stored, then read back into the game as a volume or a speed).
+std::optional<PrefStore::Value> ParseFloat(const std::string& text, std::string* error) {
+  float f = 0;
+  if (ParseNumber(text, f)) return PrefStore::Value(f);
+  // A number too large for a float, or even for a double ("1e999"), is out of range.
+  double d = 0;
+  const bool number_form = text.find_first_not_of("0123456789.eE+-") == std::string::npos;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+  if (ParseNumber(text, d) || (number_form && ec == std::errc::result_out_of_range && end == text.data() + text.size()))
+    *error = "'" + text + "' is out of range for type float";
+  else
+    *error = "'" + text + "' is not a valid value for type float (expected a finite number like 0.5 or -1e3)";
   return std::nullopt;
 }
 
 // Parses VALUE of `set` as `type`; on failure says what is wrong with it.
 std::optional<PrefStore::Value> ParseValue(const std::string& type, const std::string& text, std::string* error) {
   if (type == "string") return PrefStore::Value(text);
-  if (type == "int") return ParseNumber<int>(text, "int", "a whole number like 42 or -7", error);
-  if (type == "float") return ParseNumber<float>(text, "float", "a number like 0.5 or -1e3", error);
+  if (type == "int") return ParseInt(text, error);
+  if (type == "float") return ParseFloat(text, error);
   *error = "unknown type '" + type + "' for '" + text + "' (expected string, int or float)";
   return std::nullopt;
 }
@@ -222,7 +243,8 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
     }
   }
   std::string report;
-  PrefStore store = PrefStore::Open(path, &report);
+  const bool look = command == "dump" || command == "get";
+  PrefStore store = look ? PrefStore::OpenToLook(path, &report) : PrefStore::Open(path, &report);
   if (!report.empty()) err << report << "\n";
   // Nothing to show from a store that could not be read: the report said why.
   if (!store.opened() && (command == "dump" || command == "get")) return kExitFailed;

@@ -31,14 +31,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "engine/message_text.h"
@@ -63,7 +66,7 @@ struct StmtFinalizer {
 using Db = std::unique_ptr<sqlite3, DbCloser>;
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
-enum class LoadStatus { Ok, Corrupt, Failed };
+enum class LoadStatus { Ok, Corrupt, Failed, Busy };
 
 struct BadRow {
   sqlite3_int64 rowid = 0;
@@ -99,9 +102,20 @@ bool IsCorruptCode(int rc) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// Turns a failed SQLite call into Corrupt or Failed with SQLite's own wording.
+// Another connection holds the file (a backup or sync tool, a second program).
+bool IsBusyCode(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Turns a failed SQLite call into Corrupt, Busy or Failed with SQLite's own wording.
 LoadResult FromSqlite(sqlite3* db, int rc) {
   std::string msg = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (IsBusyCode(rc)) {
+    LoadResult r = Failed(msg);
+    r.status = LoadStatus::Busy;
+    return r;
+  }
   return IsCorruptCode(rc) ? Corrupt(msg) : Failed(msg);
 }
 
@@ -238,14 +252,25 @@ std::string CheckColumns(sqlite3* db, int* rc) {
 }
 
 // Opens `path` and loads it, or says why it is corrupt or cannot be used.
-LoadResult LoadFile(const std::string& path) {
+// `look_only` opens it read-only and never creates it: a missing file reads
+// as an empty store.
+LoadResult LoadFile(const std::string& path, bool look_only = false, int busy_ms = kBusyTimeoutMs) {
   struct stat st {};
   bool exists = true;
-  if (stat(path.c_str(), &st) != 0) {
+  if (lstat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) return Failed(std::strerror(errno));
     exists = false;
+  } else if (S_ISLNK(st.st_mode)) {
+    return Failed("it is a symbolic link, not a regular file: the store is never written through one");
   } else if (!S_ISREG(st.st_mode)) {
     return Failed("it is not a regular file");
+  }
+  if (look_only && !exists) {
+    LoadResult empty;
+    empty.status = LoadStatus::Ok;
+    empty.read_only = true;
+    empty.reason = "there is no store yet";
+    return empty;
   }
   if (exists && st.st_size > 0) {
     bool unreadable = false;
@@ -257,9 +282,9 @@ LoadResult LoadFile(const std::string& path) {
   // SQLite needs to create a journal next to the file to write, so a
   // read-only folder means a read-only store even if the file itself is writable.
   std::string dir = ParentDir(path);
-  bool read_only = false;
-  std::string read_only_reason;
-  if (access(dir.c_str(), W_OK | X_OK) != 0) {
+  bool read_only = look_only;
+  std::string read_only_reason = look_only ? "opened to look only" : "";
+  if (!look_only && access(dir.c_str(), W_OK | X_OK) != 0) {
     std::string why = "the folder " + dir + " is not writable (" + std::strerror(errno) + ")";
     if (!exists) return Failed(why);
     read_only = true;
@@ -272,7 +297,7 @@ LoadResult LoadFile(const std::string& path) {
   Db db(raw);
   if (rc != SQLITE_OK) return FromSqlite(db.get(), rc);
   sqlite3_extended_result_codes(db.get(), 1);
-  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  sqlite3_busy_timeout(db.get(), busy_ms);
   if (!read_only && sqlite3_db_readonly(db.get(), "main") == 1) {
     read_only = true;
     read_only_reason = "the file is read-only";
@@ -495,6 +520,37 @@ struct PrefStore::Impl {
   std::string cannot_save;        // why a memory-only store opened from a path cannot save
   std::string last_error;
   bool opened = false;  // the file's values were read
+  bool busy = false;    // the file was busy at Open(): its values are not read yet
+
+  // The file could not be read at Open() because another program held it.
+  // Now it can: its values join the session's and the connection is kept.
+  // A key only the file holds keeps the file's value; a number both hold
+  // keeps the larger (the session counted from nothing: its value must not
+  // lower progress saved before, nor a default written at start-up replace
+  // a saved one); otherwise what the session wrote wins.
+  void JoinFile(LoadResult loaded) {
+    for (auto& [key, stored] : loaded.values) {
+      auto it = values.find(key);
+      if (it == values.end()) {
+        if (!changed.count(key)) values.emplace(key, std::move(stored));
+        continue;
+      }
+      const Value& mine = it->second;
+      bool keep_stored = false;
+      if (const int* a = std::get_if<int>(&mine))
+        if (const int* b = std::get_if<int>(&stored)) keep_stored = *b > *a;
+      if (const float* a = std::get_if<float>(&mine))
+        if (const float* b = std::get_if<float>(&stored)) keep_stored = *b > *a;
+      if (keep_stored) {
+        it->second = std::move(stored);
+        changed.erase(key);
+      }
+    }
+    db = std::move(loaded.db);
+    busy = false;
+    opened = true;
+    cannot_save.clear();
+  }
 
   void Set(const std::string& key, Value v) {
     auto it = values.find(key);
@@ -567,7 +623,28 @@ PrefStore PrefStore::InMemory() {
   return PrefStore(std::move(impl));
 }
 
-PrefStore PrefStore::Open(const std::string& path, std::string* report) {
+PrefStore PrefStore::OpenToLook(const std::string& path, std::string* report) {
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+  std::string message;
+  LoadResult loaded = path.empty() ? Failed("no preference file path given") : LoadFile(path, true);
+  if (loaded.status == LoadStatus::Corrupt) {
+    message = "prefs: " + path + " is not a readable preference store (" + loaded.reason + "); left it untouched";
+  } else if (loaded.status != LoadStatus::Ok) {
+    message = "prefs: could not open " + path + " (" + loaded.reason + ")";
+  } else {
+    impl->values = std::move(loaded.values);
+    impl->opened = true;
+    if (!loaded.bad_rows.empty())
+      message = "prefs: " + path + ": " + DescribeBadRows(loaded.bad_rows) + "; left the file untouched";
+  }
+  impl->cannot_save = "prefs: " + path + " was opened to look only";
+  impl->last_error = impl->cannot_save;
+  if (report != nullptr) *report = message;
+  return PrefStore(std::move(impl));
+}
+
+PrefStore PrefStore::Open(const std::string& path, std::string* report, const StoreBusyWait& wait) {
   auto impl = std::make_unique<Impl>();
   impl->path = path;
   const std::string memory_only = "; keeping preferences in memory only this session";
@@ -575,8 +652,28 @@ PrefStore PrefStore::Open(const std::string& path, std::string* report) {
   if (path.empty()) {
     message = "prefs: no preference file path given" + memory_only;
   } else {
-    LoadResult loaded = LoadFile(path);
-    if (loaded.status == LoadStatus::Corrupt) {
+    // A busy file is tried again, each try waiting a little longer, until
+    // the wait is used up.
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(wait.seconds * 1000));
+    auto pause = std::chrono::milliseconds(50);
+    LoadResult loaded = LoadFile(path, false, std::min<int>(kBusyTimeoutMs, static_cast<int>(wait.seconds * 1000)));
+    for (bool told = false; loaded.status == LoadStatus::Busy && Clock::now() < until;) {
+      if (!told && wait.say)
+        wait.say("prefs: " + path + " is busy (" + loaded.reason + ": another program is using it); waiting up to " +
+                 std::to_string(std::lround(wait.seconds)) + " s");
+      told = true;
+      std::this_thread::sleep_for(std::min<Clock::duration>(pause, until - Clock::now()));
+      pause = std::min(pause * 2, std::chrono::milliseconds(1000));
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      loaded = LoadFile(path, false, static_cast<int>(std::clamp<int64_t>(left, 0, kBusyTimeoutMs)));
+    }
+    if (loaded.status == LoadStatus::Busy) {
+      impl->busy = true;
+      message = "prefs: " + path + " is busy (" + loaded.reason +
+                ": another program is using it); playing on without the saved progress, and saving what this "
+                "session earns as soon as it can be opened";
+    } else if (loaded.status == LoadStatus::Corrupt) {
       std::string what = "prefs: " + path + " is not a readable preference store (" + loaded.reason + ")";
       MoveResult moved = MoveAside(path);
       if (!moved.moved) {
@@ -672,6 +769,19 @@ bool PrefStore::Save() {
     s.cleared = false;
     return true;
   }
+  if (s.busy) {
+    LoadResult loaded = LoadFile(s.path);
+    if (loaded.status != LoadStatus::Ok || !loaded.db) {
+      s.last_error = "prefs: could not save to " + s.path + " (" +
+                     (loaded.status == LoadStatus::Ok ? std::string("it cannot be written") : loaded.reason) + ")";
+      return false;
+    }
+    s.JoinFile(std::move(loaded));
+    if (!dirty()) {
+      s.last_error.clear();
+      return true;
+    }
+  }
   if (!s.db) {
     s.last_error = s.cannot_save;
     return false;
@@ -723,6 +833,7 @@ std::vector<std::string> PrefStore::Keys() const {
 const std::string& PrefStore::path() const { return impl_->path; }
 bool PrefStore::opened() const { return impl_->opened || impl_->memory_by_design; }
 const std::string& PrefStore::lastError() const { return impl_->last_error; }
+bool PrefStore::waitingForFile() const { return impl_->busy; }
 
 std::string DefaultPrefsPath() {
   char* base = SDL_GetPrefPath("catgame", "catgame");

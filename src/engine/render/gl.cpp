@@ -11,6 +11,7 @@ namespace {
 uint64_t g_counter = 0;
 uint64_t g_current = 0;
 bool g_es = false;
+std::vector<void (*)()> g_closing_hooks;
 
 constexpr const char* kDesktopPreamble = "#version 330 core\n";
 // highp everywhere: the phone GPUs we aim at all have it in fragment shaders,
@@ -54,7 +55,11 @@ void ContextOpened(bool es) {
   g_current = ++g_counter;
   g_es = es;
 }
-void ContextClosing() { g_current = 0; }
+void ContextClosing() {
+  for (auto hook : g_closing_hooks) hook();
+  g_current = 0;
+}
+void OnContextClosing(void (*hook)()) { g_closing_hooks.push_back(hook); }
 bool IsEs() { return g_es; }
 const char* ShaderPreamble() { return g_es ? kEsPreamble : kDesktopPreamble; }
 

@@ -18,6 +18,9 @@ bool Ready();
 // `es`: the context speaks OpenGL ES 3.0 (the phone's), not desktop GL 3.3.
 void ContextOpened(bool es = false);
 void ContextClosing();
+// `hook` runs at every ContextClosing, while the closing context is still
+// current (for GL objects kept outside the renderer's own bookkeeping).
+void OnContextClosing(void (*hook)());
 
 // Whether the current context is OpenGL ES (the phone path). Code that would
 // use a desktop-only call asks this and takes the ES way instead.

@@ -14,6 +14,7 @@
 // triangle's last two corners are swapped to keep it facing along its normal
 // (in our order: clockwise seen from the front). Texture rows run top-down in
 // the file and v is flipped to our bottom-up rows.
+#include <stb_image.h>
 #include <tiny_gltf.h>
 
 #include <algorithm>
@@ -27,7 +28,9 @@
 #include <set>
 
 #include "engine/animation.h"
+#include "engine/file_budget.h"
 #include "engine/json_file.h"
+#include "engine/message_text.h"
 #include "engine/model.h"
 #include "engine/number_text.h"
 
@@ -96,8 +99,11 @@ std::vector<float> ReadFloats(const tinygltf::Model& m, int index, int component
                std::to_string(ComponentsOf(a.type))};
   const int size = BytesOf(a.componentType);
   if (!size) throw Fail{what + ": unknown component type " + std::to_string(a.componentType)};
-  std::vector<float> out(a.count * components, 0.0f);
-  if (a.bufferView < 0) return out;  // all zeros by the format's rule
+  // Every count is weighed against the bytes behind it before anything is
+  // sized from it: a count of a billion in a small file is an error, not a
+  // request for gigabytes. An accessor without a buffer view (zeros, unless
+  // sparse) has no bytes behind it at all; our models never write one.
+  if (a.bufferView < 0) throw Fail{what + ": accessor " + std::to_string(index) + " has no buffer view"};
   if (a.bufferView >= static_cast<int>(m.bufferViews.size()))
     throw Fail{what + ": buffer view " + std::to_string(a.bufferView) + " does not exist"};
   const tinygltf::BufferView& view = m.bufferViews[a.bufferView];
@@ -106,11 +112,18 @@ std::vector<float> ReadFloats(const tinygltf::Model& m, int index, int component
   const std::vector<unsigned char>& data = m.buffers[view.buffer].data;
   const size_t element = static_cast<size_t>(size) * components;
   const size_t stride = view.byteStride ? view.byteStride : element;
+  if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset)
+    throw Fail{what + ": buffer view " + std::to_string(a.bufferView) + " runs past the end of its buffer"};
   if (a.count > 0) {
-    const size_t need = a.byteOffset + stride * (a.count - 1) + element;
-    if (need > view.byteLength || view.byteOffset + view.byteLength > data.size())
-      throw Fail{what + ": " + std::to_string(a.count) + " values run past the end of their buffer"};
+    const size_t room = view.byteLength;
+    const bool fits = a.byteOffset <= room && element <= room - a.byteOffset &&
+                      a.count - 1 <= (room - a.byteOffset - element) / stride;
+    if (!fits)
+      throw Fail{what + ": " + std::to_string(a.count) + " values run past the end of their buffer (" +
+                 std::to_string(a.count) + " of " + std::to_string(element) + " bytes in the " + std::to_string(room) +
+                 " bytes of buffer view " + std::to_string(a.bufferView) + ")"};
   }
+  std::vector<float> out(a.count * components, 0.0f);
   const unsigned char* base = data.data() + view.byteOffset + a.byteOffset;
   for (size_t i = 0; i < a.count; ++i)
     for (int c = 0; c < components; ++c) {
@@ -180,6 +193,84 @@ std::vector<uint32_t> ReadIndices(const tinygltf::Model& m, int index, int compo
 }
 
 std::string Quoted(const std::string& name) { return name.empty() ? "" : " (\"" + name + "\")"; }
+
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The fields of the file's JSON that are offsets, lengths, counts or indices:
+// whole numbers from 0 when they are there. The glTF reader would take -1 for
+// "not given" and wrap -4 round to a huge offset, so they are looked at in
+// the file's own text first.
+struct WholeFields {
+  const char* list;
+  std::vector<const char*> fields;
+};
+const WholeFields kWholeFields[] = {
+    {"accessors", {"bufferView", "byteOffset", "count"}},
+    {"bufferViews", {"buffer", "byteOffset", "byteLength", "byteStride"}},
+    {"buffers", {"byteLength"}},
+    {"images", {"bufferView"}},
+    {"textures", {"source", "sampler"}},
+};
+
+// Checks the binary container (a header of version 2, its length, a JSON
+// chunk inside the file) and the whole-number fields of its JSON.
+std::string CheckContainer(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < 20 || std::memcmp(bytes.data(), "glTF", 4) != 0)
+    return "not a binary glTF file (no \"glTF\" header)";
+  const uint32_t version = Le32(bytes.data() + 4), length = Le32(bytes.data() + 8);
+  if (version != 2) return "binary glTF version " + std::to_string(version) + " (only version 2 is read)";
+  if (length != bytes.size())
+    return "the header gives a length of " + std::to_string(length) + " bytes, the file has " +
+           std::to_string(bytes.size());
+  const uint32_t json_length = Le32(bytes.data() + 12);
+  if (json_length > bytes.size() - 20 || Le32(bytes.data() + 16) != 0x4E4F534Au)
+    return "the JSON chunk does not fit inside the file";
+  const auto* text = reinterpret_cast<const char*>(bytes.data() + 20);
+  Json j = Json::parse(text, text + json_length, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return "the JSON chunk is not a JSON object";
+  for (const WholeFields& w : kWholeFields) {
+    auto list = j.find(w.list);
+    if (list == j.end() || !list->is_array()) continue;
+    for (size_t i = 0; i < list->size(); ++i) {
+      const Json& item = (*list)[i];
+      if (!item.is_object()) continue;
+      for (const char* field : w.fields) {
+        auto v = item.find(field);
+        if (v == item.end() || v->is_number_unsigned()) continue;
+        return std::string(w.list) + "[" + std::to_string(i) + "]." + field + " is " + v->dump() +
+               " (offsets, lengths, counts and indices are whole numbers from 0)";
+      }
+    }
+  }
+  return "";
+}
+
+// Our models carry everything inside the one file: a name of another file in
+// one is refused rather than read from wherever it points.
+bool OutsideFileExists(const std::string&, void*) { return true; }  // so that the read below says why
+std::string KeepPath(const std::string& path, void*) { return path; }
+bool NoOutsideFileRead(std::vector<unsigned char>*, std::string* err, const std::string& path, void*) {
+  if (err) *err += "names another file (" + EscapeForMessage(path) + "); a model carries everything inside";
+  return false;
+}
+bool NoFileWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+
+// Pictures inside a model: the size the picture's header claims is weighed
+// against the texture budget before a pixel is decoded.
+bool DecodeModelImage(tinygltf::Image* image, int index, std::string* err, std::string* warn, int req_width,
+                      int req_height, const unsigned char* bytes, int size, void* user) {
+  int w = 0, h = 0, channels = 0;
+  if (stbi_info_from_memory(bytes, size, &w, &h, &channels)) {
+    if (auto e = CheckPictureSize(w, h); !e.empty()) {
+      if (err) *err += "image " + std::to_string(index) + ": " + e;
+      return false;
+    }
+  }
+  return tinygltf::LoadImageData(image, index, err, warn, req_width, req_height, bytes, size, user);
+}
 
 }  // namespace
 
@@ -566,13 +657,30 @@ std::shared_ptr<ModelAsset> ModelAsset::Load(const std::string& path, std::strin
     return nullptr;
   };
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return fail("no such model file");
+  if (!std::filesystem::exists(path, ec)) return fail("no such model file");
+  std::vector<uint8_t> bytes;
+  if (auto e = ReadBudgeted(path, FileKind::Model, bytes); !e.empty()) {
+    if (error) *error = e;
+    return nullptr;
+  }
+  return FromBytes(bytes, path, error);
+}
+
+std::shared_ptr<ModelAsset> ModelAsset::FromBytes(const std::vector<uint8_t>& bytes, const std::string& path,
+                                                  std::string* error) {
+  auto fail = [&](const std::string& why) -> std::shared_ptr<ModelAsset> {
+    if (error) *error = path + ": " + why;
+    return nullptr;
+  };
+  if (auto e = CheckContainer(bytes); !e.empty()) return fail("cannot be read as glTF: " + e);
   tinygltf::TinyGLTF loader;
+  loader.SetImageLoader(&DecodeModelImage, nullptr);
+  loader.SetFsCallbacks({&OutsideFileExists, &KeepPath, &NoOutsideFileRead, &NoFileWrite, nullptr});
   tinygltf::Model gm;
   std::string err, warn;
   bool ok = false;
   try {
-    ok = loader.LoadBinaryFromFile(&gm, &err, &warn, path);
+    ok = loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()), "");
   } catch (const std::exception& e) {
     return fail(std::string("cannot be read as glTF: ") + e.what());
   }

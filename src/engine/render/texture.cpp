@@ -9,10 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
+#include "engine/file_budget.h"
 #include "engine/json_file.h"
 #include "engine/render.h"
 #include "render/gl.h"
@@ -152,15 +151,27 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path, std::string* err
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return fail("not found");
   if (std::filesystem::is_directory(path, ec)) return fail("is a folder, not an image");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot be opened");
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes;
+  if (auto e = ReadBudgeted(path, FileKind::Texture, bytes); !e.empty()) {
+    if (e.starts_with(path + ": ")) e.erase(0, path.size() + 2);
+    return fail(e);
+  }
+  return FromFileBytes(bytes, path, error);
+}
+
+std::shared_ptr<Texture> Texture::FromFileBytes(const std::vector<unsigned char>& bytes, const std::string& path,
+                                                std::string* error) {
+  auto fail = [&](const std::string& why) -> std::shared_ptr<Texture> {
+    if (error) *error = "texture file '" + path + "': " + why;
+    return nullptr;
+  };
   if (bytes.empty()) return fail("is empty");
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) return fail("is too large");
 
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels))
     return fail(std::string("not a readable image (") + stbi_failure_reason() + ")");
+  if (auto e = CheckPictureSize(w, h); !e.empty()) return fail(e);
   bool alpha = channels == 2 || channels == 4;
   int want = alpha ? 4 : 3;
   unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, want);

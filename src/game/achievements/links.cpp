@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "engine/file_budget.h"
 #include "engine/json_file.h"
 #include "engine/world.h"
 #include "game/overlays/resources.h"
@@ -78,7 +79,7 @@ std::string ParseLinkSettings(const std::string& text, const std::string& label,
 
 std::string ReadLinkSettings(const std::string& path, LinkSettings& settings) {
   std::string text;
-  if (std::string e = eng::ReadTextFile(path, text); !e.empty()) return e;
+  if (std::string e = eng::ReadBudgeted(path, eng::FileKind::Settings, text); !e.empty()) return e;
   return ParseLinkSettings(text, path, settings);
 }
 

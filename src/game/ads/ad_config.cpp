@@ -72,5 +72,16 @@ std::string DecimalText(double v) {
   return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
 }
 
+double ScheduleRetry(eng::Component& adapter, const std::string& operation, const std::string& format, int attempt) {
+  const double delay = BackoffSeconds(attempt);
+  eng::World& world = adapter.world();
+  world.log.Line("Ads B " + format + ": retry in " + DecimalText(delay) + " s (attempt " + std::to_string(attempt) +
+                 ")");
+  adapter.CallLater(operation, static_cast<float>(delay));
+  return world.clock.time + delay;
+}
+
+eng::Json RetryDueReading(double at) { return at < 0 ? eng::Json(nullptr) : eng::Json(at); }
+
 }  // namespace ads
 }  // namespace game

@@ -126,5 +126,13 @@ double BackoffSeconds(int attempt);
 // A double in its shortest exact decimal form ("10", "2.5").
 std::string DecimalText(double v);
 
+// Network B's retry after failed load number `attempt`: calls `operation` on
+// `adapter` after BackoffSeconds(attempt) of game time, and says so in the
+// log ("Ads B interstitial: retry in 4 s (attempt 2)"). Returns the game
+// time the retry is due at.
+double ScheduleRetry(eng::Component& adapter, const std::string& operation, const std::string& format, int attempt);
+// The dump's reading of a retry due at `at` (null when none is waiting).
+eng::Json RetryDueReading(double at);
+
 }  // namespace ads
 }  // namespace game

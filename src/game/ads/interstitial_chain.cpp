@@ -36,9 +36,11 @@ static const bool kAdmobRegistered =
       c.Op("RequestAndLoadAppOpenAd", &AdmobAddInstertialCall::RequestAndLoadAppOpenAd);
       c.Op("ShowAppOpenAd", &AdmobAddInstertialCall::ShowAppOpenAd);
     });
-static const bool kAppLovinRegistered =
+const bool AppLovinAddInstertialCall::kRegistered =
     eng::RegisterComponent<AppLovinAddInstertialCall>("AppLovinAddInstertialCall", [](auto& c) {
       c.Field("isAppLovinAddloaded", &AppLovinAddInstertialCall::isAppLovinAddloaded);
+      c.Reading("retries", &AppLovinAddInstertialCall::retryAttempt);
+      c.Reading("retryDueAt", [](const AppLovinAddInstertialCall& a) { return ads::RetryDueReading(a.retryDueAt); });
       c.Op("InitializeAppLovinInstertial", &AppLovinAddInstertialCall::InitializeAppLovinInstertial);
       c.Op("LoadApLovinInterstitial", &AppLovinAddInstertialCall::LoadApLovinInterstitial);
       c.Op("ShowApLovinInterstitial", &AppLovinAddInstertialCall::ShowApLovinInterstitial);
@@ -247,6 +249,7 @@ void AppLovinAddInstertialCall::InitializeAppLovinInstertial() {
   loaded_ = network->interstitial.loaded.Subscribe([self](const std::string&, const AppLovinAdInfo&) {
     if (!self) return;
     self->retryAttempt = 0;
+    self->retryDueAt = -1;
     self->isAppLovinAddloaded = true;
   });
   failed_ = network->interstitial.loadFailed.Subscribe([self](const std::string&, const AppLovinError&) {
@@ -254,7 +257,7 @@ void AppLovinAddInstertialCall::InitializeAppLovinInstertial() {
     self->isAppLovinAddloaded = false;
     ++self->retryAttempt;
     // Earlier retries stay scheduled.
-    self->CallLater("LoadApLovinInterstitial", static_cast<float>(ads::BackoffSeconds(self->retryAttempt)));
+    self->retryDueAt = ads::ScheduleRetry(*self, "LoadApLovinInterstitial", "interstitial", self->retryAttempt);
   });
   displayed_ = network->interstitial.displayed.Subscribe([](const std::string&, const AppLovinAdInfo&) {});
   clicked_ = network->interstitial.clicked.Subscribe([](const std::string&, const AppLovinAdInfo&) {});
@@ -269,6 +272,7 @@ void AppLovinAddInstertialCall::InitializeAppLovinInstertial() {
 }
 
 void AppLovinAddInstertialCall::LoadApLovinInterstitial() {
+  if (retryDueAt >= 0 && world().clock.time >= retryDueAt) retryDueAt = -1;  // this is the retry
   auto network = NetworksOf(world()).appLovin;
   const AddsIdsAll* ids = ads::IdsNear(*this);
   if (network) network->LoadInterstitial(ids ? ids->AppLovinInstertialID : "");

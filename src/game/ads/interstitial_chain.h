@@ -116,7 +116,9 @@ class AppLovinAddInstertialCall : public eng::Component {
  private:
   void SdkInitialised();
   int retryAttempt = 0;
+  double retryDueAt = -1;  // game time of the waiting retry; -1 for none
   adsdk::Subscription initialised_, loaded_, failed_, displayed_, clicked_, hidden_, display_failed_;
+  static const bool kRegistered;
 };
 
 // Network C: the adapter is the network's listener.

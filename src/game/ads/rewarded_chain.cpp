@@ -34,8 +34,10 @@ static const bool kAdmobRegistered =
       c.Op("ShowRewardedAdAdmob", &AdmobRewardedAdScriptLegacy::ShowRewardedAdAdmob);
       c.Op("LoadRewardedAddAdmob", &AdmobRewardedAdScriptLegacy::LoadRewardedAddAdmob);
     });
-static const bool kAppLovinRegistered =
+const bool AppLovinRewardedAdScript::kRegistered =
     eng::RegisterComponent<AppLovinRewardedAdScript>("AppLovinRewardedAdScript", [](auto& c) {
+      c.Reading("retries", &AppLovinRewardedAdScript::retryAttempt);
+      c.Reading("retryDueAt", [](const AppLovinRewardedAdScript& a) { return ads::RetryDueReading(a.retryDueAt); });
       c.Op("ShowRewardedAdApplovin", &AppLovinRewardedAdScript::ShowRewardedAdApplovin);
       c.Op("InitializeRewardedAds", &AppLovinRewardedAdScript::InitializeRewardedAds);
       c.Op("LoadRewardedAd", &AppLovinRewardedAdScript::LoadRewardedAd);
@@ -209,12 +211,14 @@ void AppLovinRewardedAdScript::InitializeRewardedAds() {
   if (!network) return;
   eng::Ref<AppLovinRewardedAdScript> self(this);
   loaded_ = network->rewarded.loaded.Subscribe([self](const std::string&, const AppLovinAdInfo&) {
-    if (self) self->retryAttempt = 0;
+    if (!self) return;
+    self->retryAttempt = 0;
+    self->retryDueAt = -1;
   });
   failed_ = network->rewarded.loadFailed.Subscribe([self](const std::string&, const AppLovinError&) {
     if (!self) return;
     ++self->retryAttempt;
-    self->CallLater("LoadRewardedAd", static_cast<float>(ads::BackoffSeconds(self->retryAttempt)));
+    self->retryDueAt = ads::ScheduleRetry(*self, "LoadRewardedAd", "rewarded", self->retryAttempt);
     ads::WriteStatus(self->world(), ads::StatusObject("StatusAppLovin"), "User Fail");
   });
   displayed_ = network->rewarded.displayed.Subscribe([](const std::string&, const AppLovinAdInfo&) {});
@@ -236,6 +240,7 @@ void AppLovinRewardedAdScript::InitializeRewardedAds() {
 }
 
 void AppLovinRewardedAdScript::LoadRewardedAd() {
+  if (retryDueAt >= 0 && world().clock.time >= retryDueAt) retryDueAt = -1;  // this is the retry
   auto network = NetworksOf(world()).appLovin;
   const AddsIdsAll* ids = KitIds(world());
   if (network && ids) network->LoadRewarded(ids->AppLovinRewardedID);

@@ -99,7 +99,9 @@ class AppLovinRewardedAdScript : public eng::Component {
 
  private:
   int retryAttempt = 0;
+  double retryDueAt = -1;  // game time of the waiting retry; -1 for none
   adsdk::Subscription loaded_, failed_, displayed_, clicked_, paid_, hidden_, display_failed_, reward_;
+  static const bool kRegistered;
 };
 
 namespace ads {

@@ -40,6 +40,20 @@ TEST_F(AnimatorWorld, StartsInTheFirstStateAndSwitchesAtOnce) {
   EXPECT_NEAR(TailX(), 1, 1e-5f);
 }
 
+// The current state and its clip are kept between steps; a state list
+// changed under the machine is read again.
+TEST_F(AnimatorWorld, AStateListChangedInPlayIsFollowed) {
+  animator_->Play("Walk");
+  Frames(2, 0.25f);
+  ASSERT_NEAR(TailX(), 2.5f, 1e-5f);
+  animator_->states[1].clip = "idle";  // "Walk" now shows the idle clip
+  world_.Frame(0.25f);
+  EXPECT_NEAR(TailX(), 1, 1e-5f);
+  animator_->states = {{"Walk", "walk", 1, true}};  // "Walk" moves to another place in the list
+  world_.Frame(0.25f);
+  EXPECT_NEAR(TailX(), 7.5f, 1e-5f);  // the state time ran on: 0.75 s
+}
+
 TEST_F(AnimatorWorld, LoopingStatesWrapAndOthersHoldTheirLastFrame) {
   animator_->Play("Walk");
   world_.Frame(0.25f);

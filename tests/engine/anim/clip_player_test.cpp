@@ -151,6 +151,67 @@ TEST_F(AnimWorld, MissingPartIsReportedOnceAndOthersStillMove) {
 }
 
 // ---------------------------------------------------------------------------
+// Clips are bound to their parts once; the parts behind a binding may still
+// come and go, and a clip may be given again under its name.
+
+struct PartChange {
+  const char* label;
+  void (*change)(eng::World&, eng::SceneObject* cat, eng::SceneObject*& tail);
+  float x;  // where the tail (the one there now) is afterwards
+};
+
+class BoundParts : public AnimWorld, public ::testing::WithParamInterface<PartChange> {};
+
+TEST_P(BoundParts, ThePoseFollowsThePartsThereNow) {
+  auto* anim = cat_->Attach<ClipPlayer>();
+  anim->AddClip(SlideX("slide", 0, 10, 1, ClipWrap::Loop), "slide");
+  anim->Play("slide");
+  Frames(2, 0.25f);  // times 0 and 0.25
+  ASSERT_NEAR(TailX(), 2.5f, 1e-5f);
+  GetParam().change(world_, cat_, tail_);
+  Frames(1, 0.25f);  // time 0.5
+  EXPECT_NEAR(TailX(), GetParam().x, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Anim, BoundParts,
+    ::testing::Values(PartChange{"TailReplaced",
+                                 [](eng::World& w, eng::SceneObject* cat, eng::SceneObject*& tail) {
+                                   w.DestroyAtOnce(tail);
+                                   tail = w.CreateObject("Tail", cat);
+                                 },
+                                 5},
+                      PartChange{"TailRenamedAndAnotherMade",
+                                 [](eng::World& w, eng::SceneObject* cat, eng::SceneObject*& tail) {
+                                   tail->name = "Stump";  // the bound object keeps moving while it lives...
+                                   tail = w.CreateObject("Tail", cat);
+                                 },
+                                 0},  // ...so the new "Tail" is left alone
+                      PartChange{"ClipGivenAgainMovesOtherParts",
+                                 [](eng::World& w, eng::SceneObject* cat, eng::SceneObject*& tail) {
+                                   w.CreateObject("Ears", cat);
+                                   cat->Get<ClipPlayer>()->AddClip(SlideX("slide", 0, 100, 1, ClipWrap::Loop, "Ears"),
+                                                                   "slide");
+                                   tail->transform().localPosition.x = -3;
+                                 },
+                                 -3}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(AnimWorld, APartMadeAfterTheClipStartedMovesOnceItIsThere) {
+  auto clip = SlideX("slide", 0, 10, 1, ClipWrap::Loop);
+  clip->curves.push_back({"Wing", {{0, {0, 0, 0}}, {1, {0, 4, 0}}}, {}, {}});
+  auto* anim = cat_->Attach<ClipPlayer>();
+  anim->AddClip(clip, "slide");
+  anim->Play("slide");
+  Frames(2, 0.25f);
+  eng::SceneObject* wing = world_.CreateObject("Wing", cat_);
+  Frames(1, 0.25f);
+  EXPECT_NEAR(wing->transform().localPosition.y, 2, 1e-5f);
+  EXPECT_NEAR(TailX(), 5, 1e-5f);
+  EXPECT_EQ(world_.log.Count("ClipPlayer on Cat: no part \"Wing\" under Cat to animate"), 1u);
+}
+
+// ---------------------------------------------------------------------------
 // Cross-fades: walk holds the tail at x 10, run at x 20; a 0.4 s fade.
 
 struct FadeCase {

@@ -155,6 +155,23 @@ INSTANTIATE_TEST_SUITE_P(Keys, SampleKeys,
                                            SampleCase{"AfterJump", 3.5f, 15}, SampleCase{"AfterLast", 9, 20}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A hint left by the last sample never changes the value: times forward,
+// backward, across the jump, past both ends and back, one hint throughout.
+TEST(SampleKeysHinted, GivesWhatTheSearchGives) {
+  std::vector<VecKey> keys = {{1, {2, 0, 0}}, {2, {4, 0, 0}}, {3, {6, 0, 0}}, {3, {10, 0, 0}}, {4, {20, 0, 0}}};
+  std::vector<eng::QuatKey> turns;
+  turns.reserve(keys.size());
+  for (const VecKey& k : keys) turns.push_back({k.time, eng::Euler({0, k.value.x * 9, 0})});
+  const float times[] = {0, 0.5f, 1, 1.2f, 1.9f, 2, 2.5f, 2.999f, 3, 3.1f, 4, 9, 3.5f, 1.5f, 0, 2, 3, 3.99f, 1};
+  uint32_t hint = 0, turn_hint = 0;
+  for (float t : times) {
+    EXPECT_EQ(Clip::SampleKeys(keys, t, hint), Clip::SampleKeys(keys, t)) << "at " << t;
+    EXPECT_EQ(Clip::SampleKeys(turns, t, turn_hint), Clip::SampleKeys(turns, t)) << "at " << t;
+  }
+  uint32_t stale = 99;  // a hint from a longer list
+  EXPECT_EQ(Clip::SampleKeys(keys, 2.5f, stale), Clip::SampleKeys(keys, 2.5f));
+}
+
 TEST(SampleKeysEmpty, GivesZero) { EXPECT_EQ(Clip::SampleKeys(std::vector<eng::VecKey>{}, 1), eng::Vec3(0, 0, 0)); }
 
 }  // namespace

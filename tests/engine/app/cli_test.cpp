@@ -346,7 +346,8 @@ TEST_F(CliRunTest, DemoTellsWhatHappened) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.rfind("catgame headless demo", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("Scene 0 'drop' loaded"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("9 objects"), std::string::npos) << r.out;
+  // The scene's nine, and the ad networks' screen kept across loads.
+  EXPECT_NE(r.out.find("10 objects"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Ran 120 frames"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("moved: Box (0, 3, 0) -> "), std::string::npos) << r.out;
 }

@@ -166,11 +166,20 @@ class SaveRun : public testing::Test {
 };
 
 // A dump that cannot be written (here: the disk is full) must not cost the
-// run's progress, and leaves no half-written file behind.
+// run's progress, and leaves no half-written file behind. The full disk is a
+// limit on file sizes: the store (a few pages) fits, a dump holding a 64 KB
+// text does not.
+const std::string kLongText(64 * 1024, 'x');
+
 TEST_F(SaveRun, FailedDumpSavesTheStoreFirstAndLeavesNoHalfWrittenFile) {
+  content.Write("scenes/play.json", R"({"objects": [{"name": "Cat", "components": [{"type": "SaveTestEarner",
+      "fields": {"act": ")" + kLongText +
+                                        R"("}}]}]})");
   s.dump = out.Path("end.json");
-  std::filesystem::create_symlink("/dev/full", s.dump + ".writing");
-  EXPECT_EQ(Run(), 1);
+  {
+    test_support::FileSizeLimit full_disk(48 * 1024);
+    EXPECT_EQ(Run(), 1);
+  }
   EXPECT_TRUE(Contains(stderr_.str(), "--dump " + s.dump + ": writing failed")) << stderr_.str();
   EXPECT_EQ(Coins(), 5);
   std::error_code ec;
@@ -180,10 +189,15 @@ TEST_F(SaveRun, FailedDumpSavesTheStoreFirstAndLeavesNoHalfWrittenFile) {
 
 // The same for a dump the script asks for in the middle of the run.
 TEST_F(SaveRun, FailedScriptDumpSavesTheStoreFirstAndLeavesNoHalfWrittenFile) {
+  content.Write("scenes/play.json", R"({"objects": [{"name": "Cat", "components": [{"type": "SaveTestEarner",
+      "fields": {"act": ")" + kLongText +
+                                        R"("}}]}]})");
   std::string mid = out.Path("mid.json");
   s.script = out.Write("run.txt", "# a look half way\n4 dump " + mid + "\n");
-  std::filesystem::create_symlink("/dev/full", mid + ".writing");
-  EXPECT_EQ(Run(), 1);
+  {
+    test_support::FileSizeLimit full_disk(48 * 1024);
+    EXPECT_EQ(Run(), 1);
+  }
   EXPECT_TRUE(Contains(stderr_.str(), "run.txt:2: dump " + mid + ": writing failed")) << stderr_.str();
   EXPECT_EQ(Coins(), 5) << "the coins of frame 1 were lost";
   std::error_code ec;
@@ -193,10 +207,14 @@ TEST_F(SaveRun, FailedScriptDumpSavesTheStoreFirstAndLeavesNoHalfWrittenFile) {
 
 TEST_F(SaveRun, LogOnAFullDiskIsReported) {
   content.Write("scenes/play.json", R"({"objects": [{"name": "Cat", "components": [{"type": "RunTestOpener",
-      "fields": {"url": "https://example.com/", "frame": 2}}, {"type": "SaveTestEarner"}]}]})");
-  s.log = "/dev/full";
-  EXPECT_EQ(Run(), 1);
-  EXPECT_TRUE(Contains(stderr_.str(), "--log /dev/full: writing failed")) << stderr_.str();
+      "fields": {"url": "https://example.com/)" +
+                                        kLongText + R"(", "frame": 2}}, {"type": "SaveTestEarner"}]}]})");
+  s.log = out.Path("run.log");
+  {
+    test_support::FileSizeLimit full_disk(48 * 1024);
+    EXPECT_EQ(Run(), 1);
+  }
+  EXPECT_TRUE(Contains(stderr_.str(), "--log " + s.log + ": writing failed")) << stderr_.str();
   EXPECT_EQ(Coins(), 5) << "the store is saved before the log is checked";
 }
 

@@ -340,14 +340,16 @@ TEST_F(ScriptWorld, DumpWritesTheWorldBeforeItsFrame) {
 TEST_F(ScriptWorld, DumpThatCannotBeWrittenNamesTheLineAndKeepsTheOldFile) {
   test_support::ContentFolder out;
   std::string mid = out.Write("mid.json", "older\n");
-  std::filesystem::create_symlink("/dev/full", mid + ".writing");
   eng::Script script;
   ASSERT_EQ(eng::ParseScript("0 axis Vertical 1\n3 dump " + mid, "run.txt", script), "");
   eng::ScriptPlayer player(script);
   std::string err;
-  for (uint64_t f = 0; f < 5 && err.empty(); ++f) {
-    err = player.BeforeFrame(world, f);
-    if (err.empty()) world.Frame(1 / 60.0f);
+  {
+    test_support::FileSizeLimit full_disk(16);  // a full disk: the dump does not fit
+    for (uint64_t f = 0; f < 5 && err.empty(); ++f) {
+      err = player.BeforeFrame(world, f);
+      if (err.empty()) world.Frame(1 / 60.0f);
+    }
   }
   EXPECT_EQ(err.rfind("run.txt:2: dump " + mid + ": writing failed", 0), 0u) << err;
   EXPECT_NE(err.find("at frame 3"), std::string::npos) << err;

@@ -263,6 +263,75 @@ TEST_P(Devices, TheLimiterKeepsAPileUpUnderTheCeilingAndLetsGoAfterIt) {
   EXPECT_FLOAT_EQ(audio().masterVolume(), 1) << "the player's volume is not the limiter's";
 }
 
+// The dump's `heard`: what started between two looks, as each speaker set it.
+TEST_P(Devices, EachLookTellsThePlaysSinceThePreviousOne) {
+  eng::SceneObject* dog = world_.CreateObject("Dog");
+  Speaker* growl = AddSource(dog, "beep.wav");
+  growl->autoPlay = false;
+  growl->volume = 0.5f;
+  growl->pitch = 1.25f;
+  growl->loop = true;
+  Speaker* cat = AddSource(cat_, "meow.wav");
+  cat->autoPlay = false;
+  cat->mute = true;
+  world_.Frame(kFrame);
+  EXPECT_EQ(audio().HeardSinceLastLook()["started"], eng::Json::array()) << "nothing played yet";
+
+  growl->Play();  // frame 1
+  Frames(1);
+  cat->PlayOnce(Clip("beep.wav"), 0.5f);  // frame 2
+  audio().PlayAt(Clip("meow.wav"), {0, 0, 0}, 0.25f);
+  audio().SetMasterVolume(0);
+  eng::Json heard = audio().HeardSinceLastLook();
+  struct Expected {
+    uint64_t frame;
+    const char* object;
+    const char* sound;
+    double volume, pitch;
+    bool looping, one_shot, muted;
+  };
+  const Expected expected[] = {
+      {1, "Dog", "beep.wav", 0.5, 1.25, true, false, false},
+      {2, "Cat", "beep.wav", 0.5, 1.0, false, true, true},
+      {2, "", "meow.wav", 0.25, 1.0, false, true, false},
+  };
+  ASSERT_EQ(heard["started"].size(), std::size(expected)) << heard;
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const eng::Json& j = heard["started"][i];
+    const Expected& e = expected[i];
+    SCOPED_TRACE(j.dump());
+    EXPECT_EQ(j["frame"], e.frame);
+    EXPECT_EQ(j["object"], e.object);
+    EXPECT_EQ(j["sound"], e.sound);
+    EXPECT_EQ(j["volume"], e.volume);
+    EXPECT_EQ(j["pitch"], e.pitch);
+    EXPECT_EQ(j["looping"], e.looping);
+    EXPECT_EQ(j["oneShot"], e.one_shot);
+    EXPECT_EQ(j.value("muted", false), e.muted);
+  }
+  EXPECT_EQ(heard["listenerVolume"], 0.0);
+  EXPECT_FALSE(heard.contains("missed"));
+
+  growl->Play();
+  audio().ClearPlayLog();  // a test's clearing does not shift what the next look tells
+  cat->Play();
+  heard = audio().HeardSinceLastLook();
+  ASSERT_EQ(heard["started"].size(), 1u) << heard;
+  EXPECT_EQ(heard["started"][0]["object"], "Cat");
+  EXPECT_EQ(heard["missed"], 1) << "the play cleared before it was looked at";
+  EXPECT_EQ(audio().HeardSinceLastLook()["started"], eng::Json::array()) << "each play is told once";
+}
+
+TEST_P(Devices, ALookAfterTheRecordWasCutCountsWhatItMissed) {
+  auto meow = Clip("meow.wav");
+  const size_t plays = 2 * eng::AudioService::kPlayLogKept + 1;
+  for (size_t i = 0; i < plays; ++i) audio().PlayAt(meow, {0, 0, 0});
+  eng::Json heard = audio().HeardSinceLastLook();
+  EXPECT_EQ(heard["started"].size(), audio().playLog().size());
+  EXPECT_EQ(heard["missed"], audio().playLogDropped());
+  EXPECT_EQ(heard["started"].size() + heard["missed"].get<size_t>(), plays);
+}
+
 INSTANTIATE_TEST_SUITE_P(Audio, Devices, ::testing::Values(AudioDeviceMode::Silent, AudioDeviceMode::None),
                          [](const auto& info) {
                            return std::string(info.param == AudioDeviceMode::Silent ? "SilentDevice" : "NoDevice");

@@ -1,9 +1,11 @@
 // Reading sound files: WAV layouts and faults, Ogg Vorbis, and the test tone
 // kept in content/sounds/.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "engine/audio.h"
@@ -169,6 +171,30 @@ TEST_F(SoundFiles, MissingAndUnknownFiles) {
   std::string path = Write("notes.txt", {'h', 'i', '!', '!', '!'});
   EXPECT_EQ(eng::Sound::LoadFile(path, "notes.txt", err), nullptr);
   EXPECT_EQ(err, path + ": not a WAV or Ogg Vorbis file");
+}
+
+// A sound that is not a regular file, or larger than a sound may be, is
+// refused by its kind and size before a byte is read: a link to /dev/zero
+// would be read until memory runs out, a FIFO would wait for a writer.
+TEST_F(SoundFiles, SpecialAndOversizedFilesAreRefusedBeforeReading) {
+  std::filesystem::create_symlink("/dev/zero", dir_.path() / "zeros.wav");
+  ASSERT_EQ(mkfifo((dir_.path() / "pipe.ogg").c_str(), 0600), 0);
+  std::string large = Write("large.wav", GoodWav());
+  std::filesystem::resize_file(large, 32ull << 20);  // sparse: no disk used
+  struct Case {
+    const char* file;
+    const char* says;
+  } cases[] = {
+      {"zeros.wav", ": is a character device, not a file"},
+      {"pipe.ogg", ": is a FIFO, not a file"},
+      {"large.wav", ": 33554432 bytes, more than the 16 MiB a sound file may hold"},
+  };
+  for (const Case& c : cases) {
+    std::string path = (dir_.path() / c.file).string();
+    std::string err;
+    EXPECT_EQ(eng::Sound::LoadFile(path, c.file, err), nullptr) << c.file;
+    EXPECT_EQ(err, path + c.says);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -223,4 +223,86 @@ TEST(RandomTest, SameSeedSameSequenceAndRangesHold) {
   EXPECT_EQ(a.Between(5, 5), 5) << "an empty range gives its start";
 }
 
+// ---------------------------------------------------------------------------
+// Ties and the shortest waits
+
+struct Journal : eng::Component {
+  std::vector<std::string>* entries = nullptr;
+  void A() { entries->push_back(sceneObject()->name + ".A"); }
+  void B() { entries->push_back(sceneObject()->name + ".B"); }
+};
+const bool kJournalRegistered = eng::RegisterComponent<Journal>("TestJournal", [](auto& c) {
+  c.Op("A", &Journal::A);
+  c.Op("B", &Journal::B);
+});
+
+TEST_F(ClockTest, CallsDueAtTheSameMomentRunInTheOrderTheyWereScheduled) {
+  std::vector<std::string> entries;
+  auto* first = world.CreateObject("first")->Attach<Journal>();
+  auto* second = world.CreateObject("second")->Attach<Journal>();
+  first->entries = second->entries = &entries;
+  // Scheduled in an order that is neither the objects' nor the operations'.
+  second->CallLater("B", 0.3f);
+  first->CallLater("A", 0.3f);
+  second->CallLater("A", 0.3f);
+  first->CallLater("B", 0.3f);
+  first->CallLater("A", 0.1f);  // earlier: first of all, though scheduled late
+  Run(5);
+  EXPECT_EQ(entries, (std::vector<std::string>{"first.A", "second.B", "first.A", "second.A", "first.B"}));
+}
+
+// A routine started in the middle of a frame (from OnFrame) that waits the
+// least it can, a frame or no time at all, goes on in the next frame, never
+// later in the frame it began; so does its next such wait.
+enum class Shortest { NextFrame, NoSeconds, NoRealSeconds };
+
+struct StartsInFrame : eng::Component {
+  Shortest wait = Shortest::NextFrame;
+  std::vector<uint64_t> seen;
+  bool started = false;
+  void OnFrame() override {
+    if (started) return;
+    started = true;
+    StartRoutine(Waits());
+  }
+  eng::Routine Waits() {
+    for (int i = 0; i < 3; ++i) {
+      seen.push_back(world().clock.frames);
+      switch (wait) {
+        case Shortest::NextFrame:
+          co_await eng::NextFrame{};
+          break;
+        case Shortest::NoSeconds:
+          co_await eng::WaitSeconds{0};
+          break;
+        case Shortest::NoRealSeconds:
+          co_await eng::WaitRealSeconds{0};
+          break;
+      }
+    }
+    seen.push_back(world().clock.frames);
+  }
+};
+
+class ShortestWait : public ClockTest, public ::testing::WithParamInterface<Shortest> {};
+
+TEST_P(ShortestWait, EndsInTheNextFrame) {
+  auto* c = world.CreateObject("starter")->Attach<StartsInFrame>();
+  c->wait = GetParam();
+  Run(1);
+  ASSERT_EQ(c->seen.size(), 1u) << "the routine went past its first wait in the frame it began";
+  const uint64_t began = c->seen[0];
+  Run(5);
+  EXPECT_EQ(c->seen, (std::vector<uint64_t>{began, began + 1, began + 2, began + 3}));
+}
+
+std::string ShortestName(const ::testing::TestParamInfo<Shortest>& info) {
+  const char* names[] = {"NextFrame", "NoSeconds", "NoRealSeconds"};
+  return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, ShortestWait,
+                         ::testing::Values(Shortest::NextFrame, Shortest::NoSeconds, Shortest::NoRealSeconds),
+                         ShortestName);
+
 }  // namespace

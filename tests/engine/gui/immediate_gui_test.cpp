@@ -405,6 +405,27 @@ TEST_F(GuiTest, HeadlessImGuiHasScreenSizeAndFont) {
   EXPECT_NEAR(two.x, 2 * one.x, 1.0f) << "text scales with the font size";
 }
 
+TEST_F(GuiTest, HeadlessFramesKeepTheLayoutAndRecordButBuildNoVertexLists) {
+  struct Panel : eng::Component {
+    int presses = 0;
+    void OnGuiPass() override {
+      Gui::Box({0, 0, 200, 100}, "Paused");
+      if (Gui::Button({10, 40, 180, 40}, "Resume")) ++presses;
+    }
+  };
+  auto* panel = world.CreateObject("Pause")->Attach<Panel>();
+  Frame();
+  Frame();
+  EXPECT_EQ(gui.drawList().size(), 4u) << "two backgrounds and two texts";
+  EXPECT_EQ(gui.frameShown().items.size(), 2u);
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(eng::GuiBackend::ContextOf(gui));
+  EXPECT_EQ(ImGui::GetDrawData(), nullptr) << "no renderer, so no ImGui frame was built";
+  ImGui::SetCurrentContext(prev);
+  Tap({100, 60});
+  EXPECT_EQ(panel->presses, 1) << "laid out and pressed as in a window";
+}
+
 class TexturePanel : public eng::Component {
  public:
   std::shared_ptr<eng::Texture> tex = std::make_shared<eng::Texture>(40, 20);
@@ -416,6 +437,7 @@ class TexturePanel : public eng::Component {
 };
 
 TEST_F(GuiTest, TexturesDrawThroughImGuiWithTheTextureAsId) {
+  gui.BuildVertexListsAlways(true);  // what a window's renderer would draw
   auto* panel = world.CreateObject("Tex")->Attach<TexturePanel>();
   Frame();
   Frame();
@@ -557,6 +579,28 @@ TEST_F(GuiTest, InlineSkinGivesStylesByIndexAndNamedStyles) {
   EXPECT_EQ(ops[2].color, eng::Color(1, 1, 0, 1));
 }
 
+// A style's text role takes the type scale's size at the screen's density,
+// over its own font size; the skin's role is the size of text whose style
+// gives none; rounding is a fraction of the control's smaller side.
+TEST_F(GuiTest, TextRolesAndRoundingComeFromTheSkin) {
+  world.device().SetScreenSize(1600, 720);
+  world.device().SetDotsPerInch(270);
+  auto* label = world.CreateObject("Menu")->Attach<SkinnedLabel>();
+  std::string err = eng::FieldCodec<eng::Skin>::Load(label->skin, eng::Json::parse(R"({
+      "fontSize": 20, "textRole": "Caption",
+      "button": {"rounding": 0.25, "normal": {"backgroundColor": [0, 0, 1, 1]}},
+      "extraStyles": [{"name": "Small"}, {"name": "Title", "fontSize": 30, "textRole": "Title"}]})"),
+                                                     ctx);
+  ASSERT_EQ(err, "");
+  Frame();
+  const auto& ops = gui.drawList();
+  ASSERT_EQ(ops.size(), 3u);  // title text, button fill, button text
+  const float mm = 270 / 25.4f;
+  EXPECT_NEAR(ops[0].fontSize, eng::TypeScale::Default().titleMillimetres * mm, 0.01f) << "the role, not 30";
+  EXPECT_NEAR(ops[1].rounding, 0.25f * 40, 0.01f) << "a quarter of the 40-pixel side";
+  EXPECT_NEAR(ops[2].fontSize, eng::TypeScale::Default().captionMillimetres * mm, 0.01f) << "the skin's role";
+}
+
 // A plain 24-bit BMP of the given size (what a content texture can be).
 void WriteBmp(const std::filesystem::path& path, int w, int h) {
   int row = (w * 3 + 3) / 4 * 4;
@@ -681,6 +725,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "extraStyles: expected a list"},
         BadSkin{"MissingTexture", R"({"fontSize": 30, "button": {"active": {"background": "no_such_tex"}}})", nullptr,
                 "button: active: background: "},
+        BadSkin{"UnknownTextRole", R"({"button": {"textRole": "Huge"}})", nullptr,
+                "button: textRole: expected one of None, Title, Heading, Body, Caption"},
+        BadSkin{"SkinTextRoleNotAName", R"({"textRole": 3})", nullptr, "textRole: expected one of"},
+        BadSkin{"RoundingPastAPill", R"({"box": {"rounding": 0.51}})", nullptr,
+                "box: rounding: expected a fraction of the smaller side, 0 to 0.5"},
+        BadSkin{"RoundingNegative", R"({"box": {"rounding": -0.1}})", nullptr, "box: rounding: expected a fraction"},
         BadSkin{"NotASkin", "42", nullptr, "expected a skin name"},
         BadSkin{"MissingFile", R"("Missing")", nullptr, "skins/Missing.json: cannot read file"},
         BadSkin{"NamesAFolder", R"("Folder")", nullptr, "skins/Folder.json: is a folder, not a file"},

@@ -580,4 +580,35 @@ TEST_F(CanvasTest, CanvasesDrawBySortingOrderAndBehindTheImmediateGui) {
   EXPECT_EQ(ops[3].text, "fps");
 }
 
+// The skin's pieces on a canvas: a rounded block with its edge drawn under
+// it (the edge keeps its colour when the button's tint darkens the face), and
+// a text sized by its role at the screen's density rather than by fontSize.
+TEST_F(CanvasTest, RoundedBlocksDrawTheirEdgeBehindAndTextTakesItsRole) {
+  world.device().SetDotsPerInch(300);
+  eng::SceneObject* canvas = MakeCanvas("Menu");
+  auto* face = MakeBox("Face", canvas, {400, 300}, {200, 80})->Attach<eng::Image>();
+  face->color = eng::Color(1, 0.6f, 0.2f, 1);
+  face->rounding = 0.25f;
+  face->shadowColor = eng::Color(0.5f, 0.2f, 0, 1);
+  face->shadowDepth = 6;
+  face->stateTint = eng::Color(0.8f, 0.8f, 0.8f, 1);  // held down
+  auto* plain = MakeBox("Plain", canvas, {100, 100}, {50, 50})->Attach<eng::Image>();
+  auto* label = MakeBox("Label", canvas, {400, 500}, {300, 60})->Attach<eng::Text>();
+  label->text = "Settings";
+  label->fontSize = 14;
+  label->textRole = eng::TextRole::Heading;
+  Frame();
+  const auto& ops = gui.drawList();
+  ASSERT_EQ(ops.size(), 4u);  // edge, face, plain block, text
+  EXPECT_EQ(ops[0].rect, (Rect{300, 266, 200, 80})) << "the edge, 6 units lower";
+  EXPECT_EQ(ops[0].color, eng::Color(0.5f, 0.2f, 0, 1)) << "not tinted";
+  EXPECT_FLOAT_EQ(ops[0].rounding, 20);
+  EXPECT_EQ(ops[1].rect, (Rect{300, 260, 200, 80}));
+  EXPECT_FLOAT_EQ(ops[1].rounding, 20) << "a quarter of the 80-pixel side";
+  EXPECT_FLOAT_EQ(ops[1].color.r, 0.8f) << "the face takes the tint";
+  EXPECT_FLOAT_EQ(ops[2].rounding, 0) << "square by default, with no edge";
+  EXPECT_NEAR(ops[3].fontSize, eng::TypeScale::Default().headingMillimetres * 300 / 25.4f, 0.01f);
+  (void)plain;
+}
+
 }  // namespace

@@ -271,4 +271,44 @@ TEST_F(PhysicsFixture, IgnoredLayerPairsNeitherTouchNorMeetInZones) {
   EXPECT_TRUE(Logged("SeparateLayers: layers must be 0..31 (got 40 and 1)")) << LogText();
 }
 
+// One step in which a body leaves two zones and two solids and reaches two
+// others of each: the exits go out first (zones, then contacts), then the
+// enters (zones, then contacts), each group in the order the shapes joined
+// the world, whatever order the step found them in.
+TEST_F(PhysicsFixture, TheNoticesOfAStepGoOutExitsFirstZonesFirstInJoiningOrder) {
+  eng::SceneObject* probe = world.CreateObject("Probe");
+  probe->transform().localPosition = {0, 5, 0};
+  probe->Attach<eng::BoxShape>()->size = {1, 1, 1};
+  auto* rb = probe->Attach<eng::Body>();
+  rb->falls = false;
+  rb->locks = eng::BodyLocks::LockAll;  // the solids must not push it out
+  auto* rec = probe->Attach<Recorder>();
+  // Around x = 0 (where it starts) and x = 20 (where it is carried), joined
+  // in a mixed order; the solids overlap its sides a little.
+  auto zone = [&](const std::string& name, float x) {
+    Box(name, {x, 5, 0}, {2, 2, 2})->Get<eng::BoxShape>()->isZone = true;
+  };
+  auto solid = [&](const std::string& name, float x, float side) { Box(name, {x + side * 0.95f, 5, 0}, {1, 1, 1}); };
+  zone("ZoneFar2", 20);
+  solid("WallNear2", 0, 1);
+  zone("ZoneNear2", 0);
+  solid("WallFar1", 20, -1);
+  zone("ZoneNear1", 0);
+  solid("WallFar2", 20, 1);
+  solid("WallNear1", 0, -1);
+  zone("ZoneFar1", 20);
+  Frames(3);
+  ASSERT_EQ(rec->All(),
+            "[ZoneEnter ZoneNear2, ZoneEnter ZoneNear1, ContactStart WallNear2, "
+            "ContactStart WallNear1]");
+  rec->events.clear();
+  probe->transform().localPosition = {20, 5, 0};
+  Frames(1);
+  EXPECT_EQ(rec->All(),
+            "[ZoneExit ZoneNear2, ZoneExit ZoneNear1, ContactEnd WallNear2, ContactEnd WallNear1, "
+            "ZoneEnter ZoneFar2, ZoneEnter ZoneFar1, ContactStart WallFar1, ContactStart WallFar2]");
+  Frames(3);
+  EXPECT_EQ(rec->events.size(), 8u) << "nothing more while it stays: " << rec->All();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/prefs_cli.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <bit>
@@ -110,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTrip{"float", "0.30000001", "0.3", 0.3f}, RoundTrip{"float", "-0", "-0", -0.0f},
                     RoundTrip{"float", "1e-45", "1e-45", 1e-45f},
                     RoundTrip{"float", "3.4028235e38", "3.4028235e+38", 3.4028235e38f},
-                    RoundTrip{"float", "16777216", "16777216", 16777216.0f},
-                    RoundTrip{"float", "-inf", "-inf", -std::numeric_limits<float>::infinity()}),
+                    RoundTrip{"float", "16777216", "16777216", 16777216.0f}, RoundTrip{"int", "+7", "7", 7}),
     [](const auto& info) { return std::string(info.param.type) + std::to_string(info.index); });
 
 TEST_F(PrefCli, SetReplacesValueOfAnotherType) {
@@ -158,6 +158,15 @@ INSTANTIATE_TEST_SUITE_P(Prefs, PrefCliBadValue,
                                          BadValue{"float", "", "not a valid value for type float"},
                                          BadValue{"float", "1.5f", "not a valid value for type float"},
                                          BadValue{"float", "1e999", "out of range for type float"},
+                                         BadValue{"float", "1e39", "out of range for type float"},
+                                         BadValue{"float", "nan", "not a valid value for type float"},
+                                         BadValue{"float", "NaN", "not a valid value for type float"},
+                                         BadValue{"float", "inf", "not a valid value for type float"},
+                                         BadValue{"float", "-inf", "not a valid value for type float"},
+                                         BadValue{"float", "infinity", "not a valid value for type float"},
+                                         BadValue{"float", "0x1p3", "not a valid value for type float"},
+                                         BadValue{"int", "-2147483649", "out of range for type int"},
+                                         BadValue{"int", "-+3", "not a valid value for type int"},
                                          BadValue{"double", "1.5", "unknown type 'double'"}),
                          [](const auto& info) { return std::string(info.param.type) + std::to_string(info.index); });
 
@@ -224,13 +233,51 @@ TEST_F(PrefCli, HelpGoesToStdout) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST_F(PrefCli, CorruptFileIsReportedOnStderrAndMovedAside) {
-  prefs_test::WriteBytes(path_, "not a database, just text");
+// Looking never writes: `dump` and `get` of a file that is not a store
+// report it and leave it as it was (no .corrupt-1 beside it, no new store in
+// its place), and of a missing store create nothing. `set` still moves a
+// broken file aside before it starts a store there.
+TEST_F(PrefCli, LookingAtAFileThatIsNotAStoreLeavesItAsItWas) {
+  const std::string text = "not a database, just text";
+  for (const auto& args : std::vector<std::vector<std::string>>{{"dump"}, {"get", "Coins"}}) {
+    prefs_test::WriteBytes(path_, text);
+    RunResult r = RunOnFile(args);
+    EXPECT_EQ(r.code, 1) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_TRUE(Contains(r.err, path_ + " is not a readable preference store")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "left it untouched")) << r.err;
+    EXPECT_EQ(ReadBytes(path_), text) << args[0];
+    EXPECT_FALSE(FileExists(path_ + ".corrupt-1")) << args[0];
+  }
+  std::filesystem::remove(path_);
+  RunResult empty = RunOnFile({"dump"});
+  EXPECT_EQ(empty.code, 0) << empty.err;
+  EXPECT_EQ(empty.out, "");
+  EXPECT_EQ(RunOnFile({"get", "Coins"}).code, 1);
+  EXPECT_FALSE(FileExists(path_)) << "looking at a missing store created one";
+
+  prefs_test::WriteBytes(path_, text);
+  RunResult set = RunOnFile({"set", "Coins", "int", "3"});
+  EXPECT_EQ(set.code, 0) << set.err;
+  EXPECT_EQ(ReadBytes(path_ + ".corrupt-1"), text);
+  EXPECT_EQ(PrefStore::Open(path_).GetInt("Coins"), 3);
+}
+
+// A store with a row of a shape the game does not write is shown without
+// that row, and the file keeps it: mending is for the game and `set`.
+TEST_F(PrefCli, LookingAtAStoreWithABadRowMendsNothing) {
+  ASSERT_EQ(RunOnFile({"set", "Coins", "int", "3"}).code, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('odd', 9, 'x')", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  std::string before = ReadBytes(path_);
   RunResult r = RunOnFile({"dump"});
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "");
-  EXPECT_TRUE(Contains(r.err, path_ + ".corrupt-1")) << r.err;
-  EXPECT_EQ(ReadBytes(path_ + ".corrupt-1"), "not a database, just text");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Coins\tint\t3\n");
+  EXPECT_TRUE(Contains(r.err, "left the file untouched")) << r.err;
+  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_FALSE(FileExists(path_ + ".corrupt-1"));
 }
 
 TEST_F(PrefCli, SetIntoUnusableFolderExitsOne) {

@@ -4,6 +4,8 @@
 // vertices follow their joints.
 #include "engine/model.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -48,6 +50,13 @@ std::string EditJson(const std::string& glb, const std::function<void(eng::Json&
   out += text + rest;
   uint32_t total = static_cast<uint32_t>(out.size());
   std::memcpy(out.data() + 8, &total, 4);
+  return out;
+}
+
+// A .glb whose header gives another container version.
+std::string WithVersion(const std::string& glb, uint32_t version) {
+  std::string out = glb;
+  std::memcpy(out.data() + 4, &version, 4);
   return out;
 }
 
@@ -289,42 +298,102 @@ TEST_P(BrokenModel, IsRefusedNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BrokenModel,
-    ::testing::Values(BrokenCase{"NotGltf", [](const std::string&) { return std::string("hello, not a model at all"); },
-                                 "cannot be read as glTF"},
-                      BrokenCase{"Empty", [](const std::string&) { return std::string(); }, "cannot be read as glTF"},
-                      BrokenCase{"CutShort", [](const std::string& g) { return g.substr(0, g.size() / 2); },
-                                 "cannot be read as glTF"},
-                      BrokenCase{"AccessorPastItsBuffer",
-                                 [](const std::string& g) {
-                                   return EditJson(g, [](eng::Json& j) { j["accessors"][0]["count"] = 1000000; });
-                                 },
-                                 "past the end of their buffer"},
-                      BrokenCase{"MeshOfNoAccessor",
-                                 [](const std::string& g) {
-                                   return EditJson(g, [](eng::Json& j) {
-                                     j["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = 9999;
-                                   });
-                                 },
-                                 "mesh 0"},
-                      BrokenCase{"JointThatIsNoNode",
-                                 [](const std::string& g) {
-                                   return EditJson(g, [](eng::Json& j) { j["skins"][0]["joints"][0] = 999; });
-                                 },
-                                 "skin 0"},
-                      BrokenCase{"ClipOfNoNode",
-                                 [](const std::string& g) {
-                                   return EditJson(g, [](eng::Json& j) {
-                                     j["animations"][0]["channels"][0]["target"]["node"] = 999;
-                                   });
-                                 },
-                                 "node 999 does not exist"},
-                      BrokenCase{"UnknownWrap",
-                                 [](const std::string& g) {
-                                   return EditJson(
-                                       g, [](eng::Json& j) { j["animations"][0]["extras"]["wrapMode"] = "Bounce"; });
-                                 },
-                                 "wrapMode \"Bounce\""}),
+    ::testing::Values(
+        BrokenCase{"NotGltf", [](const std::string&) { return std::string("hello, not a model at all"); },
+                   "cannot be read as glTF"},
+        BrokenCase{"Empty", [](const std::string&) { return std::string(); }, "cannot be read as glTF"},
+        BrokenCase{"CutShort", [](const std::string& g) { return g.substr(0, g.size() / 2); },
+                   "cannot be read as glTF"},
+        BrokenCase{"AccessorPastItsBuffer",
+                   [](const std::string& g) {
+                     return EditJson(g, [](eng::Json& j) { j["accessors"][0]["count"] = 1000000; });
+                   },
+                   "past the end of their buffer"},
+        // A billion values in a small file: refused before anything is sized from the count.
+        BrokenCase{"CountOfABillion",
+                   [](const std::string& g) {
+                     return EditJson(g, [](eng::Json& j) { j["accessors"][1]["count"] = 1000000000; });
+                   },
+                   "1000000000 values run past the end of their buffer"},
+        BrokenCase{"NegativeOffset",
+                   [](const std::string& g) {
+                     return EditJson(g, [](eng::Json& j) { j["accessors"][0]["byteOffset"] = -4; });
+                   },
+                   "accessors[0].byteOffset is -4"},
+        BrokenCase{"BufferViewMinusOne",
+                   [](const std::string& g) {
+                     return EditJson(g, [](eng::Json& j) { j["accessors"][0]["bufferView"] = -1; });
+                   },
+                   "accessors[0].bufferView is -1"},
+        BrokenCase{"ViewLengthNotWhole",
+                   [](const std::string& g) {
+                     return EditJson(g, [](eng::Json& j) { j["bufferViews"][0]["byteLength"] = 2.5; });
+                   },
+                   "bufferViews[0].byteLength is 2.5"},
+        BrokenCase{"NoBufferView",
+                   [](const std::string& g) {
+                     return EditJson(g, [](eng::Json& j) { j["accessors"][0].erase("bufferView"); });
+                   },
+                   "has no buffer view"},
+        BrokenCase{"BufferNamesAnotherFile",
+                   [](const std::string& g) {
+                     return EditJson(g, [](eng::Json& j) {
+                       j["buffers"].push_back({{"byteLength", 1024}, {"uri", "/dev/zero"}});
+                     });
+                   },
+                   "names another file"},
+        BrokenCase{"HeaderVersion1", [](const std::string& g) { return WithVersion(g, 1); },
+                   "binary glTF version 1 (only version 2 is read)"},
+        BrokenCase{"HeaderVersion3", [](const std::string& g) { return WithVersion(g, 3); }, "binary glTF version 3"},
+        BrokenCase{"HeaderLengthWrong",
+                   [](const std::string& g) {
+                     std::string out = g;
+                     out[8] = static_cast<char>(out[8] + 4);
+                     return out;
+                   },
+                   "the header gives a length of"},
+        BrokenCase{"MeshOfNoAccessor",
+                   [](const std::string& g) {
+                     return EditJson(
+                         g, [](eng::Json& j) { j["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = 9999; });
+                   },
+                   "mesh 0"},
+        BrokenCase{
+            "JointThatIsNoNode",
+            [](const std::string& g) { return EditJson(g, [](eng::Json& j) { j["skins"][0]["joints"][0] = 999; }); },
+            "skin 0"},
+        BrokenCase{"ClipOfNoNode",
+                   [](const std::string& g) {
+                     return EditJson(g,
+                                     [](eng::Json& j) { j["animations"][0]["channels"][0]["target"]["node"] = 999; });
+                   },
+                   "node 999 does not exist"},
+        BrokenCase{"UnknownWrap",
+                   [](const std::string& g) {
+                     return EditJson(g, [](eng::Json& j) { j["animations"][0]["extras"]["wrapMode"] = "Bounce"; });
+                   },
+                   "wrapMode \"Bounce\""}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The count is weighed against the bytes behind it before anything is sized
+// from it: reading the file must not grow the program by the 12 GB that a
+// billion three-float values would take.
+TEST(ModelFiles, ACountOfABillionCostsNoMemory) {
+  ScratchDir dir("model");
+  std::string path = dir / "billion.glb";
+  WriteBytes(path,
+             EditJson(ReadBytes(ModelPath("rat_gray")), [](eng::Json& j) { j["accessors"][1]["count"] = 1000000000; }));
+  auto peak_kib = [] {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_maxrss;
+  };
+  const long before = peak_kib();
+  std::string err;
+  EXPECT_FALSE(ModelAsset::Load(path, &err));
+  EXPECT_NE(err.find("1000000000 values run past the end of their buffer"), std::string::npos) << err;
+  EXPECT_LT(peak_kib() - before, 64 * 1024) << "the peak grew by more than 64 MB while reading the file";
+}
 
 TEST(ModelFiles, MissingAndOutsideNamesAreRefused) {
   std::string err;

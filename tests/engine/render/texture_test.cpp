@@ -2,6 +2,7 @@
 // outside the image, the Apply bookkeeping, image files (good and broken) and
 // loading by name from the content folder.
 #include <stb_image_write.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -189,13 +190,36 @@ TEST(TextureFiles, BrokenOrMissingFilesGiveAnErrorNamingTheFile) {
   WriteBytes(dir / "empty.png", "");
   WriteBytes(dir / "truncated.png", png.substr(0, 20));
   std::filesystem::create_directories(dir.path() / "folder.png");
+  ASSERT_EQ(mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "zeros.png");
+  // A header claiming 10000 x 10000 pixels (400 MB decoded) in a 40-byte file.
+  std::string huge = png.substr(0, 16);
+  for (uint32_t side : {10000u, 10000u})
+    for (int shift : {24, 16, 8, 0}) huge += static_cast<char>((side >> shift) & 0xFF);
+  huge += png.substr(24, 16);
+  WriteBytes(dir / "huge.png", huge);
+  // One side too long although the pixels in all would fit.
+  std::string thin = huge;
+  for (int i = 0; i < 4; ++i) thin[16 + i] = static_cast<char>((5000u >> (24 - 8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) thin[20 + i] = static_cast<char>((1u >> (24 - 8 * i)) & 0xFF);
+  WriteBytes(dir / "thin.png", thin);
+  // Larger than any texture may be: a sparse file, no disk used.
+  WriteBytes(dir / "large.png", png);
+  std::filesystem::resize_file(dir / "large.png", 64ull << 20);
 
   struct Case {
     std::string file, why;
   } cases[] = {
-      {"missing.png", "not found"},  {"garbage.png", "not a readable image"},
-      {"empty.png", "is empty"},     {"truncated.png", "not a readable image"},
+      {"missing.png", "not found"},
+      {"garbage.png", "not a readable image"},
+      {"empty.png", "is empty"},
+      {"truncated.png", "not a readable image"},
       {"folder.png", "is a folder"},
+      {"fifo.png", "is a FIFO, not a file"},
+      {"zeros.png", "is a character device, not a file"},
+      {"huge.png", "a picture of 10000x10000 pixels, more than the 4096 a side"},
+      {"thin.png", "a picture of 5000x1 pixels"},
+      {"large.png", "more than the 8 MiB a texture file may hold"},
   };
   for (const Case& c : cases) {
     std::string err;

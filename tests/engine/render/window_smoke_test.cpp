@@ -238,8 +238,7 @@ TEST_P(WindowSmoke, ImGuiDrawsOverTheScene) {
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(1280, 720);
   io.IniFilename = nullptr;
-  auto font = eng::ImGuiCreateFontTexture();
-  ASSERT_TRUE(font);
+  ASSERT_TRUE(io.Fonts->Build());
   // A 1x2 image: bottom row blue, top row yellow (our rows run bottom-up).
   auto stripes = std::make_shared<eng::Texture>(1, 2, eng::PixelFormat::Rgba8, "stripes");
   stripes->sampling = eng::Sampling::Nearest;
@@ -253,7 +252,8 @@ TEST_P(WindowSmoke, ImGuiDrawsOverTheScene) {
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetForegroundDrawList();
     dl->AddRectFilled({10, 10}, {60, 60}, IM_COL32(0, 255, 0, 255));
-    dl->AddImage(eng::ImGuiTextureId(stripes), {100, 10}, {150, 60});
+    // Top-left uvs of (u, 1 - v): the quad's top shows the texture's top row.
+    dl->AddImage(eng::ImGuiTextureId(stripes), {100, 10}, {150, 60}, {0, 1}, {1, 0});
     ImGui::Begin("Hello");
     ImGui::Text("Meow");
     ImGui::End();
@@ -273,7 +273,6 @@ TEST_P(WindowSmoke, ImGuiDrawsOverTheScene) {
   EXPECT_LT(bottom.r, 0.1f) << "image bottom " << Text(bottom);
   Color centre = img.At(640, 360);
   EXPECT_GT(centre.r, 0.45f) << "the scene is still under the GUI " << Text(centre);
-  EXPECT_EQ(font->uploadCount(), 1);
   EXPECT_EQ(stripes->uploadCount(), 1);
   window_.Present();
 
@@ -281,7 +280,7 @@ TEST_P(WindowSmoke, ImGuiDrawsOverTheScene) {
   Draw();
   Image plain = Shot("no-gui.png");
   EXPECT_LT(plain.At(35, 35).g, 0.9f) << "the overlay is gone";
-  eng::ImGuiDestroyFontTexture();
+  eng::ImGuiReleaseRenderer();
   ImGui::DestroyContext();
 }
 

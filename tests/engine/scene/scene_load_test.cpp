@@ -211,6 +211,29 @@ TEST_F(TemplateTest, ACopyKeepsFieldsAndRemapsInnerReferences) {
   EXPECT_EQ(rat->Get<Mover>()->target.Get(), rat->children()[0]);
 }
 
+// A placement's "active" wins; without one the copy is on or off as its
+// template is.
+TEST_F(TemplateTest, APlacementWithoutActiveKeepsItsTemplatesOnOrOff) {
+  content.Write("templates/SleepingRat.json", R"({"active": false, "components": [{"type": "Mover"}]})");
+  Load(R"({"objects": [
+    {"template": "SleepingRat", "name": "AsTemplate"},
+    {"template": "SleepingRat", "name": "WokenUp", "active": true},
+    {"template": "Rat", "name": "AsRat"},
+    {"template": "Rat", "name": "PutAway", "active": false}
+  ]})");
+  const struct {
+    const char* name;
+    bool on;
+  } cases[] = {{"AsTemplate", false}, {"WokenUp", true}, {"AsRat", true}, {"PutAway", false}};
+  for (const auto& c : cases) {
+    eng::SceneObject* o = nullptr;  // switched off, it is not found by path
+    for (eng::SceneObject* any : world.AllObjects())
+      if (!any->isTemplate() && any->name == c.name) o = any;
+    ASSERT_NE(o, nullptr) << c.name;
+    EXPECT_EQ(o->activeOwn(), c.on) << c.name;
+  }
+}
+
 TEST_F(TemplateTest, TemplatesOutliveScenesAndAreBuiltOnce) {
   std::string a = content.Write("scenes/a.json", R"({"objects": [{"template": "Rat", "name": "RatA"}]})");
   std::string b = content.Write("scenes/b.json", R"({"objects": [{"template": "Rat", "name": "RatB"}]})");

@@ -248,6 +248,44 @@ TEST_F(AdsWorld, AFullScreenAdHoldsInputTimeAndGivesThemBack) {
   EXPECT_GT(world.clock.time, game_time);
 }
 
+// Each retry of network B is a log line with the delay it chose, and the
+// adapter's readings tell when the waiting one is due.
+TEST_F(AdsWorld, NetworkBsRetriesAreToldInTheLogAndTheReadings) {
+  settings.appLovin.fillRate = 0;
+  Launch(kKit, 1);
+  auto* b = OnKit<game::AppLovinAddInstertialCall>();
+  auto reading = [&](const std::string& name) {
+    for (const eng::ReadingInfo* r : b->classInfo()->AllReadings())
+      if (r->name == name) return r;
+    return static_cast<const eng::ReadingInfo*>(nullptr);
+  };
+  const eng::ReadingInfo* due = reading("retryDueAt");
+  ASSERT_NE(due, nullptr);
+  EXPECT_TRUE(due->read(*b).is_null()) << "no retry before the first failure";
+  std::vector<std::string> retries;
+  auto retry_lines = [&] {
+    retries.clear();
+    for (const std::string& l : world.log.captured())
+      if (l.rfind("Ads B interstitial: retry in ", 0) == 0) retries.push_back(l.substr(29));
+    return retries.size();
+  };
+  while (retry_lines() < 7 && world.clock.realTime < 400) {
+    const size_t before = retries.size();
+    Frames(1, 0.05f);
+    if (before == 0 && retry_lines() == 1) {
+      ASSERT_TRUE(due->read(*b).is_number());
+      EXPECT_NEAR(due->read(*b).get<double>(), world.clock.time + 2, 0.051) << "due 2 s after the first failure";
+    }
+  }
+  EXPECT_EQ(retries,
+            (std::vector<std::string>{"2 s (attempt 1)", "4 s (attempt 2)", "8 s (attempt 3)", "16 s (attempt 4)",
+                                      "32 s (attempt 5)", "64 s (attempt 6)", "64 s (attempt 7)"}));
+  ASSERT_TRUE(due->read(*b).is_number()) << due->read(*b);
+  EXPECT_NEAR(due->read(*b).get<double>(), world.clock.time + 64, 0.051) << "the waiting retry, 64 s from now";
+  ASSERT_NE(reading("retries"), nullptr);
+  EXPECT_EQ(reading("retries")->read(*b), 7);
+}
+
 // Network B's back-off: the delays between its interstitial loads.
 TEST_F(AdsWorld, NetworkBBacksOffTwoFourEightUpToSixtyFourAndStartsAgainAfterASuccess) {
   settings.appLovin.fillRate = 0;

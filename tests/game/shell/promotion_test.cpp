@@ -1,6 +1,7 @@
 // The cross-promotion tile (one picture, none, several) and the version label.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -97,6 +98,32 @@ TEST_F(Promotion, APictureWithoutALinkOpensNothingAndIsReported) {
   EXPECT_EQ(world.log.Count("NativeAddCross on \"CrossPromotion\": picture 0 has no link in AllURL"), 1u);
   tile->OpenURL();
   EXPECT_EQ(LinesWith("OpenAddress"), 0u);
+}
+
+// A link comes from a content file: a newline in it must not forge a second
+// log line, nor an escape byte reach the terminal through the log.
+TEST_F(Promotion, ALinkWithControlBytesStaysOneLogLine) {
+  struct Case {
+    std::string link;
+    std::string logged;
+  } cases[] = {
+      {"https://example.org/a\ncatgame: saved", "OpenAddress https://example.org/a\\ncatgame: saved"},
+      {"https://example.org/\x1b[2Jb", "OpenAddress https://example.org/\\x1b[2Jb"},
+      {"https://example.org/c\r\x7f", "OpenAddress https://example.org/c\\r\\x7f"},
+  };
+  for (const Case& c : cases) {
+    world.log.ClearCaptured();
+    game::NativeAddCross* tile = Tile(1);
+    tile->AllURL = {c.link};
+    Frames(1);
+    tile->OpenURL();
+    EXPECT_EQ(world.log.Count(c.logged), 1u) << c.logged;
+    for (const std::string& line : world.log.captured())
+      EXPECT_EQ(std::count_if(line.begin(), line.end(),
+                              [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; }),
+                0)
+          << line;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 // time scale of 0 freezes every pose.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -91,6 +92,11 @@ class Clip {
   static Vec3 SampleKeys(const std::vector<VecKey>& keys, float t);
   // The same for rotation keys (normalised blend the short way round; identity when empty).
   static Quat SampleKeys(const std::vector<QuatKey>& keys, float t);
+  // The same values, starting the search for the keys around `t` where the
+  // last sample found them (`hint`, kept by the caller per key list): a clip
+  // played forward finds its keys without a search.
+  static Vec3 SampleKeys(const std::vector<VecKey>& keys, float t, uint32_t& hint);
+  static Quat SampleKeys(const std::vector<QuatKey>& keys, float t, uint32_t& hint);
 };
 
 // Something on an object that brings clips of its own (a placed model). The
@@ -134,20 +140,31 @@ class ClipLibrary {
 // ---------------------------------------------------------------------------
 // Pose writing shared by both players: values gathered per part and property,
 // layer by layer, then written to the parts' local transforms.
+//
+// A clip is bound to the mixer once (when a player is given it): each of its
+// curves gets the index of its part, and each part finds its object the first
+// time it is written. A pose then works on flat arrays by index: no path is
+// looked up and nothing is allocated per frame.
 
 class PoseMixer {
  public:
+  // Binds `clip` to this mixer's parts (new paths join the part list) and
+  // returns the binding to pass to Add. The same clip gives the same binding.
+  int Bind(std::shared_ptr<const Clip> clip);
   // Starts a new pose (clears what was gathered).
   void Begin();
   // Opens a layer. Layers must come from the highest to the lowest: a higher
   // layer takes its share of each property first, lower ones get the rest.
   void BeginLayer();
-  // Adds a clip sampled at `time` with `weight` to the open layer.
-  void Add(const Clip& clip, float time, float weight);
+  // Adds the bound clip sampled at `time` with `weight` to the open layer.
+  void Add(int binding, float time, float weight);
   void EndLayer();
-  // Writes every property that got weight to the parts under `root`. Parts
-  // that do not exist are skipped; each missing path is reported once via `log`.
-  void Write(SceneObject& root, Log& log, const std::string& who);
+  // Writes every property that got weight to the parts under `root`, in the
+  // order of their paths. Parts that do not exist are skipped; each missing
+  // path is reported once via `log`, as "<who> on <root's path>: ...".
+  void Write(SceneObject& root, Log& log, const char* who);
+  // The parts the bound clips move (each path once).
+  int partCount() const { return static_cast<int>(parts_.size()); }
 
  private:
   struct Property {
@@ -158,20 +175,31 @@ class PoseMixer {
     float layer_taken = 0;  // weight the open layer hands out
   };
   struct Part {
+    std::string path;  // "" = the animated object itself
     Property position, rotation, scale;
+    Ref<SceneObject> target;  // found on the first write; found again if it goes
+    bool reported_missing = false;
+  };
+  struct KeyHints {
+    uint32_t position = 0, rotation = 0, scale = 0;
+  };
+  struct Binding {
+    std::shared_ptr<const Clip> clip;
+    std::vector<int> part_of_curve;  // clip->curves[i] moves parts_[part_of_curve[i]]
+    std::vector<KeyHints> hints;     // per curve, where its keys were last found
   };
   struct Entry {
-    const Clip* clip;
+    int binding;
     float time;
     float weight;
   };
   void Accumulate(Property& p, const Entry& e, const Vec3& value);
   void Accumulate(Property& p, const Entry& e, Quat q);
 
-  std::map<std::string, Part> parts_;
+  std::vector<Part> parts_;
+  std::vector<int> write_order_;  // indices into parts_, by path
+  std::vector<Binding> bindings_;
   std::vector<Entry> layer_;
-  std::map<std::string, Ref<SceneObject>> resolved_;
-  std::set<std::string> missing_reported_;
 };
 
 // ---------------------------------------------------------------------------
@@ -204,6 +232,7 @@ class ClipTrack {
   float fade_rate_ = 0;  // weight per second
   bool stop_when_faded_ = false;
   bool fresh_ = false;  // started since the last step: sampled at its start time first
+  int binding_ = -1;    // the clip bound to the player's mixer
 };
 
 class ClipPlayer : public Component {
@@ -265,6 +294,11 @@ class ClipPlayer : public Component {
 
   std::vector<std::unique_ptr<ClipTrack>> states_;
   std::set<std::string> failed_;  // names already reported as missing
+  // The fields as last synced: a step syncs again only when they changed.
+  std::vector<std::string> synced_clips_;
+  std::string synced_clip_;
+  bool synced_ = false;
+  std::vector<ClipTrack*> playing_;  // reused by every pose
   PoseMixer mixer_;
 };
 
@@ -314,7 +348,16 @@ class ClipMachine : public Component {
   const MachineState* FindDef(const std::string& state) const;
   std::shared_ptr<const Clip> ClipFor(const MachineState& def);
 
+  // The current state's entry in `states` and its bound clip, kept from one
+  // step to the next while the state and its clip name stay the same.
+  const MachineState* CurrentDef();
+
   std::string current_;
+  size_t current_index_ = 0;
+  std::string bound_clip_name_;
+  const Clip* bound_clip_ = nullptr;
+  int bound_binding_ = -1;
+  bool bound_ = false;
   float time_ = 0;
   bool fresh_ = false;
   std::map<std::string, std::shared_ptr<const Clip>> clips_;  // by clip name

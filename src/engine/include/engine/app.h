@@ -15,8 +15,11 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,16 @@ struct AppSettings {
   // one finger, no keyboard); phoneScreen is what it says, read by ParseCommandLine.
   std::string phone;
   PhoneScreen phoneScreen;
+  // The screen a headless run lays the GUI out on (--size; --phone gives a
+  // phone's), and with a window the window's size when --size is given.
+  std::string size;
+  int screenWidth = 1280, screenHeight = 720;
+  // --record FILE: what the player did, as a script (docs/script-format.md).
+  std::string record;
+  // --replay FILE: the recording it plays, headless, with its settings; a
+  // person closed the full-screen ads in the run it came from.
+  std::string replay;
+  bool personAtScreen = false;
 };
 AppSettings DefaultAppSettings();
 
@@ -144,6 +157,78 @@ class ScriptPlayer {
   Script script_;
   size_t next_ = 0;
   bool failed_writing_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Recordings: what the player did, frame by frame, as a script that a
+// headless run replays (docs/script-format.md, "From a player's bug to a test")
+
+// The run a recording came from, in its comment lines (a script skips them):
+//   # catgame recording
+//   # seed 5
+//   # frame time 0.016666668
+//   # screen 1280x720
+//   # density 267           (a phone's screen; left out without one)
+//   # scene Mission1
+//   # network on|off        (at the start)
+//   # watched yes|no        (a person at the screen closes full-screen ads)
+//   ... the script's lines ...
+//   # frames 600            (the last line: the frames the run ran)
+struct RecordingHeader {
+  uint64_t seed = 1;
+  float frameTime = 1.0f / 60.0f;
+  int width = 1280, height = 720;
+  float dotsPerInch = 0;
+  std::string scene;  // a name or a build index
+  bool networkOn = true;
+  bool watched = false;
+  int64_t frames = -1;  // -1: the recording was cut short (the replay runs to its last line's frame)
+};
+// Reads "WIDTHxHEIGHT" (each a whole number from 1 to 100000); false and
+// `w`, `h` untouched when it is not.
+bool ReadScreenSize(const std::string& text, int& w, int& h);
+
+// Reads a recording's comment lines; "" or "<label>:<line>: what is wrong"
+// (a line the recording needs that is missing names the file).
+[[nodiscard]] std::string ReadRecordingHeader(const std::string& text, const std::string& label, RecordingHeader& out);
+
+// Writes what the front end fed the world in each frame: axes, buttons,
+// keys and the pointer as they changed, focus, pause and low-memory notices,
+// network changes, and the commands of a script that are not input (press,
+// move, switch, rate), so a headless replay feeds the same.
+class InputRecorder {
+ public:
+  // Starts `path` over and writes the header; "" or what is wrong. The
+  // world's input and network as they are now are the start.
+  [[nodiscard]] std::string Open(const std::string& path, const RecordingHeader& header, World& world);
+  bool isOpen() const { return out_.is_open(); }
+  // Before the front end feeds frame `frame` (a window's events; a script's commands).
+  void BeforeInput(World& world);
+  // After it, before the frame runs: writes the frame's lines. `script`
+  // (may be null) is the script the run plays, for its non-input commands.
+  void AfterInput(World& world, uint64_t frame, const Script* script);
+  // Writes the frames line and closes the file; "" or what failed.
+  [[nodiscard]] std::string Finish(uint64_t frames_ran);
+
+ private:
+  struct Held {
+    std::map<std::string, float> axes;
+    std::map<std::string, bool> buttons;
+    std::set<std::string> keys;
+    Vec2 pointer{0, 0};
+    bool pointerHeld[3] = {false, false, false};
+    bool networkOn = true;
+  };
+  Held Look(World& world) const;
+  void Line(uint64_t frame, const std::string& command);
+
+  std::string path_;
+  std::ofstream out_;
+  World* world_ = nullptr;
+  Held recorded_;                      // what the replay's script holds after the lines so far
+  std::set<std::string> keys_before_;  // keys held before the front end fed this frame
+  std::vector<std::string> notices_;   // heard between BeforeInput and AfterInput
+  size_t next_command_ = 0;
 };
 
 // ---------------------------------------------------------------------------

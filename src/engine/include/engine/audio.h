@@ -160,6 +160,9 @@ struct PlayRecord {
   Vec3 position{0, 0, 0};
   bool oneShot = false;
   uint64_t frame = 0;  // world frame count when it started
+  float pitch = 1;     // the speaker's pitch (1 for PlayAt)
+  bool looping = false;  // the speaker's clip set to loop (one-shots never loop)
+  bool muted = false;    // the speaker was muted: started, but heard at 0
 };
 
 enum class AudioDeviceMode {
@@ -218,9 +221,18 @@ class AudioService : public Service {
   // more than twice that (a long run does not grow it without end).
   static constexpr size_t kPlayLogKept = 1024;
   const std::vector<PlayRecord>& playLog() const { return play_log_; }
-  void ClearPlayLog() { play_log_.clear(); }
+  void ClearPlayLog() {
+    cleared_plays_ += play_log_.size();
+    play_log_.clear();
+  }
   // Plays dropped from the front of playLog() to keep it bounded.
   uint64_t playLogDropped() const { return play_log_dropped_; }
+  // Every play so far, also those dropped from playLog().
+  uint64_t playsSoFar() const { return play_log_dropped_ + cleared_plays_ + play_log_.size(); }
+  // The dump's `heard` section: the plays since the previous call (at most
+  // the ones playLog() still keeps; `missed` counts the others) and the
+  // listener's volume. Each call starts the next one's span.
+  Json HeardSinceLastLook();
   // Sources whose clip is playing, in the order they woke.
   std::vector<Speaker*> PlayingSources() const;
   // One-shots (PlayOnce and PlayAt) still sounding.
@@ -266,7 +278,7 @@ class AudioService : public Service {
   // Sums the mix load and turns the master down if it passes the ceiling;
   // dt > 0 lets the limiter recover.
   void UpdateLimiter(float dt);
-  void Record(const std::string& clip, const std::string& object, float volume, Vec3 position, bool one_shot);
+  void Record(PlayRecord play);
 
   World& world_;
   AudioDeviceMode mode_ = AudioDeviceMode::System;
@@ -283,6 +295,8 @@ class AudioService : public Service {
   std::vector<OneShot> one_shots_;
   std::vector<PlayRecord> play_log_;
   uint64_t play_log_dropped_ = 0;
+  uint64_t cleared_plays_ = 0;    // plays ClearPlayLog() let go of
+  uint64_t plays_looked_at_ = 0;  // playsSoFar() at the last HeardSinceLastLook
   size_t voices_ = 0;
 };
 

@@ -44,6 +44,10 @@ class Component {
  public:
   Component() = default;
   virtual ~Component() = default;
+  // Components are made from the engine's block pool, side by side in the
+  // order they are made (core/block_pool.h), so an unload frees them in order.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 
@@ -109,7 +113,7 @@ class Component {
   bool ran_routines_ = false;      // started a routine once: its teardown looks for them
   size_t world_slot_ = 0;          // its place in the world's dispatch list
   size_t gui_slot_ = SIZE_MAX;     // its place in the world's GUI-pass list (SIZE_MAX: not in it)
-  std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
+  std::shared_ptr<LifeToken> life_ = MakeLifeToken();
 };
 
 }  // namespace eng

@@ -35,8 +35,14 @@ class Device {
   float PixelsForMillimetres(float millimetres) const { return millimetres * dots_per_inch_ / kMillimetresPerInch; }
   static constexpr float kMillimetresPerInch = 25.4f;
 
+  // A person is at the screen to close full-screen ads (a window, or the
+  // replay of a window's recording); headless runs close them by themselves.
+  bool personAtScreen() const { return person_at_screen_; }
+  void SetPersonAtScreen(bool on) { person_at_screen_ = on; }
+
  private:
   float dots_per_inch_ = 0;
+  bool person_at_screen_ = false;
 };
 
 // Percent-encodes only the characters that may not appear anywhere in a web

@@ -53,6 +53,24 @@ const char* TextAlignName(TextAlign a);
 // The names, for component registrations.
 const std::vector<std::pair<std::string, TextAlign>>& TextAlignNames();
 
+// The game's type scale: what a text is for, each with one size in
+// millimetres on the screen, so a title or a line of body text is as big
+// under the eye on every phone whatever its density. None: the style's or
+// widget's own font size in pixels.
+enum class TextRole { None, Title, Heading, Body, Caption };
+bool ParseTextRole(const std::string& name, TextRole& out);
+const char* TextRoleName(TextRole r);
+const std::vector<std::pair<std::string, TextRole>>& TextRoleNames();
+
+struct TypeScale {
+  float titleMillimetres = 5.6f;
+  float headingMillimetres = 3.9f;
+  float bodyMillimetres = 2.9f;
+  float captionMillimetres = 2.2f;
+  float Millimetres(TextRole r) const;
+  static const TypeScale& Default();
+};
+
 // Space inside a control's rectangle kept free of text, in pixels.
 struct Margins {
   float left = 0, right = 0, top = 0, bottom = 0;
@@ -70,7 +88,11 @@ struct StateLook {
 
 struct Style {
   std::string name;
-  int fontSize = 0;  // 0: the skin's font size
+  int fontSize = 0;                    // 0: the skin's font size
+  TextRole textRole = TextRole::None;  // set: the type scale's size instead of fontSize
+  // Corner radius of the background as a fraction of the control's smaller
+  // side (0 square, 0.5 a pill or a circle).
+  float rounding = 0;
   StateLook normal, hover, active;
   TextAlign alignment = TextAlign::TopLeft;
   bool wordWrap = false;
@@ -85,7 +107,8 @@ struct Style {
 class Skin {
  public:
   std::string name;
-  int fontSize = 16;  // the size of text whose style says 0
+  int fontSize = 16;                   // the size of text whose style says 0
+  TextRole textRole = TextRole::None;  // set: the type scale's size for text whose style says 0
   Style box, button, label, slider, sliderThumb;
   std::vector<Style> extraStyles;
 
@@ -132,7 +155,44 @@ struct GuiDrawOp {
   TextAlign alignment = TextAlign::TopLeft;
   bool wordWrap = false;
   float thickness = 0;  // Circle: 0 filled, otherwise the ring's width
+  float rounding = 0;   // Fill: corner radius in pixels
 };
+
+// One immediate-mode GUI call of the last frame as the player saw it: what
+// was asked for (a label, a button, ...), not the pieces it was drawn with.
+struct GuiItemShown {
+  enum class Kind { Label, Button, Box, Texture, SlideBar };
+  Kind kind = Kind::Label;
+  std::string text;       // Label, Box, Button: the text asked for ("" for none)
+  Rect rect;              // the call's rectangle, pixels from the top-left corner
+  Color color;            // the text's colour as drawn (the state's text colour tinted by Gui::color);
+                          // Texture, SlideBar and a button without text: Gui::color
+  std::string texture;    // the texture drawn, by content name (or the name it was made with); "" none
+  int order = 0;          // Gui::order it was drawn at (smaller: in front)
+  float value = 0;        // SlideBar: the value shown
+  std::string component;  // the class of the component whose OnGuiPass drew it
+  std::string object;     // that component's object, by path
+};
+const char* GuiItemKindName(GuiItemShown::Kind k);
+
+// One retained widget placed on a canvas in the last frame.
+struct WidgetShown {
+  std::string object;   // the widget's object, by path
+  std::string type;     // its registered class ("Text", "Image", "Button", ...)
+  std::string text;     // Text: the text shown
+  std::string texture;  // Image: the texture, by content name
+  Rect rect;            // pixels from the top-left corner
+};
+
+// What the GUI drew in the last frame, in draw order (back to front): the
+// retained widgets, canvases by sorting order, and the immediate-mode items,
+// from the largest depth to the smallest. Headless runs keep it as a window does.
+struct GuiFrameShown {
+  std::vector<GuiItemShown> items;
+  std::vector<WidgetShown> widgets;
+};
+// The dump's `frameDrawn` section.
+Json FrameShownJson(const GuiFrameShown& shown);
 
 class Gui {
  public:
@@ -193,12 +253,24 @@ class GuiService : public Service {
   GuiEvent currentEvent() const { return event_; }
   // What the last frame drew, back to front (canvases, then the immediate GUI by depth).
   const std::vector<GuiDrawOp>& drawList() const { return draw_list_; }
+  // What the last frame showed, call by call and widget by widget.
+  const GuiFrameShown& frameShown() const { return frame_shown_; }
+  // The ImGui vertex lists are built only when a renderer is there to draw
+  // them (a window); `always` builds them headless too (tests of the back end).
+  void BuildVertexListsAlways(bool always) { always_vertex_lists_ = always; }
   // Makes a TrueType/OpenType file the GUI font (between frames). "" or what
   // is wrong with the file; on an error the built-in font is used. At start
   // the service takes content/fonts/ui.ttf when the content has one.
   [[nodiscard]] std::string UseFont(const std::string& ttf_path);
   // Pixel size of `text` in the GUI font at `font_size`.
   Vec2 TextSize(const std::string& text, float font_size, float wrap_width = 0) const;
+  // The type scale's size for `role` on this screen, in pixels: millimetres
+  // at the device's density, or, where the density is not known (a desktop
+  // window, headless), at the density of a phone of the screen's height.
+  float TextPixels(TextRole role) const;
+  static constexpr float kPhoneHeightMillimetres = 68;
+  // The font sizes the GUI's atlas holds now, in pixels (each rasterised at that size).
+  std::vector<int> fontSizes() const;
 
   UiRouter& router() { return *router_; }
   World& world() { return world_; }
@@ -217,6 +289,9 @@ class GuiService : public Service {
   void SetHotControl(int id) { hot_control_ = id; }
   void AddImmediateOp(GuiDrawOp op);
   void AddCanvasOp(GuiDrawOp op) { canvas_ops_.push_back(std::move(op)); }
+  // Notes one immediate-mode call in the repaint pass (drawer and order are filled in here).
+  void NoteItemShown(GuiItemShown item);
+  void NoteWidgetShown(WidgetShown widget) { building_.widgets.push_back(std::move(widget)); }
   float DefaultFontSize() const;
 
  private:
@@ -233,17 +308,17 @@ class GuiService : public Service {
     GuiDrawOp op;
   };
   void RunPass(GuiEvent type, Vec2 pointer);
-  void EmitDrawList();
+  void EmitDrawList(bool vertex_lists);
   void HookOverlay();
 
   friend struct GuiBackend;
   World& world_;
   // The back end's context and font (gui/gui_internal.h).
   std::unique_ptr<GuiBackend> backend_;
-  TexturePtr font_texture_;
   std::unique_ptr<UiRouter> router_;
   bool drew_this_frame_ = false;
   bool overlay_hooked_ = false;
+  bool always_vertex_lists_ = false;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the overlay checks we still exist
 
   GuiEvent event_ = GuiEvent::None;
@@ -251,6 +326,8 @@ class GuiService : public Service {
   bool event_used_ = false;
   int control_counter_ = 0;
   int hot_control_ = 0;
+  int screen_w_ = -1, screen_h_ = -1;  // what the font's faces were last sized for
+  float screen_dpi_ = -1;
   bool have_last_pointer_ = false;
   Vec2 last_pointer_{0, 0};
   std::vector<NotedControl> noted_;
@@ -260,6 +337,10 @@ class GuiService : public Service {
   std::vector<ImmediateOp> immediate_ops_;
   std::vector<GuiDrawOp> canvas_ops_;
   std::vector<GuiDrawOp> draw_list_;
+  GuiFrameShown building_;  // this frame's, items in call order until the passes end
+  GuiFrameShown frame_shown_;
+  const Component* last_drawer_ = nullptr;  // the names of the last drawer, kept for its next items
+  std::string last_drawer_class_, last_drawer_path_;
 
   static inline GuiService* current_ = nullptr;
 };

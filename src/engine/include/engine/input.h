@@ -54,6 +54,16 @@ class Input {
   bool PointerWentDown(int button) const;
   bool PointerWentUp(int button) const;
 
+  // ---- read by a recording (what the front ends wrote) ----
+  // The axis or button as every source but `except` sets it (the touch
+  // controls write theirs during the frame, from the pointer a recording
+  // already keeps).
+  float AxisExcept(const std::string& name, const std::string& except) const;
+  bool ButtonHeldExcept(const std::string& name, const std::string& except) const;
+  // This frame's movement on a per-frame axis ("Mouse X"), 0 for none.
+  float AxisDelta(const std::string& name) const;
+  const std::set<std::string>& keysHeld() const { return keys_; }
+
   // ---- written by the front ends ----
   void SetAxis(const std::string& name, float value);
   // Adds to a per-frame axis (mouse deltas, wheel); cleared at the end of the frame.

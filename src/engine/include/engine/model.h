@@ -64,6 +64,9 @@ class ModelAsset {
   // with it (missing, not glTF, an accessor out of range, a joint that is no
   // node ...), when it cannot be used; nothing is half-read.
   static std::shared_ptr<ModelAsset> Load(const std::string& path, std::string* error);
+  // The same for the bytes of a .glb already read; `path` names it in messages.
+  static std::shared_ptr<ModelAsset> FromBytes(const std::vector<uint8_t>& bytes, const std::string& path,
+                                               std::string* error);
   // content_root/models/NAME.glb ("NAME" may carry the ".glb"). The same file
   // gives the same asset while anyone holds it.
   static std::shared_ptr<ModelAsset> LoadNamed(const std::string& content_root, const std::string& name,

@@ -3,8 +3,12 @@
 // World; everything else holds them through Ref<SceneObject>.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -16,6 +20,7 @@ namespace eng {
 class Component;
 class SceneObject;
 class World;
+struct TagList;
 
 // Position, rotation and scale relative to the parent; world values are
 // computed through the parent chain.
@@ -59,19 +64,45 @@ class Transform {
   SceneObject* owner_;
 };
 
+// An object's tag ("Untagged" until one is given). Giving one files the
+// object under it in its world's tag lists, so FindTagged and FindAllTagged
+// cost the objects that carry the tag, never the whole world.
+class ObjectTag {
+ public:
+  ObjectTag(const ObjectTag&) = delete;
+  ObjectTag& operator=(const std::string& text);
+  ObjectTag& operator=(const char* text) { return *this = std::string(text); }
+  ObjectTag& operator=(const ObjectTag& other) { return *this = other.text_; }
+
+  const std::string& text() const { return text_; }
+  operator const std::string&() const { return text_; }
+  friend bool operator==(const ObjectTag& a, std::string_view b) { return a.text_ == b; }
+  friend std::ostream& operator<<(std::ostream& out, const ObjectTag& t) { return out << t.text_; }
+
+ private:
+  friend class SceneObject;
+  friend class World;
+  explicit ObjectTag(SceneObject* owner) : owner_(owner) {}
+  SceneObject* owner_;
+  std::string text_ = "Untagged";
+};
+
 class SceneObject {
  public:
   SceneObject(World* world, std::string name);
   ~SceneObject();
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
+  // Objects come from the engine's block pool, like components.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size);
 
   World& world() const { return *world_; }
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
   std::string name;
-  std::string tag = "Untagged";
+  ObjectTag tag{this};
   int layer = 0;
 
   bool activeOwn() const { return active_self_; }
@@ -80,7 +111,7 @@ class SceneObject {
   // children get their enabled/disabled steps as their effective state changes.
   void SetActiveOwn(bool active);
 
-  bool HasTag(const std::string& t) const { return tag == t; }
+  bool HasTag(const std::string& t) const { return tag.text() == t; }
 
   SceneObject* parent() const { return parent_; }
   const std::vector<SceneObject*>& children() const { return children_; }
@@ -180,10 +211,14 @@ class SceneObject {
   bool keep_across_loads_ = false;
   int scene_handle_ = -1;
   bool is_template_ = false;
+  // The World's tag lists: the object's place in creation order, and whether
+  // it is filed under its tag now (active, no template, not being destroyed).
+  uint64_t made_ = 0;
+  TagList* tag_list_ = nullptr;  // the list it is filed in now, if any
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
+  std::shared_ptr<LifeToken> life_ = MakeLifeToken();
 };
 
 }  // namespace eng

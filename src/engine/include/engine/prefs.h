@@ -15,6 +15,7 @@
 // One store is used from one thread at a time.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,13 @@
 #include <vector>
 
 namespace eng {
+
+// How long PrefStore::Open() waits for a file another program holds, and who
+// is told when the wait begins.
+struct StoreBusyWait {
+  double seconds = 10;
+  std::function<void(const std::string&)> say;
+};
 
 class PrefStore {
  public:
@@ -35,7 +43,20 @@ class PrefStore {
   // wrong. If the file cannot be used at all (folder not writable, file
   // locked, ...) the store still works, in memory only: `report` says why,
   // and Save() fails with the same reason in lastError(). Never throws.
-  static PrefStore Open(const std::string& path, std::string* report = nullptr);
+  //
+  // A file another program holds (a backup or sync tool) is tried again with
+  // growing pauses for `wait.seconds`, and `wait.say` is told once when the
+  // wait begins. A file still busy after that gives a store that plays on
+  // without the saved values (waitingForFile() true, `report` says so); each
+  // Save() tries the file again, and once it opens, its values join the
+  // session's: a key the session never wrote keeps the file's value, a
+  // number both hold keeps the larger, and what the session earned is saved.
+  static PrefStore Open(const std::string& path, std::string* report = nullptr, const StoreBusyWait& wait = {});
+  // Opens the store at `path` to look only: read-only, never created, never
+  // moved aside or mended. A missing file is an empty store; a file that is
+  // not a store, or cannot be read, gives opened() false and `report` says
+  // why. Save() of such a store fails and writes nothing.
+  static PrefStore OpenToLook(const std::string& path, std::string* report = nullptr);
   // A store in memory only (Save keeps nothing and succeeds).
   static PrefStore InMemory();
 
@@ -68,6 +89,8 @@ class PrefStore {
   bool opened() const;
   // The most recent failure (open or save); cleared by a successful Save().
   const std::string& lastError() const;
+  // True while the file was busy at Open() and has not been read since.
+  bool waitingForFile() const;
 
   struct Impl;
 

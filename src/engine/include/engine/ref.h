@@ -9,6 +9,8 @@ namespace eng {
 
 // Owned by every scene object and component; refs watch it.
 struct LifeToken {};
+// A new token, from the engine's block pool (beside the objects it watches).
+std::shared_ptr<LifeToken> MakeLifeToken();
 
 template <class T>
 class Ref {

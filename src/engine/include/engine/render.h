@@ -48,6 +48,9 @@ class Texture {
   // become Rgba8, others Rgb8; the result is applied. Null, with `error`
   // naming the file and the problem, when the file is missing or broken.
   static std::shared_ptr<Texture> Load(const std::string& path, std::string* error);
+  // The same for the bytes of an image file already read; `path` names it in messages.
+  static std::shared_ptr<Texture> FromFileBytes(const std::vector<unsigned char>& bytes, const std::string& path,
+                                                std::string* error);
   // content_root/textures/NAME (".png" is added when NAME has no extension).
   // The same file gives the same texture while anyone holds it.
   static std::shared_ptr<Texture> LoadNamed(const std::string& content_root, const std::string& name,

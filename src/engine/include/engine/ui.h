@@ -110,6 +110,13 @@ class Image : public Visual {
   Rect texRect{0, 0, 1, 1};  // the part of the texture shown (a sprite in a sheet)
   // Shown from the left up to this fraction of the width (health bars, slider fills).
   float filled = 1;
+  // A plain block's corner radius as a fraction of its smaller side (0.5: a pill or a circle).
+  float rounding = 0;
+  // A plain block's shadow: the same shape in this colour, `shadowDepth`
+  // canvas units lower, drawn behind it (a button's edge, a card's shadow).
+  // It does not take the state's tint: a pressed button darkens, its edge stays.
+  Color shadowColor = Color::Clear();
+  float shadowDepth = 0;
   void Draw(GuiService& gui, const Rect& rect, float scale) override;
 };
 
@@ -121,6 +128,8 @@ class Text : public Visual {
   }
   std::string text;
   int fontSize = 14;
+  // Set: the type scale's size (engine/gui.h) instead of fontSize in canvas units.
+  TextRole textRole = TextRole::None;
   TextAlign alignment = TextAlign::TopLeft;
   bool wordWrap = true;
   void Draw(GuiService& gui, const Rect& rect, float scale) override;

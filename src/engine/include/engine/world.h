@@ -75,8 +75,10 @@ class Random {
 // ---------------------------------------------------------------------------
 // Log: plain lines, no levels or timestamps. Lines may be written from any
 // thread (an ad network's notices arrive on threads of their own); each line
-// is written whole. Read captured lines on the main thread once the writers
-// are done.
+// is written whole, and stays one line: a line holding a control byte (a
+// newline or an escape in text from outside) is written with them as \n,
+// \xNN (engine/message_text.h). Read captured lines on the main thread once
+// the writers are done.
 
 class Log {
  public:
@@ -206,6 +208,19 @@ using SceneFileChecker = std::function<std::string(const SceneEntry&)>;
 
 // ---------------------------------------------------------------------------
 
+// The objects filed under one tag, in creation order (World's tag lists). An
+// object that leaves leaves a gap (its place kept, the pointer null); the
+// gaps are closed once they are half the list, so taking many out stays
+// linear.
+struct TagList {
+  struct Slot {
+    uint64_t made;
+    SceneObject* object;
+  };
+  std::vector<Slot> slots;
+  size_t gaps = 0;
+};
+
 class World {
  public:
   World();
@@ -218,6 +233,9 @@ class World {
   void Frame(float dt);
   // Runs the OnGuiPass steps once (called by the GUI service for each pass).
   void DispatchGuiPass();
+  // The component whose OnGuiPass is running now (null outside one): what the
+  // GUI notes as the drawer of each item.
+  const Component* guiPassComponent() const { return gui_pass_current_; }
   FrameClock clock;
   Random random;
   Log log;
@@ -322,6 +340,10 @@ class World {
   bool hasPrefs() const { return prefs_ != nullptr; }
   void SetPrefs(std::shared_ptr<PrefStore> p) { prefs_ = std::move(p); }
   // Device notices, delivered to every component of every active object.
+  // A watcher (a recording of the run) hears each one first: the notice and
+  // its on/off (gained, paused; true for a low-memory notice).
+  enum class Notice { Focus, Pause, LowMemory };
+  void WatchNotices(std::function<void(Notice, bool)> watcher) { notice_watcher_ = std::move(watcher); }
   void SendFocusChange(bool has_focus);
   void SendPauseChange(bool paused);
   // Progress is saved at the moments the game may be stopped without a word:
@@ -359,6 +381,9 @@ class World {
   // `changed` lists the objects whose active-in-hierarchy flipped, parents first.
   void OnActiveChanged(const std::vector<SceneObject*>& changed);
   void OnComponentEnabledChanged(Component* component);
+  // Files `object` under its tag, or takes it out, as its state says now
+  // (active in the tree, no template, not being destroyed).
+  void RefileByTag(SceneObject* object);
   // Calls a step on every component of an active object, safely against removal.
   void ForEachComponentOf(SceneObject* object, const std::function<void(Component&)>& fn);
 
@@ -404,10 +429,17 @@ class World {
   void RequestLoad(const SceneEntry& scene);
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
+  friend class ObjectTag;
+  void Retag(SceneObject* object, const std::string& text);
+  void LeaveTagList(SceneObject* object);
+  std::unordered_map<std::string, TagList> tag_lists_;
+  uint64_t objects_made_ = 0;
   std::vector<Component*> components_;  // creation order, for dispatch
   // The same order, only classes with an OnGuiPass step (ClassInfo::guiPass;
   // unregistered classes too): a GUI pass costs nothing for the rest.
   std::vector<Component*> gui_pass_components_;
+  const Component* gui_pass_current_ = nullptr;
+  std::function<void(Notice, bool)> notice_watcher_;
   bool components_dirty_ = false;
   int batch_depth_ = 0;
   std::vector<Component*> batch_pending_;
