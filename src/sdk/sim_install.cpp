@@ -1,7 +1,10 @@
 // Installing the simulated networks in a world: the SimAds service that
 // steps them after each frame, and the world setup that makes every desktop
 // and headless run use them.
+#include <filesystem>
+
 #include "engine/app.h"
+#include "engine/file_budget.h"
 #include "engine/json_file.h"
 #include "engine/scene_file.h"
 #include "engine/window.h"
@@ -37,19 +40,20 @@ SimAds& InstallSimNetworks(eng::World& world, const SimSettings& settings) {
 }
 
 // The desktop and headless runs use the simulated networks, set from
-// content/ads/networks.json when it is there. In every run the ads are drawn
-// (a headless run keeps the GUI's record of them) and focus changes are the
-// app's trips to the background and back, a headless script's `focus` lines
-// too. With a person at the screen (a window, or the replay of a window's
-// recording) full-screen ads wait for their close button; headless runs
-// close them by themselves.
+// ads/networks.json of the run's content folder (--content) when it is there
+// (a broken one is reported and the defaults are used). In every run the ads
+// are drawn (a headless run keeps the GUI's record of them) and focus changes
+// are the app's trips to the background and back, a headless script's
+// `focus` lines too. With a person at the screen (a window, or the replay of a
+// window's recording) full-screen ads wait for their close button; headless
+// runs close them by themselves.
 static const bool kSetup = [] {
   eng::RegisterWorldSetup([](eng::World& world) {
     SimSettings settings = DefaultSimSettings();
-    const std::string path = eng::DefaultSceneFileSettings().contentRoot + "/ads/networks.json";
-    std::string text;
-    if (eng::ReadTextFile(path, text).empty())
-      if (auto e = ParseSimSettings(text, path, settings); !e.empty())
+    const std::string path = world.contentRoot() + "/ads/networks.json";
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec))
+      if (auto e = ReadSimSettings(path, settings); !e.empty())
         world.log.Line("Simulated ad networks: " + e + "; using the defaults");
     const bool window = dynamic_cast<eng::DesktopDevice*>(&world.device()) != nullptr;
     settings.headlessPlayer = !window && !world.device().personAtScreen();

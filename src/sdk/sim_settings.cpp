@@ -1,5 +1,6 @@
 // The simulated networks' settings (content/ads/networks.json, described in
 // docs/ads.md): every key checked, an unknown one named with where it is.
+#include "engine/file_budget.h"
 #include "engine/json_file.h"
 #include "sdk/sim_networks.h"
 
@@ -109,7 +110,7 @@ std::string ParseSimSettings(const std::string& text, const std::string& label, 
 
 std::string ReadSimSettings(const std::string& path, SimSettings& out) {
   std::string text;
-  if (auto e = eng::ReadTextFile(path, text); !e.empty()) return e;
+  if (auto e = eng::ReadBudgeted(path, eng::FileKind::Settings, text); !e.empty()) return e;
   return ParseSimSettings(text, path, out);
 }
 

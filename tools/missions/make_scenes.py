@@ -259,10 +259,10 @@ YARD_PIECES = [
     ("Bin", "street_bin", -7.6, 9.5, 0), ("Bin", "street_bin", 7.6, -9.5, 0),
 ]
 # The rows of buildings beyond the boundary walls: the backdrop every street
-# and yard looks out onto. Widths along the wall, in the order they stand.
-BACKDROP = ["building_mid", "building_low", "building_tall", "building_narrow", "building_shop", "building_mid",
-            "building_low", "building_narrow", "building_tall", "building_low", "building_mid", "building_shop",
-            "building_narrow", "building_low"]
+# and yard looks out onto, in the order they stand. Low and middling ones,
+# so the sky shows over them (and the frame has less to shade).
+BACKDROP = ["building_low", "building_narrow", "building_mid", "building_shop", "building_low", "building_narrow",
+            "building_low", "building_shop", "building_mid", "building_narrow", "building_low", "building_shop"]
 MODEL_SIZES = {  # footprint (width along x, depth along z) of the buildings' models, unturned
     "building_shop": (8, 6), "building_low": (8, 8), "building_mid": (10, 8), "building_tall": (10, 10),
     "building_narrow": (5, 5)}
@@ -333,8 +333,10 @@ def backdrop():
             width, depth = MODEL_SIZES[model]
             along, out = at + width / 2, 51 + depth / 2
             x, z = {"N": (along, out), "S": (-along, -out), "E": (out, -along), "W": (-out, along)}[side]
-            objs.append(tile("Backdrop %s %d" % (side, i), model, x, 0, z, turn, shadows=True))
-            at += width + 0.6
+            piece = tile("Backdrop %s %d" % (side, i), model, x, 0, z, turn)
+            piece["components"][0]["fields"]["receiveShadows"] = False  # nothing casts onto them
+            objs.append(piece)
+            at += width
             i += 1
     return objs
 
@@ -345,10 +347,10 @@ def city():
     them, a park, parked cars, boundary walls with rows of buildings beyond
     and clouds over it all; the ground and the four walls are the solid
     floor and edge the cat plays in. Everything here stands still."""
+    # The ground is only the floor the cat stands on: the tiles above it are
+    # what is seen, so it is not drawn (one layer less to shade under the city).
     objs = [{"name": "Ground", "tag": "Ground", "position": [0, -0.5, 0], "scale": [100, 1, 100],
-             "components": [{"type": "BoxShape"},
-                            {"type": "MeshView", "fields": {"neverMoves": True, "mesh": "Box",
-                                                           "material": {"color": [0.6, 0.57, 0.52, 1]}}}]}]
+             "components": [{"type": "BoxShape"}]}]
     street = [tile("Junction", "road_junction", 0, 0.004, 0, 0)]
     for d in (-10, 10):
         street.append(tile("Crossing EW %g" % d, "road_crossing", d, 0.004, 0, 90))
@@ -446,22 +448,11 @@ def creatures(with_girl):
     return objs
 
 
-# The follow camera of the missions: low behind the cat, so the cat stands in
-# the lower middle of the screen at about a tenth of its height, the street
-# ahead and the buildings' fronts fill the middle and the sky shows over the
-# roofs. The distance and look height start from their sliders' values
-# (copied into the camera every frame); the pitch starts at camXAngle and a
-# vertical drag tilts it within the two limits. docs/art.md says why.
-CAMERA = {
-    "follow": {"camXAngle": 16, "minCameraAngle": 5, "maxCameraAngle": 60, "startingDistance": 6,
-               "minDistance": 3, "maxDistance": 14},
-    # slider: (lowest, highest, start)
-    "sliders": {"SpeedSlider": (10, 200, 70), "DistanceSlider": (3, 14, 6), "HeightSlider": (0, 3, 0.8)},
-}
-
-
 def from_test_level():
     """The cat, its camera, the sun and the touch controls of the test level.
+    The camera's values (pitch and its limits, the distance and look height
+    its sliders start at; docs/art.md says why) and the light are set there,
+    so the cat looks and plays the same in every street.
     There they all hang under one UI root; here the camera's sliders sit on
     the in-play screen and the touch controls on their own, so the paths
     that point at them are moved along."""
@@ -477,10 +468,6 @@ def from_test_level():
     cat = moved(by_name["Cat"])
     cat["position"] = list(CAT_START)
     camera = moved(by_name["Main Camera"])
-    camera["components"] = [dict(c, fields=dict(c["fields"], farPlane=400)) if c["type"] == "Camera" else c
-                            for c in camera["components"]]
-    follow = next(c for c in camera["components"] if c["type"] == "ARPGCameraController")
-    follow["fields"].update(CAMERA["follow"])
     camera["components"].append({"type": "CameraShake"})  # after the follow camera, so it shakes what it placed
     # The light is the test level's: the sun low in the afternoon (long
     # shadows across the streets, the cat's own shadow where it will land),
@@ -489,9 +476,6 @@ def from_test_level():
     sun = by_name["Sun"]
     look = by_name["Environment"]
     controls = {c["name"]: moved(c) for c in by_name["UiRoot"]["children"]}
-    for name, (low, high, start) in CAMERA["sliders"].items():
-        slider = next(c for c in controls[name]["components"] if c["type"] == "Slider")
-        slider["fields"].update({"minValue": low, "maxValue": high, "value": start})
     # In the skin's look: the jump buttons round, their labels by the type scale.
     for name in ("JumpButton", "HighJumpButton"):
         for comp in controls[name]["components"]:

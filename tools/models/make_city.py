@@ -189,12 +189,14 @@ def car(paint):
 # the buildings, and the clouds over the city.
 
 def yard_paving(b):
-    """10 m square of flagstones, 0.02 m thick: a yard or a square."""
-    b.box((0, 0, 0.01), (10, 10, 0.02), "paving")
+    """10 m square of flagstones in two shades, laid side by side (no stone
+    over another, so each spot of a yard is drawn once), on a thin edge."""
     for i in range(8):
         for j in range(8):
-            if (i + j) % 2 == 0:
-                b.panel((-4.375 + i * 1.25, -4.375 + j * 1.25, 0.022), (1.15, 1.15), "+z", "paving_dark")
+            b.panel((-4.375 + i * 1.25, -4.375 + j * 1.25, 0.02), (1.25, 1.25), "+z",
+                    "paving_dark" if (i + j) % 2 == 0 else "paving")
+    for facing, centre in (("-y", (0, -5, 0.01)), ("+y", (0, 5, 0.01)), ("-x", (-5, 0, 0.01)), ("+x", (5, 0, 0.01))):
+        b.panel(centre, (10, 0.02), facing, "paving_dark")
 
 
 def brick_wall(b):

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/session.h"
+#include "engine/file_budget.h"
 #include "engine/gui.h"
 #include "engine/prefs_cli.h"
 #include "engine/window.h"
@@ -250,7 +251,7 @@ std::string ApplyDemoDefaults(AppSettings& s) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return "";
   std::string text;
-  if (auto e = ReadTextFile(path, text); !e.empty()) return e;
+  if (auto e = ReadBudgeted(path, FileKind::Settings, text); !e.empty()) return e;
   Json j;
   if (auto e = ParseJsonText(text, path, j); !e.empty()) return e;
   if (!j.is_object()) return path + ": expected an object with \"scene\" and \"script\"";

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/session.h"
+#include "engine/file_budget.h"
 #include "engine/json_file.h"
 #include "engine/number_text.h"
 
@@ -203,7 +204,7 @@ int ParseCommandLine(int argc, const char* const* argv, AppSettings& s, std::ost
       if (app.count(f) > 0) return Usage(err, std::string("--replay: leave out ") + f + "; the recording gives it");
     if (s.replay == s.record) return Usage(err, "--record and --replay name the same file '" + s.replay + "'");
     std::string text;
-    if (auto e = ReadTextFile(s.replay, text); !e.empty()) return Usage(err, "--replay: " + e);
+    if (auto e = ReadBudgeted(s.replay, FileKind::Recording, text); !e.empty()) return Usage(err, "--replay: " + e);
     RecordingHeader h;
     if (auto e = ReadRecordingHeader(text, s.replay, h); !e.empty()) return Usage(err, e);
     Script script;

@@ -8,6 +8,7 @@
 
 #include "app/session.h"
 #include "engine/number_text.h"
+#include "engine/output_file.h"
 #include "engine/window.h"
 
 namespace eng {
@@ -76,7 +77,13 @@ int Session::Prepare(bool in_memory_prefs_by_default) {
     prefs_ = std::make_shared<PrefStore>(PrefStore::InMemory());
   } else {
     std::string report;
-    prefs_ = std::make_shared<PrefStore>(PrefStore::Open(prefs_path_, &report));
+    // A store another program holds at start-up is waited for, with a line while waiting.
+    StoreBusyWait wait;
+    wait.say = [this](const std::string& line) {
+      err_ << "catgame: " << line << "\n";
+      world_.log.Line(line);
+    };
+    prefs_ = std::make_shared<PrefStore>(PrefStore::Open(prefs_path_, &report, wait));
     if (!report.empty()) err_ << "catgame: " << report << "\n";
   }
   world_.SetPrefs(prefs_);
@@ -87,6 +94,9 @@ int Session::Prepare(bool in_memory_prefs_by_default) {
 }
 
 int Session::CheckOutputs(const Script& script) {
+  // The store is written too: the same rule holds for it.
+  if (prefs_path_ != kMemoryPrefs)
+    if (auto e = CheckOutputTarget(prefs_path_); !e.empty()) return Usage(err_, Text("--prefs: ", e));
   std::vector<std::pair<std::string, std::string>> outputs;  // flag, path
   if (!s_.log.empty()) outputs.emplace_back("--log", s_.log);
   if (!s_.dump.empty()) outputs.emplace_back("--dump", s_.dump);
@@ -102,6 +112,8 @@ int Session::CheckOutputs(const Script& script) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (fs::is_directory(path, ec)) return Usage(err_, Text(flag, ": '", path, "' is a folder"));
+    // Only a regular file (or a new one) is ever replaced: never a link, a device or a FIFO.
+    if (auto e = CheckOutputTarget(path); !e.empty()) return Usage(err_, Text(flag, ": ", e));
     if (!parent.empty() && !fs::is_directory(parent, ec))
       return Usage(err_, Text(flag, ": no folder '", parent.string(), "' to write '", path, "' into"));
     if (Inside(path, content_))

@@ -35,7 +35,7 @@ constexpr Budget kBudgets[] = {
     {FileKind::Clip, "clip file", 2 * kMiB},     {FileKind::Model, "model file", 16 * kMiB},
     {FileKind::Sound, "sound file", 16 * kMiB},  {FileKind::Texture, "texture file", 8 * kMiB},
     {FileKind::Script, "script file", 1 * kMiB}, {FileKind::Settings, "settings file", 256 * kKiB},
-    {FileKind::Font, "font file", 8 * kMiB},
+    {FileKind::Font, "font file", 8 * kMiB},     {FileKind::Recording, "recording", 64 * kMiB},
 };
 
 const Budget& BudgetOf(FileKind kind) {

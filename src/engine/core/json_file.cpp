@@ -6,20 +6,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <vector>
 
-#include "engine/file_budget.h"
 #include "engine/message_text.h"
 
 namespace eng {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-std::string ReadTextFile(const std::string& path, std::string& out) { return ReadBudgeted(path, FileKind::Scene, out); }
 
 std::string ContentFilePath(const std::string& root, const std::string& folder, const std::string& name,
                             std::string& out) {

@@ -234,6 +234,9 @@ std::string FieldCodec<Color>::Load(Color& c, const Json& j, LoadContext&) {
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return "expected [r, g, b] or [r, g, b, a]";
   std::string e = LoadFloats(f, j.size(), j);
   if (!e.empty()) return "expected [r, g, b] or [r, g, b, a]";
+  for (size_t i = 0; i < j.size(); ++i)
+    if (!(f[i] >= 0 && f[i] <= 1))
+      return "expected [r, g, b] or [r, g, b, a], each from 0 to 1 (" + j.dump() + " has " + j[i].dump() + ")";
   c = {f[0], f[1], f[2], f[3]};
   return "";
 }

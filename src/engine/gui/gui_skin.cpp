@@ -65,7 +65,17 @@ Json SaveState(const StateLook& s) {
 
 std::string LoadNumber(float& out, const Json& j) {
   if (!j.is_number()) return "expected a number";
-  out = j.get<float>();
+  return ReadFloat(j, out);
+}
+
+// A skin's sizes in pixels: 0 (the default: as the text needs) and up.
+constexpr int kMostFontSize = 1000;
+std::string LoadSize(float& out, const Json& j) {
+  float v = 0;
+  if (!j.is_number()) return "expected a number";
+  if (auto e = ReadFloat(j, v); !e.empty()) return e;
+  if (!(v >= 0) || v > 100000) return FloatText(v) + " is out of range (0 for the default, or up to 100000 pixels)";
+  out = v;
   return "";
 }
 
@@ -93,7 +103,9 @@ std::string LoadStyle(Style& s, const Json& j, LoadContext& ctx) {
     if (auto e = FieldCodec<std::string>::Load(s.name, j["name"], ctx); !e.empty()) return Prefixed("name", e);
   if (j.contains("fontSize")) {
     if (auto e = FieldCodec<int>::Load(s.fontSize, j["fontSize"], ctx); !e.empty()) return Prefixed("fontSize", e);
-    if (s.fontSize < 0) return "fontSize: must not be negative";
+    if (s.fontSize < 0 || s.fontSize > kMostFontSize)
+      return "fontSize: " + std::to_string(s.fontSize) + " is out of range (0 for the default, or up to " +
+             std::to_string(kMostFontSize) + ")";
   }
   if (j.contains("alignment")) {
     const Json& a = j["alignment"];
@@ -113,9 +125,9 @@ std::string LoadStyle(Style& s, const Json& j, LoadContext& ctx) {
     s.padding = {p[0].get<float>(), p[1].get<float>(), p[2].get<float>(), p[3].get<float>()};
   }
   if (j.contains("fixedWidth"))
-    if (auto e = LoadNumber(s.fixedWidth, j["fixedWidth"]); !e.empty()) return Prefixed("fixedWidth", e);
+    if (auto e = LoadSize(s.fixedWidth, j["fixedWidth"]); !e.empty()) return Prefixed("fixedWidth", e);
   if (j.contains("fixedHeight"))
-    if (auto e = LoadNumber(s.fixedHeight, j["fixedHeight"]); !e.empty()) return Prefixed("fixedHeight", e);
+    if (auto e = LoadSize(s.fixedHeight, j["fixedHeight"]); !e.empty()) return Prefixed("fixedHeight", e);
   if (j.contains("normal")) {
     if (auto e = LoadState(s.normal, j["normal"], ctx); !e.empty()) return Prefixed("normal", e);
     s.hover = s.active = s.normal;

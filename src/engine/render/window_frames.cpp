@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/output_file.h"
 #include "engine/window.h"
 #include "render/gl.h"
 #include "render/window_backend.h"
@@ -51,8 +52,14 @@ std::string Window::Screenshot(const std::string& path) const {
   std::vector<uint8_t> rgb(static_cast<size_t>(px.width) * px.height * 3);
   for (size_t i = 0, n = static_cast<size_t>(px.width) * px.height; i < n; ++i)
     std::copy_n(&px.rgba[i * 4], 3, &rgb[i * 3]);
-  if (!stbi_write_png(path.c_str(), px.width, px.height, 3, rgb.data(), px.width * 3))
-    return "screenshot '" + path + "': cannot write the file (does the folder exist and is it writable?)";
+  // Encoded in memory, then written as every output is: only over a regular file.
+  std::string png;
+  auto append = [](void* to, void* data, int size) {
+    static_cast<std::string*>(to)->append(static_cast<char*>(data), size);
+  };
+  if (!stbi_write_png_to_func(append, &png, px.width, px.height, 3, rgb.data(), px.width * 3))
+    return "screenshot '" + path + "': the picture cannot be encoded";
+  if (auto e = ReplaceFile(path, png); !e.empty()) return "screenshot '" + path + "': " + e;
   return "";
 }
 

@@ -2,6 +2,7 @@
 // may be on, beside the built-in "Default" and "RayBlind".
 #include <filesystem>
 
+#include "engine/file_budget.h"
 #include "engine/physics.h"  // kRayBlindLayer
 #include "scene/loader.h"
 
@@ -58,7 +59,7 @@ std::string ReadLayerTable(const std::string& content_root, LayerTable& out) {
     return "";
   }
   std::string text;
-  if (auto e = ReadTextFile(path, text); !e.empty()) return e;
+  if (auto e = ReadBudgeted(path, FileKind::Settings, text); !e.empty()) return e;
   return ParseLayerTable(text, path, out);
 }
 

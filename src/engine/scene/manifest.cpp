@@ -2,6 +2,7 @@
 // index and file, checked before any scene loads.
 #include <filesystem>
 
+#include "engine/file_budget.h"
 #include "engine/message_text.h"
 #include "scene/loader.h"
 
@@ -71,7 +72,7 @@ std::string ParseSceneManifest(const std::string& text, const std::string& label
 std::string ReadSceneManifest(const std::string& content_root, std::vector<SceneEntry>& out) {
   std::string path = (fs::path(content_root) / "scenes.json").string();
   std::string text;
-  if (auto e = ReadTextFile(path, text); !e.empty()) return e;
+  if (auto e = ReadBudgeted(path, FileKind::Settings, text); !e.empty()) return e;
   return ParseSceneManifest(text, path, content_root, out);
 }
 

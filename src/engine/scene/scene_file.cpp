@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/file_budget.h"
 #include "engine/message_text.h"
 #include "scene/loader.h"
 
@@ -138,7 +139,7 @@ const Json* SceneFiles::CheckedTemplate(const std::string& name, std::string& er
   entry->name = name;
   entry->file = file;
   std::string text;
-  if (auto e = ReadTextFile(file, text); !e.empty()) {
+  if (auto e = ReadBudgeted(file, FileKind::Template, text); !e.empty()) {
     err = "template " + Q(name) + ": " + e;
     return nullptr;
   }
@@ -251,7 +252,7 @@ std::vector<std::string> SceneFiles::LoadedTemplates() const {
 
 std::string SceneFiles::Check(const SceneEntry& scene) {
   std::string text;
-  if (auto e = ReadTextFile(scene.file, text); !e.empty()) return e;
+  if (auto e = ReadBudgeted(scene.file, FileKind::Scene, text); !e.empty()) return e;
   Json j;
   if (auto e = ParseJsonText(text, scene.file, j); !e.empty()) return e;
   if (!layerError().empty()) return layerError();
@@ -261,7 +262,7 @@ std::string SceneFiles::Check(const SceneEntry& scene) {
 
 std::string SceneFiles::Load(const SceneEntry& scene) {
   std::string text;
-  if (auto e = ReadTextFile(scene.file, text); !e.empty()) return e;
+  if (auto e = ReadBudgeted(scene.file, FileKind::Scene, text); !e.empty()) return e;
   return LoadText(text, scene.file);
 }
 

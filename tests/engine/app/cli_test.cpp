@@ -3,6 +3,7 @@
 // runs, and what a run leaves behind.
 #include <gtest/gtest.h>
 #include <stb_image.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -60,6 +61,11 @@ TEST_P(CliRefusesTest, ExitsTwoNamingTheFlagAndWritesNothing) {
       tmp.Write("twice.txt", "2 dump " + tmp.Path("mid.json") + "\n4 dump " + tmp.Path("mid.json") + "\n");
   std::string over_end = tmp.Write("over_end.txt", "2 dump " + tmp.Path("end.json") + "\n");
   std::string over_self = tmp.Write("over_self.txt", "2 dump " + tmp.Path("over_self.txt") + "\n");
+  // Targets that are not regular files: a link to someone else's file, a FIFO.
+  tmp.Write("theirs.txt", "not ours\n");
+  std::filesystem::create_symlink(tmp.Path("theirs.txt"), tmp.Path("link.json"));
+  EXPECT_EQ(mkfifo(tmp.Path("fifo").c_str(), 0600), 0);
+  std::string over_link = tmp.Write("over_link.txt", "2 dump " + tmp.Path("link.json") + "\n");
   std::vector<std::string> args;
   for (std::string a : GetParam().args) {
     for (auto [key, value] : {std::pair<std::string, std::string>{"{tmp}", tmp.root()},
@@ -70,7 +76,8 @@ TEST_P(CliRefusesTest, ExitsTwoNamingTheFlagAndWritesNothing) {
                               {"{no_folder}", no_folder},
                               {"{twice}", twice},
                               {"{over_end}", over_end},
-                              {"{over_self}", over_self}})
+                              {"{over_self}", over_self},
+                              {"{over_link}", over_link}})
       if (size_t at = a.find(key); at != std::string::npos) a.replace(at, key.size(), value);
     args.push_back(a);
   }
@@ -85,6 +92,9 @@ TEST_P(CliRefusesTest, ExitsTwoNamingTheFlagAndWritesNothing) {
   EXPECT_EQ(Listing(tmp.root()), before) << "a refused run wrote files";
   EXPECT_EQ(Listing(kContent), content_before);
   EXPECT_EQ(r.out, "");
+  EXPECT_EQ(test_support::ReadAll(tmp.Path("theirs.txt")), "not ours\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(tmp.Path("link.json")));
+  EXPECT_TRUE(std::filesystem::is_fifo(tmp.Path("fifo")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,6 +172,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadArgs{"ScriptDumpOverItself",
                 {"--headless", "--content", "{content}", "--frames", "5", "--script", "{over_self}"},
                 "over_self.txt:1: dump: '"},
+        BadArgs{"DumpOverALink",
+                {"--headless", "--content", "{content}", "--frames", "1", "--dump", "{tmp}/link.json"},
+                "link.json' is a symbolic link (only a regular file is replaced)"},
+        BadArgs{"LogIntoAFifo",
+                {"--headless", "--content", "{content}", "--frames", "1", "--log", "{tmp}/fifo"},
+                "--log: '"},
+        BadArgs{"ScriptDumpOverALink",
+                {"--headless", "--content", "{content}", "--frames", "5", "--script", "{over_link}"},
+                "over_link.txt:1: dump: '"},
         BadArgs{"ScreenshotHeadless",
                 {"--headless", "--content", "{content}", "--frames", "1", "--screenshot", "{tmp}/s.png"},
                 "--screenshot needs a window"}),
@@ -308,6 +327,20 @@ TEST_F(CliRunTest, BrokenSceneFailsNamingFileObjectAndField) {
   EXPECT_NE(r.err.find("object 'Crate'"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("field 'mass'"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(tmp.Path("d.json"))) << "a failed run wrote a dump";
+}
+
+// The simulated networks' settings come from the run's content folder: a
+// broken file there is reported by its own path (the program's own copy is
+// fine and would say nothing).
+TEST_F(CliRunTest, NetworkSettingsAreReadFromTheRunsContentFolder) {
+  test_support::ContentFolder content;
+  content.Write("scenes.json", R"([{"index": 0, "name": "empty", "file": "scenes/empty.json"}])");
+  content.Write("scenes/empty.json", R"({"objects": []})");
+  std::string networks = content.Write("ads/networks.json", "{\"seed\": 7,\n \"Admob\": }");
+  auto r = RunCatgameBinary({"--headless", "--content", content.root(), "--frames", "2", "--prefs", ":memory:"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("Simulated ad networks: " + networks + ":2:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("; using the defaults"), std::string::npos) << r.out;
 }
 
 TEST_F(CliRunTest, ScriptTargetMissingFailsNamingTheLine) {

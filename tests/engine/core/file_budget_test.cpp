@@ -47,6 +47,7 @@ TEST_F(FileBudgets, EachKindReadsItsBudgetAndRefusesOneByteMore) {
       {eng::FileKind::Script, 1u << 20, "1 MiB a script file"},
       {eng::FileKind::Settings, 256u << 10, "256 KiB a settings file"},
       {eng::FileKind::Font, 8u << 20, "8 MiB a font file"},
+      {eng::FileKind::Recording, 64u << 20, "64 MiB a recording"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,9 @@ Vec3 Read(const nlohmann::json& j) { return {j[0].get<float>(), j[1].get<float>(
 // The camera and the cat of a dump.
 Seen FromDump(const std::string& path) {
   Seen seen;
-  std::string text;
-  EXPECT_EQ(eng::ReadTextFile(path, text), "");
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << path;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   nlohmann::json dump;
   EXPECT_EQ(eng::ParseJsonText(text, path, dump), "");
   bool camera = false, cat = false;

@@ -14,7 +14,7 @@
 
 namespace eng {
 
-enum class FileKind { Scene, Template, Clip, Model, Sound, Texture, Script, Settings, Font };
+enum class FileKind { Scene, Template, Clip, Model, Sound, Texture, Script, Settings, Font, Recording };
 
 // What a file of `kind` is called in messages ("model file", "sound file").
 const char* FileKindName(FileKind kind);

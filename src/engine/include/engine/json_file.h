@@ -10,8 +10,7 @@ namespace eng {
 // Parses JSON text; on a syntax error returns "<label>:<line>:<column>: JSON
 // syntax error: ...", and an error for a key written twice in one object.
 [[nodiscard]] std::string ParseJsonText(const std::string& text, const std::string& label, nlohmann::json& out);
-// Reads a whole file; "" or "<path>: cannot read file (...)" / "<path>: is a folder, not a file".
-[[nodiscard]] std::string ReadTextFile(const std::string& path, std::string& out);
+// (Whole files are read with a budget per kind of file: engine/file_budget.h.)
 
 // The file a name from content points to: `root`/`folder`/`name`, in `out`.
 // "" or why the name cannot be used: empty, an absolute path, or one that
