@@ -275,13 +275,11 @@ MissionOutcome PlayMission(const char* scene, bool flees, float dt) {
       target = at + eng::Normalized(Flat(at - person)) * 5.0f;  // inside already, unheard: step out and in again
     else if (flees && known.attacked && knows_person)
       target = person;
-    else if (flees && known.attacked)
-      search = true;
-    else if (known.hasGoal)
+    else if (!(flees && known.attacked) && known.hasGoal)
       target = known.goal;
-    else if (known.hasRat && name != "Mission4")
+    else if (!(flees && known.attacked) && known.hasRat && name != "Mission4")
       target = known.rat;
-    else
+    else  // nothing in view to go for, or bitten with no person in sight
       search = true;
     eng::Vec3 fwd = eng::Normalized(Flat(camera->transform().forward()));
     eng::Vec3 right = eng::Normalized(Flat(camera->transform().right()));

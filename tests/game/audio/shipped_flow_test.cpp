@@ -105,7 +105,7 @@ void ExpectFadedChange(const std::vector<Heard>& heard, const std::string& from,
 TEST_F(ShippedMusic, MenuToMissionAndBackChangeTheTuneWithFades) {
   ASSERT_EQ(world.SwitchSceneNow(*world.FindScene("MainMenu")), "");
   Frames(2);
-  Press("UiRoot/PrivacyPanel/Agree");  // a first run asks for consent first
+  Press("UiRoot/PrivacyPanel/Card/Agree");  // a first run asks for consent first
   Frames(30);
   ASSERT_NE(Music(), nullptr);
   ASSERT_EQ(Music()->clip->name(), "menu_music.ogg");
@@ -129,7 +129,7 @@ TEST_F(ShippedMusic, MenuToMissionAndBackChangeTheTuneWithFades) {
 TEST_F(ShippedMusic, ABiteOverTheLevelTuneStaysUnderTheMixCeiling) {
   ASSERT_EQ(world.SwitchSceneNow(*world.FindScene("MainMenu")), "");
   Frames(2);
-  Press("UiRoot/PrivacyPanel/Agree");
+  Press("UiRoot/PrivacyPanel/Card/Agree");
   Frames(2);
   Press("UiRoot/MenuPanel/QuickPlay");
   Frames(5 * 60);  // the level tune is in at full volume
