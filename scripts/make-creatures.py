@@ -198,12 +198,22 @@ def people_clips():
 # Sounds (16-bit mono WAV)
 
 
+# The loudest sample of each sound, as a fraction of full scale: the level it
+# is mixed at. A bite and a catch's squeak each sound twice at once (at the
+# creature's place and from its own speaker), the squeak with the catch
+# chime, all over the music, so they sit lowest: together they stay under
+# the mix's ceiling.
+LEVELS = {"rat_squeak.wav": 0.2, "dog_bite.wav": 0.24, "help_me.wav": 0.4}
+
+
 def write_wav(name, samples, rate=22050):
+    samples = [max(-1, min(1, s)) for s in samples]
+    gain = LEVELS[name] / max(1e-9, max(abs(s) for s in samples))
     with wave.open(os.path.join(SOUNDS, name), "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(rate)
-        w.writeframes(b"".join(struct.pack("<h", int(max(-1, min(1, s)) * 30000)) for s in samples))
+        w.writeframes(b"".join(struct.pack("<h", int(round(s * gain * 32767))) for s in samples))
 
 
 def envelope(i, n, attack=0.02):

@@ -32,6 +32,12 @@ OUT = ROOT / "content" / "sounds"
 SOUND_FONT = Path("/usr/share/sounds/sf2/FluidR3_GM.sf2")
 RATE = 22050
 TICKS = 480  # per beat
+# The loudest sample of the music, as a fraction of full scale. The music
+# plays under every effect, so it leaves room for a bite and a squeak at once
+# (their levels are in scripts/make-creatures.py) below the mix's ceiling.
+MUSIC_LEVEL = 0.42
+# Each effect's loudest sample, as a fraction of full scale.
+EFFECT_LEVELS = {"catch": 0.3, "bite": 0.28, "help_line": 0.35, "popup": 0.3, "game_over": 0.4}
 
 
 # ---------------------------------------------------------------------------
@@ -92,15 +98,21 @@ def write_midi(path, tempo_bpm, tracks):
 
 def menu_tune(path):
     """A light, bouncy tune for the menus: marimba over pizzicato and a soft
-    walking bass, 104 beats a minute, 8 bars in C major, looping."""
+    walking bass, 104 beats a minute in C major, looping. Two sections of 8
+    bars: the tune, then a calmer middle on the subdominant with the
+    marimba low and the hats left out, so a long stay on a menu does not
+    hear one phrase over and over."""
     melody = Track(0, 12, 100)   # marimba
     strings = Track(1, 45, 70)   # pizzicato strings
     bass = Track(2, 32, 95)      # acoustic bass
     drums = Track(9, 0, 70)
-    chords = [["C4", "E4", "G4"], ["A3", "C4", "E4"], ["F3", "A3", "C4"], ["G3", "B3", "D4"],
-              ["C4", "E4", "G4"], ["A3", "C4", "E4"], ["D4", "F4", "A4"], ["G3", "B3", "D4"]]
-    roots = ["C2", "A1", "F1", "G1", "C2", "A1", "D2", "G1"]
-    tune = [
+    chords_a = [["C4", "E4", "G4"], ["A3", "C4", "E4"], ["F3", "A3", "C4"], ["G3", "B3", "D4"],
+                ["C4", "E4", "G4"], ["A3", "C4", "E4"], ["D4", "F4", "A4"], ["G3", "B3", "D4"]]
+    roots_a = ["C2", "A1", "F1", "G1", "C2", "A1", "D2", "G1"]
+    chords_b = [["F3", "A3", "C4"], ["G3", "B3", "D4"], ["E3", "G3", "B3"], ["A3", "C4", "E4"],
+                ["F3", "A3", "C4"], ["D4", "F4", "A4"], ["G3", "B3", "D4"], ["G3", "B3", "F4"]]
+    roots_b = ["F1", "G1", "E1", "A1", "F1", "D2", "G1", "G1"]
+    tune_a = [
         ("E5", 0.5), ("G5", 0.5), ("C6", 1), ("B5", 0.5), ("G5", 0.5), ("E5", 1),
         ("A5", 0.5), ("C6", 0.5), ("E6", 1), ("D6", 0.5), ("C6", 0.5), ("A5", 1),
         ("F5", 0.5), ("A5", 0.5), ("C6", 0.5), ("A5", 0.5), ("G5", 1), ("F5", 1),
@@ -110,60 +122,92 @@ def menu_tune(path):
         ("D6", 0.5), ("C6", 0.5), ("A5", 0.5), ("F5", 0.5), ("D5", 1), ("F5", 1),
         ("G5", 1), ("B5", 0.5), ("D6", 0.5), ("C6", 2),
     ]
+    tune_b = [
+        ("A4", 1.5), ("C5", 0.5), ("F5", 2), ("G5", 1.5), ("F5", 0.5), ("D5", 2),
+        ("E5", 1), ("G5", 1), ("B5", 2), ("A5", 1.5), ("G5", 0.5), ("E5", 2),
+        ("F5", 1), ("A5", 1), ("C6", 2), ("D6", 1), ("C6", 0.5), ("A5", 0.5), ("F5", 2),
+        ("G5", 1), ("A5", 0.5), ("B5", 0.5), ("D6", 1), ("B5", 1), ("G5", 4),
+    ]
     beat = 0.0
-    for name, length in tune:
+    for name, length in tune_a:
         melody.note(beat, length, name, 92)
         beat += length
-    for bar, (chord, root) in enumerate(zip(chords, roots)):
+    beat = 32.0
+    for name, length in tune_b:
+        melody.note(beat, length, name, 80)
+        beat += length
+    for bar, (chord, root) in enumerate(zip(chords_a + chords_b, roots_a + roots_b)):
         b = bar * 4
-        for off in (0.5, 1.5, 2.5, 3.5):
-            strings.chord(b + off, 0.4, chord, 58)
+        middle = bar >= 8
+        for off in ((0.5, 2.5) if middle else (0.5, 1.5, 2.5, 3.5)):
+            strings.chord(b + off, 0.4 if not middle else 1.2, chord, 50 if middle else 58)
         r = pitch(root)
         for i, step in enumerate((0, 7, 12, 7)):
-            bass.note(b + i, 0.9, r + step, 88)
+            bass.note(b + i, 0.9, r + step, 80 if middle else 88)
         drums.note(b, 0.25, 36, 70)           # kick
         drums.note(b + 2, 0.25, 36, 60)
         for off in (1, 3):
             drums.note(b + off, 0.25, 37, 45)  # side stick
-        for off in range(8):
-            drums.note(b + off * 0.5, 0.2, 42, 30 + 10 * (off % 2 == 0))  # closed hat
+        if not middle:
+            for off in range(8):
+                drums.note(b + off * 0.5, 0.2, 42, 30 + 10 * (off % 2 == 0))  # closed hat
+    drums.note(60, 0.25, 49, 55)  # a soft crash back into the tune
     write_midi(path, 104, [melody, strings, bass, drums])
 
 
 def level_tune(path):
     """A quicker, busier tune for the streets: flute lead over electric piano
-    and a picked bass, 126 beats a minute, 8 bars in A minor, looping."""
+    and a picked bass, 126 beats a minute in A minor, looping. Three
+    sections of 8 bars: the riff, a half-time middle on D minor that climbs
+    to the dominant, and the riff again an octave up with the answer varied,
+    so a mission hears 46 s before anything repeats."""
     lead = Track(0, 73, 95)    # flute
     keys = Track(1, 4, 75)     # electric piano
     bass = Track(2, 34, 100)   # picked bass
     drums = Track(9, 0, 80)
-    chords = [["A3", "C4", "E4"], ["F3", "A3", "C4"], ["C4", "E4", "G4"], ["G3", "B3", "D4"]] * 2
-    roots = ["A1", "F1", "C2", "G1"] * 2
+    chords_a = [["A3", "C4", "E4"], ["F3", "A3", "C4"], ["C4", "E4", "G4"], ["G3", "B3", "D4"]] * 2
+    roots_a = ["A1", "F1", "C2", "G1"] * 2
+    chords_b = [["D4", "F4", "A4"], ["A3", "C4", "E4"], ["Bb3", "D4", "F4"], ["E3", "G#3", "B3"],
+                ["D4", "F4", "A4"], ["C4", "E4", "G4"], ["F3", "A3", "C4"], ["E3", "G#3", "B3"]]
+    roots_b = ["D2", "A1", "Bb1", "E1", "D2", "C2", "F1", "E1"]
     riff = [("A4", 0.5), ("C5", 0.5), ("E5", 0.5), ("A5", 0.5), ("G5", 0.75), ("E5", 0.25), ("D5", 0.5), ("C5", 0.5)]
     answer = [("F5", 0.5), ("E5", 0.5), ("C5", 0.5), ("A4", 0.5), ("B4", 0.75), ("C5", 0.25), ("D5", 1)]
-    beat = 0.0
-    for bar in range(8):
-        phrase = riff if bar % 2 == 0 else answer
-        if bar >= 4:
-            phrase = [(pitch(n) + (12 if bar == 6 else 0), l) for n, l in phrase]
+    answer2 = [("F5", 0.5), ("G5", 0.5), ("A5", 0.5), ("C6", 0.5), ("B5", 0.75), ("G5", 0.25), ("E5", 1)]
+    middle = [[("D5", 2), ("F5", 1), ("A5", 1)], [("E5", 3), ("C5", 1)], [("D5", 2), ("F5", 1), ("Bb5", 1)],
+              [("G#5", 2), ("B5", 2)], [("A5", 2), ("F5", 1), ("D5", 1)], [("E5", 1.5), ("G5", 0.5), ("C6", 2)],
+              [("A5", 1), ("C6", 1), ("F5", 2)], [("E5", 1), ("G#5", 1), ("B5", 1), ("E6", 1)]]
+    for bar in range(24):
+        section, inner = divmod(bar, 8)
+        if section == 1:
+            phrase = middle[inner]
+        else:
+            phrase = riff if inner % 2 == 0 else (answer2 if section == 2 and inner in (3, 7) else answer)
+            lift = 12 if (section == 0 and inner == 6) or (section == 2 and inner >= 4) else 0
+            phrase = [(pitch(n) + lift, l) for n, l in phrase]
+        beat = bar * 4.0
         for name, length in phrase:
-            lead.note(beat, length, name, 90)
+            lead.note(beat, length, name, 84 if section == 1 else 90)
             beat += length
-        beat = (bar + 1) * 4.0
-    for bar, (chord, root) in enumerate(zip(chords, roots)):
+    for bar, (chord, root) in enumerate(zip(chords_a + chords_b + chords_a, roots_a + roots_b + roots_a)):
         b = bar * 4
-        for off in (0, 1.5, 2, 3.5):
-            keys.chord(b + off, 0.45, chord, 60)
+        half_time = 8 <= bar < 16
+        for off in ((0, 2) if half_time else (0, 1.5, 2, 3.5)):
+            keys.chord(b + off, 1.8 if half_time else 0.45, chord, 55 if half_time else 60)
         r = pitch(root)
-        for i in range(8):
-            bass.note(b + i * 0.5, 0.45, r + (12 if i % 4 == 3 else 0), 92)
-        for off in (0, 1.5, 2.5):
+        for i in range(4 if half_time else 8):
+            step = 1.0 if half_time else 0.5
+            bass.note(b + i * step, step - 0.05, r + (12 if i % 4 == 3 else 0), 92)
+        for off in ((0,) if half_time else (0, 1.5, 2.5)):
             drums.note(b + off, 0.25, 36, 85)
-        for off in (1, 3):
+        for off in ((2,) if half_time else (1, 3)):
             drums.note(b + off, 0.25, 38, 75)  # snare
         for off in range(8):
-            drums.note(b + off * 0.5, 0.2, 42, 40 + 15 * (off % 2 == 1))
-    drums.note(28, 0.25, 49, 70)  # a crash into the repeat of the phrase
+            drums.note(b + off * 0.5, 0.2, 42, (30 if half_time else 40) + 15 * (off % 2 == 1))
+    for bar in (7, 15, 23):
+        for i, off in enumerate((3, 3.25, 3.5, 3.75)):
+            drums.note(bar * 4 + off, 0.2, 38, 60 + 8 * i)  # a snare fill into the next section
+    drums.note(32, 0.25, 49, 70)  # crashes at the changes of section
+    drums.note(64, 0.25, 49, 70)
     write_midi(path, 126, [lead, keys, bass, drums])
 
 
@@ -186,9 +230,9 @@ def trim_to_loop(wav_in, wav_out, seconds):
     tail = samples[n * ch :]
     for i, v in enumerate(tail[: len(body)]):
         body[i] += v
-    # Brought up to a steady level: the peak at 85 % of full scale.
+    # Brought to the music's level in the mix (MUSIC_LEVEL).
     peak = max(1, max(abs(v) for v in body))
-    write_wav(wav_out, [v * 0.85 * 32767 / peak for v in body], rate, ch)
+    write_wav(wav_out, [v * MUSIC_LEVEL * 32767 / peak for v in body], rate, ch)
 
 
 # ---------------------------------------------------------------------------
@@ -277,7 +321,9 @@ def game_over_sound():
 # ---------------------------------------------------------------------------
 
 def encode(wav, ogg, quality):
-    subprocess.run(["oggenc", "-Q", "-q", str(quality), "-o", str(ogg), str(wav)], check=True)
+    # A fixed stream serial number: the same input makes the same bytes, so a
+    # rerun changes no file that did not change.
+    subprocess.run(["oggenc", "-Q", "-q", str(quality), "--serial", "1", "-o", str(ogg), str(wav)], check=True)
 
 
 def main():
@@ -289,18 +335,20 @@ def main():
     OUT.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
         tmp = Path(tmp)
-        # 8 bars of 4 beats each.
-        for name, make, bpm in (("menu_music", menu_tune, 104), ("level_music", level_tune, 126)):
+        # Whole bars of 4 beats: 16 for the menus, 24 for the levels.
+        for name, make, bpm, bars in (("menu_music", menu_tune, 104, 16), ("level_music", level_tune, 126, 24)):
             mid, raw, wav = tmp / f"{name}.mid", tmp / f"{name}_raw.wav", tmp / f"{name}.wav"
             make(mid)
             render(mid, raw)
-            trim_to_loop(raw, wav, 32 * 60.0 / bpm)
+            trim_to_loop(raw, wav, bars * 4 * 60.0 / bpm)
             encode(wav, OUT / f"{name}.ogg", 3)
             print(f"made {OUT / (name + '.ogg')}")
         for name, make in (("catch", catch_sound), ("bite", bite_sound), ("help_line", help_line_sound),
                            ("popup", popup_sound), ("game_over", game_over_sound)):
             wav = tmp / f"{name}.wav"
-            write_wav(wav, make())
+            samples = make()
+            gain = EFFECT_LEVELS[name] * 32767 / max(1, max(abs(v) for v in samples))
+            write_wav(wav, [v * gain for v in samples])
             encode(wav, OUT / f"{name}.ogg", 4)
             print(f"made {OUT / (name + '.ogg')}")
 

@@ -6,14 +6,25 @@
 // attacking, toward the nearest person who calls dogs off.
 // A cat that has not moved for a second steers sideways for half a second.
 //
-//   build/dev/balance_bot [--dt S]        (writes a Markdown table to stdout)
+// The same program then plays the three missions ("Mission1", "Mission2",
+// "Mission4") the way a person does: it sees only what the camera shows,
+// acts on what it saw a quarter of a second ago, and its steering wanders
+// off the line it means. It plays each mission twice: once ignoring the
+// dogs, once running to the nearest calling person it has seen whenever a
+// dog attacks. Those rows say whether the dogs are worth fearing.
+//
+//   build/dev/balance_bot [--dt S] [--missions-only]   (writes Markdown tables to stdout)
 //
 // docs/balance.md holds the table and how to remake it.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,7 +36,9 @@
 #include "engine/world.h"
 #include "game/core/game_wide.h"
 #include "game/creatures/human_refuge.h"
+#include "game/creatures/marine_troop_hit_down_to_run.h"
 #include "game/missions/forbidden_colour.h"
+#include "game/missions/game_manager_my.h"
 #include "game/missions/timed_mission.h"
 
 namespace {
@@ -96,8 +109,8 @@ Outcome Play(const char* row, int mode, int level, float dt) {
       out.end = "won";
       return out;
     }
-    if (!timer->waitfx || timer->time > timer->timerValue + 1) return out.used = timer->time, out.end = "time up", out;
     if (game::GameManagerMyGameWide::PlayerHealth <= 0) return out.used = timer->time, out.end = "bitten down", out;
+    if (!timer->waitfx || timer->time > timer->timerValue + 1) return out.used = timer->time, out.end = "time up", out;
     // A broken colour rule blocks the completion for good.
     if (game::Mission3GameOverGameWide::isgameovertagchecker)
       return out.used = timer->time, out.end = "forbidden colour caught", out;
@@ -126,12 +139,187 @@ Outcome Play(const char* row, int mode, int level, float dt) {
   return out;
 }
 
+// ---------------------------------------------------------------------------
+// The missions played as a person plays them
+
+struct MissionOutcome {
+  std::string result;  // "won", or which screen ended it, or why the run stopped
+  int healthLost = 0;
+  int bites = 0;  // bite sounds: one per 2 s of biting
+  int saved = 0;  // times a person called the dogs off
+  int caught = 0;
+  float seconds = 0;
+};
+
+constexpr float kReactionSeconds = 0.25f;
+constexpr float kSightRange = 45;          // farther than this a rat is a dot a player does not pick out
+constexpr float kHalfViewDegrees = 42;     // half the picture's width, a 60 degree tall view on a wide phone
+constexpr float kSteerWanderDegrees = 18;  // how far off the line a thumb on the stick drifts
+constexpr float kSteerJitterDegrees = 10;
+constexpr float kMissionSeconds = 600;
+
+bool InView(const eng::SceneObject& camera, eng::Vec3 p) {
+  eng::Vec3 to = Flat(p - camera.transform().position());
+  float d = eng::Length(to);
+  if (d < 0.01f || d > kSightRange) return d <= kSightRange;
+  eng::Vec3 fwd = eng::Normalized(Flat(camera.transform().forward()));
+  return glm::dot(to, fwd) / d > std::cos(kHalfViewDegrees * 3.14159265f / 180);
+}
+
+// What the player saw in one frame: where to go and whether a dog was at it.
+struct Sight {
+  bool hasRat = false, hasGoal = false, attacked = false, hasPerson = false, saved = false;
+  eng::Vec3 rat{}, goal{}, person{};
+  std::vector<eng::Vec3> avoid;  // rats of the forbidden colour
+  float nearestDog = 1e30f;
+};
+
+bool ScreenOn(eng::World& world, const char* name) {
+  eng::SceneObject* o = world.FindNamed(name);
+  return o && o->activeInTree();
+}
+
+// flees: whether the player runs to a calling person while a dog attacks.
+MissionOutcome PlayMission(const char* scene, bool flees, float dt) {
+  game::ResetGameWide();
+  eng::World world;
+  world.GetService<eng::AudioService>().SetDeviceMode(eng::AudioDeviceMode::None);
+  world.SetPrefs(std::make_shared<eng::PrefStore>(eng::PrefStore::InMemory()));
+  MissionOutcome out;
+  if (auto e = eng::InstallSceneFiles(world, eng::DefaultSceneFileSettings()); !e.empty()) return out.result = e, out;
+  eng::RunWorldSetup(world);
+  world.device().SetReachable(false);
+  if (auto e = world.SwitchSceneNow(*world.FindScene(scene)); !e.empty()) return out.result = e, out;
+  world.Frame(dt);
+  if (auto* start = world.FindByPath("StartScreen/StartButton"))
+    if (auto* b = start->Get<eng::Button>()) b->Press();
+  eng::SceneObject* cat = world.FindTagged("Player");
+  eng::SceneObject* camera = world.FindTagged("MainCamera");
+  if (!cat || !camera) return out.result = "the mission lacks its cat or camera", out;
+  auto* rule = world.FindFirstOf<game::Mission3GameOver>();
+  eng::SceneObject* girl = world.FindNamed("Girl");
+  const std::string name = scene;
+  const int start_health = game::GameManagerMyGameWide::PlayerHealth;
+  auto& audio = world.GetService<eng::AudioService>();
+  audio.ClearPlayLog();
+
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  const size_t delay = static_cast<size_t>(std::lround(kReactionSeconds / dt));
+  std::deque<Sight> seen;
+  Sight known;  // remembered: the last person seen stays known
+  eng::Vec3 last = cat->transform().position(), person{};
+  bool knows_person = false, was_saved = false;
+  float still = 0, sidestep = 0, jitter = 0, jitter_left = 0, unheard = 0;
+  const float phase = unit(random) * 3;
+  const int frames = static_cast<int>(kMissionSeconds / dt);
+  for (int f = 0; f < frames; ++f) {
+    out.seconds = f * dt;
+    out.healthLost = start_health - game::GameManagerMyGameWide::PlayerHealth;
+    out.caught =
+        name == "Mission2" ? game::Mission3ManagerGameWide::deathCounter : game::Mission1ManagerGameWide::deathCounter;
+    for (const auto& p : audio.playLog())
+      if (p.clip == "dog_bite.wav" && p.object == "One shot audio") ++out.bites;  // once per bite sound
+    audio.ClearPlayLog();
+    if (game::TriggerCallManGameWide::helpMe && !was_saved) ++out.saved;
+    was_saved = game::TriggerCallManGameWide::helpMe;
+    if (ScreenOn(world, "CompleteScreen")) return out.result = "won", out;
+    for (const char* lost : {"GameOverScreen", "FailScreen", "ColourFailScreen"})
+      if (ScreenOn(world, lost)) return out.result = std::string("lost: ") + lost, out;
+
+    // Look: what the camera shows now.
+    eng::Vec3 at = cat->transform().position();
+    Sight now;
+    now.attacked = game::MarineTroopHitDownToRunGameWide::isAttck;
+    std::string forbidden;
+    if (rule && rule->forbidden()) forbidden = *rule->forbidden();
+    float best = 1e30f;
+    for (const char* tag : {"Gray", "Brown", "Black", "White"}) {
+      for (auto* r : world.FindAllTagged(tag)) {
+        eng::Vec3 p = r->transform().position();
+        float d = eng::Length(Flat(p - at));
+        if (tag == forbidden && d < 5) now.avoid.push_back(p);
+        if (tag != forbidden && InView(*camera, p) && d < best) best = d, now.rat = p, now.hasRat = true;
+      }
+    }
+    now.saved = game::TriggerCallManGameWide::helpMe;
+    for (auto* dog : world.FindAllTagged("Dog"))
+      now.nearestDog = std::min(now.nearestDog, eng::Length(Flat(dog->transform().position() - at)));
+    if (girl && InView(*camera, girl->transform().position()))
+      now.goal = girl->transform().position(), now.hasGoal = true;
+    best = 1e30f;
+    for (auto* p : world.FindAllOf<game::TriggerCallMan>()) {
+      eng::Vec3 q = p->sceneObject()->transform().position();
+      float d = eng::Length(Flat(q - at));
+      if (InView(*camera, q) && d < best) best = d, now.person = q, now.hasPerson = true;
+    }
+    seen.push_back(now);
+    if (seen.size() <= delay) {
+      world.Frame(dt);
+      continue;
+    }
+    known = seen.front();  // what the player has taken in by now
+    seen.pop_front();
+    if (known.hasPerson) person = known.person, knows_person = true;
+    // Where the person was, nobody stands now: look around for another.
+    if (knows_person && !known.hasPerson && !known.saved && eng::Length(Flat(person - at)) < 1.5f) knows_person = false;
+
+    // Decide.
+    bool search = false, stay = false;
+    eng::Vec3 target{};
+    const bool by_person = knows_person && eng::Length(Flat(person - at)) < 2.5f;
+    unheard = flees && known.attacked && !known.saved && by_person ? unheard + dt : (by_person ? unheard : 0);
+    if (flees && known.saved && known.nearestDog < 9)  // by the person until the dogs have walked off
+      stay = true;
+    else if (unheard > 1)
+      target = at + eng::Normalized(Flat(at - person)) * 5.0f;  // inside already, unheard: step out and in again
+    else if (flees && known.attacked && knows_person)
+      target = person;
+    else if (!(flees && known.attacked) && known.hasGoal)
+      target = known.goal;
+    else if (!(flees && known.attacked) && known.hasRat && name != "Mission4")
+      target = known.rat;
+    else  // nothing in view to go for, or bitten with no person in sight
+      search = true;
+    eng::Vec3 fwd = eng::Normalized(Flat(camera->transform().forward()));
+    eng::Vec3 right = eng::Normalized(Flat(camera->transform().right()));
+    eng::Vec3 dir = search ? fwd : eng::Normalized(Flat(target - at));
+    for (eng::Vec3 a : known.avoid) {  // give a rat of the forbidden colour a wide berth
+      eng::Vec3 away = Flat(at - a);
+      float d = eng::Length(away);
+      if (d > 0.01f) dir = eng::Normalized(dir + away * (6.0f / (d * d)));
+    }
+    // Steer as a thumb does: off the line by a slow drift and a small shake.
+    if ((jitter_left -= dt) <= 0) jitter = unit(random) * kSteerJitterDegrees, jitter_left = 0.5f;
+    float off = (kSteerWanderDegrees * std::sin(0.9f * out.seconds + phase) + jitter) * 3.14159265f / 180;
+    dir = {dir.x * std::cos(off) - dir.z * std::sin(off), 0, dir.x * std::sin(off) + dir.z * std::cos(off)};
+    still = !stay && eng::Length(Flat(at - last)) < 0.5f * dt ? still + dt : 0;
+    last = at;
+    if (still > 1) sidestep = 0.5f, still = 0;
+    if (sidestep > 0) {
+      dir = eng::Vec3{dir.z, 0, -dir.x};
+      sidestep -= dt;
+    }
+    world.input.SetAxis("Vertical", stay ? 0.0f : glm::dot(dir, fwd));
+    world.input.SetAxis("Horizontal", stay ? 0.0f : glm::dot(dir, right));
+    // Nothing worth chasing on screen: turn the camera to look around.
+    world.input.SetButton("Fire2", search);
+    world.input.SetAxis("Mouse X", search ? 1.0f : 0.0f);
+    world.Frame(dt);
+  }
+  out.result = "still playing after 600 s";
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   float dt = 1.0f / 30.0f;
+  bool missions_only = false;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--dt") && i + 1 < argc) {
+    if (!std::strcmp(argv[i], "--missions-only")) {
+      missions_only = true;
+    } else if (!std::strcmp(argv[i], "--dt") && i + 1 < argc) {
       char* end = nullptr;
       dt = std::strtof(argv[++i], &end);
       if (*end || !(dt > 0.001f && dt <= 0.1f)) {
@@ -139,11 +327,24 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else {
-      std::cerr << "balance_bot: unknown argument '" << argv[i] << "' (usage: balance_bot [--dt S])\n";
+      std::cerr << "balance_bot: unknown argument '" << argv[i]
+                << "' (usage: balance_bot [--dt S] [--missions-only])\n";
       return 2;
     }
   }
-  std::cout << "| Row | Level | Rats to catch | Limit (s) | Result | Caught | Time used (s) | Time to spare (s) |\n"
+  std::cout << "| Mission | Player | Result | Health lost | Bites | Saved by people | Caught | Time (s) |\n"
+            << "|---|---|---|---|---|---|---|---|\n";
+  for (const char* scene : {"Mission1", "Mission2", "Mission4"})
+    for (bool flees : {false, true}) {
+      MissionOutcome o = PlayMission(scene, flees, dt);
+      char line[256];
+      std::snprintf(line, sizeof line, "| %s | %s | %s | %d | %d | %d | %d | %.1f |\n", scene,
+                    flees ? "runs to a person" : "ignores the dogs", o.result.c_str(), o.healthLost, o.bites, o.saved,
+                    o.caught, o.seconds);
+      std::cout << line << std::flush;
+    }
+  if (missions_only) return 0;
+  std::cout << "\n| Row | Level | Rats to catch | Limit (s) | Result | Caught | Time used (s) | Time to spare (s) |\n"
             << "|---|---|---|---|---|---|---|---|\n";
   int won = 0, played = 0;
   for (auto [row, mode] : {std::pair{"ChallengeLight", 1}, std::pair{"ChallengeHard", 2}})

@@ -8,8 +8,8 @@ forbidden-colour mission), Mission4 (survival, with the girl), ChallengeLight
 and ChallengeHard (the two rows of timed levels; the hard row also runs the
 colour rule). Each is the same small city block: two crossing streets
 between four buildings, 28 rats (seven of each colour) sleeping along the
-streets, two dogs on their rounds in the far corner, people who call the
-dogs off, the cat with its camera and on-screen controls, the health bar,
+streets, four dogs on their rounds along them, people on the pavements who
+call the dogs off, the cat with its camera and on-screen controls, the health bar,
 and the in-play, start, pause, failure, game-over and completion screens.
 
 The cat, its camera, the sun and the touch controls are copied from the test
@@ -64,14 +64,32 @@ for i, (x, z) in enumerate(rat_spots()):
 
 CAT_START = (0, 0.05, -6)
 GIRL = (0, 0, -46)
-DOG_A = (36, 0, 36)
-DOG_B = (40, 0, 30)
-CALLER = (-38, 0, 36)
-CALLER_MAN2 = (-36, 0, -38)
+# The dogs walk the streets, one up and down each arm of the crossing, so a
+# cat that hunts rats meets them. Once they give chase they
+# run faster than the cat (6 units a second) and stay with it anywhere in the
+# city: only a person who calls them off ends an attack. Four people walk
+# the pavements near the junction, so one is a few seconds away from any
+# street.
+DOG_A = (40, 0, 2)
+DOG_B = (-40, 0, -2)
+DOG_C = (-2, 0, 40)
+DOG_D = (2, 0, -40)
+DOG_ROUTES = {"A": [(44, 2), (6, 2), (6, -2), (44, -2)], "B": [(-44, -2), (-6, -2), (-6, 2), (-44, 2)],
+              "C": [(-2, 44), (-2, 6), (2, 6), (2, 44)], "D": [(2, -44), (2, -6), (-2, -6), (-2, -44)]}
+DOG_PATROL_SPEED = 3.0
+DOG_CHASE_SPEED = 7.5
+DOG_CHASE_REACH = 75  # units from the junction: the whole city
+CALLER = (-6, 0, 14)
+CALLER_MAN2 = (12, 0, -6)
+CALLER_WEST = (-14, 0, 6)
+CALLER_SOUTH = (6, 0, -14)
 BYSTANDER = (38, 0, -38)
+# The people's walks along the pavements: caller, the caller who stays
+# ("Man2"), the west and the south callers.
+PEOPLE_WALKS = {"C": [(-6, 14), (-6, 30)], "M": [(12, -6), (28, -6)], "W": [(-14, 6), (-30, 6)],
+                "S": [(6, -14), (6, -30)]}
 # The dogs' rounds and the people's walks, as closed loops of (x, z).
-ROUTES = [[(34, 34), (44, 34), (44, 44), (34, 44)], [(40, 28), (44, 28), (44, 40), (36, 40)],
-          [(-38, 36), (-44, 36), (-44, 44)], [(-36, -38), (-44, -38)]]
+ROUTES = list(DOG_ROUTES.values()) + list(PEOPLE_WALKS.values())
 
 
 def rect(anchor_min, anchor_max, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
@@ -190,10 +208,9 @@ ROUND_SIZES = {"street_lamp": (0.15, 4.6), "park_tree": (0.25, 2.6), "park_tree_
 
 # The four blocks between the streets (x, z from -50 to 50; the streets and
 # their pavements take -8..8). Each keeps a yard 4 m deep behind the
-# pavements' corner, where a rat rests at (+-10, +-10), and the corner its
-# people or dogs walk: the dogs' rounds (north-east, x and z from 28), the
-# caller (north-west, x below -34, z from 34), the second caller (south-west,
-# z below -34) and the bystander (south-east, about (38, -38)).
+# pavements' corner, where a rat rests at (+-10, +-10); the dogs walk the
+# streets and the callers the pavements (DOG_ROUTES, PEOPLE_WALKS), the
+# bystander stands in the south-east yard, about (38, -38).
 # (name, model, x, z, turn)
 BUILDINGS = [
     # north-east: doors onto the east-west street (-z) and the north-south one (-x)
@@ -409,23 +426,31 @@ def creatures(with_girl):
         rats.append({"template": "Rat" + colour, "name": name, "position": [x, 0.02, z],
                      "fields": {"RatAI": {"patrolPoints": ["Rat Points/" + key + "A", "Rat Points/" + key + "B"]}}})
     objs = [{"name": "Rat Points", "children": points, "comment": "Two resting points per rat."}] + rats
-    objs.append({"name": "Dog Routes", "comment": "The dogs' rounds in the north-east corner.",
-                 "children": [{"name": n, "position": [x, 0, z]} for n, x, z in
-                              [("A1", 34, 34), ("A2", 44, 34), ("A3", 44, 44), ("A4", 34, 44),
-                               ("B1", 40, 28), ("B2", 44, 28), ("B3", 44, 40), ("B4", 36, 40)]]})
-    objs.append({"template": "Dog", "name": "Dog A", "position": [DOG_A[0], 0, DOG_A[2]],
-                 "fields": {"PatrolBehavior": {"waypoints": ["Dog Routes/A2", "Dog Routes/A3", "Dog Routes/A4", "Dog Routes/A1"]},
-                            "MarineTroopHitDownToRun": {"zombieForDist": "Dog Routes/A1"}}})
-    objs.append({"template": "Dog", "name": "Dog B", "position": [DOG_B[0], 0, DOG_B[2]],
-                 "fields": {"PatrolBehavior": {"waypoints": ["Dog Routes/B2", "Dog Routes/B3", "Dog Routes/B4", "Dog Routes/B1"]},
-                            "MarineTroopHitDownToRun": {"zombieForDist": "Dog Routes/B1"}}})
+    points = [("Junction", 0, 0)]
+    for dog, route in DOG_ROUTES.items():
+        points += [("%s%d" % (dog, i + 1), x, z) for i, (x, z) in enumerate(route)]
+    objs.append({"name": "Dog Routes", "comment": "The dogs' rounds along the streets, and the junction their chase is bound to.",
+                 "children": [{"name": n, "position": [x, 0, z]} for n, x, z in points]})
+    chase = {"zombieForDist": "Dog Routes/Junction", "zombieActivationDistance": DOG_CHASE_REACH,
+             "localSpeed": DOG_CHASE_SPEED}
+    for dog, at in (("A", DOG_A), ("B", DOG_B), ("C", DOG_C), ("D", DOG_D)):
+        route = ["Dog Routes/%s%d" % (dog, i + 1) for i in range(len(DOG_ROUTES[dog]))]
+        objs.append({"template": "Dog", "name": "Dog " + dog, "position": [at[0], 0, at[2]],
+                     "fields": {"PatrolBehavior": {"waypoints": route[1:] + route[:1], "speed": DOG_PATROL_SPEED},
+                                "MarineTroopHitDownToRun": chase,
+                                # Half of them tan: a dark dog alone is lost on the dark road.
+                                **({"Model": {"model": "dog_tan"}} if dog in "AC" else {})}})
     objs.append({"name": "People Routes", "children": [
-        {"name": "C1", "position": [-38, 0, 36]}, {"name": "C2", "position": [-44, 0, 36]}, {"name": "C3", "position": [-44, 0, 44]},
-        {"name": "M1", "position": [-36, 0, -38]}, {"name": "M2", "position": [-44, 0, -38]}]})
+        {"name": "%s%d" % (who, i + 1), "position": [x, 0, z]}
+        for who, walk in PEOPLE_WALKS.items() for i, (x, z) in enumerate(walk)]})
     objs.append({"template": "Caller", "name": "Caller", "position": [CALLER[0], 0, CALLER[2]],
-                 "fields": {"PatrolBehavior": {"waypoints": ["People Routes/C2", "People Routes/C3", "People Routes/C1"]}}})
+                 "fields": {"PatrolBehavior": {"waypoints": ["People Routes/C2", "People Routes/C1"]}}})
     objs.append({"template": "CallerMan2", "name": "Caller Man2", "position": [CALLER_MAN2[0], 0, CALLER_MAN2[2]],
                  "fields": {"PatrolBehavior": {"waypoints": ["People Routes/M2", "People Routes/M1"]}}})
+    objs.append({"template": "Caller", "name": "Caller West", "position": [CALLER_WEST[0], 0, CALLER_WEST[2]],
+                 "fields": {"PatrolBehavior": {"waypoints": ["People Routes/W2", "People Routes/W1"]}}})
+    objs.append({"template": "Caller", "name": "Caller South", "position": [CALLER_SOUTH[0], 0, CALLER_SOUTH[2]],
+                 "fields": {"PatrolBehavior": {"waypoints": ["People Routes/S2", "People Routes/S1"]}}})
     objs.append({"template": "Caller2", "name": "Bystander", "position": [BYSTANDER[0], 0, BYSTANDER[2]], "rotation": [0, 180, 0]})
     if with_girl:
         objs.append({"template": "Girl", "name": "Girl", "position": list(GIRL), "comment": "The survival mission's goal."})
@@ -452,6 +477,7 @@ def from_test_level():
     cat = moved(by_name["Cat"])
     cat["position"] = list(CAT_START)
     camera = moved(by_name["Main Camera"])
+    camera["components"].append({"type": "CameraShake"})  # after the follow camera, so it shakes what it placed
     # The light is the test level's: the sun low in the afternoon (long
     # shadows across the streets, the cat's own shadow where it will land),
     # the sky, fog and ambient light from the sky above and the ground below
@@ -552,6 +578,9 @@ def scene(kind):
                                              "sliderImage": "PlayScreen/HealthSlider/Fill"}},
         {"type": "Pausemanager", "fields": {"gamePauseCovas": "PauseScreen", "gamePlayCanvas": "PlayScreen",
                                             "GameUI": game_ui, "backKeyPauses": True}},
+        # Bites flash the edges and shake the camera, catches bump the counter, low health pulses the bar.
+        {"type": "PlayFeedback", "fields": {"counter": "PlayScreen/ProgressText",
+                                            "healthFill": "PlayScreen/HealthSlider/Fill"}},
     ]
     if timed or kind == "survival":
         managers.append({"type": "PanelSwitch", "fields": {"panels": ["StartScreen"]}})

@@ -80,6 +80,10 @@ class Builder:
         for f in faces:
             self.faces.append(([base + i for i in f], colour(col), bone))
 
+    def polygon(self, points, faces, col, bone=None):
+        """Points already placed (model space) and faces by index into them."""
+        self._add(points, faces, col, bone, Matrix.Identity(4))
+
     def box(self, centre, size, col, bone=None, rot=(0, 0, 0), taper=1.0):
         """An axis box (size x, y, z) around centre; taper < 1 narrows the top in x and y."""
         sx, sy, sz = (s / 2 for s in size)

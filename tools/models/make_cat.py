@@ -20,6 +20,18 @@ LOOKS = {
     "cat_siamese": ("cream", "seal", "seal", "seal", "shirt_blue"),
 }
 
+# The four cats differ in shape as well as fur, on the same bones, so they
+# are told apart without colour: the ginger is the plain house cat; Smoke
+# (the tabby) is stocky, with small ears and a bushy tail; Snow (the
+# cream cat with dark points) is slender, with tall ears and a thin whip of
+# a tail; Midnight (the black cat) has tufted ears and a white-tipped tail.
+SHAPES = {
+    "cat_ginger": {"build": 1.0},
+    "cat_tabby": {"build": 1.2, "ear_size": 0.72, "tail_thick": 1.75},
+    "cat_siamese": {"build": 0.84, "ear_size": 1.45, "tail_thick": 0.65},
+    "cat_black": {"build": 0.96, "ear_size": 1.12, "ear_tufts": "cream", "tail_tip": "white"},
+}
+
 
 def clips(arm):
     legs_f, legs_b = ("leg_fL", "leg_fR"), ("leg_bL", "leg_bR")
@@ -113,7 +125,10 @@ def build(name, cols):
     kit.reset()
     arm = quadruped.rig(name, LENGTH, HEIGHT, GAP, HEAD_UP, TAIL)
     b = kit.Builder()
-    quadruped.body(b, LENGTH, HEIGHT, WIDTH, GAP, LEG_R, HEAD_R, HEAD_UP, TAIL, cols)
+    shape = dict(SHAPES[name])
+    build_ = shape.pop("build")
+    quadruped.body(b, LENGTH, HEIGHT, WIDTH * build_, GAP, LEG_R * build_, HEAD_R * (0.94 + 0.06 * build_), HEAD_UP,
+                   TAIL, cols, **shape)
     obj = b.mesh_object(name + "_body")
     b.bind(obj, arm)
     clips(arm)

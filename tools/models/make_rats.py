@@ -1,7 +1,11 @@
 # The rats in the four colours of their tags (Gray, Brown, Black, White),
-# told apart at a glance: each coat has its own ears, tail and belly shade.
+# told apart at a glance: each coat has its own ears, tail and belly shade,
+# and a mark on its back whose shape names the colour without it: Gray a
+# circle, Brown a square, Black a triangle, White a diamond (the radar draws
+# each colour's blip in the same shape).
 # Clips: rat_walk (a scurry), rat_idle (sniffing, whiskers up) and
 # rat_death (rolls over, legs up; played once).
+import math
 import os
 import sys
 
@@ -10,7 +14,7 @@ import kit  # noqa: E402
 import quadruped  # noqa: E402
 
 # A little larger than life, so a rat reads on a phone's screen from the follow camera.
-S = 1.4
+S = 1.6
 LENGTH, HEIGHT, WIDTH, GAP, LEG_R, HEAD_R, HEAD_UP, TAIL = (v * S for v in (0.26, 0.1, 0.12, 0.04, 0.014, 0.055, 0.03,
                                                                           0.28))
 
@@ -20,6 +24,29 @@ LOOKS = {
     "rat_black": ("rat_black", "coal_light", "coal_light", "pink", "shirt_red"),
     "rat_white": ("rat_white", "pink", "white", "pink", "shirt_red"),
 }
+# The back mark of each colour: its shape and a colour that stands out from the coat.
+MARKS = {"rat_gray": ("circle", "white"), "rat_brown": ("square", "white"), "rat_black": ("triangle", "white"),
+         "rat_white": ("diamond", "coal")}
+
+
+def mark(b, shape, col):
+    """The colour's mark on the middle of the back, bound to the body: a small
+    solid whose outline is the shape from above and from behind alike (a
+    ball, a cube, a three-sided pyramid, an eight-sided diamond), so it reads
+    whether the camera looks down on the rat or along the street at it."""
+    r = WIDTH * 0.34
+    # On the body's top (its highest point is 0.45 of the width up, 0.05 of the length back).
+    x, y, z = 0, -0.08 * LENGTH, HEIGHT + WIDTH * 0.42  # ahead of the middle, clear of the raised tail
+    if shape == "circle":
+        b.ball((x, y, z + r * 0.7), (r, r, r), col, "body", rings=5, segments=10)
+    elif shape == "square":
+        b.box((x, y, z + r * 0.7), (r * 1.7, r * 1.7, r * 1.7), col, "body")
+    elif shape == "triangle":  # a pyramid pointing up, one side facing ahead
+        b.prism((x, y, z + r * 0.9), r * 1.25, r * 2.0, col, "body", sides=3, top=0.002, rot=(0, 0, math.pi / 2))
+    else:  # a diamond: two four-sided pyramids base to base, a corner ahead
+        b.prism((x, y, z + r * 1.35), r * 1.05, r * 1.1, col, "body", sides=4, top=0.002, rot=(0, 0, math.pi / 4))
+        b.prism((x, y, z + r * 0.25), r * 1.05, r * 1.1, col, "body", sides=4, top=0.002,
+                rot=(math.pi, 0, math.pi / 4))
 
 
 def clips(arm):
@@ -49,6 +76,7 @@ def build(name, cols):
     arm = quadruped.rig(name, LENGTH, HEIGHT, GAP, HEAD_UP, TAIL)
     b = kit.Builder()
     quadruped.body(b, LENGTH, HEIGHT, WIDTH, GAP, LEG_R, HEAD_R, HEAD_UP, TAIL, cols, snout=0.03, ears="round")
+    mark(b, *MARKS[name])
     obj = b.mesh_object(name + "_body")
     b.bind(obj, arm)
     clips(arm)

@@ -23,8 +23,10 @@ def rig(name, length, height, leg_gap, head_up, tail_len, jaw=False):
 
 
 def body(b, length, height, width, leg_gap, leg_r, head_r, head_up, tail_len, cols, snout=0.0, ears="cat",
-         jaw=False):
-    """Mesh parts on the rig of `rig` with the same measures. cols: fur, dark, light, nose, eye."""
+         jaw=False, ear_size=1.0, tail_thick=1.0, tail_tip=None, ear_tufts=None):
+    """Mesh parts on the rig of `rig` with the same measures. cols: fur, dark, light, nose, eye.
+    The shape may differ on the same bones: ear_size scales the ears, tail_thick the tail's girth,
+    tail_tip colours the tail's end, ear_tufts puts tufts of that colour on pointed ears."""
     fur, dark, light, nose, eye = cols
     h = height
     half = length / 2
@@ -44,8 +46,12 @@ def body(b, length, height, width, leg_gap, leg_r, head_r, head_up, tail_len, co
     for x in (head_r * 0.42, -head_r * 0.42):
         b.box((x, hy - head_r * 0.82, hz + head_r * 0.18), (head_r * 0.22, head_r * 0.08, head_r * 0.22), eye, "head")
         if ears == "cat":
-            b.prism((x * 1.25, hy + head_r * 0.1, hz + head_r * 0.95), head_r * 0.35, head_r * 0.7, dark, "head",
-                    sides=3, top=0.002, rot=(0, 0, 0.5))
+            e = ear_size
+            b.prism((x * 1.25, hy + head_r * 0.1, hz + head_r * (0.6 + 0.35 * e)), head_r * 0.35 * e, head_r * 0.7 * e,
+                    dark, "head", sides=3, top=0.002, rot=(0, 0, 0.5))
+            if ear_tufts:
+                b.prism((x * 1.25, hy + head_r * 0.1, hz + head_r * (0.6 + 0.35 * e) + head_r * 0.45 * e),
+                        head_r * 0.06, head_r * 0.3, ear_tufts, "head", sides=4, top=0.002)
         elif ears == "round":
             b.prism((x * 1.4, hy + head_r * 0.1, hz + head_r * 0.75), head_r * 0.42, head_r * 0.12, dark, "head",
                     sides=8, rot=(1.4, 0, 0))
@@ -56,10 +62,14 @@ def body(b, length, height, width, leg_gap, leg_r, head_r, head_up, tail_len, co
         b.box((0, muzzle_y - snout * 0.2, hz - head_r * 0.6), (head_r * 0.55, head_r * 0.5 + snout, head_r * 0.18),
               light, "jaw")
     # tail
-    b.limb((0, half, h + 0.02), (0, half + tail_len * 0.4, h + tail_len * 0.45), width * 0.12, width * 0.1, fur,
+    t = tail_thick
+    b.limb((0, half, h + 0.02), (0, half + tail_len * 0.4, h + tail_len * 0.45), width * 0.12 * t, width * 0.1 * t, fur,
            "tail1")
-    b.limb((0, half + tail_len * 0.4, h + tail_len * 0.45), (0, half + tail_len * 0.6, h + tail_len), width * 0.1,
-           width * 0.06, dark, "tail2")
+    b.limb((0, half + tail_len * 0.4, h + tail_len * 0.45), (0, half + tail_len * 0.6, h + tail_len), width * 0.1 * t,
+           width * 0.06 * t, dark, "tail2")
+    if tail_tip:
+        b.ball((0, half + tail_len * 0.58, h + tail_len * 0.9), (width * 0.1 * t, width * 0.1 * t, width * 0.2 * t),
+               tail_tip, "tail2", rings=3, segments=6)
     # legs and paws
     for side, x in (("L", leg_gap), ("R", -leg_gap)):
         for end, y in (("f", -half * 0.65), ("b", half * 0.65)):

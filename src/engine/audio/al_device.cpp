@@ -6,6 +6,8 @@
 // fall-off beyond maxDistance.
 #include "audio/al_device.h"
 
+#include <AL/alext.h>
+
 #include <cstdlib>
 
 namespace eng {
@@ -31,7 +33,10 @@ std::shared_ptr<SoundDevice> SoundDevice::Acquire(AudioDeviceMode mode, std::str
     error = "no OpenAL device opens";
     return nullptr;
   }
-  d->context_ = alcCreateContext(d->device_, nullptr);
+  // The device's own output limiter as a last guard behind the service's
+  // (AudioService::kMixCeiling); a device without it ignores the request.
+  const ALCint attributes[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+  d->context_ = alcCreateContext(d->device_, attributes);
   if (!d->context_ || !alcMakeContextCurrent(d->context_)) {
     error = "OpenAL device opened but no context could be made (error " + std::to_string(alcGetError(d->device_)) + ")";
     return nullptr;  // the destructor closes what was opened

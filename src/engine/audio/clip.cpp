@@ -5,6 +5,7 @@
 // is recognised by its first bytes. Errors always start with the file path.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 
 #include "audio/al_device.h"
@@ -21,6 +22,22 @@ Sound::~Sound() {
 
 float Sound::length() const {
   return data_.frequency > 0 ? static_cast<float>(static_cast<double>(samples()) / data_.frequency) : 0.0f;
+}
+
+float Sound::peak() const {
+  if (peak_ >= 0) return peak_;
+  int loudest = 0;
+  if (data_.bitsPerSample == 16) {
+    for (size_t i = 0; i + 1 < data_.bytes.size(); i += 2) {
+      int v = static_cast<int16_t>(data_.bytes[i] | (data_.bytes[i + 1] << 8));
+      loudest = std::max(loudest, v < 0 ? -v : v);
+    }
+    peak_ = std::min(1.0f, static_cast<float>(loudest) / 32767.0f);
+  } else {
+    for (uint8_t b : data_.bytes) loudest = std::max(loudest, b < 128 ? 128 - b : b - 128);
+    peak_ = std::min(1.0f, static_cast<float>(loudest) / 127.0f);
+  }
+  return peak_;
 }
 
 std::shared_ptr<Sound> Sound::LoadFile(const std::string& path, const std::string& name, std::string& error) {

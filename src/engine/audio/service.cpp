@@ -74,7 +74,7 @@ bool AudioService::OpenDevice() {
     world_.log.Line("audio: " + err + "; carrying on without sound");
     return false;
   }
-  alListenerf(AL_GAIN, listener_volume_);
+  alListenerf(AL_GAIN, listener_volume_ * limiter_gain_);
   return true;
 }
 
@@ -147,7 +147,7 @@ void AudioService::DeleteVoice(unsigned& id) {
 
 void AudioService::SetMasterVolume(float volume) {
   listener_volume_ = Clamp01(volume);
-  if (OpenDevice()) alListenerf(AL_GAIN, listener_volume_);
+  if (OpenDevice()) alListenerf(AL_GAIN, listener_volume_ * limiter_gain_);
 }
 
 Listener* AudioService::CurrentListener() const {
@@ -260,6 +260,7 @@ void AudioService::StartSource(Speaker& s) {
   play.looping = s.loop;
   play.muted = s.mute;
   Record(std::move(play));
+  UpdateLimiter(0);
   if (!EnsureBuffer(*s.playing_)) return;
   if (!s.voice_) s.voice_ = NewVoice();
   if (!s.voice_) return;
@@ -322,6 +323,7 @@ void AudioService::AddOneShot(Speaker* owner, std::shared_ptr<Sound> c, float vo
   }
   os.clip = std::move(c);
   one_shots_.push_back(std::move(os));
+  UpdateLimiter(0);
 }
 
 void AudioService::PlayAt(std::shared_ptr<Sound> c, Vec3 position, float volume) {
@@ -386,6 +388,42 @@ void AudioService::OnAfterLateFrame(float /*scaled_dt*/) {
     PlaceVoice(os.voice, owner, os.position, gain);
   }
   std::erase_if(one_shots_, [](const OneShot& os) { return os.remaining <= 0; });
+  UpdateLimiter(dt);
+}
+
+// ---------------------------------------------------------------------------
+// The master limiter
+
+// The device's fall-off (inverse distance, clamped) of a voice heard at
+// `position`, placed as PlaceVoice places it.
+float AudioService::FallOff(const Speaker* s, Vec3 position) const {
+  float blend = s ? Clamp01(s->placed) : 1.0f;
+  Vec3 ears{0, 0, 0};
+  if (Listener* l = CurrentListener()) ears = l->transform().position();
+  float reference = s ? std::max(s->minDistance, 0.0f) : 1.0f;
+  float farthest = s ? std::max(s->maxDistance, reference) : 500.0f;
+  float d = std::clamp(Length(position - ears) * blend, reference, farthest);
+  return reference > 0 && d > 0 ? reference / d : 1.0f;
+}
+
+void AudioService::UpdateLimiter(float dt) {
+  float load = 0;
+  for (auto& r : sources_) {
+    Speaker* s = r.Get();
+    if (!s || s->state_ != Speaker::State::Playing || !s->playing_ || s->mute) continue;
+    load += std::clamp(s->volume, 0.0f, 1.0f) * s->playing_->peak() * FallOff(s, s->transform().position());
+  }
+  for (auto& os : one_shots_) {
+    Speaker* owner = os.owner.Get();
+    if (os.remaining <= 0 || (os.has_owner && !owner) || (owner && owner->mute)) continue;
+    float gain = (owner ? owner->volume : 1.0f) * os.volume_scale;
+    load += std::clamp(gain, 0.0f, 1.0f) * os.clip->peak() * FallOff(owner, os.position);
+  }
+  mix_load_ = load;
+  const float wanted = load > kMixCeiling ? kMixCeiling / load : 1.0f;
+  const float before = limiter_gain_;
+  limiter_gain_ = wanted < limiter_gain_ ? wanted : std::min(wanted, limiter_gain_ + dt * kLimiterRecoveryPerSecond);
+  if (limiter_gain_ != before && device_) alListenerf(AL_GAIN, listener_volume_ * limiter_gain_);
 }
 
 void AudioService::OnSceneUnloaded() {

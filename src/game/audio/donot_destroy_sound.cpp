@@ -40,7 +40,8 @@ void DonotDestroySound::HandOverTune() {
   if (!mine || !theirs || !mine->clip1) return;
   eng::Speaker* playing = theirs->source();
   if (playing && playing->isPlaying() && playing->clip == mine->clip1) return;  // the same tune goes on
-  theirs->StartMenuSound(mine->clip1);
+  // Back from a level: the level tune fades out and this scene's fades in.
+  theirs->StartRoutine(theirs->SwitchAudioClip(mine->clip1));
 }
 
 }  // namespace game

@@ -23,6 +23,7 @@ static const bool kRegistered = eng::RegisterComponent<RatDeath>("RatDeath", [](
   c.Field("deathAnim", &RatDeath::deathAnim);
   c.Field("model", &RatDeath::model);
   c.Field("deathSound", &RatDeath::deathSound);
+  c.Field("catchPuff", &RatDeath::catchPuff);
 });
 
 namespace {
@@ -76,6 +77,8 @@ void RatDeath::OnZoneEnter(eng::Shape& other) {
     PlayAudioClip(deathSound, transform().position(), 1);
     soundHit = false;
   }
+  // What the player sees of the catch: a puff where the rat was (it carries its own chime).
+  if (eng::SceneObject* puff = catchPuff.Get()) world().Copy(puff, transform().position(), eng::Euler(0, 0, 0));
 }
 
 // ---------------------------------------------------------------------------

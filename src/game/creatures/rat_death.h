@@ -35,6 +35,7 @@ class RatDeath : public eng::Component {
   std::string deathAnim;                  // clip name, on model's clip player
   eng::Ref<eng::SceneObject> model;       // the rat's body, carrying the clip player
   std::shared_ptr<eng::Sound> deathSound;
+  eng::Ref<eng::SceneObject> catchPuff;  // a template copied at the rat when it is caught (none: no puff)
 
   void OnFirstFrame() override;
   void OnZoneEnter(eng::Shape& other) override;

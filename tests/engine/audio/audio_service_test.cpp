@@ -232,6 +232,37 @@ TEST_P(Devices, PlayWithoutAClipIsLoggedAndIgnored) {
   EXPECT_TRUE(world_.log.Contains("Speaker on Cat: PlayOnce without a clip"));
 }
 
+// The master limiter: the mix load is the sum of what each voice can add at
+// most, and the output bound (load x limiter x master) never passes the
+// ceiling, from the very call that starts a sound.
+TEST_P(Devices, TheLimiterKeepsAPileUpUnderTheCeilingAndLetsGoAfterIt) {
+  soundgen::WriteFile(dir_.path() / "sounds" / "loud.wav", soundgen::MakeWav({1, 8000, 16, 1000, 440, 0.9f}));
+  soundgen::WriteFile(dir_.path() / "sounds" / "soft8.wav", soundgen::MakeWav({1, 8000, 8, 1000, 440, 0.25f}));
+  auto loud = Clip("loud.wav");  // 0.125 s, one frame
+  EXPECT_NEAR(loud->peak(), 0.9f, 0.01f);
+  EXPECT_NEAR(Clip("soft8.wav")->peak(), 0.25f, 0.01f) << "8-bit samples are read about their middle";
+
+  audio().PlayAt(loud, {0, 0, 0});
+  EXPECT_NEAR(audio().mixLoad(), 0.9f, 0.01f);
+  EXPECT_FLOAT_EQ(audio().limiterGain(), 1) << "one sound under the ceiling is left alone";
+  audio().PlayAt(loud, {0, 0, 0}, 3.0f);  // a voice's gain is capped at 1
+  EXPECT_NEAR(audio().mixLoad(), 1.8f, 0.02f);
+  EXPECT_LE(audio().mixPeakBound(), AudioService::kMixCeiling + 1e-5f);
+  EXPECT_NEAR(audio().limiterGain(), AudioService::kMixCeiling / audio().mixLoad(), 1e-5f);
+  // Far away a sound adds its fall-off only: minDistance 1 at 10 units is a tenth.
+  audio().PlayAt(loud, {10, 0, 0});
+  EXPECT_NEAR(audio().mixLoad(), 1.89f, 0.02f);
+  EXPECT_LE(audio().mixPeakBound(), AudioService::kMixCeiling + 1e-5f);
+
+  Frames(2);  // the sounds are over: the limiter comes back up, not at once
+  EXPECT_FLOAT_EQ(audio().mixLoad(), 0);
+  EXPECT_GT(audio().limiterGain(), 0.55f);
+  EXPECT_LT(audio().limiterGain(), 1);
+  Frames(2);
+  EXPECT_FLOAT_EQ(audio().limiterGain(), 1);
+  EXPECT_FLOAT_EQ(audio().masterVolume(), 1) << "the player's volume is not the limiter's";
+}
+
 // The dump's `heard`: what started between two looks, as each speaker set it.
 TEST_P(Devices, EachLookTellsThePlaysSinceThePreviousOne) {
   eng::SceneObject* dog = world_.CreateObject("Dog");

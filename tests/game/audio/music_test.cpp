@@ -188,8 +188,12 @@ TEST_F(MusicWorld, ALaterMusicObjectHandsItsTuneToTheKeptOne) {
   ASSERT_GT(level_time, 0.4f);
 
   Load("Menu");
-  EXPECT_EQ(source->clip, menu) << "back in the menu, the menu tune";
+  EXPECT_EQ(source->clip, level) << "back in the menu, the level tune fades out first";
+  EXPECT_LT(source->volume, 1);
+  Frames(30);  // the fade-out and its pause: 0.5 s
+  EXPECT_EQ(source->clip, menu) << "then the menu tune";
   EXPECT_LT(source->time(), 0.1f) << "from its start";
+  EXPECT_LT(source->volume, 0.3f) << "fading in";
   Frames(30);
   const float menu_time = source->time();
   Load("Menu");

@@ -5,6 +5,7 @@
 
 #include "creature_world.h"
 #include "engine/animation.h"
+#include "engine/render.h"
 #include "game/creatures/rat_activation.h"
 #include "game/creatures/rat_ai.h"
 #include "game/creatures/rat_death.h"
@@ -174,6 +175,31 @@ TEST_F(RatTest, TheCaughtRatStopsSqueaksTwiceAndGoesTwoSecondsLater) {
   EXPECT_NE(world.FindNamed("Rat"), nullptr) << "still there before 2 s";
   Frames(12);
   EXPECT_EQ(world.FindNamed("Rat"), nullptr) << "destroyed 2 s after the catch";
+}
+
+// What the player sees of a catch: a puff copied from the rat's template at
+// the rat, swelling and fading, with its chime, gone within half a second.
+TEST_F(RatTest, TheCatchLeavesAPuffThatSwellsFadesAndGoes) {
+  Load(Rat("RatGray", "[[0, 0, 20]]", kFrozen), {2, 0, 0});
+  Frames(3);
+  EXPECT_EQ(world.FindNamed("RatPuff"), nullptr);
+  MoveCat({0.4f, 0, 0});
+  Frames(1);
+  ASSERT_EQ(game::Mission1ManagerGameWide::deathCounter, 1);
+  eng::SceneObject* puff = world.FindNamed("RatPuff");
+  ASSERT_NE(puff, nullptr) << "the catch leaves a puff";
+  EXPECT_LT(eng::Length(puff->transform().position() - Get("Rat")->transform().position()), 0.01f) << "at the rat";
+  auto opacity = [&] { return puff->GetAllBelow<eng::MeshView>().at(0)->drawMaterial().color.a; };
+  Frames(2);
+  EXPECT_EQ(Played("catch.ogg", false), 1u) << "the chime, once";
+  const float size = puff->transform().localScale.x, seen = opacity();
+  EXPECT_GT(puff->GetAllBelow<eng::MeshView>().size(), 3u);
+  Frames(12);
+  EXPECT_GT(puff->transform().localScale.x, size) << "it swells";
+  EXPECT_LT(opacity(), seen) << "and fades";
+  Frames(16);  // 0.45 s from the catch
+  EXPECT_EQ(world.FindNamed("RatPuff"), nullptr) << "gone";
+  EXPECT_NE(world.FindNamed("Rat"), nullptr) << "while the rat is still there";
 }
 
 TEST_F(RatTest, ASecondContactAfterTheCatchCountsNothing) {

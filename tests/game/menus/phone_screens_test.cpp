@@ -219,7 +219,9 @@ void CheckEveryScene(const eng::PhoneScreen& phone) {
     world.SwitchScene(scene);  // at the end of the next frame, as a button would
     world.Frame(1.0f / 60);
     ASSERT_EQ(world.activeSceneName(), scene);
-    for (int i = 0; i < 5; ++i) world.Frame(1.0f / 60);
+    // Half a second on: the screen as a player acts on it, after the short
+    // fade in from dark that every scene opens with (a veil over everything).
+    for (int i = 0; i < 30; ++i) world.Frame(1.0f / 60);
     const bool player_screen = scene.rfind("test_", 0) != 0;
     const int checked = CheckFrame(world, phone, true, player_screen);
     if (player_screen) {  // the test_* grounds have no screens

@@ -64,11 +64,14 @@ class Sound {
   size_t samples() const { return data_.frames(); }  // per channel
   float length() const;                              // seconds
   const PcmData& data() const { return data_; }
+  // The loudest sample, 0 (silence) .. 1 (full scale); read once, then kept.
+  float peak() const;
 
  private:
   friend class AudioService;
   std::string name_;
   PcmData data_;
+  mutable float peak_ = -1;              // not yet read
   unsigned buffer_ = 0;                  // the device's copy, made on first play with a device
   std::shared_ptr<SoundDevice> device_;  // keeps the device open while the buffer exists
 };
@@ -195,6 +198,21 @@ class AudioService : public Service {
   void SetMasterVolume(float volume);
   float masterVolume() const { return listener_volume_; }
 
+  // ---- the master limiter ----
+  // Every sounding voice adds its loudest sample times its gain (at most 1,
+  // as the device caps a voice) and its fall-off towards the listener: no
+  // output sample can be louder than that sum, the mix load. When the load
+  // passes kMixCeiling the master is turned down at once by ceiling / load,
+  // in the same call that starts the sound, and comes back up at
+  // kLimiterRecoveryPerSecond once the pile-up is over. The master volume
+  // above is the player's setting and never changes with it.
+  static constexpr float kMixCeiling = 0.95f;
+  static constexpr float kLimiterRecoveryPerSecond = 2.0f;
+  float mixLoad() const { return mix_load_; }
+  float limiterGain() const { return limiter_gain_; }
+  // The loudest the output can be now: the load through the limiter and the master.
+  float mixPeakBound() const { return mix_load_ * limiter_gain_ * listener_volume_; }
+
   // Plays a clip once at a world position, tied to no object.
   void PlayAt(std::shared_ptr<Sound> c, Vec3 position, float volume = 1);
 
@@ -256,6 +274,10 @@ class AudioService : public Service {
   void DeleteVoice(unsigned& id);
   void PlaceVoice(unsigned id, const Speaker* s, Vec3 position, float gain);
   Listener* CurrentListener() const;
+  float FallOff(const Speaker* s, Vec3 position) const;
+  // Sums the mix load and turns the master down if it passes the ceiling;
+  // dt > 0 lets the limiter recover.
+  void UpdateLimiter(float dt);
   void Record(PlayRecord play);
 
   World& world_;
@@ -266,6 +288,8 @@ class AudioService : public Service {
   std::string world_root_seen_;
   std::map<std::string, std::shared_ptr<Sound>> clips_;  // by full path
   float listener_volume_ = 1;
+  float mix_load_ = 0;
+  float limiter_gain_ = 1;
   std::vector<Ref<Speaker>> sources_;  // created and not destroyed
   std::vector<Ref<Listener>> listeners_;
   std::vector<OneShot> one_shots_;
